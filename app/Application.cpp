@@ -1,0 +1,61 @@
+#include "app/Application.h"
+
+#include "AppInfo.h"
+#include "base/qt/QtMainLoop.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <unistd.h>
+
+namespace lexora {
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM (logout, `kill`) and SIGINT (Ctrl+C in a terminal) end the program through its main
+// loop, so that shutdown runs as it does on quit.
+void quitOnTerminationSignals(QApplication& app)
+{
+    if (::pipe(signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] ssize_t read = ::read(signalPipe[0], &byte, 1);
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+int runApplication(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    base::AppInfo info = appInfo();
+    QApplication::setApplicationName(QString::fromStdString(info.name));
+    QApplication::setApplicationVersion(QString::fromStdString(info.version));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    base::QtMainLoop loop;
+    base::installMainLoop(&loop);
+    quitOnTerminationSignals(app);
+
+    int code = QApplication::exec();
+    base::installMainLoop(nullptr);
+    return code;
+}
+
+} // namespace lexora

@@ -1,0 +1,29 @@
+# Warnings for our own code only; third-party headers come in as SYSTEM includes.
+add_library(lexora_warnings INTERFACE)
+target_compile_options(lexora_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+
+# lexora_library(NAME DIR [SUBDIRS...]): a static library of every .cpp below DIR, with DIR's
+# parent on the include path, so code includes "base/Text.h", "core/ai/LLMError.h".
+function(lexora_library name)
+    cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
+    set(sources)
+    foreach(dir IN LISTS ARG_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+        list(APPEND sources ${found})
+    endforeach()
+    foreach(pattern IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX ${pattern})
+    endforeach()
+    if(NOT sources)
+        # A library whose subsystem has not arrived yet still links like the others.
+        set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+        file(WRITE ${sources} "")
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE lexora_warnings)
+endfunction()
+
+function(lexora_link name)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()

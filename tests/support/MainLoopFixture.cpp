@@ -1,0 +1,11 @@
+#include "tests/support/MainLoopFixture.h"
+
+namespace test {
+
+base::ManualMainLoop& MainLoopTest::fallbackLoop()
+{
+    static base::ManualMainLoop loop;
+    return loop;
+}
+
+} // namespace test
