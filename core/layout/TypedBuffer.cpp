@@ -29,18 +29,19 @@ std::span<const TypedKey> TypedBuffer::keysIn(KeyRange range) const
 std::vector<KeyRange> TypedBuffer::wordRanges() const
 {
     std::vector<KeyRange> ranges;
-    std::optional<size_t> open;
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t open = kNone;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i].isWhitespace()) {
-            if (open)
-                ranges.push_back({*open, i});
-            open.reset();
-        } else if (!open) {
+            if (open != kNone)
+                ranges.push_back({open, i});
+            open = kNone;
+        } else if (open == kNone) {
             open = i;
         }
     }
-    if (open)
-        ranges.push_back({*open, keys.size()});
+    if (open != kNone)
+        ranges.push_back({open, keys.size()});
     return ranges;
 }
 
