@@ -268,3 +268,12 @@ TEST(LanguageModels, ConcurrentRequestsAllGetAModel)
         t.join();
     EXPECT_EQ(found, 400);
 }
+
+TEST(LanguageModel, BundledModelsComeFromTheCoreResources)
+{
+    EXPECT_FALSE(LanguageModel::hasBundled(std::nullopt));
+    EXPECT_FALSE(LanguageModel::hasBundled(std::string("no-such-language")));
+    EXPECT_EQ(LanguageModel::bundled("no-such-language"), nullptr);
+    EXPECT_EQ(LanguageModels::shared().model(std::nullopt), nullptr);
+    EXPECT_EQ(&LanguageModels::shared(), &LanguageModels::shared());
+}
