@@ -20,8 +20,8 @@ constexpr auto kRequestTimeout = 60s;
 constexpr const char* kAPIVersion = "2023-06-01";
 constexpr const char* kServerFallbackBeta = "server-side-fallback-2026-07-01";
 constexpr const char* kModelsPageLimit = "100";
-// Only this much of an unexpected 2xx body is kept for its error message.
-constexpr size_t kMaxUnexpectedBodyBytes = 64 * 1024;
+// Only the start of an unexpected 2xx body is kept, for its error message.
+constexpr size_t kMaxUnexpectedBodyBytes = 1024;
 
 bool usesServerFallback(std::string_view model)
 {
