@@ -59,7 +59,7 @@ const std::vector<AppRule>& LayoutRules::defaultApps()
         {"org.gnome.Terminal", "Терминал", M::manualOnly, kAuto},
         {"org.gnome.Console", "Консоль", M::manualOnly, kAuto},
         {"org.kde.konsole", "Konsole", M::manualOnly, kAuto},
-        {"xfce4-terminal", "Xfce Terminal", M::manualOnly, kAuto},
+        {"xfce4-terminal", "Терминал Xfce", M::manualOnly, kAuto},
         {"Alacritty", "Alacritty", M::manualOnly, kAuto},
         {"kitty", "kitty", M::manualOnly, kAuto},
         // Ghostty's id is the same on both systems: rule 4 above covers it.
