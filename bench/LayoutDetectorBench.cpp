@@ -61,7 +61,7 @@ void putFloat(std::string& out, float f)
 // A model file of real size: the full alphabet, a random trigram table, a dictionary of random
 // hashes plus the given words.
 std::string randomModel(const std::string& language, const std::string& alphabet, size_t letters,
-                        const std::vector<std::string>& words, std::mt19937& random)
+    const std::vector<std::string>& words, std::mt19937& random)
 {
     std::string out = "LXLM";
     put32(out, 1);
@@ -115,12 +115,12 @@ struct Setup {
             words.push_back(LayoutConverter::keys(text, B::us()));
             // Half of the words are wrong-layout words: their Russian reading is a known word.
             if (i % 2 == 0)
-                russianWords.push_back(LayoutDetector::core(LayoutConverter::render(words.back(), B::russian())));
+                russianWords.push_back(
+                    LayoutDetector::core(LayoutConverter::render(words.back(), B::russian())));
         }
         char pattern[] = "/tmp/lexora-bench-XXXXXX";
         folder = mkdtemp(pattern);
-        std::ofstream(folder / "layout-en.bin", std::ios::binary)
-            << randomModel("en", latin, 27, {}, random);
+        std::ofstream(folder / "layout-en.bin", std::ios::binary) << randomModel("en", latin, 27, {}, random);
         std::ofstream(folder / "layout-ru.bin", std::ios::binary)
             << randomModel("ru", "абвгдежзийклмнопрстуфхцчшщъыьэюя'", 33, russianWords, random);
         cache = std::make_unique<LanguageModels>([this](const std::string& language) {
@@ -133,7 +133,7 @@ struct Setup {
     {
         LanguageModels* models = cache.get();
         return LayoutDetector(sensitivity, 3, LayoutRules({"never"}, {"always"}, {"learned"}, {}),
-                              [models](const std::optional<std::string>& language) { return models->model(language); });
+            [models](const std::optional<std::string>& language) { return models->model(language); });
     }
 };
 
@@ -154,8 +154,8 @@ void BM_decide(benchmark::State& state)
         LayoutDecision decision = detector.decide(s.words[i++ % s.words.size()], B::us(), s.pair);
         benchmark::DoNotOptimize(decision);
     }
-    state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["allocs/call"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_decide)->Arg(0)->Arg(1)->Arg(2)->ArgName("sensitivity");
 
@@ -181,8 +181,8 @@ void BM_autoPlan(benchmark::State& state)
         auto plan = fixer.autoPlan(buffers[i++ % buffers.size()], true);
         benchmark::DoNotOptimize(plan);
     }
-    state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["allocs/call"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
     state.counters["keys"] = static_cast<double>(buffers[0].keys.size());
 }
 BENCHMARK(BM_autoPlan);
@@ -195,8 +195,8 @@ void BM_loadModel(benchmark::State& state)
         auto model = LanguageModel::load(s.folder / "layout-ru.bin");
         benchmark::DoNotOptimize(model);
     }
-    state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["allocs/call"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_loadModel)->Unit(benchmark::kMicrosecond);
 

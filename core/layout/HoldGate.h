@@ -13,8 +13,7 @@ namespace lexora {
 // queued) until the switcher's decision or fix is done and the events are replayed. Generic over
 // the event; knows nothing of keys, threads or clocks. Used under its owner's lock; times are
 // the system uptime in seconds.
-template <class Event>
-class HoldGate {
+template <class Event> class HoldGate {
 public:
     std::deque<Event> held;
     int replaysInFlight = 0;
@@ -27,7 +26,10 @@ public:
 
     bool isHolding() const { return working || pendingDecisions > 0; }
     bool isQuiet() const { return !working && pendingDecisions <= 0 && replaysInFlight == 0 && held.empty(); }
-    bool shouldRelease() const { return !working && pendingDecisions <= 0 && replaysInFlight == 0 && !held.empty(); }
+    bool shouldRelease() const
+    {
+        return !working && pendingDecisions <= 0 && replaysInFlight == 0 && !held.empty();
+    }
 
     // True when the event is held (the caller swallows it). An event whose copy yields nothing
     // passes: holding it would lose the key.

@@ -58,7 +58,10 @@ TEST(TextScan, Properties)
 TEST(TextScan, CaseMappingIsTheFullLocaleFreeOne)
 {
     const std::pair<const char*, const char*> lower[] = {
-        {"ПРИВЕТ Hello", "привет hello"}, {"\u0130", "i\u0307"}, {"ΟΔΟΣ", "οδος"}, {"Ё", "ё"},
+        {"ПРИВЕТ Hello", "привет hello"},
+        {"\u0130", "i\u0307"},
+        {"ΟΔΟΣ", "οδος"},
+        {"Ё", "ё"},
     };
     for (const auto& [text, result] : lower)
         EXPECT_EQ(base::lowercaseText(text), result) << text;

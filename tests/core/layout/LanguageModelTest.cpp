@@ -66,7 +66,8 @@ TEST(LanguageModel, RejectsDamagedFiles)
 
     // Cut short anywhere: every prefix of the file fails.
     for (size_t size = 0; size < good.size(); ++size)
-        EXPECT_THROW(LanguageModel::fromBytes(std::string_view(good).substr(0, size)), LanguageModel::LoadError)
+        EXPECT_THROW(
+            LanguageModel::fromBytes(std::string_view(good).substr(0, size)), LanguageModel::LoadError)
             << size;
     EXPECT_NO_THROW(LanguageModel::fromBytes(good + "trailing bytes"));
 }

@@ -1,6 +1,6 @@
+#include "core/layout/LayoutDetector.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "core/layout/LayoutConverter.h"
-#include "core/layout/LayoutDetector.h"
 #include "tests/core/layout/ModelFiles.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ struct Models {
 };
 
 LayoutDetector detector(const Models& models, SwitcherSensitivity sensitivity = SwitcherSensitivity::cautious,
-                        LayoutRules rules = LayoutRules(), int minLength = 3)
+    LayoutRules rules = LayoutRules(), int minLength = 3)
 {
     return LayoutDetector(sensitivity, minLength, std::move(rules), models.source());
 }
@@ -71,11 +71,28 @@ TEST(LayoutDetector, CoreDropsEverythingOutsideTheLetters)
 TEST(LayoutDetector, ProtectedWords)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"gh1", true},      {"a_b", true},       {"me@host", true},   {"http://x", true}, {"WWW.example", true},
-        {"/usr", true},     {"~/x", true},       {"./run", true},     {"aB", true},       {"xYz", true},
-        {"a-B", true},      {"OK", true},        {"ABC", true},       {"ABCD", false},    {"A", false},
-        {"Hello", false},   {"ghbdtn", false},   {"Ab", false},       {"ПРИ", true},      {"прИвет", true},
-        {"x/y", false},     {"www", false},
+        {"gh1", true},
+        {"a_b", true},
+        {"me@host", true},
+        {"http://x", true},
+        {"WWW.example", true},
+        {"/usr", true},
+        {"~/x", true},
+        {"./run", true},
+        {"aB", true},
+        {"xYz", true},
+        {"a-B", true},
+        {"OK", true},
+        {"ABC", true},
+        {"ABCD", false},
+        {"A", false},
+        {"Hello", false},
+        {"ghbdtn", false},
+        {"Ab", false},
+        {"ПРИ", true},
+        {"прИвет", true},
+        {"x/y", false},
+        {"www", false},
     };
     for (const auto& [word, result] : cases)
         EXPECT_EQ(LayoutDetector::isProtected(word), result) << word;
@@ -99,10 +116,10 @@ TEST(LayoutDetector, EvaluationSignals)
     auto noModels = [](const std::optional<std::string>&) { return std::shared_ptr<const LanguageModel>(); };
     LayoutDetector plain(SwitcherSensitivity::normal, 3, LayoutRules(), noModels);
     LayoutDetector withExtra(SwitcherSensitivity::normal, 3, LayoutRules(), noModels,
-                             [&](const std::string& word, const std::string& language) {
-                                 ++asked;
-                                 return word == "hello" && language == "en";
-                             });
+        [&](const std::string& word, const std::string& language) {
+            ++asked;
+            return word == "hello" && language == "en";
+        });
     auto e = plain.evaluate("hello", B::us());
     EXPECT_TRUE(e.isValid);
     EXPECT_EQ(e.frequency, std::nullopt);
@@ -119,7 +136,12 @@ TEST(LayoutDetector, EvaluationSignals)
     EXPECT_EQ(asked, 0);
 
     const std::pair<const char*, bool> validity[] = {
-        {"it's", true}, {"it\u2019s", true}, {"well-known", true}, {"a1b", false}, {",,,", false}, {"", false},
+        {"it's", true},
+        {"it\u2019s", true},
+        {"well-known", true},
+        {"a1b", false},
+        {",,,", false},
+        {"", false},
     };
     for (const auto& [text, valid] : validity)
         EXPECT_EQ(plain.evaluate(text, B::us()).isValid, valid) << text;
@@ -166,7 +188,8 @@ TEST(LayoutDetector, DecidesTheWrongLayout)
     EXPECT_EQ(decision.target->layout, B::russian());
 
     // Typed where it belongs: the Russian word keeps.
-    EXPECT_EQ(detector(models).decide(typedIn(B::russian(), "привет"), B::russian(), pair()), LayoutDecision::keep());
+    EXPECT_EQ(detector(models).decide(typedIn(B::russian(), "привет"), B::russian(), pair()),
+        LayoutDecision::keep());
 }
 
 TEST(LayoutDetector, NeverWordsMatchTypedTextAndCoreInNormalForm)
@@ -178,8 +201,9 @@ TEST(LayoutDetector, NeverWordsMatchTypedTextAndCoreInNormalForm)
     for (const char* word : {"ghbdtn", "Ghbdtn", "ghbdtn,"})
         EXPECT_EQ(d.decide(typedIn(B::us(), word), B::us(), pair()), LayoutDecision::keep()) << word;
     LayoutRules learned({}, {}, {"ghbdtn"}, {});
-    EXPECT_EQ(detector(models, SwitcherSensitivity::bold, learned).decide(typedIn(B::us(), "ghbdtn"), B::us(), pair()),
-              LayoutDecision::keep());
+    EXPECT_EQ(detector(models, SwitcherSensitivity::bold, learned)
+                  .decide(typedIn(B::us(), "ghbdtn"), B::us(), pair()),
+        LayoutDecision::keep());
 }
 
 TEST(LayoutDetector, AlwaysWordsConvertBeforeEveryOtherTest)
@@ -202,7 +226,8 @@ TEST(LayoutDetector, TooShortCountsTheLargerOfTypedLettersAndConversionCore)
     Models models;
     models.ruWords = {{"да", 15}};
     auto d = detector(models);
-    EXPECT_EQ(d.decide(typedIn(B::us(), "lf"), B::us(), pair()), (LayoutDecision{Verdict::tooShort, std::nullopt}));
+    EXPECT_EQ(
+        d.decide(typedIn(B::us(), "lf"), B::us(), pair()), (LayoutDecision{Verdict::tooShort, std::nullopt}));
     // Two typed letters, but the edge key types a letter in Russian: three letters count.
     models.ruWords = {{"даж", 15}};
     EXPECT_NE(detector(models).decide(typedIn(B::us(), "lf;"), B::us(), pair()).verdict, Verdict::tooShort);
@@ -244,7 +269,8 @@ TEST(LayoutDetector, WithoutATypedLayoutAPlausibleConversionConverts)
     for (const auto& [z, verdict] : cases) {
         Models models;
         models.ru = z;
-        EXPECT_EQ(detector(models).decide(typedIn(B::us(), "ghbdtn"), std::nullopt, pair()).verdict, verdict) << z;
+        EXPECT_EQ(detector(models).decide(typedIn(B::us(), "ghbdtn"), std::nullopt, pair()).verdict, verdict)
+            << z;
     }
 }
 
@@ -271,7 +297,8 @@ TEST(LayoutDetector, ShouldConvertBySensitivity)
     };
     const std::optional<int> none;
     const Case cases[] = {
-        {"best outside the dictionary, typed inside", ev("x", 3, -5), ev("y", none, 2), 6, false, false, false},
+        {"best outside the dictionary, typed inside", ev("x", 3, -5), ev("y", none, 2), 6, false, false,
+            false},
         {"neither, clear", ev("x", none, -4.5), ev("y", none, -1), 5, false, true, true},
         {"neither, too short for normal", ev("x", none, -4.5), ev("y", none, -1), 4, false, false, true},
         {"neither, gap too small for normal", ev("x", none, -3), ev("y", none, -0.5), 5, false, false, true},
@@ -290,7 +317,8 @@ TEST(LayoutDetector, ShouldConvertBySensitivity)
     };
     for (const Case& c : cases) {
         Models models;
-        const std::pair<S, bool> levels[] = {{S::cautious, c.cautious}, {S::normal, c.normal}, {S::bold, c.bold}};
+        const std::pair<S, bool> levels[]
+            = {{S::cautious, c.cautious}, {S::normal, c.normal}, {S::bold, c.bold}};
         for (const auto& [s, expected] : levels)
             EXPECT_EQ(detector(models, s).shouldConvert(c.current, c.best, c.letters), expected)
                 << c.name << " at " << rawValue(s);
@@ -303,7 +331,7 @@ TEST(LayoutDetector, ShorterTypedCoreWithCommonEdgesNeedsAClassLead)
     Models models;
     auto bold = detector(models, SwitcherSensitivity::bold);
     auto current = ev("lf.", 2, 0);
-    EXPECT_TRUE(bold.shouldConvert(current, ev("даю", 5, 0), 3));  // 5 ≥ 2 + 3: typed counts as invalid
+    EXPECT_TRUE(bold.shouldConvert(current, ev("даю", 5, 0), 3)); // 5 ≥ 2 + 3: typed counts as invalid
     EXPECT_FALSE(bold.shouldConvert(current, ev("даю", 4, 0), 3)); // both dictionary words, gap too small
 }
 
@@ -331,8 +359,9 @@ TEST(LayoutDetector, ShortWordConversion)
     quoted.back().stroke.reset();
     EXPECT_TRUE(d.shortWordConversion(quoted, B::us(), B::russian()));
     LayoutRules never({"lf"}, {}, {}, {});
-    EXPECT_EQ(detector(models, SwitcherSensitivity::cautious, never).shortWordConversion(keys, B::us(), B::russian()),
-              std::nullopt);
+    EXPECT_EQ(detector(models, SwitcherSensitivity::cautious, never)
+                  .shortWordConversion(keys, B::us(), B::russian()),
+        std::nullopt);
 }
 
 TEST(LayoutDetector, AssigningRulesRebuildsTheMatcher)

@@ -30,13 +30,14 @@ TEST(LayoutFixer, AutoPlanNeedsAFinishedWord)
 TEST(LayoutFixer, AutoPlanNeedsAPairOfTwoThatHoldsTheTypedLayout)
 {
     auto buffer = typed({{us, "ghbdtn "}});
-    EXPECT_EQ(test::fixer({B::us(), B::russian()}, std::vector{B::russian()}).autoPlan(buffer, true), std::nullopt);
+    EXPECT_EQ(
+        test::fixer({B::us(), B::russian()}, std::vector{B::russian()}).autoPlan(buffer, true), std::nullopt);
     EXPECT_EQ(test::fixer({B::us(), B::russian()}, std::vector{B::us(), B::russian(), B::ukrainian()})
                   .autoPlan(buffer, true),
-              std::nullopt);
+        std::nullopt);
     auto enabledNotPaired = typed({{&B::usInternationalPC(), "ghbdtn "}});
     EXPECT_EQ(test::fixer({B::us(), B::usInternationalPC(), B::russian()}).autoPlan(enabledNotPaired, true),
-              std::nullopt);
+        std::nullopt);
 }
 
 TEST(LayoutFixer, ShortWordsBeforeAWrongWordComeAlong)

@@ -23,7 +23,8 @@ TEST(LayoutFixerText, ConvertsWordsOfTheGuessedLayoutAndTheirLonePunctuation)
         EXPECT_EQ(conversion->target, B::russian());
     }
     EXPECT_EQ(fixer.convertText("ghbdtn", B::us(), std::nullopt, std::nullopt), std::nullopt);
-    EXPECT_EQ(fixer.convertText("ghbdtn", B::ukrainian(), std::nullopt, std::nullopt)->target, B::ukrainian());
+    EXPECT_EQ(
+        fixer.convertText("ghbdtn", B::ukrainian(), std::nullopt, std::nullopt)->target, B::ukrainian());
 }
 
 TEST(LayoutFixerText, SameLettersOnSameKeysGiveAnUnchangedConversion)

@@ -23,12 +23,14 @@ inline lexora::LayoutDetector::ModelSource fixtureModels()
     };
 }
 
-inline lexora::LayoutFixer fixer(std::vector<lexora::KeyLayout> layouts = {lexora::BuiltinLayouts::us(),
-                                                                           lexora::BuiltinLayouts::russian()},
-                                 std::optional<std::vector<lexora::KeyLayout>> pair = std::nullopt)
+inline lexora::LayoutFixer fixer(std::vector<lexora::KeyLayout> layouts
+    = {lexora::BuiltinLayouts::us(), lexora::BuiltinLayouts::russian()},
+    std::optional<std::vector<lexora::KeyLayout>> pair = std::nullopt)
 {
-    lexora::LayoutDetector detector(lexora::SwitcherSensitivity::cautious, 3, lexora::LayoutRules(), fixtureModels());
-    std::vector<lexora::KeyLayout> p = pair ? *pair : std::vector{lexora::BuiltinLayouts::us(), lexora::BuiltinLayouts::russian()};
+    lexora::LayoutDetector detector(
+        lexora::SwitcherSensitivity::cautious, 3, lexora::LayoutRules(), fixtureModels());
+    std::vector<lexora::KeyLayout> p
+        = pair ? *pair : std::vector{lexora::BuiltinLayouts::us(), lexora::BuiltinLayouts::russian()};
     return lexora::LayoutFixer(detector, std::move(layouts), std::move(p));
 }
 
@@ -42,7 +44,8 @@ inline void type(lexora::TypedBuffer& buffer, const lexora::KeyLayout& layout, c
     }
 }
 
-inline lexora::TypedBuffer typed(std::initializer_list<std::pair<const lexora::KeyLayout*, std::string>> parts)
+inline lexora::TypedBuffer typed(
+    std::initializer_list<std::pair<const lexora::KeyLayout*, std::string>> parts)
 {
     lexora::TypedBuffer buffer(300);
     for (const auto& [layout, text] : parts)

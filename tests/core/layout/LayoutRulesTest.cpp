@@ -8,13 +8,17 @@ TEST(LayoutRules, DefaultAppsKeepTheBuiltInRulesAndAddLinuxOnes)
 {
     const auto& apps = LayoutRules::defaultApps();
     ASSERT_GE(apps.size(), 21u);
-    EXPECT_EQ(apps[0], (AppRule{"com.apple.Terminal", "Терминал", AppSwitchMode::manualOnly, ReplaceMethod::auto_}));
+    EXPECT_EQ(apps[0],
+        (AppRule{"com.apple.Terminal", "Терминал", AppSwitchMode::manualOnly, ReplaceMethod::auto_}));
     EXPECT_EQ(apps[20].bundleID, "com.parallels.desktop.console");
     LayoutRules rules;
     const std::pair<const char*, AppSwitchMode> linux[] = {
-        {"org.gnome.Terminal", AppSwitchMode::manualOnly}, {"org.kde.konsole", AppSwitchMode::manualOnly},
-        {"code", AppSwitchMode::manualOnly},               {"com.mitchellh.ghostty", AppSwitchMode::manualOnly},
-        {"org.keepassxc.KeePassXC", AppSwitchMode::off},   {"org.kde.krdc", AppSwitchMode::off},
+        {"org.gnome.Terminal", AppSwitchMode::manualOnly},
+        {"org.kde.konsole", AppSwitchMode::manualOnly},
+        {"code", AppSwitchMode::manualOnly},
+        {"com.mitchellh.ghostty", AppSwitchMode::manualOnly},
+        {"org.keepassxc.KeePassXC", AppSwitchMode::off},
+        {"org.kde.krdc", AppSwitchMode::off},
         {"org.remmina.Remmina", AppSwitchMode::off},
     };
     for (const auto& [id, mode] : linux)
@@ -35,9 +39,10 @@ TEST(LayoutRules, ModeAndMethodWithoutARule)
 
 TEST(LayoutRules, SetRuleReplacesTheFirstAndRemoveRuleRemovesAll)
 {
-    LayoutRules rules({}, {}, {}, {{"x", "One", AppSwitchMode::off, ReplaceMethod::keys},
-                                   {"y", "Y", AppSwitchMode::full, ReplaceMethod::auto_},
-                                   {"x", "Two", AppSwitchMode::full, ReplaceMethod::clipboard}});
+    LayoutRules rules({}, {}, {},
+        {{"x", "One", AppSwitchMode::off, ReplaceMethod::keys},
+            {"y", "Y", AppSwitchMode::full, ReplaceMethod::auto_},
+            {"x", "Two", AppSwitchMode::full, ReplaceMethod::clipboard}});
     rules.setRule({"x", "New", AppSwitchMode::manualOnly, ReplaceMethod::unicode});
     EXPECT_EQ(rules.apps[0].name, "New");
     EXPECT_EQ(rules.apps[2].name, "Two");
@@ -58,8 +63,12 @@ TEST(LayoutRules, WordsMatchInNormalForm)
         bool never;
         bool always;
     } cases[] = {
-        {"ежик", true, false}, {"ЁЖИК", true, false},   {"don't", true, false},
-        {"LEARNED", true, false}, {"привет", false, true}, {"other", false, false},
+        {"ежик", true, false},
+        {"ЁЖИК", true, false},
+        {"don't", true, false},
+        {"LEARNED", true, false},
+        {"привет", false, true},
+        {"other", false, false},
     };
     LayoutRules::Matcher matcher = rules.matcher();
     for (const auto& c : cases) {

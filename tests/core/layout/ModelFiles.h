@@ -84,8 +84,8 @@ inline const char* kLatin = "abcdefghijklmnopqrstuvwxyz'-";
 inline const char* kCyrillic = "абвгдежзийклмнопрстуфхцчшщъыьэюяё'-";
 
 // A model whose every spellable word has naturalness `z`, with a dictionary of words and classes.
-inline std::shared_ptr<const lexora::LanguageModel> flatModel(const std::string& language, float z,
-                                                             std::map<std::string, uint8_t> words)
+inline std::shared_ptr<const lexora::LanguageModel> flatModel(
+    const std::string& language, float z, std::map<std::string, uint8_t> words)
 {
     ModelRecipe recipe;
     recipe.language = language;

@@ -47,7 +47,7 @@ TEST(SwitcherSettings, DecodesKeyByKey)
 TEST(SwitcherSettings, EnumerationsHaveRawValuesTitlesAndOrder)
 {
     EXPECT_EQ(allCases<SwitcherSensitivity>(),
-              (std::vector{SwitcherSensitivity::cautious, SwitcherSensitivity::normal, SwitcherSensitivity::bold}));
+        (std::vector{SwitcherSensitivity::cautious, SwitcherSensitivity::normal, SwitcherSensitivity::bold}));
     EXPECT_EQ(allCases<ReplaceMethod>().size(), 4u);
     EXPECT_EQ(rawValue(ReplaceMethod::auto_), "auto");
     EXPECT_EQ(id(ManualScope::allRecent), "allRecent");
