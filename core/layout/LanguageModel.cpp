@@ -160,10 +160,12 @@ LanguageModel::LanguageModel(std::shared_ptr<const ModelBytes> data)
     int count = 0;
     base::forEachCharacter(alphabetText, [&](std::string_view character) {
         ++count;
-        alphabet_[base::nfcText(character)] = count;
+        std::string key = base::nfcText(character);
+        // Words are looked up in NFC, so the direct table is keyed by the composed form too.
         char32_t scalar = 0;
-        if (singleScalar(character, scalar) && scalar < kDirectLimit)
+        if (singleScalar(key, scalar) && scalar < kDirectLimit)
             directPositions_[scalar] = count;
+        alphabet_[std::move(key)] = count;
     });
     n_ = count + 1;
 

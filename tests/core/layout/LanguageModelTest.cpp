@@ -278,3 +278,14 @@ TEST(LanguageModel, BundledModelsComeFromTheCoreResources)
     EXPECT_EQ(LanguageModels::shared().model(std::nullopt), nullptr);
     EXPECT_EQ(&LanguageModels::shared(), &LanguageModels::shared());
 }
+
+TEST(LanguageModel, AlphabetCharactersMatchInComposedForm)
+{
+    test::ModelRecipe recipe;
+    recipe.alphabet = "\u0340xe\u0301"; // a tone mark whose composed form is U+0300, x, a decomposed é
+    recipe.alphabetLength = 3;
+    auto model = test::model(recipe);
+    EXPECT_TRUE(model->canSpell("\u00E9x"));
+    EXPECT_TRUE(model->canSpell("\u00C9"));
+    EXPECT_TRUE(model->naturalness("\u0300"));
+}
