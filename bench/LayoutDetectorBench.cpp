@@ -95,6 +95,7 @@ std::string randomModel(const std::string& language, const std::string& alphabet
 struct Setup {
     std::filesystem::path folder;
     std::unique_ptr<LanguageModels> cache;
+    bool bundled = false;
     std::vector<std::vector<TypedKey>> words; // typed in the U.S. layout, 3–12 letters
     std::vector<KeyLayout> pair{B::us(), B::russian()};
 
@@ -123,9 +124,15 @@ struct Setup {
         std::ofstream(folder / "layout-en.bin", std::ios::binary) << randomModel("en", latin, 27, {}, random);
         std::ofstream(folder / "layout-ru.bin", std::ios::binary)
             << randomModel("ru", "абвгдежзийклмнопрстуфхцчшщъыьэюя'", 33, russianWords, random);
-        cache = std::make_unique<LanguageModels>([this](const std::string& language) {
-            return LanguageModel::load(folder / ("layout-" + language + ".bin"));
-        });
+        // The shipped models when the resources hold them; random ones of the same size otherwise.
+        bundled
+            = LanguageModel::hasBundled(std::string("en")) && LanguageModel::hasBundled(std::string("ru"));
+        if (bundled)
+            cache = std::make_unique<LanguageModels>();
+        else
+            cache = std::make_unique<LanguageModels>([this](const std::string& language) {
+                return LanguageModel::load(folder / ("layout-" + language + ".bin"));
+            });
     }
     ~Setup() { std::filesystem::remove_all(folder); }
 
@@ -148,6 +155,7 @@ void BM_decide(benchmark::State& state)
     Setup& s = setup();
     LayoutDetector detector = s.detector(static_cast<SwitcherSensitivity>(state.range(0)));
     detector.decide(s.words[0], B::us(), s.pair); // loads the models
+    state.SetLabel(s.bundled ? "bundled models" : "random models");
     size_t i = 0;
     uint64_t before = allocations.load();
     for (auto _ : state) {
@@ -175,6 +183,7 @@ void BM_autoPlan(benchmark::State& state)
         buffers.push_back(std::move(buffer));
     }
     fixer.autoPlan(buffers[0], true);
+    state.SetLabel(s.bundled ? "bundled models" : "random models");
     size_t i = 0;
     uint64_t before = allocations.load();
     for (auto _ : state) {
@@ -192,7 +201,8 @@ void BM_loadModel(benchmark::State& state)
     Setup& s = setup();
     uint64_t before = allocations.load();
     for (auto _ : state) {
-        auto model = LanguageModel::load(s.folder / "layout-ru.bin");
+        auto model
+            = s.bundled ? LanguageModel::bundled("ru") : LanguageModel::load(s.folder / "layout-ru.bin");
         benchmark::DoNotOptimize(model);
     }
     state.counters["allocs/call"] = benchmark::Counter(
