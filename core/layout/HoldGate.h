@@ -31,9 +31,10 @@ public:
         return !working && pendingDecisions <= 0 && replaysInFlight == 0 && !held.empty();
     }
 
-    // True when the event is held (the caller swallows it). An event whose copy yields nothing
-    // passes: holding it would lose the key.
-    bool admit(bool isReplay, double now, const std::function<std::optional<Event>()>& copy)
+    // True when the event is held (the caller swallows it). `copy` (returning an optional event)
+    // runs only when the event is to be held; an event whose copy yields nothing passes: holding
+    // it would lose the key.
+    template <class Copy> bool admit(bool isReplay, double now, Copy&& copy)
     {
         int inFlight = replaysInFlight;
         bool behindReplays = false;
@@ -56,7 +57,7 @@ public:
         }
         if (!working && pendingDecisions <= 0 && !behindReplays)
             return false;
-        std::optional<Event> kept = copy ? copy() : std::nullopt;
+        std::optional<Event> kept = copy();
         if (!kept)
             return false;
         held.push_back(std::move(*kept));

@@ -1,3 +1,4 @@
+#include "base/Text.h"
 #include "base/TextScan.h"
 
 #include <gtest/gtest.h>
@@ -75,4 +76,19 @@ TEST(TextScan, Nfc)
     EXPECT_EQ(base::nfcText("е\u0308"), "ё");
     EXPECT_EQ(base::nfcText("plain"), "plain");
     EXPECT_EQ(base::nfcText("\u212B"), "\u00C5"); // a singleton
+}
+
+// The fast path trusts that every "simple" code point is a character of its own and its own NFC
+// form; check that claim against ICU for all of them.
+TEST(TextScan, SimpleScalarsAreSingleCharactersInNfc)
+{
+    for (char32_t c = 1; c < 0x2200; ++c) {
+        if (!base::isSimpleScalar(c))
+            continue;
+        std::string one;
+        base::appendUtf8(one, c);
+        std::string text = "a" + one + one + "\u0436" + one;
+        EXPECT_EQ(base::characterBoundaries(text).size(), 6u) << std::hex << static_cast<uint32_t>(c);
+        EXPECT_EQ(base::nfc(one), one) << std::hex << static_cast<uint32_t>(c);
+    }
 }
