@@ -175,8 +175,14 @@ char32_t firstScalar(std::string_view text)
     return decodeUtf8(text, offset);
 }
 
-bool characterIsLetter(std::string_view character) { return !character.empty() && isLetterScalar(firstScalar(character)); }
-bool characterIsNumber(std::string_view character) { return !character.empty() && isNumberScalar(firstScalar(character)); }
+bool characterIsLetter(std::string_view character)
+{
+    return !character.empty() && isLetterScalar(firstScalar(character));
+}
+bool characterIsNumber(std::string_view character)
+{
+    return !character.empty() && isNumberScalar(firstScalar(character));
+}
 bool characterIsWhitespace(std::string_view character)
 {
     return !character.empty() && isWhitespaceScalar(firstScalar(character));
@@ -188,7 +194,8 @@ enum class CaseDirection { lower, upper };
 
 std::string icuCase(std::string_view text, CaseDirection direction)
 {
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString s
+        = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     if (direction == CaseDirection::lower)
         s.toLower(icu::Locale::getRoot());
     else
@@ -253,7 +260,8 @@ std::string nfcText(std::string_view text)
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
         return std::string(text);
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString s
+        = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     icu::UnicodeString normal = nfc->normalize(s, status);
     if (U_FAILURE(status))
         return std::string(text);

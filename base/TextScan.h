@@ -26,8 +26,7 @@ std::vector<size_t> characterBoundaries(std::string_view text);
 
 // Calls fn(std::string_view character) for each character in order; stops early when fn
 // returns false (fn may also return void).
-template <class Fn>
-void forEachCharacter(std::string_view text, Fn&& fn)
+template <class Fn> void forEachCharacter(std::string_view text, Fn&& fn)
 {
     size_t offset = 0;
     bool simple = true;
@@ -67,11 +66,11 @@ size_t characterCount(std::string_view text);
 std::vector<std::string_view> characters(std::string_view text);
 
 // Properties of a code point and of a character (by its first code point).
-bool isLetterScalar(char32_t c);     // Alphabetic
-bool isNumberScalar(char32_t c);     // any numeric type
+bool isLetterScalar(char32_t c); // Alphabetic
+bool isNumberScalar(char32_t c); // any numeric type
 bool isWhitespaceScalar(char32_t c); // White_Space
-bool isUppercaseScalar(char32_t c);  // Uppercase
-bool isLowercaseScalar(char32_t c);  // Lowercase
+bool isUppercaseScalar(char32_t c); // Uppercase
+bool isLowercaseScalar(char32_t c); // Lowercase
 bool isSpaceSeparatorScalar(char32_t c); // general category Zs
 char32_t firstScalar(std::string_view text);
 bool characterIsLetter(std::string_view character);

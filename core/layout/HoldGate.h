@@ -13,8 +13,7 @@ namespace lexora {
 // queued) until the switcher's decision or fix is done and the events are replayed. Generic over
 // the event; knows nothing of keys, threads or clocks. Used under its owner's lock; times are
 // the system uptime in seconds.
-template <class Event>
-class HoldGate {
+template <class Event> class HoldGate {
 public:
     std::deque<Event> held;
     int replaysInFlight = 0;
@@ -27,11 +26,15 @@ public:
 
     bool isHolding() const { return working || pendingDecisions > 0; }
     bool isQuiet() const { return !working && pendingDecisions <= 0 && replaysInFlight == 0 && held.empty(); }
-    bool shouldRelease() const { return !working && pendingDecisions <= 0 && replaysInFlight == 0 && !held.empty(); }
+    bool shouldRelease() const
+    {
+        return !working && pendingDecisions <= 0 && replaysInFlight == 0 && !held.empty();
+    }
 
-    // True when the event is held (the caller swallows it). An event whose copy yields nothing
-    // passes: holding it would lose the key.
-    bool admit(bool isReplay, double now, const std::function<std::optional<Event>()>& copy)
+    // True when the event is held (the caller swallows it). `copy` (returning an optional event)
+    // runs only when the event is to be held; an event whose copy yields nothing passes: holding
+    // it would lose the key.
+    template <class Copy> bool admit(bool isReplay, double now, Copy&& copy)
     {
         int inFlight = replaysInFlight;
         bool behindReplays = false;
@@ -54,7 +57,7 @@ public:
         }
         if (!working && pendingDecisions <= 0 && !behindReplays)
             return false;
-        std::optional<Event> kept = copy ? copy() : std::nullopt;
+        std::optional<Event> kept = copy();
         if (!kept)
             return false;
         held.push_back(std::move(*kept));

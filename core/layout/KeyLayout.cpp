@@ -24,8 +24,7 @@ KeyLayout::KeyMap mapFromList(const std::vector<std::string>& list)
 // The NFC key of one character; simple characters are their own key.
 std::string characterKey(std::string_view character) { return base::nfcText(character); }
 
-template <class Map>
-auto findCharacter(const Map& map, std::string_view character)
+template <class Map> auto findCharacter(const Map& map, std::string_view character)
 {
     size_t offset = 0;
     bool simple = true;
@@ -41,9 +40,12 @@ auto findCharacter(const Map& map, std::string_view character)
 std::string_view toString(LayoutScript script)
 {
     switch (script) {
-    case LayoutScript::latin: return "latin";
-    case LayoutScript::cyrillic: return "cyrillic";
-    case LayoutScript::other: return "other";
+    case LayoutScript::latin:
+        return "latin";
+    case LayoutScript::cyrillic:
+        return "cyrillic";
+    case LayoutScript::other:
+        return "other";
     }
     return "other";
 }
@@ -75,7 +77,7 @@ bool isSingleCharacter(std::string_view text)
 }
 
 KeyLayout::KeyLayout(std::string id, std::string name, std::vector<std::string> languages, KeyMap plain,
-                     KeyMap shifted, StrokeSet deadKeys)
+    KeyMap shifted, StrokeSet deadKeys)
 {
     auto data = std::make_shared<Data>();
     data->id = std::move(id);
@@ -89,10 +91,9 @@ KeyLayout::KeyLayout(std::string id, std::string name, std::vector<std::string> 
 }
 
 KeyLayout::KeyLayout(std::string id, std::string name, std::vector<std::string> languages,
-                     const std::vector<std::string>& plain, const std::vector<std::string>& shifted,
-                     StrokeSet deadKeys)
-    : KeyLayout(std::move(id), std::move(name), std::move(languages), mapFromList(plain), mapFromList(shifted),
-                std::move(deadKeys))
+    const std::vector<std::string>& plain, const std::vector<std::string>& shifted, StrokeSet deadKeys)
+    : KeyLayout(std::move(id), std::move(name), std::move(languages), mapFromList(plain),
+        mapFromList(shifted), std::move(deadKeys))
 {
 }
 

@@ -41,12 +41,12 @@ public:
     using StrokeSet = std::unordered_set<KeyStroke>;
 
     // The platform's form: maps from key code to text.
-    KeyLayout(std::string id, std::string name, std::vector<std::string> languages, KeyMap plain, KeyMap shifted,
-              StrokeSet deadKeys = {});
+    KeyLayout(std::string id, std::string name, std::vector<std::string> languages, KeyMap plain,
+        KeyMap shifted, StrokeSet deadKeys = {});
     // The built-in form: entry i of a list is the text of key code i; empty entries give none.
     KeyLayout(std::string id, std::string name, std::vector<std::string> languages,
-              const std::vector<std::string>& plain, const std::vector<std::string>& shifted,
-              StrokeSet deadKeys = {});
+        const std::vector<std::string>& plain, const std::vector<std::string>& shifted,
+        StrokeSet deadKeys = {});
 
     const std::string& id() const { return d_->id; }
     const std::string& name() const { return d_->name; }
@@ -95,7 +95,9 @@ bool isSingleCharacter(std::string_view text);
 
 } // namespace lexora
 
-template <>
-struct std::hash<lexora::KeyLayout> {
-    size_t operator()(const lexora::KeyLayout& layout) const noexcept { return std::hash<std::string>{}(layout.id()); }
+template <> struct std::hash<lexora::KeyLayout> {
+    size_t operator()(const lexora::KeyLayout& layout) const noexcept
+    {
+        return std::hash<std::string>{}(layout.id());
+    }
 };

@@ -25,8 +25,7 @@ struct KeyStroke {
 
 } // namespace lexora
 
-template <>
-struct std::hash<lexora::KeyStroke> {
+template <> struct std::hash<lexora::KeyStroke> {
     size_t operator()(const lexora::KeyStroke& s) const noexcept
     {
         return (static_cast<size_t>(s.keyCode) << 2) | (s.shift ? 2u : 0u) | (s.capsLock ? 1u : 0u);

@@ -15,7 +15,10 @@ namespace {
 
 class HeapBytes final : public ModelBytes {
 public:
-    explicit HeapBytes(std::span<const uint8_t> data) : data_(data.begin(), data.end()) {}
+    explicit HeapBytes(std::span<const uint8_t> data)
+        : data_(data.begin(), data.end())
+    {
+    }
     std::span<const uint8_t> bytes() const override { return data_; }
 
 private:
@@ -24,7 +27,11 @@ private:
 
 class MappedBytes final : public ModelBytes {
 public:
-    MappedBytes(void* address, size_t size) : address_(address), size_(size) {}
+    MappedBytes(void* address, size_t size)
+        : address_(address)
+        , size_(size)
+    {
+    }
     ~MappedBytes() override
     {
         if (address_)
@@ -32,10 +39,7 @@ public:
     }
     MappedBytes(const MappedBytes&) = delete;
     MappedBytes& operator=(const MappedBytes&) = delete;
-    std::span<const uint8_t> bytes() const override
-    {
-        return {static_cast<const uint8_t*>(address_), size_};
-    }
+    std::span<const uint8_t> bytes() const override { return {static_cast<const uint8_t*>(address_), size_}; }
 
 private:
     void* address_;
@@ -49,7 +53,10 @@ constexpr size_t kDirectLimit = 0x500;
 // Reads a model file front to back; every short read is a format error.
 class Reader {
 public:
-    explicit Reader(std::span<const uint8_t> data) : data_(data) {}
+    explicit Reader(std::span<const uint8_t> data)
+        : data_(data)
+    {
+    }
 
     const uint8_t* take(uint64_t count)
     {
@@ -63,8 +70,8 @@ public:
     uint32_t u32()
     {
         const uint8_t* p = take(4);
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16
-            | static_cast<uint32_t>(p[3]) << 24;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8
+            | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     }
     float f32()
     {
@@ -120,7 +127,7 @@ std::shared_ptr<const ModelBytes> ModelBytes::map(const std::filesystem::path& f
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return nullptr;
@@ -136,7 +143,8 @@ std::shared_ptr<const ModelBytes> ModelBytes::map(const std::filesystem::path& f
     return std::make_shared<MappedBytes>(address, static_cast<size_t>(info.st_size));
 }
 
-LanguageModel::LanguageModel(std::shared_ptr<const ModelBytes> data) : data_(std::move(data))
+LanguageModel::LanguageModel(std::shared_ptr<const ModelBytes> data)
+    : data_(std::move(data))
 {
     Reader reader(data_ ? data_->bytes() : std::span<const uint8_t>{});
     if (std::memcmp(reader.take(4), kMagic, 4) != 0)
@@ -152,10 +160,12 @@ LanguageModel::LanguageModel(std::shared_ptr<const ModelBytes> data) : data_(std
     int count = 0;
     base::forEachCharacter(alphabetText, [&](std::string_view character) {
         ++count;
-        alphabet_[base::nfcText(character)] = count;
+        std::string key = base::nfcText(character);
+        // Words are looked up in NFC, so the direct table is keyed by the composed form too.
         char32_t scalar = 0;
-        if (singleScalar(character, scalar) && scalar < kDirectLimit)
+        if (singleScalar(key, scalar) && scalar < kDirectLimit)
             directPositions_[scalar] = count;
+        alphabet_[std::move(key)] = count;
     });
     n_ = count + 1;
 
@@ -339,7 +349,10 @@ std::optional<double> LanguageModel::naturalness(std::string_view word) const
 
 // --- the cache
 
-LanguageModels::LanguageModels(Loader loader) : loader_(std::move(loader)) {}
+LanguageModels::LanguageModels(Loader loader)
+    : loader_(std::move(loader))
+{
+}
 
 LanguageModels& LanguageModels::shared()
 {

@@ -40,7 +40,11 @@ public:
         Case kind() const { return kind_; }
 
     private:
-        explicit LoadError(Case kind) : base::Error("badFormat"), kind_(kind) {}
+        explicit LoadError(Case kind)
+            : base::Error("badFormat")
+            , kind_(kind)
+        {
+        }
         Case kind_;
     };
 

@@ -36,8 +36,8 @@ std::string render(std::span<const TypedKey> keys, const KeyLayout& layout)
     return out;
 }
 
-std::string renderKeepingEdgePunctuation(std::span<const TypedKey> keys, const KeyLayout& layout, bool leading,
-                                         bool trailing)
+std::string renderKeepingEdgePunctuation(
+    std::span<const TypedKey> keys, const KeyLayout& layout, bool leading, bool trailing)
 {
     std::string out;
     if (keys.empty())
@@ -67,9 +67,8 @@ std::string renderKeepingEdgePunctuation(std::span<const TypedKey> keys, const K
 std::vector<TypedKey> keys(std::string_view text, const KeyLayout& source)
 {
     std::vector<TypedKey> out;
-    base::forEachCharacter(text, [&](std::string_view c) {
-        out.emplace_back(source.stroke(c), std::string(c), source.id(), 1);
-    });
+    base::forEachCharacter(text,
+        [&](std::string_view c) { out.emplace_back(source.stroke(c), std::string(c), source.id(), 1); });
     return out;
 }
 

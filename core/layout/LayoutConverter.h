@@ -26,8 +26,8 @@ struct Token {
 std::string render(std::span<const TypedKey> keys, const KeyLayout& layout);
 void appendRendering(std::string& out, const TypedKey& key, const KeyLayout& layout);
 // Like render, but the punctuation keys of the leading and/or trailing run keep their text.
-std::string renderKeepingEdgePunctuation(std::span<const TypedKey> keys, const KeyLayout& layout, bool leading,
-                                         bool trailing);
+std::string renderKeepingEdgePunctuation(
+    std::span<const TypedKey> keys, const KeyLayout& layout, bool leading, bool trailing);
 // One key per character, with the stroke that types it in `source` (none when none does).
 std::vector<TypedKey> keys(std::string_view text, const KeyLayout& source);
 std::string convert(std::string_view text, const KeyLayout& source, const KeyLayout& target);

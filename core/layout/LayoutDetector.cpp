@@ -117,13 +117,16 @@ bool LayoutEvaluation::operator==(const LayoutEvaluation& other) const
 
 LayoutDetector::ModelSource LayoutDetector::sharedModels()
 {
-    return [](const std::optional<std::string>& language) { return LanguageModels::shared().model(language); };
+    return
+        [](const std::optional<std::string>& language) { return LanguageModels::shared().model(language); };
 }
 
 LayoutDetector::LayoutDetector(SwitcherSensitivity sensitivity_, int minLength_, LayoutRules rules,
-                               ModelSource models_, ExtraDictionary extraDictionary_)
-    : sensitivity(sensitivity_), minLength(minLength_), models(std::move(models_)),
-      extraDictionary(std::move(extraDictionary_))
+    ModelSource models_, ExtraDictionary extraDictionary_)
+    : sensitivity(sensitivity_)
+    , minLength(minLength_)
+    , models(std::move(models_))
+    , extraDictionary(std::move(extraDictionary_))
 {
     setRules(std::move(rules));
 }
@@ -138,8 +141,8 @@ void LayoutDetector::setRules(LayoutRules rules)
 
 const std::unordered_set<std::string>& LayoutDetector::commonEdgePunctuation()
 {
-    static const std::unordered_set<std::string> set{".", ",", "!", "?", ";", ":", "'",
-                                                     "\"", "(", ")", "-", "\u00AB", "\u00BB", "\u2026"};
+    static const std::unordered_set<std::string> set{
+        ".", ",", "!", "?", ";", ":", "'", "\"", "(", ")", "-", "\u00AB", "\u00BB", "\u2026"};
     return set;
 }
 
@@ -174,7 +177,8 @@ LayoutEvaluation LayoutDetector::evaluate(std::string_view text, const KeyLayout
         });
     std::optional<std::string> language = layout.language();
     std::shared_ptr<const LanguageModel> model = models ? models(language) : nullptr;
-    LayoutEvaluation e{layout, std::string(text), std::string(coreText), valid, std::nullopt, kInvalidNaturalness};
+    LayoutEvaluation e{
+        layout, std::string(text), std::string(coreText), valid, std::nullopt, kInvalidNaturalness};
     if (!valid)
         return e;
     std::string normal = model ? LanguageModel::normalize(coreText) : std::string();
@@ -235,7 +239,8 @@ LayoutEvaluation LayoutDetector::candidate(std::span<const TypedKey> keys, const
         return base;
     // Renderings that keep edge punctuation differ from the base only when the word has some.
     bool edges = !keys.empty()
-        && (LayoutConverter::isPunctuationKey(keys.front()) || LayoutConverter::isPunctuationKey(keys.back()));
+        && (LayoutConverter::isPunctuationKey(keys.front())
+            || LayoutConverter::isPunctuationKey(keys.back()));
     if (!edges)
         return base;
     std::vector<LayoutEvaluation> variants;
@@ -259,8 +264,8 @@ LayoutEvaluation LayoutDetector::candidate(std::span<const TypedKey> keys, const
     return base;
 }
 
-std::vector<LayoutEvaluation> LayoutDetector::candidates(std::span<const TypedKey> keys,
-                                                         std::span<const KeyLayout> layouts) const
+std::vector<LayoutEvaluation> LayoutDetector::candidates(
+    std::span<const TypedKey> keys, std::span<const KeyLayout> layouts) const
 {
     std::vector<LayoutEvaluation> out;
     out.reserve(layouts.size());
@@ -270,8 +275,7 @@ std::vector<LayoutEvaluation> LayoutDetector::candidates(std::span<const TypedKe
 }
 
 std::optional<LayoutEvaluation> LayoutDetector::bestConversion(std::span<const TypedKey> keys,
-                                                               const std::optional<KeyLayout>& typed,
-                                                               std::span<const KeyLayout> layouts) const
+    const std::optional<KeyLayout>& typed, std::span<const KeyLayout> layouts) const
 {
     std::vector<KeyLayout> others = othersThan(typed, layouts);
     std::vector<LayoutEvaluation> list = candidates(keys, others);
@@ -286,11 +290,12 @@ bool LayoutDetector::isNeverTyped(std::string_view typed) const
     const auto& never = matcher().never;
     if (never.empty())
         return false;
-    return never.contains(LanguageModel::normalize(typed)) || never.contains(LanguageModel::normalize(coreView(typed)));
+    return never.contains(LanguageModel::normalize(typed))
+        || never.contains(LanguageModel::normalize(coreView(typed)));
 }
 
-LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys, const std::optional<KeyLayout>& typedLayout,
-                                      std::span<const KeyLayout> layouts) const
+LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys,
+    const std::optional<KeyLayout>& typedLayout, std::span<const KeyLayout> layouts) const
 {
     std::string typed = joinedTexts(keys);
     size_t lead = 0;
@@ -350,7 +355,8 @@ bool isStrong(int k, double c, double b)
 
 } // namespace
 
-bool LayoutDetector::shouldConvert(const LayoutEvaluation& current, const LayoutEvaluation& best, int letters) const
+bool LayoutDetector::shouldConvert(
+    const LayoutEvaluation& current, const LayoutEvaluation& best, int letters) const
 {
     double c = current.naturalness;
     double b = best.naturalness;
@@ -373,9 +379,12 @@ bool LayoutDetector::shouldConvert(const LayoutEvaluation& current, const Layout
 
     auto neitherRule = [&] {
         switch (sensitivity) {
-        case SwitcherSensitivity::cautious: return false;
-        case SwitcherSensitivity::normal: return letters >= 5 && c < -2.5 && b > -1.5 && c + 3.0 < b;
-        case SwitcherSensitivity::bold: return letters >= 4 && c < -2.0 && c + 2.0 < b;
+        case SwitcherSensitivity::cautious:
+            return false;
+        case SwitcherSensitivity::normal:
+            return letters >= 5 && c < -2.5 && b > -1.5 && c + 3.0 < b;
+        case SwitcherSensitivity::bold:
+            return letters >= 4 && c < -2.0 && c + 2.0 < b;
         }
         return false;
     };
@@ -387,24 +396,28 @@ bool LayoutDetector::shouldConvert(const LayoutEvaluation& current, const Layout
     }
     if (currentInDictionary) {
         switch (sensitivity) {
-        case SwitcherSensitivity::cautious: return false;
-        case SwitcherSensitivity::normal: return k - j > 9 && c < -2.0;
-        case SwitcherSensitivity::bold: return k - j > 7 && c < -1.5;
+        case SwitcherSensitivity::cautious:
+            return false;
+        case SwitcherSensitivity::normal:
+            return k - j > 9 && c < -2.0;
+        case SwitcherSensitivity::bold:
+            return k - j > 7 && c < -1.5;
         }
         return false;
     }
     switch (sensitivity) {
-    case SwitcherSensitivity::cautious: return isStrong(k, c, b);
+    case SwitcherSensitivity::cautious:
+        return isStrong(k, c, b);
     case SwitcherSensitivity::normal:
         return isStrong(k, c, b) || (k > 5 && c < -1.0 && c + 1.0 < b) || neitherRule();
-    case SwitcherSensitivity::bold: return true;
+    case SwitcherSensitivity::bold:
+        return true;
     }
     return false;
 }
 
 std::optional<LayoutEvaluation> LayoutDetector::shortWordConversion(std::span<const TypedKey> keys,
-                                                                    const std::optional<KeyLayout>& typedLayout,
-                                                                    const KeyLayout& target) const
+    const std::optional<KeyLayout>& typedLayout, const KeyLayout& target) const
 {
     if (typedLayout && typedLayout->id() == target.id())
         return std::nullopt;

@@ -47,14 +47,15 @@ struct LayoutDecision {
 // nothing between calls.
 class LayoutDetector {
 public:
-    using ModelSource = std::function<std::shared_ptr<const LanguageModel>(const std::optional<std::string>&)>;
+    using ModelSource
+        = std::function<std::shared_ptr<const LanguageModel>(const std::optional<std::string>&)>;
     using ExtraDictionary = std::function<bool(const std::string& word, const std::string& language)>;
 
     // The shared model cache.
     static ModelSource sharedModels();
 
     LayoutDetector(SwitcherSensitivity sensitivity, int minLength, LayoutRules rules,
-                   ModelSource models = sharedModels(), ExtraDictionary extraDictionary = {});
+        ModelSource models = sharedModels(), ExtraDictionary extraDictionary = {});
 
     SwitcherSensitivity sensitivity;
     int minLength;
@@ -73,15 +74,15 @@ public:
     static std::string core(std::string_view word);
     static std::string_view coreView(std::string_view word);
     static bool isProtected(std::string_view word);
-    std::vector<LayoutEvaluation> candidates(std::span<const TypedKey> keys, std::span<const KeyLayout> layouts) const;
-    std::optional<LayoutEvaluation> bestConversion(std::span<const TypedKey> keys, const std::optional<KeyLayout>& typed,
-                                                   std::span<const KeyLayout> layouts) const;
+    std::vector<LayoutEvaluation> candidates(
+        std::span<const TypedKey> keys, std::span<const KeyLayout> layouts) const;
+    std::optional<LayoutEvaluation> bestConversion(std::span<const TypedKey> keys,
+        const std::optional<KeyLayout>& typed, std::span<const KeyLayout> layouts) const;
     LayoutDecision decide(std::span<const TypedKey> keys, const std::optional<KeyLayout>& typed,
-                          std::span<const KeyLayout> layouts) const;
+        std::span<const KeyLayout> layouts) const;
     bool shouldConvert(const LayoutEvaluation& current, const LayoutEvaluation& best, int letters) const;
-    std::optional<LayoutEvaluation> shortWordConversion(std::span<const TypedKey> keys,
-                                                        const std::optional<KeyLayout>& typed,
-                                                        const KeyLayout& target) const;
+    std::optional<LayoutEvaluation> shortWordConversion(
+        std::span<const TypedKey> keys, const std::optional<KeyLayout>& typed, const KeyLayout& target) const;
 
 private:
     struct Shared {

@@ -46,8 +46,11 @@ bool contains(std::span<const KeyLayout> list, const KeyLayout& layout)
 std::string ConversionPlan::originalText() const { return joinedTexts(original); }
 std::string ConversionPlan::replacementText() const { return joinedTexts(replacement); }
 
-LayoutFixer::LayoutFixer(LayoutDetector detector_, std::vector<KeyLayout> layouts_, std::vector<KeyLayout> pair_)
-    : detector(std::move(detector_)), layouts(std::move(layouts_)), pair(std::move(pair_))
+LayoutFixer::LayoutFixer(
+    LayoutDetector detector_, std::vector<KeyLayout> layouts_, std::vector<KeyLayout> pair_)
+    : detector(std::move(detector_))
+    , layouts(std::move(layouts_))
+    , pair(std::move(pair_))
 {
 }
 
@@ -111,7 +114,8 @@ std::vector<TypedKey> LayoutFixer::convertKeys(std::span<const TypedKey> keys, c
         if (end > runStart) {
             std::string text = LayoutConverter::render(keys.subspan(runStart, end - runStart), to);
             std::vector<TypedKey> converted = LayoutConverter::keys(text, to);
-            out.insert(out.end(), std::make_move_iterator(converted.begin()), std::make_move_iterator(converted.end()));
+            out.insert(out.end(), std::make_move_iterator(converted.begin()),
+                std::make_move_iterator(converted.end()));
         }
     };
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -125,8 +129,8 @@ std::vector<TypedKey> LayoutFixer::convertKeys(std::span<const TypedKey> keys, c
     return out;
 }
 
-std::optional<ConversionPlan> LayoutFixer::plan(const TypedBuffer& buffer, const WordList& words,
-                                                const KeyLayout& target) const
+std::optional<ConversionPlan> LayoutFixer::plan(
+    const TypedBuffer& buffer, const WordList& words, const KeyLayout& target) const
 {
     if (words.empty())
         return std::nullopt;
@@ -139,14 +143,14 @@ std::optional<ConversionPlan> LayoutFixer::plan(const TypedBuffer& buffer, const
             replacement.push_back(buffer.keys[i]);
         std::vector<TypedKey> converted = LayoutConverter::keys(evaluation.text, target);
         replacement.insert(replacement.end(), std::make_move_iterator(converted.begin()),
-                           std::make_move_iterator(converted.end()));
+            std::make_move_iterator(converted.end()));
         cursor = range.upperBound;
     }
     std::span<const TypedKey> typed = buffer.keysIn({start, end});
     if (sameTexts(typed, replacement))
         return std::nullopt;
-    return ConversionPlan{{start, end}, std::vector<TypedKey>(typed.begin(), typed.end()), std::move(replacement),
-                          target};
+    return ConversionPlan{
+        {start, end}, std::vector<TypedKey>(typed.begin(), typed.end()), std::move(replacement), target};
 }
 
 std::optional<ConversionPlan> LayoutFixer::autoPlan(const TypedBuffer& buffer, bool fixShortWords) const
@@ -164,7 +168,8 @@ std::optional<ConversionPlan> LayoutFixer::autoPlan(const TypedBuffer& buffer, b
         return std::nullopt;
     LayoutDecision decision = detector.decide(keys, typed, pair);
     switch (decision.verdict) {
-    case LayoutDecision::Verdict::keep: return std::nullopt;
+    case LayoutDecision::Verdict::keep:
+        return std::nullopt;
     case LayoutDecision::Verdict::convert: {
         if (!decision.target)
             return std::nullopt;
@@ -212,8 +217,8 @@ std::optional<ConversionPlan> LayoutFixer::autoPlan(const TypedBuffer& buffer, b
     return std::nullopt;
 }
 
-std::optional<ConversionPlan> LayoutFixer::manualPlan(const TypedBuffer& buffer, ManualScope scope,
-                                                      const std::optional<KeyLayout>& target) const
+std::optional<ConversionPlan> LayoutFixer::manualPlan(
+    const TypedBuffer& buffer, ManualScope scope, const std::optional<KeyLayout>& target) const
 {
     std::vector<KeyRange> words = buffer.wordRanges();
     if (words.empty())
@@ -227,7 +232,8 @@ std::optional<ConversionPlan> LayoutFixer::manualPlan(const TypedBuffer& buffer,
     auto evaluation = [&](KeyRange range) { return convert(buffer.keysIn(range), d); };
 
     switch (scope) {
-    case ManualScope::lastWord: return plan(buffer, {{w, evaluation(w)}}, d);
+    case ManualScope::lastWord:
+        return plan(buffer, {{w, evaluation(w)}}, d);
     case ManualScope::smartTail: {
         WordList list{{w, evaluation(w)}};
         LayoutDetector bold = detector;

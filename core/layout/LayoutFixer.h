@@ -51,24 +51,23 @@ public:
     std::vector<TypedKey> convertKeys(std::span<const TypedKey> keys, const KeyLayout& to) const;
 
     std::optional<ConversionPlan> autoPlan(const TypedBuffer& buffer, bool fixShortWords) const;
-    std::optional<ConversionPlan> manualPlan(const TypedBuffer& buffer, ManualScope scope,
-                                             const std::optional<KeyLayout>& target) const;
+    std::optional<ConversionPlan> manualPlan(
+        const TypedBuffer& buffer, ManualScope scope, const std::optional<KeyLayout>& target) const;
 
     // Conversion of text the switcher did not see typed.
     std::vector<TypedKey> keysForScreenText(std::string_view text) const;
     std::optional<TextConversion> convertText(std::string_view text, const std::optional<KeyLayout>& target,
-                                              const std::optional<std::string>& context,
-                                              const std::optional<KeyLayout>& current) const;
+        const std::optional<std::string>& context, const std::optional<KeyLayout>& current) const;
     std::optional<TextConversion> convertTyped(std::span<const TypedKey> keys) const;
     std::vector<TextConversion> allConversions(std::string_view text) const;
 
 private:
     using WordList = std::vector<std::pair<KeyRange, LayoutEvaluation>>;
-    std::optional<ConversionPlan> plan(const TypedBuffer& buffer, const WordList& words, const KeyLayout& target) const;
-    std::optional<TextConversion> convertPunctuation(std::string_view text, const std::optional<KeyLayout>& target,
-                                                     const std::optional<std::string>& context,
-                                                     const std::optional<KeyLayout>& current,
-                                                     std::span<const KeyLayout> candidates) const;
+    std::optional<ConversionPlan> plan(
+        const TypedBuffer& buffer, const WordList& words, const KeyLayout& target) const;
+    std::optional<TextConversion> convertPunctuation(std::string_view text,
+        const std::optional<KeyLayout>& target, const std::optional<std::string>& context,
+        const std::optional<KeyLayout>& current, std::span<const KeyLayout> candidates) const;
     std::span<const KeyLayout> candidateLayouts() const;
 };
 

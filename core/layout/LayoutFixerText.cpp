@@ -81,9 +81,8 @@ std::vector<TypedKey> LayoutFixer::keysForScreenText(std::string_view text) cons
 }
 
 std::optional<LayoutFixer::TextConversion> LayoutFixer::convertText(std::string_view text,
-                                                                    const std::optional<KeyLayout>& target,
-                                                                    const std::optional<std::string>& context,
-                                                                    const std::optional<KeyLayout>& current) const
+    const std::optional<KeyLayout>& target, const std::optional<std::string>& context,
+    const std::optional<KeyLayout>& current) const
 {
     std::span<const KeyLayout> candidates = candidateLayouts();
     if (!hasLetter(text))
@@ -129,10 +128,9 @@ std::optional<LayoutFixer::TextConversion> LayoutFixer::convertText(std::string_
     return TextConversion{std::move(result), *source, *destination};
 }
 
-std::optional<LayoutFixer::TextConversion>
-LayoutFixer::convertPunctuation(std::string_view text, const std::optional<KeyLayout>& target,
-                                const std::optional<std::string>& context, const std::optional<KeyLayout>& current,
-                                std::span<const KeyLayout> candidates) const
+std::optional<LayoutFixer::TextConversion> LayoutFixer::convertPunctuation(std::string_view text,
+    const std::optional<KeyLayout>& target, const std::optional<std::string>& context,
+    const std::optional<KeyLayout>& current, std::span<const KeyLayout> candidates) const
 {
     std::optional<KeyLayout> destination = target;
     if (!destination && context)
@@ -181,7 +179,8 @@ std::optional<LayoutFixer::TextConversion> LayoutFixer::convertTyped(std::span<c
     for (const TypedKey& key : keys) {
         if (!key.stroke || key.isWhitespace())
             continue;
-        auto it = std::find_if(tally.begin(), tally.end(), [&](const auto& e) { return e.first == key.layoutID; });
+        auto it = std::find_if(
+            tally.begin(), tally.end(), [&](const auto& e) { return e.first == key.layoutID; });
         if (it == tally.end())
             tally.emplace_back(key.layoutID, 1);
         else
@@ -231,14 +230,13 @@ std::vector<LayoutFixer::TextConversion> LayoutFixer::allConversions(std::string
             if (sameText(converted, text))
                 continue;
             if (std::any_of(results.begin(), results.end(),
-                            [&](const TextConversion& r) { return sameText(r.text, converted); }))
+                    [&](const TextConversion& r) { return sameText(r.text, converted); }))
                 continue;
             results.push_back({std::move(converted), s, t});
         }
     }
-    std::stable_partition(results.begin(), results.end(), [&](const TextConversion& r) {
-        return inPair(pair, r.source) && inPair(pair, r.target);
-    });
+    std::stable_partition(results.begin(), results.end(),
+        [&](const TextConversion& r) { return inPair(pair, r.source) && inPair(pair, r.target); });
     return results;
 }
 

@@ -11,8 +11,8 @@ std::string normalizedWord(std::string_view word) { return LanguageModel::normal
 
 base::Json AppRule::toJson() const
 {
-    return base::Json{{"bundleID", bundleID}, {"name", name}, {"mode", enumToJson(mode)},
-                      {"method", enumToJson(method)}};
+    return base::Json{
+        {"bundleID", bundleID}, {"name", name}, {"mode", enumToJson(mode)}, {"method", enumToJson(method)}};
 }
 
 std::optional<AppRule> AppRule::fromJson(const base::Json& value)
@@ -59,7 +59,7 @@ const std::vector<AppRule>& LayoutRules::defaultApps()
         {"org.gnome.Terminal", "Терминал", M::manualOnly, kAuto},
         {"org.gnome.Console", "Консоль", M::manualOnly, kAuto},
         {"org.kde.konsole", "Konsole", M::manualOnly, kAuto},
-        {"xfce4-terminal", "Xfce Terminal", M::manualOnly, kAuto},
+        {"xfce4-terminal", "Терминал Xfce", M::manualOnly, kAuto},
         {"Alacritty", "Alacritty", M::manualOnly, kAuto},
         {"kitty", "kitty", M::manualOnly, kAuto},
         // Ghostty's id is the same on both systems: rule 4 above covers it.
@@ -79,14 +79,22 @@ const std::vector<AppRule>& LayoutRules::defaultApps()
 }
 
 LayoutRules::LayoutRules(std::vector<std::string> never, std::vector<std::string> always,
-                         std::vector<std::string> learned, std::vector<AppRule> appRules)
-    : neverWords(std::move(never)), alwaysWords(std::move(always)), learnedWords(std::move(learned)),
-      apps(std::move(appRules))
+    std::vector<std::string> learned, std::vector<AppRule> appRules)
+    : neverWords(std::move(never))
+    , alwaysWords(std::move(always))
+    , learnedWords(std::move(learned))
+    , apps(std::move(appRules))
 {
 }
 
-bool LayoutRules::Matcher::isNever(std::string_view word) const { return never.contains(normalizedWord(word)); }
-bool LayoutRules::Matcher::isAlways(std::string_view word) const { return always.contains(normalizedWord(word)); }
+bool LayoutRules::Matcher::isNever(std::string_view word) const
+{
+    return never.contains(normalizedWord(word));
+}
+bool LayoutRules::Matcher::isAlways(std::string_view word) const
+{
+    return always.contains(normalizedWord(word));
+}
 
 LayoutRules::Matcher LayoutRules::matcher() const
 {
@@ -111,7 +119,7 @@ void LayoutRules::learn(std::string_view word)
     learnedWords.push_back(std::move(core));
     if (learnedWords.size() > learnedLimit)
         learnedWords.erase(learnedWords.begin(),
-                           learnedWords.begin() + static_cast<std::ptrdiff_t>(learnedWords.size() - learnedLimit));
+            learnedWords.begin() + static_cast<std::ptrdiff_t>(learnedWords.size() - learnedLimit));
 }
 
 std::optional<AppRule> LayoutRules::rule(const std::optional<std::string>& bundleID) const
@@ -157,8 +165,8 @@ base::Json LayoutRules::toJson() const
     base::Json appsJson = base::Json::array();
     for (const AppRule& r : apps)
         appsJson.push_back(r.toJson());
-    return base::Json{{"neverWords", neverWords}, {"alwaysWords", alwaysWords}, {"learnedWords", learnedWords},
-                      {"apps", std::move(appsJson)}};
+    return base::Json{{"neverWords", neverWords}, {"alwaysWords", alwaysWords},
+        {"learnedWords", learnedWords}, {"apps", std::move(appsJson)}};
 }
 
 namespace {

@@ -48,7 +48,7 @@ struct LayoutRules {
 
     LayoutRules() = default;
     LayoutRules(std::vector<std::string> neverWords, std::vector<std::string> alwaysWords,
-                std::vector<std::string> learnedWords, std::vector<AppRule> apps);
+        std::vector<std::string> learnedWords, std::vector<AppRule> apps);
 
     Matcher matcher() const;
     bool isNever(std::string_view word) const;

@@ -6,10 +6,14 @@
 
 namespace lexora {
 
-LayoutWarning::LayoutWarning(int start_, KeyLayout target_) : start(start_), target(std::move(target_)) {}
+LayoutWarning::LayoutWarning(int start_, KeyLayout target_)
+    : start(start_)
+    , target(std::move(target_))
+{
+}
 
-std::optional<LayoutWarning> LayoutWarning::open(const TypedBuffer& buffer, const LayoutFixer& fixer,
-                                                 bool fixShortWords)
+std::optional<LayoutWarning> LayoutWarning::open(
+    const TypedBuffer& buffer, const LayoutFixer& fixer, bool fixShortWords)
 {
     std::optional<ConversionPlan> automatic = fixer.autoPlan(buffer, fixShortWords);
     if (!automatic)
@@ -38,7 +42,8 @@ std::optional<ConversionPlan> LayoutWarning::plan(const TypedBuffer& buffer, con
         same = sameText(typed[i].text, replacement[i].text);
     if (same)
         return std::nullopt;
-    return ConversionPlan{range, std::vector<TypedKey>(typed.begin(), typed.end()), std::move(replacement), target};
+    return ConversionPlan{
+        range, std::vector<TypedKey>(typed.begin(), typed.end()), std::move(replacement), target};
 }
 
 namespace {

@@ -17,7 +17,10 @@ struct LayoutWarning {
     class Preview {
     public:
         enum class Case { words, count };
-        static Preview words(std::string from, std::string to) { return Preview(Case::words, std::move(from), std::move(to), 0); }
+        static Preview words(std::string from, std::string to)
+        {
+            return Preview(Case::words, std::move(from), std::move(to), 0);
+        }
         static Preview count(int n) { return Preview(Case::count, {}, {}, n); }
         Case kind() const { return kind_; }
         const std::string& from() const { return from_; }
@@ -27,7 +30,10 @@ struct LayoutWarning {
 
     private:
         Preview(Case kind, std::string from, std::string to, int count)
-            : kind_(kind), from_(std::move(from)), to_(std::move(to)), count_(count)
+            : kind_(kind)
+            , from_(std::move(from))
+            , to_(std::move(to))
+            , count_(count)
         {
         }
         Case kind_;
@@ -44,7 +50,8 @@ struct LayoutWarning {
 
     LayoutWarning(int start, KeyLayout target);
 
-    static std::optional<LayoutWarning> open(const TypedBuffer& buffer, const LayoutFixer& fixer, bool fixShortWords);
+    static std::optional<LayoutWarning> open(
+        const TypedBuffer& buffer, const LayoutFixer& fixer, bool fixShortWords);
     bool isErased(const TypedBuffer& buffer) const;
     std::optional<ConversionPlan> plan(const TypedBuffer& buffer, const LayoutFixer& fixer) const;
     static Preview preview(const ConversionPlan& plan);

@@ -39,8 +39,7 @@ const std::array<EnumCaseInfo<ReplaceMethod>, 4> SwitcherEnum<ReplaceMethod>::ca
 
 namespace {
 
-template <class E>
-void readEnum(const base::Json& object, const char* key, E& out)
+template <class E> void readEnum(const base::Json& object, const char* key, E& out)
 {
     auto it = object.find(key);
     if (it == object.end())

@@ -21,20 +21,17 @@ enum class ReplaceMethod { auto_, keys, unicode, clipboard };
 
 // Each switcher enumeration: its cases in declared order with raw value (the case name, also
 // the `id` and the JSON form) and Russian title.
-template <class E>
-struct EnumCaseInfo {
+template <class E> struct EnumCaseInfo {
     E value;
     std::string_view rawValue;
     std::string_view title;
 };
 
-template <class E>
-struct SwitcherEnum;
+template <class E> struct SwitcherEnum;
 
-#define LEXORA_SWITCHER_ENUM(Type, Count)                                                                          \
-    template <>                                                                                                    \
-    struct SwitcherEnum<Type> {                                                                                    \
-        static const std::array<EnumCaseInfo<Type>, Count> cases;                                                  \
+#define LEXORA_SWITCHER_ENUM(Type, Count)                                                                    \
+    template <> struct SwitcherEnum<Type> {                                                                  \
+        static const std::array<EnumCaseInfo<Type>, Count> cases;                                            \
     };
 LEXORA_SWITCHER_ENUM(SwitcherSensitivity, 3)
 LEXORA_SWITCHER_ENUM(AutoAction, 2)
@@ -44,8 +41,7 @@ LEXORA_SWITCHER_ENUM(AppSwitchMode, 3)
 LEXORA_SWITCHER_ENUM(ReplaceMethod, 4)
 #undef LEXORA_SWITCHER_ENUM
 
-template <class E>
-std::vector<E> allCases()
+template <class E> std::vector<E> allCases()
 {
     std::vector<E> out;
     for (const auto& info : SwitcherEnum<E>::cases)
@@ -53,8 +49,7 @@ std::vector<E> allCases()
     return out;
 }
 
-template <class E>
-std::string_view rawValue(E value)
+template <class E> std::string_view rawValue(E value)
 {
     for (const auto& info : SwitcherEnum<E>::cases)
         if (info.value == value)
@@ -62,14 +57,9 @@ std::string_view rawValue(E value)
     return {};
 }
 
-template <class E>
-std::string_view id(E value)
-{
-    return rawValue(value);
-}
+template <class E> std::string_view id(E value) { return rawValue(value); }
 
-template <class E>
-std::string_view title(E value)
+template <class E> std::string_view title(E value)
 {
     for (const auto& info : SwitcherEnum<E>::cases)
         if (info.value == value)
@@ -78,8 +68,7 @@ std::string_view title(E value)
 }
 
 // Case-sensitive; nullopt for any other string.
-template <class E>
-std::optional<E> fromRawValue(std::string_view raw)
+template <class E> std::optional<E> fromRawValue(std::string_view raw)
 {
     for (const auto& info : SwitcherEnum<E>::cases)
         if (info.rawValue == raw)
@@ -87,14 +76,9 @@ std::optional<E> fromRawValue(std::string_view raw)
     return std::nullopt;
 }
 
-template <class E>
-base::Json enumToJson(E value)
-{
-    return std::string(rawValue(value));
-}
+template <class E> base::Json enumToJson(E value) { return std::string(rawValue(value)); }
 
-template <class E>
-std::optional<E> enumFromJson(const base::Json& value)
+template <class E> std::optional<E> enumFromJson(const base::Json& value)
 {
     if (!value.is_string())
         return std::nullopt;

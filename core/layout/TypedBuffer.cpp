@@ -7,7 +7,10 @@
 
 namespace lexora {
 
-TypedBuffer::TypedBuffer(int maxLength_) : maxLength(maxLength_) {}
+TypedBuffer::TypedBuffer(int maxLength_)
+    : maxLength(maxLength_)
+{
+}
 
 bool TypedBuffer::endsWithWhitespace() const { return !keys.empty() && keys.back().isWhitespace(); }
 
@@ -100,7 +103,7 @@ bool isSpaceOrTab(char32_t c) { return c == U'\t' || base::isSpaceSeparatorScala
 } // namespace
 
 void TypedBuffer::appendDeadKeyPair(KeyStroke dead, std::optional<KeyStroke> next, bool isSpace,
-                                    std::string_view composed, const std::string& layoutID)
+    std::string_view composed, const std::string& layoutID)
 {
     std::vector<std::string_view> chars = base::characters(composed);
     if (isSpace) {
@@ -181,7 +184,7 @@ std::optional<std::vector<TypedKey>> TypedBuffer::keysProducing(std::string_view
         while (first > 0 && keys[first - 1].screenLength == 0 && !keys[first - 1].isWhitespace())
             --first;
         return std::vector<TypedKey>(keys.begin() + static_cast<std::ptrdiff_t>(first),
-                                     keys.begin() + static_cast<std::ptrdiff_t>(last + 1));
+            keys.begin() + static_cast<std::ptrdiff_t>(last + 1));
     }
     return std::nullopt;
 }
@@ -228,9 +231,8 @@ bool TypedBuffer::screenMatches(std::string_view before, std::string_view expect
 {
     auto clean = [](std::string_view text) {
         std::vector<std::string> chars;
-        base::forEachCharacter(text, [&](std::string_view c) {
-            chars.emplace_back(c == "\u00A0" ? std::string_view(" ") : c);
-        });
+        base::forEachCharacter(
+            text, [&](std::string_view c) { chars.emplace_back(c == "\u00A0" ? std::string_view(" ") : c); });
         while (!chars.empty() && base::characterIsWhitespace(chars.back()))
             chars.pop_back();
         return chars;

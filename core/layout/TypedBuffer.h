@@ -41,8 +41,8 @@ public:
     std::optional<std::string> layoutID(KeyRange range) const;
 
     void append(TypedKey key);
-    void appendDeadKeyPair(KeyStroke dead, std::optional<KeyStroke> next, bool isSpace, std::string_view composed,
-                           const std::string& layoutID);
+    void appendDeadKeyPair(KeyStroke dead, std::optional<KeyStroke> next, bool isSpace,
+        std::string_view composed, const std::string& layoutID);
     void backspace();
     // The keys whose texts make up `text` on screen, matched at key boundaries from the back.
     std::optional<std::vector<TypedKey>> keysProducing(std::string_view text) const;

@@ -5,9 +5,11 @@
 namespace lexora {
 
 TypedKey::TypedKey(std::optional<KeyStroke> stroke_, std::string text_, std::string layoutID_,
-                   std::optional<int> screenLength_)
-    : stroke(stroke_), text(std::move(text_)), layoutID(std::move(layoutID_)),
-      screenLength(screenLength_ ? *screenLength_ : static_cast<int>(base::characterCount(text)))
+    std::optional<int> screenLength_)
+    : stroke(stroke_)
+    , text(std::move(text_))
+    , layoutID(std::move(layoutID_))
+    , screenLength(screenLength_ ? *screenLength_ : static_cast<int>(base::characterCount(text)))
 {
 }
 

@@ -19,7 +19,7 @@ struct TypedKey {
     TypedKey() = default;
     // Without `screenLength` the key occupies as many characters as its text has.
     TypedKey(std::optional<KeyStroke> stroke, std::string text, std::string layoutID,
-             std::optional<int> screenLength = std::nullopt);
+        std::optional<int> screenLength = std::nullopt);
 
     // A non-empty text made only of whitespace.
     bool isWhitespace() const;
@@ -33,7 +33,6 @@ bool sameText(std::string_view a, std::string_view b);
 
 } // namespace lexora
 
-template <>
-struct std::hash<lexora::TypedKey> {
+template <> struct std::hash<lexora::TypedKey> {
     size_t operator()(const lexora::TypedKey& key) const noexcept;
 };

@@ -1,5 +1,5 @@
-#include "core/layout/BuiltinLayouts.h"
 #include "core/layout/KeyLayout.h"
+#include "core/layout/BuiltinLayouts.h"
 #include "core/layout/TypedKey.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@ TEST(KeyLayout, BuiltinLayoutsHaveTheirIdsNamesAndLanguages)
     };
     const Case cases[] = {
         {B::us(), "com.apple.keylayout.US", "U.S.", "en", LayoutScript::latin},
-        {B::usInternationalPC(), "com.apple.keylayout.USInternational-PC", "U.S. International \u2013 PC", "en",
-         LayoutScript::latin},
+        {B::usInternationalPC(), "com.apple.keylayout.USInternational-PC", "U.S. International \u2013 PC",
+            "en", LayoutScript::latin},
         {B::russian(), "com.apple.keylayout.Russian", "Russian", "ru", LayoutScript::cyrillic},
         {B::russianPC(), "com.apple.keylayout.RussianWin", "Russian \u2013 PC", "ru", LayoutScript::cyrillic},
         {B::ukrainian(), "com.apple.keylayout.Ukrainian-PC", "Ukrainian", "uk", LayoutScript::cyrillic},
@@ -55,8 +55,8 @@ TEST(KeyLayout, CharacterOfAStroke)
         KeyStroke stroke;
         const char* text;
     } cases[] = {
-        {{0, false, true}, "A"},  // Caps Lock upper-cases a letter
-        {{0, true, true}, "A"},   // with Shift too: the shifted entry unchanged
+        {{0, false, true}, "A"}, // Caps Lock upper-cases a letter
+        {{0, true, true}, "A"}, // with Shift too: the shifted entry unchanged
         {{18, false, true}, "1"}, // not a letter
         {{18, true, false}, "!"},
         {{50, false, false}, "`"},
@@ -69,7 +69,8 @@ TEST(KeyLayout, CharacterOfAStroke)
 
 TEST(KeyLayout, MultiCharacterEntriesAreTypedButNotReversed)
 {
-    KeyLayout layout("test.accent", "Accent", {}, KeyLayout::KeyMap{{0, "´e"}, {1, "x"}}, KeyLayout::KeyMap{});
+    KeyLayout layout(
+        "test.accent", "Accent", {}, KeyLayout::KeyMap{{0, "´e"}, {1, "x"}}, KeyLayout::KeyMap{});
     EXPECT_EQ(layout.character({0, false, false}), "´e");
     EXPECT_FALSE(layout.canType("´e"));
     EXPECT_FALSE(layout.hasLetter("e"));
@@ -108,8 +109,10 @@ TEST(KeyLayout, ScriptCountsLatinAndCyrillicLetters)
     };
     EXPECT_EQ(layoutOf("abcdefghijklmnopqrst").script(), LayoutScript::other); // exactly 20
     EXPECT_EQ(layoutOf("abcdefghijklmnopqrstu").script(), LayoutScript::latin);
-    EXPECT_EQ(layoutOf("abcdefghijklmnopqrstuvwxyzABCD" "абвгдежзийклмнопрстуфхцчшщъыь").script(),
-              LayoutScript::latin); // 30 and 30
+    EXPECT_EQ(layoutOf("abcdefghijklmnopqrstuvwxyzABCD"
+                       "абвгдежзийклмнопрстуфхцчшщъыь")
+                  .script(),
+        LayoutScript::latin); // 30 and 30
     EXPECT_EQ(layoutOf("абвгдежзийклмнопрстуф").script(), LayoutScript::cyrillic);
 }
 
@@ -147,7 +150,8 @@ TEST(KeyStroke, JsonRequiresAllThreeKeys)
     KeyStroke stroke{12, true, false};
     EXPECT_EQ(KeyStroke::fromJson(stroke.toJson()), stroke);
     EXPECT_EQ(KeyStroke::fromJson(base::Json{{"keyCode", 1}, {"shift", true}}), std::nullopt);
-    EXPECT_EQ(KeyStroke::fromJson(base::Json{{"keyCode", "1"}, {"shift", true}, {"capsLock", false}}), std::nullopt);
+    EXPECT_EQ(KeyStroke::fromJson(base::Json{{"keyCode", "1"}, {"shift", true}, {"capsLock", false}}),
+        std::nullopt);
 }
 
 TEST(TypedKey, ScreenLengthAndWhitespace)

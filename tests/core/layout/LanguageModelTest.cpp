@@ -14,18 +14,18 @@ using lexora::LanguageModels;
 namespace {
 
 // Trigram (a, b, c) at (a·n + b)·n + c, with distinct values so that a wrong index shows.
-test::ModelSpec threeLetters()
+test::ModelRecipe threeLetters()
 {
-    test::ModelSpec spec;
-    spec.language = "zz";
-    spec.alphabet = "abc";
-    spec.alphabetLength = 3;
-    spec.mean = 0.5f;
-    spec.std = 2.0f;
+    test::ModelRecipe recipe;
+    recipe.language = "zz";
+    recipe.alphabet = "abc";
+    recipe.alphabetLength = 3;
+    recipe.mean = 0.5f;
+    recipe.std = 2.0f;
     for (int i = 0; i < 64; ++i)
-        spec.logp.push_back(-static_cast<float>(i) / 8.0f);
-    spec.words = {{"ab", 7}, {"cab", 12}, {"b2", 3}};
-    return spec;
+        recipe.logp.push_back(-static_cast<float>(i) / 8.0f);
+    recipe.words = {{"ab", 7}, {"cab", 12}, {"b2", 3}};
+    return recipe;
 }
 
 } // namespace
@@ -49,15 +49,15 @@ TEST(LanguageModel, ReadsEveryPartOfTheFile)
 TEST(LanguageModel, RejectsDamagedFiles)
 {
     std::string good = test::modelFile(threeLetters());
-    auto spec = threeLetters();
-    spec.version = 2;
+    auto recipe = threeLetters();
+    recipe.version = 2;
     std::string badMagic = good;
     badMagic[0] = 'X';
     std::string badUtf8 = good;
     badUtf8[13] = static_cast<char>(0xFF); // inside the language code
     const std::pair<const char*, std::string> cases[] = {
         {"magic", badMagic},
-        {"version 2", test::modelFile(spec)},
+        {"version 2", test::modelFile(recipe)},
         {"invalid UTF-8", badUtf8},
         {"empty", ""},
     };
@@ -66,16 +66,17 @@ TEST(LanguageModel, RejectsDamagedFiles)
 
     // Cut short anywhere: every prefix of the file fails.
     for (size_t size = 0; size < good.size(); ++size)
-        EXPECT_THROW(LanguageModel::fromBytes(std::string_view(good).substr(0, size)), LanguageModel::LoadError)
+        EXPECT_THROW(
+            LanguageModel::fromBytes(std::string_view(good).substr(0, size)), LanguageModel::LoadError)
             << size;
     EXPECT_NO_THROW(LanguageModel::fromBytes(good + "trailing bytes"));
 }
 
 TEST(LanguageModel, TrigramTableOneFloatShortIsRejected)
 {
-    auto spec = threeLetters();
-    spec.words.clear();
-    std::string bytes = test::modelFile(spec);
+    auto recipe = threeLetters();
+    recipe.words.clear();
+    std::string bytes = test::modelFile(recipe);
     // Drop the dictionary count and the last float: 63 of 64 floats.
     std::string cut = bytes.substr(0, bytes.size() - 4 - 4);
     EXPECT_THROW(LanguageModel::fromBytes(cut), LanguageModel::LoadError);
@@ -85,7 +86,7 @@ TEST(LanguageModel, HugeAlphabetCountIsRejectedWithoutAllocating)
 {
     // An alphabet so long that n³ floats cannot be represented.
     std::string alphabet(3'000'000, 'a');
-    test::ModelSpec spec;
+    test::ModelRecipe recipe;
     std::string out = "LXLM";
     test::putU32(out, 1);
     out += '\0';
@@ -98,10 +99,10 @@ TEST(LanguageModel, HugeAlphabetCountIsRejectedWithoutAllocating)
 
 TEST(LanguageModel, RepeatedAlphabetCharacterTakesItsLaterPosition)
 {
-    test::ModelSpec spec;
-    spec.alphabet = "aba";
-    spec.alphabetLength = 3;
-    auto model = test::model(spec);
+    test::ModelRecipe recipe;
+    recipe.alphabet = "aba";
+    recipe.alphabetLength = 3;
+    auto model = test::model(recipe);
     EXPECT_EQ(model->n(), 4);
     EXPECT_EQ(model->alphabet().at("a"), 3);
     EXPECT_EQ(model->alphabet().size(), 2u);
@@ -130,16 +131,16 @@ TEST(LanguageModel, NormalForm)
 
 TEST(LanguageModel, DictionaryLooksUpTheNormalForm)
 {
-    auto spec = threeLetters();
-    spec.words = {{"елка", 9}, {"don't", 4}};
-    auto model = test::model(spec);
+    auto recipe = threeLetters();
+    recipe.words = {{"елка", 9}, {"don't", 4}};
+    auto model = test::model(recipe);
     EXPECT_EQ(model->frequencyClass("Ёлка"), 9);
     EXPECT_EQ(model->frequencyClass("елка"), 9);
     EXPECT_EQ(model->frequencyClass("don\u2019t"), 4);
     EXPECT_EQ(model->frequencyClass("dont"), std::nullopt);
     EXPECT_TRUE(model->contains("DON'T"));
-    spec.words.clear();
-    EXPECT_EQ(test::model(spec)->frequencyClass("a"), std::nullopt);
+    recipe.words.clear();
+    EXPECT_EQ(test::model(recipe)->frequencyClass("a"), std::nullopt);
 }
 
 TEST(LanguageModel, NaturalnessIsTheStandardScoreOfTheAverageTrigram)
@@ -165,7 +166,7 @@ TEST(LanguageModel, SpellingAndDigits)
     EXPECT_FALSE(model->canSpell("b2"));
     EXPECT_EQ(model->naturalness("b2"), std::nullopt);
     EXPECT_EQ(model->frequencyClass("b2"), 3); // the dictionary may still know it
-    test::ModelSpec empty;
+    test::ModelRecipe empty;
     empty.alphabet = "";
     empty.alphabetLength = 0;
     EXPECT_FALSE(test::model(empty)->canSpell("a"));
@@ -173,9 +174,9 @@ TEST(LanguageModel, SpellingAndDigits)
 
 TEST(LanguageModel, ZeroStdGivesANonFiniteScoreNotAFailure)
 {
-    auto spec = threeLetters();
-    spec.std = 0;
-    auto value = test::model(spec)->naturalness("ab");
+    auto recipe = threeLetters();
+    recipe.std = 0;
+    auto value = test::model(recipe)->naturalness("ab");
     ASSERT_TRUE(value);
     EXPECT_FALSE(std::isfinite(*value));
 }
@@ -267,4 +268,24 @@ TEST(LanguageModels, ConcurrentRequestsAllGetAModel)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(found, 400);
+}
+
+TEST(LanguageModel, BundledModelsComeFromTheCoreResources)
+{
+    EXPECT_FALSE(LanguageModel::hasBundled(std::nullopt));
+    EXPECT_FALSE(LanguageModel::hasBundled(std::string("no-such-language")));
+    EXPECT_EQ(LanguageModel::bundled("no-such-language"), nullptr);
+    EXPECT_EQ(LanguageModels::shared().model(std::nullopt), nullptr);
+    EXPECT_EQ(&LanguageModels::shared(), &LanguageModels::shared());
+}
+
+TEST(LanguageModel, AlphabetCharactersMatchInComposedForm)
+{
+    test::ModelRecipe recipe;
+    recipe.alphabet = "\u0340xe\u0301"; // a tone mark whose composed form is U+0300, x, a decomposed é
+    recipe.alphabetLength = 3;
+    auto model = test::model(recipe);
+    EXPECT_TRUE(model->canSpell("\u00E9x"));
+    EXPECT_TRUE(model->canSpell("\u00C9"));
+    EXPECT_TRUE(model->naturalness("\u0300"));
 }

@@ -1,5 +1,5 @@
-#include "core/layout/BuiltinLayouts.h"
 #include "core/layout/LayoutConverter.h"
+#include "core/layout/BuiltinLayouts.h"
 
 #include <gtest/gtest.h>
 

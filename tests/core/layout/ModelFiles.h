@@ -34,7 +34,7 @@ inline void putF32(std::string& out, float f)
     putU32(out, bits);
 }
 
-struct ModelSpec {
+struct ModelRecipe {
     std::string language = "xx";
     std::string alphabet = "abc";
     int alphabetLength = 3; // characters, for n
@@ -47,24 +47,24 @@ struct ModelSpec {
 };
 
 // The bytes of a model file.
-inline std::string modelFile(const ModelSpec& spec)
+inline std::string modelFile(const ModelRecipe& recipe)
 {
     std::string out = "LXLM";
-    putU32(out, spec.version);
-    out += static_cast<char>(spec.language.size());
-    out += spec.language;
-    putU32(out, static_cast<uint32_t>(spec.alphabet.size()));
-    out += spec.alphabet;
-    putF32(out, spec.mean);
-    putF32(out, spec.std);
-    size_t n = static_cast<size_t>(spec.alphabetLength) + 1;
-    std::vector<float> logp = spec.logp;
+    putU32(out, recipe.version);
+    out += static_cast<char>(recipe.language.size());
+    out += recipe.language;
+    putU32(out, static_cast<uint32_t>(recipe.alphabet.size()));
+    out += recipe.alphabet;
+    putF32(out, recipe.mean);
+    putF32(out, recipe.std);
+    size_t n = static_cast<size_t>(recipe.alphabetLength) + 1;
+    std::vector<float> logp = recipe.logp;
     if (logp.empty())
-        logp.assign(n * n * n, spec.fill);
+        logp.assign(n * n * n, recipe.fill);
     for (float f : logp)
         putF32(out, f);
     std::vector<std::pair<uint64_t, uint8_t>> entries;
-    for (const auto& [word, cls] : spec.words)
+    for (const auto& [word, cls] : recipe.words)
         entries.emplace_back(lexora::LanguageModel::fnv1a(word), cls);
     std::sort(entries.begin(), entries.end());
     putU32(out, static_cast<uint32_t>(entries.size()));
@@ -75,25 +75,25 @@ inline std::string modelFile(const ModelSpec& spec)
     return out;
 }
 
-inline std::shared_ptr<const lexora::LanguageModel> model(const ModelSpec& spec)
+inline std::shared_ptr<const lexora::LanguageModel> model(const ModelRecipe& recipe)
 {
-    return lexora::LanguageModel::fromBytes(modelFile(spec));
+    return lexora::LanguageModel::fromBytes(modelFile(recipe));
 }
 
 inline const char* kLatin = "abcdefghijklmnopqrstuvwxyz'-";
 inline const char* kCyrillic = "абвгдежзийклмнопрстуфхцчшщъыьэюяё'-";
 
 // A model whose every spellable word has naturalness `z`, with a dictionary of words and classes.
-inline std::shared_ptr<const lexora::LanguageModel> flatModel(const std::string& language, float z,
-                                                             std::map<std::string, uint8_t> words)
+inline std::shared_ptr<const lexora::LanguageModel> flatModel(
+    const std::string& language, float z, std::map<std::string, uint8_t> words)
 {
-    ModelSpec spec;
-    spec.language = language;
-    spec.alphabet = language == "ru" ? kCyrillic : kLatin;
-    spec.alphabetLength = language == "ru" ? 35 : 28;
-    spec.fill = z;
-    spec.words = std::move(words);
-    return model(spec);
+    ModelRecipe recipe;
+    recipe.language = language;
+    recipe.alphabet = language == "ru" ? kCyrillic : kLatin;
+    recipe.alphabetLength = language == "ru" ? 35 : 28;
+    recipe.fill = z;
+    recipe.words = std::move(words);
+    return model(recipe);
 }
 
 } // namespace test

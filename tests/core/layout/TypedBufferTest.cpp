@@ -6,8 +6,8 @@ using namespace lexora;
 
 namespace {
 
-TypedKey key(const std::string& text, int screenLength = -1, const std::string& layout = "L",
-             bool stroke = true)
+TypedKey key(
+    const std::string& text, int screenLength = -1, const std::string& layout = "L", bool stroke = true)
 {
     std::optional<KeyStroke> s;
     if (stroke)
@@ -98,8 +98,8 @@ TEST(TypedBuffer, DeadKeyPairs)
         std::string nextText;
         int nextLength;
     } cases[] = {
-        {true, "'", "'", 1, " ", 0},   // the bare accent
-        {true, "' ", "'", 1, " ", 1},  // the composition left a space too
+        {true, "'", "'", 1, " ", 0}, // the bare accent
+        {true, "' ", "'", 1, " ", 1}, // the composition left a space too
         {false, "'q", "'", 1, "q", 1}, // no composition
         {false, "é", "", 0, "é", 1},
         {false, "", "", 0, "", 0},
@@ -174,5 +174,6 @@ TEST(TypedBuffer, ScreenMatches)
         {"caf\u00E9 ", "cafe\u0301", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TypedBuffer::screenMatches(c.before, c.expected), c.result) << c.before << "|" << c.expected;
+        EXPECT_EQ(TypedBuffer::screenMatches(c.before, c.expected), c.result)
+            << c.before << "|" << c.expected;
 }
