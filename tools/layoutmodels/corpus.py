@@ -86,8 +86,9 @@ def mo_text(data):
 def documents(source):
     """Yields (path, text) for each document of a source: a dict with the package and a file filter."""
     pattern = re.compile(source.get("match", r".*"))
+    excluded = re.compile(source["exclude"]) if "exclude" in source else None
     for path in package_files(source["package"]):
-        if not pattern.search(path):
+        if not pattern.search(path) or (excluded and excluded.search(path)):
             continue
         kind = source["kind"]
         if kind == "html" and not re.search(r"\.(x?html?|xml)$", path):

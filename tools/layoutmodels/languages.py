@@ -6,6 +6,10 @@ import unicodedata
 # Ukrainian spells the apostrophe both as U+0027 and as U+02BC (its layout types the latter).
 MODIFIER_APOSTROPHE = "\u02bc"
 
+# Fortune files held out of training: everyday prose for the evaluation.
+HELD_OUT_EN = r"/fortunes/(people|men-women|wisdom)$"
+HELD_OUT_RU = r"/fortunes/ru/(life|friendship|book|relations)$"
+
 # Message catalogues of common system packages: everyday interface language.
 MESSAGE_PACKAGES = ["coreutils", "bash", "binutils-common", "gnupg-l10n", "libgtk-3-common", "libglib2.0-data",
                     "libc-l10n", "gettext", "tar", "wget", "procps", "login", "xkb-data"]
@@ -24,10 +28,11 @@ LANGUAGES = {
             {"package": "gimp-help-en", "kind": "html"},
             {"package": "libreoffice-help-en-us", "kind": "html"},
             {"package": "manpages", "kind": "man"},
-            {"package": "fortunes", "kind": "fortune"},
+            {"package": "fortunes", "kind": "fortune", "exclude": HELD_OUT_EN},
         ],
         "eval": [
             {"package": "doublecmd-help-en", "kind": "html"},
+            {"package": "fortunes", "kind": "fortune", "match": HELD_OUT_EN},
         ],
     },
     "ru": {
@@ -39,7 +44,7 @@ LANGUAGES = {
             {"package": "libreoffice-help-ru", "kind": "html"},
             {"package": "manpages-ru", "kind": "man"},
             {"package": "manpages-ru-dev", "kind": "man"},
-            {"package": "fortunes-ru", "kind": "fortune"},
+            {"package": "fortunes-ru", "kind": "fortune", "exclude": HELD_OUT_RU},
             {"package": "kicad-doc-ru", "kind": "html"},
             {"package": "aptitude-doc-ru", "kind": "html"},
         ] + messages("ru"),
@@ -48,11 +53,14 @@ LANGUAGES = {
             {"package": "debian-faq-ru", "kind": "html"},
             {"package": "developers-reference-ru", "kind": "html"},
             {"package": "maint-guide-ru", "kind": "html"},
+            {"package": "fortunes-ru", "kind": "fortune", "match": HELD_OUT_RU},
         ],
     },
     "uk": {
         "alphabet": "абвгґдеєжзиіїйклмнопрстуфхцчшщьюя-'" + MODIFIER_APOSTROPHE,
         "hunspell": "uk_UA",
+        # The Ukrainian text is small: the dictionary's forms fill in the trigrams it lacks.
+        "dict_weight": 0.5,
         "wordlists": ["/usr/share/dict/ukrainian"],
         "train": [
             {"package": "gimp-help-uk", "kind": "html"},
