@@ -67,6 +67,7 @@ LANGUAGES = {
             {"package": "manpages-uk", "kind": "man"},
             {"package": "manpages-uk-dev", "kind": "man"},
             {"package": "ubuntu-packaging-guide-html-uk", "kind": "html"},
+            {"package": "libreoffice-l10n-uk", "kind": "mo"},
         ] + messages("uk"),
         "eval": [
             {"package": "doublecmd-help-uk", "kind": "html"},
