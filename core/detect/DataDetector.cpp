@@ -9,6 +9,7 @@
 #include <phonenumbers/phonenumberutil.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 namespace lexora {
@@ -126,6 +127,59 @@ bool isDigitCodePoint(char32_t c)
            (c >= 0xFF10 && c <= 0xFF19);
 }
 
+// Cheap looks at the bytes that rule a kind out before its (costly) patterns run.
+bool mayHoldLink(std::string_view text)
+{
+    if (text.find('@') != std::string_view::npos || text.find(':') != std::string_view::npos)
+        return true;
+    // A host ends in "." and a top-level domain of letters (non-ASCII bytes: "рф").
+    for (size_t at = text.find('.'); at != std::string_view::npos && at + 1 < text.size();
+         at = text.find('.', at + 1)) {
+        unsigned char next = static_cast<unsigned char>(text[at + 1]);
+        if (std::isalpha(next) || next >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool mayHoldDate(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), isAsciiDigit);
+}
+
+bool isPhonePunctuation(char32_t c)
+{
+    switch (c) {
+    case U' ': case U'\t': case U'+': case U'-': case U'(': case U')': case U'.': case U'/': case U'[': case U']':
+    case 0x00A0: case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212:
+    case 0x202F: case 0x3000: case 0xFF08: case 0xFF09: case 0xFF0B: case 0xFF0D: case 0xFF0E: case 0xFF0F:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Phone numbers are runs of digits, spaces and phone punctuation; the matcher runs only when
+// one such run holds enough digits for the shortest number.
+bool mayHoldPhone(std::string_view text)
+{
+    int digits = 0;
+    for (char32_t c : base::toUtf32(text)) {
+        if (isDigitCodePoint(c)) {
+            if (++digits >= kMinPhoneDigits)
+                return true;
+        } else if (!isPhonePunctuation(c)) {
+            digits = 0;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 struct DataDetector::Patterns {
@@ -153,6 +207,8 @@ DataDetector::~DataDetector() = default;
 std::vector<DataMatch> DataDetector::links(std::string_view text) const
 {
     std::vector<DataMatch> found;
+    if (!mayHoldLink(text))
+        return found;
     for (const auto& match : patterns_->link.allMatches(text)) {
         std::string_view link = trimmedLink(text.substr(match.offset(), match.length()));
         if (link.empty() || link.back() == '.' || link.back() == '@')
@@ -177,6 +233,8 @@ std::vector<DataMatch> DataDetector::dates(std::string_view text) const
         item.length = match.length();
         found.push_back(std::move(item));
     };
+    if (!mayHoldDate(text))
+        return found;
     for (const auto& match : patterns_->isoDate.allMatches(text))
         if (isMonth(number(text, match, 2)) && isDay(number(text, match, 3)))
             add(match);
@@ -208,10 +266,7 @@ std::vector<DataMatch> DataDetector::dates(std::string_view text) const
 std::vector<DataMatch> DataDetector::phoneNumbers(std::string_view text) const
 {
     std::vector<DataMatch> found;
-    int digits = 0;
-    for (char32_t c : base::toUtf32(text))
-        digits += isDigitCodePoint(c) ? 1 : 0;
-    if (digits < kMinPhoneDigits)
+    if (!mayHoldPhone(text))
         return found;
     pn::PhoneNumberMatcher matcher(patterns_->phoneUtil, std::string(text), kDefaultPhoneRegion,
                                    pn::PhoneNumberMatcher::VALID, kMaxPhoneTries);
