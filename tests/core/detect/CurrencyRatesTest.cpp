@@ -34,7 +34,8 @@ class CurrencyRatesTest : public test::MainLoopTest {
 protected:
     test::LoopbackServer server;
     test::TempDir cache;
-    std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
+    // Whole seconds, so that the cache file holds the time exactly.
+    std::chrono::system_clock::time_point now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 
     std::unique_ptr<CurrencyRates> rates(std::string url = {})
     {
