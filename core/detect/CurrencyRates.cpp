@@ -164,14 +164,17 @@ void CurrencyRates::convert(double amount, std::string from, std::vector<std::st
 {
     worker_->add([this, amount, from = std::move(from), to = std::move(to), onResult = std::move(onResult),
                   onFailure = std::move(onFailure)](std::stop_token stop) mutable {
+        // A stopped worker belongs to an object (or a program) that is going away: nobody waits.
         try {
             auto result = convertNow(amount, from, to, stop);
+            if (stop.stop_requested())
+                return;
             if (onResult)
                 base::mainLoop().post([onResult = std::move(onResult), result = std::move(result)]() mutable {
                     onResult(std::move(result));
                 });
         } catch (...) {
-            if (onFailure)
+            if (onFailure && !stop.stop_requested())
                 base::mainLoop().post(
                     [onFailure = std::move(onFailure), error = std::current_exception()] { onFailure(error); });
         }

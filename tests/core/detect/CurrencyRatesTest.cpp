@@ -221,6 +221,23 @@ TEST_F(CurrencyRatesTest, CallsTakeTurnsSoOneDownloadServesBoth)
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
+TEST_F(CurrencyRatesTest, DestroyingCancelsADownloadAndTellsNobody)
+{
+    ServerReply stalled = ServerReply::json(200, "");
+    stalled.stall = true;
+    answer(stalled);
+    auto service = rates();
+    bool called = false;
+    service->convert(
+        1, "USD", {"EUR"}, [&](std::vector<Conversion>) { called = true; }, [&](std::exception_ptr) { called = true; });
+    ASSERT_TRUE(server.waitForRequests(1));
+    auto started = std::chrono::steady_clock::now();
+    service.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    loop.drain();
+    EXPECT_FALSE(called);
+}
+
 TEST(CurrencyRates, ServiceHostAndDefaultFolder)
 {
     test::TempDir cache;
