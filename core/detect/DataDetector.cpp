@@ -67,11 +67,40 @@ std::string_view trimmedLink(std::string_view link)
     return link;
 }
 
+// "(?:[Mm]ay|[Jj]une?)": month names with a capital or not, matched without the (much slower)
+// case-insensitive mode.
+std::string monthAlternatives(std::initializer_list<std::string_view> names)
+{
+    std::string out = "(?:";
+    bool first = true;
+    for (std::string_view name : names) {
+        if (!first)
+            out += "|";
+        first = false;
+        std::string_view head = base::graphemes(name).front();
+        out += "[" + base::uppercased(head) + std::string(head) + "]";
+        out += name.substr(head.size());
+    }
+    return out + ")";
+}
+
+std::string russianDatePattern()
+{
+    std::string genitive = monthAlternatives({"января", "февраля", "марта", "апреля", "мая", "июня", "июля",
+                                              "августа", "сентября", "октября", "ноября", "декабря"});
+    std::string nominative = monthAlternatives({"январь", "февраль", "март", "апрель", "май", "июнь", "июль",
+                                                "август", "сентябрь", "октябрь", "ноябрь", "декабрь"});
+    std::string_view year = R"(\s+\d{4}(?:\s*(?:года|г\.|г(?!\p{L})))?)";
+    return concat({R"((?<![\p{L}\p{N}])(?:(\d{1,2})\s+)", genitive, "(?:", year, ")?|", nominative, year,
+                   R"()(?![\p{L}\p{N}]))"});
+}
+
 std::string englishDatePattern()
 {
-    std::string_view month = "(?:Jan(?:uary)?|Feb(?:ruary)?|Mar(?:ch)?|Apr(?:il)?|May|June?|July?|Aug(?:ust)?|"
-                             "Sep(?:t(?:ember)?)?|Oct(?:ober)?|Nov(?:ember)?|Dec(?:ember)?)";
-    return concat({R"((?i)(?<![\p{L}\p{N}])(?:)", month, R"(\.?\s+(\d{1,2})(?:st|nd|rd|th)?(?:,?\s+\d{4})?)",
+    std::string month = monthAlternatives({"jan(?:uary)?", "feb(?:ruary)?", "mar(?:ch)?", "apr(?:il)?", "may",
+                                           "june?", "july?", "aug(?:ust)?", "sep(?:t(?:ember)?)?", "oct(?:ober)?",
+                                           "nov(?:ember)?", "dec(?:ember)?"});
+    return concat({R"((?<![\p{L}\p{N}])(?:)", month, R"(\.?\s+(\d{1,2})(?:st|nd|rd|th)?(?:,?\s+\d{4})?)",
                    R"(|(\d{1,2})(?:st|nd|rd|th)?\s+(?:of\s+)?)", month, R"(\.?(?:,?\s+\d{4})?)(?![\p{L}\p{N}]))"});
 }
 
@@ -190,10 +219,7 @@ struct DataDetector::Patterns {
     base::Regex numericDate{R"((?<![\p{N}.,/\-])(\d{1,2})([./\-])(\d{1,2})\2(\d{4}|\d{2})(?:,?\s+(?:в\s+)?\d{1,2}:\d{2})?)"
                             R"((?![\p{N}]|[.,/\-]\p{N}))"};
     // 12 мая 2024 г., 1 января, май 2024
-    base::Regex russianDate{R"((?i)(?<![\p{L}\p{N}])(?:(\d{1,2})\s+(?:января|февраля|марта|апреля|мая|июня|июля|)"
-                            R"(августа|сентября|октября|ноября|декабря)(?:\s+\d{4}(?:\s*(?:года|г\.|г(?!\p{L})))?)?)"
-                            R"(|(?:январь|февраль|март|апрель|май|июнь|июль|август|сентябрь|октябрь|ноябрь|декабрь))"
-                            R"(\s+\d{4}(?:\s*(?:года|г\.|г(?!\p{L})))?)(?![\p{L}\p{N}]))"};
+    base::Regex russianDate{russianDatePattern()};
     // May 12, 2024 · 12 May 2024 · 12th of May
     base::Regex englishDate{englishDatePattern()};
     AddressDetector address;
