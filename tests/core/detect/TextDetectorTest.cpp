@@ -128,3 +128,15 @@ TEST(TextDetector, WarmUpAndConcurrentUse)
         thread.join();
     EXPECT_EQ(phones.load(), 80);
 }
+
+TEST(TextDetector, BrokenUtf8IsReadWithoutHarm)
+{
+    for (const std::string& text : {std::string("\xFF\xFE 2+2"), std::string("+7 916 \xC3 123-45-67"),
+                                    std::string("ул. Ленина, д. 5\xE2\x82"), std::string("https://a.ru/\xF0\x9F")}) {
+        auto analysis = TextDetector::analyze(text);
+        if (analysis.address) {
+            EXPECT_LE(analysis.address->size(), text.size());
+        }
+    }
+    EXPECT_FALSE(TextDetector::analyze("\xFF\xFE 2+2").math);
+}
