@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -72,15 +71,16 @@ bool isCalculatorScalar(char32_t c)
 const DataDetector* detector()
 {
     // Built once; a detector that cannot be built leaves links, phones, addresses and dates
-    // unrecognised for the whole process.
-    static const std::unique_ptr<const DataDetector> shared = []() -> std::unique_ptr<const DataDetector> {
+    // unrecognised for the whole process. Never destroyed: a background warm-up may still be
+    // using it while the process exits.
+    static const DataDetector* const shared = []() -> const DataDetector* {
         try {
-            return std::make_unique<const DataDetector>();
+            return new DataDetector();
         } catch (const std::exception&) {
             return nullptr;
         }
     }();
-    return shared.get();
+    return shared;
 }
 
 bool looksLikeMath(std::string_view text)
