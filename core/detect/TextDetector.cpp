@@ -4,7 +4,6 @@
 #include "core/detect/MathEvaluator.h"
 #include "core/detect/QuantityParser.h"
 
-#include "base/LogSink.h"
 #include "base/Text.h"
 
 #include <cstdlib>
