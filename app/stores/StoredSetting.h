@@ -27,9 +27,9 @@ public:
     const T* operator->() const { return &value_.get(); }
 
     // Tells observers when the value differs; writes the row in every case but the one above.
-    void set(T value)
+    void set(const T& value)
     {
-        bool changed = value_.set(std::move(value));
+        bool changed = value_.set(value);
         if (!changed && readFailed_)
             return;
         readFailed_ = false;
