@@ -52,14 +52,34 @@ std::unique_ptr<AppDatabase> AppDatabase::inMemory(Clock clock)
 
 std::vector<AIAction> AppDatabase::actions()
 {
-    auto records = writer_->read([](Connection& c) {
-        return Records::fetchAll<ActionRecord>(c, "WHERE deletedAt IS NULL ORDER BY sortOrder");
+    struct Row_ {
+        std::string id;
+        std::string payload;
+    };
+    auto rows = writer_->read([](Connection& c) {
+        std::vector<Row_> found;
+        c.forEachRow("SELECT id, payload FROM action WHERE deletedAt IS NULL ORDER BY sortOrder", {},
+                     [&](const Row& row) { found.push_back({row.text("id"), row.text("payload")}); });
+        return found;
     });
+    // Every row is read each time; only the decoding of a payload text seen before is reused.
+    std::lock_guard lock(decodedMutex_);
+    std::unordered_map<std::string, DecodedPayload> decoded;
     std::vector<AIAction> actions;
-    actions.reserve(records.size());
-    for (const ActionRecord& record : records)
-        if (auto action = record.action())
-            actions.push_back(std::move(*action));
+    actions.reserve(rows.size());
+    for (Row_& row : rows) {
+        auto known = decoded_.find(row.id);
+        if (known == decoded_.end() || known->second.payload != row.payload) {
+            ActionRecord record;
+            record.payload = row.payload;
+            decoded[row.id] = {std::move(row.payload), record.action()};
+        } else {
+            decoded[row.id] = std::move(known->second);
+        }
+        if (const auto& action = decoded[row.id].action)
+            actions.push_back(*action);
+    }
+    decoded_ = std::move(decoded);
     return actions;
 }
 

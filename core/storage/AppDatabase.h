@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace lexora {
@@ -71,6 +73,14 @@ private:
 
     std::unique_ptr<DatabaseWriter> writer_;
     Clock clock_;
+
+    // The last listing's decoded payloads by row id, so unchanged rows are not parsed again.
+    struct DecodedPayload {
+        std::string payload;
+        std::optional<AIAction> action;
+    };
+    std::mutex decodedMutex_;
+    std::unordered_map<std::string, DecodedPayload> decoded_;
 };
 
 } // namespace lexora
