@@ -41,7 +41,7 @@ TEST_F(KeychainTest, AFailedWriteKeepsThePreviousKey)
     EXPECT_EQ(Keychain::read("anthropic"), "sk-old");
 }
 
-TEST_F(KeychainTest, ReadsOnlyTheItsOwnUtf8Item)
+TEST_F(KeychainTest, ReadsOnlyItsOwnUtf8Item)
 {
     store.put("app.lexora.mac.api-keys", "other", "sk-other");
     store.put("another.service", "anthropic", "sk-elsewhere");
