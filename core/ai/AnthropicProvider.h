@@ -45,11 +45,10 @@ public:
     // thread. Fails with `LLMError`, or `base::Cancelled` when `stop` is requested.
     std::vector<RemoteModel> listModels(std::stop_token stop = {}) const;
 
+private:
     // Performs one streamed request on the calling thread, handing each fragment to `onText`.
     void run(const LLMRequest& request, const std::function<void(std::string)>& onText,
-             std::stop_token stop = {}) const;
-
-private:
+             std::stop_token stop) const;
     std::string readKey() const;
 
     KeySource apiKey_;

@@ -437,3 +437,17 @@ TEST_F(AnthropicProviderTest, UnreachableServiceIsANetworkError)
     EXPECT_EQ(outcome.llmError()->kind(), LLMError::Case::network);
     EXPECT_THROW(cloud.listModels(), LLMError);
 }
+
+TEST_F(AnthropicProviderTest, ProxyVariablesCannotRedirectTheKey)
+{
+    // A proxy would receive the key; the request must still go straight to the service.
+    const char* names[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"};
+    for (const char* name : names)
+        setenv(name, "http://127.0.0.1:1", 1);
+    server.on("POST", "/v1/messages", test::ServerReply::eventStream({fixture("answer.sse")}));
+    Outcome outcome = drain(provider().stream(request()));
+    for (const char* name : names)
+        unsetenv(name);
+    EXPECT_EQ(outcome.fragments, kAnswerFragments);
+    EXPECT_EQ(server.requestCount(), 1u);
+}
