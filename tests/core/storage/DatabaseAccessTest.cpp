@@ -293,6 +293,38 @@ TEST(DatabasePool, ReadersSeeConsistentSnapshotsWhileTheWriterCommits)
     EXPECT_EQ(pool.read([](Connection& c) { return c.fetchInt64("SELECT balance FROM account WHERE id = 2"); }), 300);
 }
 
+TEST(DatabasePool, TwoWritersOnOneFileWaitForEachOtherInsteadOfFailing)
+{
+    test::TempDir dir;
+    std::string path = (dir / "db.sqlite").string();
+    DatabasePool first(path);
+    first.write([](Connection& c) { c.execute("CREATE TABLE t (who INTEGER)"); });
+    DatabasePool second(path); // as another process would open it
+    std::atomic<int> failures{0};
+    auto writeMany = [&](DatabasePool& pool, int who) {
+        for (int i = 0; i < 150; ++i) {
+            try {
+                pool.write([&](Connection& c) { c.execute("INSERT INTO t VALUES (?)", {who}); });
+                pool.read([](Connection& c) { c.fetchInt64("SELECT COUNT(*) FROM t"); });
+            } catch (const DatabaseError&) {
+                ++failures;
+            }
+        }
+    };
+    std::thread a(writeMany, std::ref(first), 1), b(writeMany, std::ref(second), 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(first.read([](Connection& c) { return c.fetchInt64("SELECT COUNT(*) FROM t"); }), 300);
+}
+
+TEST(DatabaseQueue, EachInMemoryDatabaseIsPrivate)
+{
+    DatabaseQueue one, two;
+    one.write([](Connection& c) { c.execute("CREATE TABLE t (v INTEGER)"); });
+    EXPECT_THROW(two.read([](Connection& c) { c.execute("SELECT * FROM t"); }), DatabaseError);
+}
+
 TEST(DatabasePool, AProcessKilledMidWritesLeavesEveryCommittedWrite)
 {
     test::TempDir dir;
