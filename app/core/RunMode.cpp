@@ -36,7 +36,8 @@ struct Flags {
 
 const Flags& computed()
 {
-    static const Flags flags{underTestsFrom(std::getenv("LEXORA_UNDER_TEST")), snapshotFrom(processArguments())};
+    static const Flags flags{
+        underTestsFrom(std::getenv("LEXORA_UNDER_TEST")), snapshotFrom(processArguments())};
     return flags;
 }
 

@@ -6,7 +6,11 @@
 
 namespace lexora {
 
-ActionsStore::ActionsStore(Storage& storage) : storage_(storage) { reload(); }
+ActionsStore::ActionsStore(Storage& storage)
+    : storage_(storage)
+{
+    reload();
+}
 
 void ActionsStore::reload()
 {
@@ -59,8 +63,8 @@ void ActionsStore::remove(const std::string& id)
         onDeleted(id);
 }
 
-std::vector<std::string> ActionsStore::moved(const std::vector<std::string>& ids, const std::set<size_t>& positions,
-                                             size_t destination)
+std::vector<std::string> ActionsStore::moved(
+    const std::vector<std::string>& ids, const std::set<size_t>& positions, size_t destination)
 {
     std::vector<std::string> before, moving, after;
     for (size_t i = 0; i < ids.size(); ++i) {

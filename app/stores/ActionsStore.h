@@ -39,8 +39,8 @@ public:
     std::optional<AIAction> duplicate(const std::string& id);
 
     // The order `move` gives: used by the store and by views that preview a drop.
-    static std::vector<std::string> moved(const std::vector<std::string>& ids, const std::set<size_t>& positions,
-                                          size_t destination);
+    static std::vector<std::string> moved(
+        const std::vector<std::string>& ids, const std::set<size_t>& positions, size_t destination);
 
 private:
     Storage& storage_;

@@ -19,7 +19,8 @@ std::map<std::string, int64_t> rekeyed(const std::map<std::string, int64_t>& sto
 }
 } // namespace
 
-EmojiStore::EmojiStore(Storage& storage) : storage_(storage)
+EmojiStore::EmojiStore(Storage& storage)
+    : storage_(storage)
 {
     auto reading = storage_.read(SettingKeys::emojiUsage());
     usageUnread_ = reading.failed;

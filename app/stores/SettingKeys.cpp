@@ -28,14 +28,14 @@ SettingKey<std::vector<std::string>> textList(std::string name)
 
 const SettingKey<std::string>& model()
 {
-    static const auto key = SettingKey<std::string>::string("model", std::string(AnthropicProvider::defaultModel));
+    static const auto key
+        = SettingKey<std::string>::string("model", std::string(AnthropicProvider::defaultModel));
     return key;
 }
 
 const SettingKey<PanelSpot>& panelSpot()
 {
-    static const SettingKey<PanelSpot> key{
-        "panel.spot", PanelSpot::defaultSpot(),
+    static const SettingKey<PanelSpot> key{"panel.spot", PanelSpot::defaultSpot(),
         [](const std::string& text) { return PanelSpot::fromJsonText(text); },
         [](const PanelSpot& spot) { return std::optional<std::string>(spot.toJsonText()); }};
     return key;
@@ -56,7 +56,8 @@ const SettingKey<std::vector<std::string>>& recentItems()
 const SettingKey<std::vector<RemoteModel>>& remoteModels()
 {
     static const auto key = SettingKey<std::vector<RemoteModel>>::json(
-        "models.remote", {}, [](const std::vector<RemoteModel>& models) { return RemoteModel::listToJson(models); },
+        "models.remote", {},
+        [](const std::vector<RemoteModel>& models) { return RemoteModel::listToJson(models); },
         [](const base::Json& json) { return RemoteModel::listFromJson(json); });
     return key;
 }
@@ -108,10 +109,13 @@ std::string encodeCurrencies(const std::vector<std::string>& codes)
 
 const SettingKey<std::vector<std::string>>& currencies()
 {
-    static const SettingKey<std::vector<std::string>> key{
-        "currencies", {"EUR", "USD", "RUB"},
-        [](const std::string& text) { return std::optional<std::vector<std::string>>(decodeCurrencies(text)); },
-        [](const std::vector<std::string>& codes) { return std::optional<std::string>(encodeCurrencies(codes)); }};
+    static const SettingKey<std::vector<std::string>> key{"currencies", {"EUR", "USD", "RUB"},
+        [](const std::string& text) {
+            return std::optional<std::vector<std::string>>(decodeCurrencies(text));
+        },
+        [](const std::vector<std::string>& codes) {
+            return std::optional<std::string>(encodeCurrencies(codes));
+        }};
     return key;
 }
 

@@ -14,13 +14,13 @@ namespace lexora {
 // The setting keys shared by more than one place, each made once.
 namespace SettingKeys {
 
-const SettingKey<std::string>& model();                      // "model"
-const SettingKey<PanelSpot>& panelSpot();                    // "panel.spot"
-const SettingKey<std::vector<std::string>>& pinnedItems();   // "panel.pinned"
-const SettingKey<std::vector<std::string>>& recentItems();   // "panel.recent"
-const SettingKey<std::vector<RemoteModel>>& remoteModels();  // "models.remote"
+const SettingKey<std::string>& model(); // "model"
+const SettingKey<PanelSpot>& panelSpot(); // "panel.spot"
+const SettingKey<std::vector<std::string>>& pinnedItems(); // "panel.pinned"
+const SettingKey<std::vector<std::string>>& recentItems(); // "panel.recent"
+const SettingKey<std::vector<RemoteModel>>& remoteModels(); // "models.remote"
 const SettingKey<std::map<std::string, int64_t>>& emojiUsage(); // "emoji.usage"
-const SettingKey<std::vector<std::string>>& currencies();    // "currencies", codes joined by ","
+const SettingKey<std::vector<std::string>>& currencies(); // "currencies", codes joined by ","
 
 // The currencies' own text form: split at ",", pieces trimmed of spaces and tabs, upper-cased,
 // empty ones dropped. Never fails: the empty text is the empty list.

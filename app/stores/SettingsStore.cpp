@@ -35,34 +35,35 @@ std::optional<std::optional<int64_t>> jsonStep(const std::optional<std::string>&
     return std::nullopt;
 }
 
-template <class T>
-StoredSetting<T> keyed(Storage& storage, const SettingKey<T>& key)
+template <class T> StoredSetting<T> keyed(Storage& storage, const SettingKey<T>& key)
 {
     auto reading = storage.read(key);
-    return {std::move(reading.value), reading.failed, [&storage, &key](const T& value) { storage.saveSetting(key, value); }};
+    return {std::move(reading.value), reading.failed,
+        [&storage, &key](const T& value) { storage.saveSetting(key, value); }};
 }
 
 StoredSetting<std::string> plain(Storage& storage, const std::string& name, std::string defaultValue)
 {
     auto reading = storage.readText(name);
     return {reading.value.value_or(std::move(defaultValue)), reading.failed,
-            [&storage, name](const std::string& value) { storage.saveSetting(name, value); }};
+        [&storage, name](const std::string& value) { storage.saveSetting(name, value); }};
 }
 
 StoredSetting<bool> flag(Storage& storage, const std::string& name)
 {
     auto reading = storage.readText(name);
     return {jsonBool(reading.value).value_or(false), reading.failed,
-            [&storage, name](const bool& value) { storage.saveSetting(name, value ? "true" : "false"); }};
+        [&storage, name](const bool& value) { storage.saveSetting(name, value ? "true" : "false"); }};
 }
 
 template <class E>
-StoredSetting<E> raw(Storage& storage, const std::string& name, E defaultValue,
-                     std::optional<E> (*fromRaw)(std::string_view))
+StoredSetting<E> raw(
+    Storage& storage, const std::string& name, E defaultValue, std::optional<E> (*fromRaw)(std::string_view))
 {
     auto reading = storage.readText(name);
     E value = reading.value ? fromRaw(*reading.value).value_or(defaultValue) : defaultValue;
-    return {value, reading.failed, [&storage, name](const E& v) { storage.saveSetting(name, std::string(rawValue(v))); }};
+    return {value, reading.failed,
+        [&storage, name](const E& v) { storage.saveSetting(name, std::string(rawValue(v))); }};
 }
 
 StoredSetting<std::optional<int64_t>> step(Storage& storage)
@@ -98,12 +99,14 @@ SettingsStore::SettingsStore(Storage& storage)
 
 std::vector<LLMModel> SettingsStore::models() const
 {
-    const std::vector<RemoteModel>& source = remoteModels->empty() ? ModelCatalog::builtIn() : remoteModels.get();
+    const std::vector<RemoteModel>& source
+        = remoteModels->empty() ? ModelCatalog::builtIn() : remoteModels.get();
     std::vector<LLMModel> choices;
     for (ModelFamily family : kAllModelFamilies) {
         if (auto newest = ModelCatalog::newest(family, source))
-            choices.push_back({ModelCatalog::latestID(family), std::string(title(family)) + " — всегда новейшая",
-                               "Сейчас " + newest->displayName + ". " + std::string(note(family))});
+            choices.push_back(
+                {ModelCatalog::latestID(family), std::string(title(family)) + " — всегда новейшая",
+                    "Сейчас " + newest->displayName + ". " + std::string(note(family))});
     }
     for (const RemoteModel& model : ModelCatalog::usable(source)) {
         auto family = ModelCatalog::family(model.id);
@@ -126,14 +129,12 @@ std::optional<std::string> SettingsStore::displayName(std::string_view id) const
     return std::nullopt;
 }
 
-TemplateContext SettingsStore::templateContext(std::string selection, std::string clipboard, std::string appName) const
+TemplateContext SettingsStore::templateContext(
+    std::string selection, std::string clipboard, std::string appName) const
 {
-    return {std::move(selection),
-            std::move(clipboard),
-            std::move(appName),
-            Language::byID(language.get()).englishName,
-            Language::byID(language2.get()).englishName,
-            base::mainLoop().wallNow()};
+    return {std::move(selection), std::move(clipboard), std::move(appName),
+        Language::byID(language.get()).englishName, Language::byID(language2.get()).englishName,
+        base::mainLoop().wallNow()};
 }
 
 } // namespace lexora

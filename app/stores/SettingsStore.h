@@ -24,16 +24,16 @@ class SettingsStore {
 public:
     explicit SettingsStore(Storage& storage);
 
-    StoredSetting<std::string> language;  // "language", a language code
+    StoredSetting<std::string> language; // "language", a language code
     StoredSetting<std::string> language2; // "language2"
-    StoredSetting<std::string> model;     // "model": id or "latest:" alias
+    StoredSetting<std::string> model; // "model": id or "latest:" alias
     StoredSetting<PanelPosition> panelPosition;
     StoredSetting<PanelFallback> panelFallback;
-    StoredSetting<PanelSpot> panelSpot;               // "panel.spot"
+    StoredSetting<PanelSpot> panelSpot; // "panel.spot"
     StoredSetting<std::vector<std::string>> currencies;
-    StoredSetting<bool> sendErrorReports;             // "reports.send"
-    StoredSetting<bool> errorReportsAsked;            // "reports.asked"
-    StoredSetting<bool> onboardingFinished;           // "onboarding.finished"
+    StoredSetting<bool> sendErrorReports; // "reports.send"
+    StoredSetting<bool> errorReportsAsked; // "reports.asked"
+    StoredSetting<bool> onboardingFinished; // "onboarding.finished"
     StoredSetting<std::optional<int64_t>> onboardingStep; // "onboarding.step"
     StoredSetting<std::vector<RemoteModel>> remoteModels; // "models.remote"
     // A one-time notice that retired models were replaced; never stored.

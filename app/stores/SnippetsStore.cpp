@@ -13,7 +13,13 @@ bool isSpace(char32_t c)
     if (c == U'\t')
         return true;
     switch (c) {
-    case U'\n': case U'\v': case U'\f': case U'\r': case U'\u0085': case U'\u2028': case U'\u2029':
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case U'\u0085':
+    case U'\u2028':
+    case U'\u2029':
         return false;
     default:
         return base::isWhitespace(base::fromCodePoint(c));
@@ -33,7 +39,11 @@ std::string trimmedKeyword(std::string_view keyword)
 
 } // namespace
 
-SnippetsStore::SnippetsStore(Storage& storage) : storage_(storage) { reload(); }
+SnippetsStore::SnippetsStore(Storage& storage)
+    : storage_(storage)
+{
+    reload();
+}
 
 void SnippetsStore::reload()
 {

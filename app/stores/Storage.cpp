@@ -16,7 +16,8 @@ std::unique_ptr<Storage> Storage::openDefault()
     return open(RunMode::isUnderTests() || RunMode::isSnapshot(), [] { return AppDatabase::openDefault(); });
 }
 
-std::unique_ptr<Storage> Storage::open(bool memoryOnly, const std::function<std::unique_ptr<AppDatabase>()>& openFile)
+std::unique_ptr<Storage> Storage::open(
+    bool memoryOnly, const std::function<std::unique_ptr<AppDatabase>()>& openFile)
 {
     if (memoryOnly)
         return std::make_unique<Storage>(AppDatabase::inMemory(), std::nullopt);
@@ -24,8 +25,7 @@ std::unique_ptr<Storage> Storage::open(bool memoryOnly, const std::function<std:
         return std::make_unique<Storage>(openFile(), std::nullopt);
     } catch (const std::exception& error) {
         orvane::Log::error("База не открылась, работаем без сохранения: " + orvane::Log::describe(error));
-        return std::make_unique<Storage>(
-            AppDatabase::inMemory(),
+        return std::make_unique<Storage>(AppDatabase::inMemory(),
             std::string("База данных не открылась, изменения не сохранятся до перезапуска: ") + error.what());
     }
 }

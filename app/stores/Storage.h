@@ -21,8 +21,7 @@ class Storage {
 public:
     // One reading of a setting: the value to use, and whether the database failed to answer
     // (a missing or undecodable row is no failure).
-    template <class T>
-    struct Reading {
+    template <class T> struct Reading {
         T value;
         bool failed = false;
     };
@@ -33,19 +32,15 @@ public:
     // fallback sentence in `error` when the file cannot be opened.
     static std::unique_ptr<Storage> openDefault();
     // The same choice over a given way of opening the file.
-    static std::unique_ptr<Storage> open(bool memoryOnly, const std::function<std::unique_ptr<AppDatabase>()>& openFile);
+    static std::unique_ptr<Storage> open(
+        bool memoryOnly, const std::function<std::unique_ptr<AppDatabase>()>& openFile);
 
     AppDatabase& db() { return *db_; }
     base::Observable<std::optional<std::string>>& error() { return error_; }
 
     // The row decoded, or the key's default; never fails, never logs, never touches `error`.
-    template <class T>
-    T value(const SettingKey<T>& key)
-    {
-        return read(key).value;
-    }
-    template <class T>
-    Reading<T> read(const SettingKey<T>& key)
+    template <class T> T value(const SettingKey<T>& key) { return read(key).value; }
+    template <class T> Reading<T> read(const SettingKey<T>& key)
     {
         std::optional<std::string> text;
         try {
@@ -64,8 +59,7 @@ public:
     // Writes one row; a failure goes through `fail` with "сохранить настройку".
     void saveSetting(const std::string& name, const std::string& text);
     // Encodes and writes; a value that cannot be encoded is a failed save, never an empty row.
-    template <class T>
-    void saveSetting(const SettingKey<T>& key, const T& value)
+    template <class T> void saveSetting(const SettingKey<T>& key, const T& value)
     {
         auto text = key.encode(value);
         if (!text) {

@@ -10,8 +10,7 @@ namespace lexora {
 // One setting of a store: an observable value whose every assignment writes its row. A value
 // that stands in for a row the database failed to read is never written back unchanged: only a
 // real change writes it, so a passing read failure cannot overwrite what the user stored.
-template <class T>
-class StoredSetting {
+template <class T> class StoredSetting {
 public:
     using Writer = std::function<void(const T&)>;
 
@@ -37,7 +36,10 @@ public:
             write_(value_.get());
     }
 
-    [[nodiscard]] base::Subscription subscribe(std::function<void(const T&)> fn) { return value_.subscribe(std::move(fn)); }
+    [[nodiscard]] base::Subscription subscribe(std::function<void(const T&)> fn)
+    {
+        return value_.subscribe(std::move(fn));
+    }
 
 private:
     base::Observable<T> value_;

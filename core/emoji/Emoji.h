@@ -8,10 +8,10 @@ namespace lexora {
 
 // One emoji of the catalog.
 struct Emoji {
-    std::string e;              // the emoji
-    int g = 0;                  // group id
-    std::string ru;             // Russian name
-    std::string en;             // English name
+    std::string e; // the emoji
+    int g = 0; // group id
+    std::string ru; // Russian name
+    std::string en; // English name
     std::vector<std::string> t; // keywords
 
     bool operator==(const Emoji&) const = default;

@@ -59,7 +59,9 @@ std::vector<AIAction> AppDatabase::actions()
     auto rows = writer_->read([](Connection& c) {
         std::vector<Row_> found;
         c.forEachRow("SELECT id, payload FROM action WHERE deletedAt IS NULL ORDER BY sortOrder", {},
-                     [&](const Row& row) { found.push_back({row.text("id"), row.text("payload")}); });
+            [&](const Row& row) {
+                found.push_back({row.text("id"), row.text("payload")});
+            });
         return found;
     });
     // Every row is read each time; only the decoding of a payload text seen before is reused.
@@ -132,7 +134,8 @@ std::vector<Snippet> AppDatabase::snippets()
     snippets.reserve(records.size());
     for (SnippetRecord& record : records) {
         std::string id = base::normalizedUUID(record.id).value_or(base::newUUID());
-        snippets.push_back({std::move(id), std::move(record.keyword), std::move(record.text), record.isEnabled});
+        snippets.push_back(
+            {std::move(id), std::move(record.keyword), std::move(record.text), record.isEnabled});
     }
     return snippets;
 }
@@ -148,8 +151,9 @@ void AppDatabase::save(const Snippet& snippet)
             record->updatedAt = now;
             Records::update(c, *record);
         } else {
-            Records::insert(c, SnippetRecord{snippet.id, snippet.keyword, snippet.text, snippet.isEnabled, now, now,
-                                             std::nullopt});
+            Records::insert(c,
+                SnippetRecord{
+                    snippet.id, snippet.keyword, snippet.text, snippet.isEnabled, now, now, std::nullopt});
         }
     });
 }
@@ -161,7 +165,7 @@ void AppDatabase::softDelete(const char* table, const std::string& id)
     DatabaseTime now = clock_();
     writer_->write([&](Connection& c) {
         c.execute("UPDATE " + Connection::quote(table) + " SET deletedAt = ?, updatedAt = ? WHERE id = ?",
-                  {now, now, id});
+            {now, now, id});
     });
 }
 
@@ -172,21 +176,23 @@ std::vector<std::string> AppDatabase::pinnedEmoji()
     return writer_->read([](Connection& c) {
         std::vector<std::string> emoji;
         c.forEachRow("SELECT emoji FROM \"pinnedEmoji\" WHERE deletedAt IS NULL ORDER BY sortOrder", {},
-                     [&](const Row& row) { emoji.push_back(row.text("emoji")); });
+            [&](const Row& row) { emoji.push_back(row.text("emoji")); });
         return emoji;
     });
 }
 
 bool AppDatabase::togglePin(Connection& c, const std::string& emoji, DatabaseTime now)
 {
-    if (auto pin = Records::fetchOne<PinnedEmojiRecord>(c, "WHERE emoji = ? AND deletedAt IS NULL", {emoji})) {
+    if (auto pin
+        = Records::fetchOne<PinnedEmojiRecord>(c, "WHERE emoji = ? AND deletedAt IS NULL", {emoji})) {
         pin->deletedAt = now;
         pin->updatedAt = now;
         Records::update(c, *pin);
         return false;
     }
     auto last = c.fetchInt64("SELECT MAX(sortOrder) FROM \"pinnedEmoji\" WHERE deletedAt IS NULL");
-    Records::insert(c, PinnedEmojiRecord{base::newUUID(), emoji, last ? *last + 1 : 0, now, now, std::nullopt});
+    Records::insert(
+        c, PinnedEmojiRecord{base::newUUID(), emoji, last ? *last + 1 : 0, now, now, std::nullopt});
     return true;
 }
 
@@ -199,8 +205,9 @@ bool AppDatabase::togglePin(const std::string& emoji)
 void AppDatabase::reorderPinned(Connection& c, const std::vector<std::string>& emoji, DatabaseTime now)
 {
     for (size_t position = 0; position < emoji.size(); ++position)
-        c.execute("UPDATE \"pinnedEmoji\" SET sortOrder = ?, updatedAt = ? WHERE emoji = ? AND deletedAt IS NULL",
-                  {int64_t(position), now, emoji[position]});
+        c.execute(
+            "UPDATE \"pinnedEmoji\" SET sortOrder = ?, updatedAt = ? WHERE emoji = ? AND deletedAt IS NULL",
+            {int64_t(position), now, emoji[position]});
 }
 
 void AppDatabase::reorderPinned(const std::vector<std::string>& emoji)
@@ -223,7 +230,8 @@ void AppDatabase::placePinned(const std::string& emoji, bool pinFirst, const std
 
 std::optional<std::string> AppDatabase::setting(const std::string& key)
 {
-    return writer_->read([&](Connection& c) { return c.fetchText("SELECT value FROM setting WHERE key = ?", {key}); });
+    return writer_->read(
+        [&](Connection& c) { return c.fetchText("SELECT value FROM setting WHERE key = ?", {key}); });
 }
 
 void AppDatabase::setSetting(const std::string& key, const std::string& value)
@@ -231,7 +239,7 @@ void AppDatabase::setSetting(const std::string& key, const std::string& value)
     writer_->write([&](Connection& c) {
         c.execute("INSERT INTO setting (key, value, updatedAt) VALUES (?, ?, ?)\n"
                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updatedAt = excluded.updatedAt",
-                  {key, value, clock_()});
+            {key, value, clock_()});
     });
 }
 

@@ -49,7 +49,8 @@ constexpr const char* kSeedEmoji[] = {"👍", "🙏", "😊", "😂", "❤️", 
 void seed(Connection& c, DatabaseTime now)
 {
     for (const AIAction& action : AIAction::defaults())
-        Records::insert(c, ActionRecord{action.id, ActionRecord::encode(action), action.sortOrder, now, now, std::nullopt});
+        Records::insert(c,
+            ActionRecord{action.id, ActionRecord::encode(action), action.sortOrder, now, now, std::nullopt});
     Records::insert(c, SnippetRecord{base::newUUID(), ";дата", "{Дата}", true, now, now, std::nullopt});
     Records::insert(c, SnippetRecord{base::newUUID(), ";время", "{Время}", true, now, now, std::nullopt});
     int64_t position = 0;
@@ -58,7 +59,8 @@ void seed(Connection& c, DatabaseTime now)
 }
 
 // Rewrites every decodable action row (deleted ones too) that `change` alters.
-void rewriteActions(Connection& c, const AppDatabase::Clock& clock, const std::function<bool(AIAction&)>& change)
+void rewriteActions(
+    Connection& c, const AppDatabase::Clock& clock, const std::function<bool(AIAction&)>& change)
 {
     for (ActionRecord record : Records::fetchAll<ActionRecord>(c)) {
         auto action = record.action();

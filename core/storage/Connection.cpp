@@ -37,7 +37,7 @@ DatabaseTime Row::time(std::string_view column) const
     if (auto parsed = parseDatabaseTime(stored))
         return *parsed;
     throw DatabaseError(SQLITE_MISMATCH, SQLITE_MISMATCH,
-                        "column " + std::string(column) + " holds no time: \"" + stored + "\"");
+        "column " + std::string(column) + " holds no time: \"" + stored + "\"");
 }
 
 std::optional<std::string> Row::optionalText(std::string_view column) const
@@ -63,7 +63,9 @@ std::optional<DatabaseTime> Row::optionalTime(std::string_view column) const
 
 // --- Statement
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), sql_(sql)
+Statement::Statement(sqlite3* db, std::string_view sql)
+    : db_(db)
+    , sql_(sql)
 {
     if (sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK)
         fail();
@@ -100,9 +102,9 @@ void Statement::bindAll(const std::vector<SqlValue>& values)
 {
     if (int(values.size()) != sqlite3_bind_parameter_count(stmt_))
         throw DatabaseError(SQLITE_RANGE, SQLITE_RANGE,
-                            "statement takes " + std::to_string(sqlite3_bind_parameter_count(stmt_))
-                                + " arguments, given " + std::to_string(values.size()),
-                            sql_);
+            "statement takes " + std::to_string(sqlite3_bind_parameter_count(stmt_)) + " arguments, given "
+                + std::to_string(values.size()),
+            sql_);
     for (size_t i = 0; i < values.size(); ++i)
         bind(int(i + 1), values[i]);
 }
@@ -139,8 +141,9 @@ Connection::Connection(const std::string& path, Mode mode)
     flags |= mode == Mode::readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        DatabaseError error = db_ ? DatabaseError(sqlite3_errcode(db_), sqlite3_extended_errcode(db_), sqlite3_errmsg(db_))
-                                  : DatabaseError(rc, rc, sqlite3_errstr(rc));
+        DatabaseError error = db_
+            ? DatabaseError(sqlite3_errcode(db_), sqlite3_extended_errcode(db_), sqlite3_errmsg(db_))
+            : DatabaseError(rc, rc, sqlite3_errstr(rc));
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw error;
@@ -152,7 +155,8 @@ Connection::~Connection() { sqlite3_close_v2(db_); }
 
 void Connection::fail(std::string_view sql) const
 {
-    throw DatabaseError(sqlite3_errcode(db_), sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), std::string(sql));
+    throw DatabaseError(
+        sqlite3_errcode(db_), sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), std::string(sql));
 }
 
 std::string Connection::quote(std::string_view identifier)
@@ -170,8 +174,7 @@ void Connection::execute(std::string_view sql, const std::vector<SqlValue>& argu
 {
     Statement statement(db_, sql);
     statement.bindAll(arguments);
-    while (statement.step()) {
-    }
+    while (statement.step()) { }
 }
 
 void Connection::executeScript(std::string_view sql)
@@ -186,7 +189,7 @@ void Connection::executeScript(std::string_view sql)
 }
 
 void Connection::forEachRow(std::string_view sql, const std::vector<SqlValue>& arguments,
-                            const std::function<void(const Row&)>& onRow)
+    const std::function<void(const Row&)>& onRow)
 {
     Statement statement(db_, sql);
     statement.bindAll(arguments);

@@ -24,7 +24,10 @@ class Statement;
 // does not return throws `DatabaseError`.
 class Row {
 public:
-    explicit Row(const Statement& statement) : statement_(statement) {}
+    explicit Row(const Statement& statement)
+        : statement_(statement)
+    {
+    }
 
     bool isNull(std::string_view column) const;
     std::string text(std::string_view column) const;
@@ -88,7 +91,7 @@ public:
     void executeScript(std::string_view sql);
     // Calls `onRow` for each row of the result.
     void forEachRow(std::string_view sql, const std::vector<SqlValue>& arguments,
-                    const std::function<void(const Row&)>& onRow);
+        const std::function<void(const Row&)>& onRow);
     // The first column of the first row; nullopt without a row or for NULL.
     std::optional<int64_t> fetchInt64(std::string_view sql, const std::vector<SqlValue>& arguments = {});
     std::optional<std::string> fetchText(std::string_view sql, const std::vector<SqlValue>& arguments = {});

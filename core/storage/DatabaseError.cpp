@@ -20,7 +20,8 @@ DatabaseError::DatabaseError(int code, int extendedCode, std::string message, st
 
 std::string DatabaseError::logDescription() const
 {
-    std::string text = "SQLite " + std::to_string(code_) + "/" + std::to_string(extendedCode_) + ": " + message_;
+    std::string text
+        = "SQLite " + std::to_string(code_) + "/" + std::to_string(extendedCode_) + ": " + message_;
     if (!sql_.empty())
         text += " [" + sql_ + "]";
     return text;

@@ -17,7 +17,7 @@ std::vector<std::string> DatabaseMigrator::appliedIdentifiers(Connection& connec
 {
     std::vector<std::string> identifiers;
     connection.forEachRow("SELECT identifier FROM " + Connection::quote(kTableName) + " ORDER BY rowid", {},
-                          [&](const Row& row) { identifiers.push_back(row.text("identifier")); });
+        [&](const Row& row) { identifiers.push_back(row.text("identifier")); });
     return identifiers;
 }
 

@@ -16,9 +16,8 @@ std::string formatDatabaseTime(DatabaseTime time)
     hh_mm_ss<milliseconds> clock{time - day};
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d.%03d", int(date.year()),
-                  unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
-                  int(clock.minutes().count()), int(clock.seconds().count()),
-                  int(clock.subseconds().count()));
+        unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
+        int(clock.minutes().count()), int(clock.seconds().count()), int(clock.subseconds().count()));
     return buffer;
 }
 

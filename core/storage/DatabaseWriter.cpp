@@ -15,7 +15,7 @@ void DatabaseWriter::configure(Connection& connection, bool wal)
             auto mode = connection.fetchText("PRAGMA journal_mode = WAL");
             if (mode != "wal")
                 throw DatabaseError(SQLITE_ERROR, SQLITE_ERROR,
-                                    "write-ahead log refused, journal mode " + mode.value_or("?"));
+                    "write-ahead log refused, journal mode " + mode.value_or("?"));
         }
         connection.execute("PRAGMA synchronous = NORMAL");
     }
@@ -24,7 +24,8 @@ void DatabaseWriter::configure(Connection& connection, bool wal)
 
 // --- DatabasePool
 
-DatabasePool::DatabasePool(std::string path) : path_(std::move(path))
+DatabasePool::DatabasePool(std::string path)
+    : path_(std::move(path))
 {
     writer_ = std::make_unique<Connection>(path_, Connection::Mode::readWrite);
     configure(*writer_, true);

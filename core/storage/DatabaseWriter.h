@@ -2,8 +2,8 @@
 
 #include "core/storage/Connection.h"
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -26,15 +26,13 @@ public:
 
     // Runs `body` in one transaction on the writer: committed when it returns, rolled back when
     // it throws. A write inside a write (same thread) is a savepoint of the outer transaction.
-    template <class F>
-    auto write(F&& body) -> std::invoke_result_t<F, Connection&>
+    template <class F> auto write(F&& body) -> std::invoke_result_t<F, Connection&>
     {
         return run(std::forward<F>(body), [this](const auto& fn) { writeImpl(fn); });
     }
 
     // Runs `body` on one snapshot of the last committed state.
-    template <class F>
-    auto read(F&& body) -> std::invoke_result_t<F, Connection&>
+    template <class F> auto read(F&& body) -> std::invoke_result_t<F, Connection&>
     {
         return run(std::forward<F>(body), [this](const auto& fn) { readImpl(fn); });
     }

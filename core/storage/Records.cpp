@@ -9,7 +9,8 @@ namespace lexora {
 
 const std::vector<std::string>& ActionRecord::columns()
 {
-    static const std::vector<std::string> names{"id", "payload", "sortOrder", "createdAt", "updatedAt", "deletedAt"};
+    static const std::vector<std::string> names{
+        "id", "payload", "sortOrder", "createdAt", "updatedAt", "deletedAt"};
     return names;
 }
 
@@ -20,8 +21,8 @@ std::vector<SqlValue> ActionRecord::values() const
 
 ActionRecord ActionRecord::fromRow(const Row& row)
 {
-    return {row.text("id"),          row.text("payload"),          row.int64("sortOrder"),
-            row.time("createdAt"),   row.time("updatedAt"),        row.optionalTime("deletedAt")};
+    return {row.text("id"), row.text("payload"), row.int64("sortOrder"), row.time("createdAt"),
+        row.time("updatedAt"), row.optionalTime("deletedAt")};
 }
 
 std::string ActionRecord::encode(const AIAction& action)
@@ -49,8 +50,8 @@ std::optional<AIAction> ActionRecord::action() const
 
 const std::vector<std::string>& SnippetRecord::columns()
 {
-    static const std::vector<std::string> names{"id",        "keyword",   "text",     "isEnabled",
-                                                "createdAt", "updatedAt", "deletedAt"};
+    static const std::vector<std::string> names{
+        "id", "keyword", "text", "isEnabled", "createdAt", "updatedAt", "deletedAt"};
     return names;
 }
 
@@ -61,16 +62,16 @@ std::vector<SqlValue> SnippetRecord::values() const
 
 SnippetRecord SnippetRecord::fromRow(const Row& row)
 {
-    return {row.text("id"),        row.text("keyword"),     row.text("text"),
-            row.boolean("isEnabled"), row.time("createdAt"), row.time("updatedAt"),
-            row.optionalTime("deletedAt")};
+    return {row.text("id"), row.text("keyword"), row.text("text"), row.boolean("isEnabled"),
+        row.time("createdAt"), row.time("updatedAt"), row.optionalTime("deletedAt")};
 }
 
 // --- PinnedEmojiRecord
 
 const std::vector<std::string>& PinnedEmojiRecord::columns()
 {
-    static const std::vector<std::string> names{"id", "emoji", "sortOrder", "createdAt", "updatedAt", "deletedAt"};
+    static const std::vector<std::string> names{
+        "id", "emoji", "sortOrder", "createdAt", "updatedAt", "deletedAt"};
     return names;
 }
 
@@ -81,8 +82,8 @@ std::vector<SqlValue> PinnedEmojiRecord::values() const
 
 PinnedEmojiRecord PinnedEmojiRecord::fromRow(const Row& row)
 {
-    return {row.text("id"),        row.text("emoji"),       row.int64("sortOrder"),
-            row.time("createdAt"), row.time("updatedAt"),   row.optionalTime("deletedAt")};
+    return {row.text("id"), row.text("emoji"), row.int64("sortOrder"), row.time("createdAt"),
+        row.time("updatedAt"), row.optionalTime("deletedAt")};
 }
 
 } // namespace lexora

@@ -17,17 +17,37 @@ public:
     using Storage = std::variant<std::monostate, int64_t, std::string>;
 
     SqlValue() = default;
-    SqlValue(std::nullopt_t) {}
-    SqlValue(std::nullptr_t) {}
-    SqlValue(bool value) : value_(int64_t(value ? 1 : 0)) {}
-    SqlValue(int value) : value_(int64_t(value)) {}
-    SqlValue(int64_t value) : value_(value) {}
-    SqlValue(std::string value) : value_(std::move(value)) {}
-    SqlValue(std::string_view value) : value_(std::string(value)) {}
-    SqlValue(const char* value) : value_(std::string(value)) {}
-    SqlValue(DatabaseTime time) : value_(formatDatabaseTime(time)) {}
-    template <class T>
-    SqlValue(const std::optional<T>& value)
+    SqlValue(std::nullopt_t) { }
+    SqlValue(std::nullptr_t) { }
+    SqlValue(bool value)
+        : value_(int64_t(value ? 1 : 0))
+    {
+    }
+    SqlValue(int value)
+        : value_(int64_t(value))
+    {
+    }
+    SqlValue(int64_t value)
+        : value_(value)
+    {
+    }
+    SqlValue(std::string value)
+        : value_(std::move(value))
+    {
+    }
+    SqlValue(std::string_view value)
+        : value_(std::string(value))
+    {
+    }
+    SqlValue(const char* value)
+        : value_(std::string(value))
+    {
+    }
+    SqlValue(DatabaseTime time)
+        : value_(formatDatabaseTime(time))
+    {
+    }
+    template <class T> SqlValue(const std::optional<T>& value)
     {
         if (value)
             *this = SqlValue(*value);

@@ -9,7 +9,10 @@ namespace lexora {
 // kept exactly as given ("PRIMARY KEY NOT NULL", "NOT NULL DEFAULT 0").
 class TableDefinition {
 public:
-    explicit TableDefinition(std::string name) : name_(std::move(name)) {}
+    explicit TableDefinition(std::string name)
+        : name_(std::move(name))
+    {
+    }
 
     TableDefinition& column(std::string name, std::string type, std::string constraints = {});
     std::string sql() const;

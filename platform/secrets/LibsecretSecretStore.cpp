@@ -17,7 +17,14 @@ const SecretSchema* schema()
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -34,11 +41,12 @@ struct ErrorHolder {
 
 } // namespace
 
-std::optional<std::string> LibsecretSecretStore::lookup(const std::string& service, const std::string& account)
+std::optional<std::string> LibsecretSecretStore::lookup(
+    const std::string& service, const std::string& account)
 {
     ErrorHolder holder;
-    SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &holder.error, "service",
-                                                            service.c_str(), "account", account.c_str(), nullptr);
+    SecretValue* value = secret_password_lookup_binary_sync(
+        schema(), nullptr, &holder.error, "service", service.c_str(), "account", account.c_str(), nullptr);
     if (!value)
         return std::nullopt;
     gsize length = 0;
@@ -48,15 +56,15 @@ std::optional<std::string> LibsecretSecretStore::lookup(const std::string& servi
     return secret;
 }
 
-bool LibsecretSecretStore::store(const std::string& service, const std::string& account, const std::string& secret)
+bool LibsecretSecretStore::store(
+    const std::string& service, const std::string& account, const std::string& secret)
 {
     ErrorHolder holder;
     SecretValue* value = secret_value_new(secret.data(), gssize(secret.size()), "text/plain");
     std::string label = service + " (" + account + ")";
     // The Secret Service replaces an item with the same attributes in this one call.
-    gboolean stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
-                                                        nullptr, &holder.error, "service", service.c_str(),
-                                                        "account", account.c_str(), nullptr);
+    gboolean stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+        value, nullptr, &holder.error, "service", service.c_str(), "account", account.c_str(), nullptr);
     secret_value_unref(value);
     return stored && !holder.error;
 }
@@ -64,8 +72,8 @@ bool LibsecretSecretStore::store(const std::string& service, const std::string& 
 bool LibsecretSecretStore::remove(const std::string& service, const std::string& account)
 {
     ErrorHolder holder;
-    secret_password_clear_sync(schema(), nullptr, &holder.error, "service", service.c_str(), "account",
-                               account.c_str(), nullptr);
+    secret_password_clear_sync(
+        schema(), nullptr, &holder.error, "service", service.c_str(), "account", account.c_str(), nullptr);
     return holder.error == nullptr;
 }
 

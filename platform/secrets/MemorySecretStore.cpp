@@ -14,7 +14,8 @@ std::optional<std::string> MemorySecretStore::lookup(const std::string& service,
     return found->second;
 }
 
-bool MemorySecretStore::store(const std::string& service, const std::string& account, const std::string& secret)
+bool MemorySecretStore::store(
+    const std::string& service, const std::string& account, const std::string& secret)
 {
     std::lock_guard lock(mutex_);
     ++calls_;

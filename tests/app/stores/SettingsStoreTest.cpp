@@ -14,47 +14,49 @@ TEST(SettingsStore, ReadsEveryRowOrItsDefault)
         std::vector<std::pair<std::string, std::string>> rows;
         std::function<void(SettingsStore&)> check;
     } cases[] = {
-        {"empty table",
-         {},
-         [](SettingsStore& s) {
-             EXPECT_EQ(s.language.get(), "ru");
-             EXPECT_EQ(s.language2.get(), "en");
-             EXPECT_EQ(s.model.get(), "latest:opus");
-             EXPECT_EQ(s.panelPosition.get(), PanelPosition::selection);
-             EXPECT_EQ(s.panelFallback.get(), PanelFallback::remembered);
-             EXPECT_EQ(s.panelSpot.get(), (PanelSpot{0.5, 0.2}));
-             EXPECT_EQ(s.currencies.get(), (std::vector<std::string>{"EUR", "USD", "RUB"}));
-             EXPECT_FALSE(s.sendErrorReports.get() || s.errorReportsAsked.get() || s.onboardingFinished.get());
-             EXPECT_EQ(s.onboardingStep.get(), std::nullopt);
-             EXPECT_TRUE(s.remoteModels->empty());
-             EXPECT_EQ(s.modelNotice.get(), std::nullopt);
-         }},
+        {"empty table", {},
+            [](SettingsStore& s) {
+                EXPECT_EQ(s.language.get(), "ru");
+                EXPECT_EQ(s.language2.get(), "en");
+                EXPECT_EQ(s.model.get(), "latest:opus");
+                EXPECT_EQ(s.panelPosition.get(), PanelPosition::selection);
+                EXPECT_EQ(s.panelFallback.get(), PanelFallback::remembered);
+                EXPECT_EQ(s.panelSpot.get(), (PanelSpot{0.5, 0.2}));
+                EXPECT_EQ(s.currencies.get(), (std::vector<std::string>{"EUR", "USD", "RUB"}));
+                EXPECT_FALSE(
+                    s.sendErrorReports.get() || s.errorReportsAsked.get() || s.onboardingFinished.get());
+                EXPECT_EQ(s.onboardingStep.get(), std::nullopt);
+                EXPECT_TRUE(s.remoteModels->empty());
+                EXPECT_EQ(s.modelNotice.get(), std::nullopt);
+            }},
         {"stored values",
-         {{"language", "de"}, {"model", ""}, {"panelPosition", "mouse"}, {"panelFallback", "center"},
-          {"panel.spot", "{\"x\":0.1,\"top\":0.9}"}, {"currencies", ""}, {"reports.send", "true"},
-          {"onboarding.step", "3"}, {"models.remote", "[{\"id\":\"claude-opus-9\",\"displayName\":\"Opus 9\"}]"}},
-         [](SettingsStore& s) {
-             EXPECT_EQ(s.language.get(), "de");
-             EXPECT_EQ(s.model.get(), "") << "plain text is never rejected";
-             EXPECT_EQ(s.panelPosition.get(), PanelPosition::mouse);
-             EXPECT_EQ(s.panelFallback.get(), PanelFallback::center);
-             EXPECT_EQ(s.panelSpot.get(), (PanelSpot{0.1, 0.9}));
-             EXPECT_TRUE(s.currencies->empty());
-             EXPECT_TRUE(s.sendErrorReports.get());
-             EXPECT_EQ(s.onboardingStep.get(), 3);
-             EXPECT_EQ(s.remoteModels.get(), (std::vector<RemoteModel>{{"claude-opus-9", "Opus 9", std::nullopt}}));
-         }},
+            {{"language", "de"}, {"model", ""}, {"panelPosition", "mouse"}, {"panelFallback", "center"},
+                {"panel.spot", "{\"x\":0.1,\"top\":0.9}"}, {"currencies", ""}, {"reports.send", "true"},
+                {"onboarding.step", "3"},
+                {"models.remote", "[{\"id\":\"claude-opus-9\",\"displayName\":\"Opus 9\"}]"}},
+            [](SettingsStore& s) {
+                EXPECT_EQ(s.language.get(), "de");
+                EXPECT_EQ(s.model.get(), "") << "plain text is never rejected";
+                EXPECT_EQ(s.panelPosition.get(), PanelPosition::mouse);
+                EXPECT_EQ(s.panelFallback.get(), PanelFallback::center);
+                EXPECT_EQ(s.panelSpot.get(), (PanelSpot{0.1, 0.9}));
+                EXPECT_TRUE(s.currencies->empty());
+                EXPECT_TRUE(s.sendErrorReports.get());
+                EXPECT_EQ(s.onboardingStep.get(), 3);
+                EXPECT_EQ(s.remoteModels.get(),
+                    (std::vector<RemoteModel>{{"claude-opus-9", "Opus 9", std::nullopt}}));
+            }},
         {"unusable values",
-         {{"panelPosition", "Mouse"}, {"panelFallback", "selection"}, {"reports.send", "1"},
-          {"reports.asked", "\"true\""}, {"onboarding.step", "2.5"}, {"models.remote", "[{\"id\":1}]"}},
-         [](SettingsStore& s) {
-             EXPECT_EQ(s.panelPosition.get(), PanelPosition::selection);
-             EXPECT_EQ(s.panelFallback.get(), PanelFallback::remembered);
-             EXPECT_FALSE(s.sendErrorReports.get());
-             EXPECT_FALSE(s.errorReportsAsked.get());
-             EXPECT_EQ(s.onboardingStep.get(), std::nullopt);
-             EXPECT_TRUE(s.remoteModels->empty());
-         }},
+            {{"panelPosition", "Mouse"}, {"panelFallback", "selection"}, {"reports.send", "1"},
+                {"reports.asked", "\"true\""}, {"onboarding.step", "2.5"}, {"models.remote", "[{\"id\":1}]"}},
+            [](SettingsStore& s) {
+                EXPECT_EQ(s.panelPosition.get(), PanelPosition::selection);
+                EXPECT_EQ(s.panelFallback.get(), PanelFallback::remembered);
+                EXPECT_FALSE(s.sendErrorReports.get());
+                EXPECT_FALSE(s.errorReportsAsked.get());
+                EXPECT_EQ(s.onboardingStep.get(), std::nullopt);
+                EXPECT_TRUE(s.remoteModels->empty());
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +71,8 @@ TEST(SettingsStore, ReadsEveryRowOrItsDefault)
 
 TEST(SettingsStore, EveryStartWritesTheOnboardingStep)
 {
-    for (auto [stored, written] : {std::pair<const char*, const char*>{nullptr, "null"}, {"4", "4"}, {"abc", "null"}}) {
+    for (auto [stored, written] :
+        {std::pair<const char*, const char*>{nullptr, "null"}, {"4", "4"}, {"abc", "null"}}) {
         test::StorageFixture f;
         if (stored)
             f.db().setSetting("onboarding.step", stored);
@@ -98,8 +101,14 @@ TEST(SettingsStore, EveryAssignmentWritesButOnlyChangesAreTold)
     } writes[] = {
         {[&] { store.panelPosition.set(PanelPosition::remembered); }, "panelPosition", "remembered"},
         {[&] { store.panelFallback.set(PanelFallback::mouse); }, "panelFallback", "mouse"},
-        {[&] { store.panelSpot.set({0.25, 0.75}); }, "panel.spot", "{\"x\":0.25,\"top\":0.75}"},
-        {[&] { store.currencies.set({" gbp", "USD"}); }, "currencies", " gbp,USD"},
+        {[&] {
+             store.panelSpot.set({0.25, 0.75});
+         },
+            "panel.spot", "{\"x\":0.25,\"top\":0.75}"},
+        {[&] {
+             store.currencies.set({" gbp", "USD"});
+         },
+            "currencies", " gbp,USD"},
         {[&] { store.sendErrorReports.set(true); }, "reports.send", "true"},
         {[&] { store.onboardingFinished.set(false); }, "onboarding.finished", "false"},
         {[&] { store.onboardingStep.set(2); }, "onboarding.step", "2"},
@@ -156,7 +165,8 @@ TEST(SettingsStore, ModelChoicesAndDisplayNames)
     SettingsStore store(*f.storage);
     auto models = store.models();
     ASSERT_FALSE(models.empty());
-    EXPECT_EQ(models.back(), (LLMModel{"apple-on-device", "Модель Apple", "На этом Mac, без интернета и ключа"}));
+    EXPECT_EQ(
+        models.back(), (LLMModel{"apple-on-device", "Модель Apple", "На этом Mac, без интернета и ключа"}));
     size_t aliases = 0;
     for (ModelFamily family : kAllModelFamilies)
         if (ModelCatalog::newest(family, ModelCatalog::builtIn())) {
@@ -167,10 +177,11 @@ TEST(SettingsStore, ModelChoicesAndDisplayNames)
     EXPECT_GT(aliases, 0u);
     EXPECT_EQ(models.size(), aliases + ModelCatalog::usable(ModelCatalog::builtIn()).size() + 1);
 
-    store.remoteModels.set({{"claude-opus-8", "Opus 8", std::nullopt}, {"claude-opus-9", "Opus 9", std::nullopt},
-                            {"gpt-x", "Other", std::nullopt}});
+    store.remoteModels.set({{"claude-opus-8", "Opus 8", std::nullopt},
+        {"claude-opus-9", "Opus 9", std::nullopt}, {"gpt-x", "Other", std::nullopt}});
     models = store.models();
-    EXPECT_EQ(models[0], (LLMModel{"latest:opus", "Opus — всегда новейшая", "Сейчас Opus 9. Лучшее качество"}));
+    EXPECT_EQ(
+        models[0], (LLMModel{"latest:opus", "Opus — всегда новейшая", "Сейчас Opus 9. Лучшее качество"}));
     EXPECT_EQ(models.size(), 1u + 2u + 1u) << "one family, two usable models, the on-device entry";
     EXPECT_EQ(store.displayName("latest:opus"), "Opus 9");
     EXPECT_EQ(store.displayName("gpt-x"), "Other");

@@ -10,7 +10,8 @@ using namespace lexora;
 namespace {
 
 struct EnvironmentValue {
-    EnvironmentValue(const char* name, const std::string& value) : name(name)
+    EnvironmentValue(const char* name, const std::string& value)
+        : name(name)
     {
         if (const char* old = std::getenv(name))
             saved = old;
@@ -55,7 +56,8 @@ TEST(Storage, AnUnreadableFileFallsBackToMemoryWithTheSentence)
     auto open = [&] { return Storage::open(false, [&] { return AppDatabase::open(dir / "Lexora"); }); };
     auto storage = open();
     ASSERT_TRUE(storage->error().get());
-    EXPECT_TRUE(test::errorText(*storage).starts_with("База данных не открылась, изменения не сохранятся до перезапуска: "))
+    EXPECT_TRUE(test::errorText(*storage).starts_with(
+        "База данных не открылась, изменения не сохранятся до перезапуска: "))
         << test::errorText(*storage);
     EXPECT_GE(test::StorageFixture::logged("База не открылась, работаем без сохранения: "), 1);
     // It works, in memory only.
@@ -112,7 +114,8 @@ TEST(Storage, AFailedWriteIsLoggedAndShownOnce)
     f.storage->saveSetting("language", "en");
     f.storage->saveSetting("language", "en");
     ASSERT_TRUE(f.storage->error().get());
-    EXPECT_TRUE(test::errorText(*f.storage).starts_with("Не удалось сохранить настройку: ")) << test::errorText(*f.storage);
+    EXPECT_TRUE(test::errorText(*f.storage).starts_with("Не удалось сохранить настройку: "))
+        << test::errorText(*f.storage);
     EXPECT_NE(test::errorText(*f.storage).find("refused"), std::string::npos);
     EXPECT_EQ(told, 1) << "the same sentence again tells nobody";
     EXPECT_EQ(test::StorageFixture::logged("База: не удалось сохранить настройку: ") - before, 2);
@@ -123,7 +126,7 @@ TEST(Storage, AValueThatCannotBeEncodedIsAFailedSaveNotAnEmptyRow)
 {
     test::StorageFixture f;
     SettingKey<int> key{"counter", 0, [](const std::string&) { return std::optional<int>(1); },
-                        [](const int&) { return std::optional<std::string>(); }};
+        [](const int&) { return std::optional<std::string>(); }};
     f.storage->saveSetting("counter", "41");
     f.storage->saveSetting(key, 42);
     EXPECT_EQ(f.db().setting("counter"), "41");

@@ -11,8 +11,8 @@ namespace test {
 
 // A storage over a fresh in-memory database, and ways to make its operations fail.
 struct StorageFixture {
-    std::unique_ptr<lexora::Storage> storage =
-        std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt);
+    std::unique_ptr<lexora::Storage> storage
+        = std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt);
 
     lexora::AppDatabase& db() { return storage->db(); }
     void sql(const std::string& statement)
@@ -36,14 +36,11 @@ struct StorageFixture {
     {
         auto entries = orvane::DiagnosticsTesting::unifiedLogEntries();
         return std::count_if(entries.begin(), entries.end(),
-                             [&](const auto& e) { return e.message.find(text) != std::string::npos; });
+            [&](const auto& e) { return e.message.find(text) != std::string::npos; });
     }
 };
 
 // The storage's error sentence, "<none>" without one.
-inline std::string errorText(lexora::Storage& storage)
-{
-    return storage.error().get().value_or("<none>");
-}
+inline std::string errorText(lexora::Storage& storage) { return storage.error().get().value_or("<none>"); }
 
 } // namespace test

@@ -45,10 +45,10 @@ protected:
     }
     static void insertAction(Connection& c, const AIAction& a, std::optional<DatabaseTime> deletedAt)
     {
-        Records::insert(c, ActionRecord{a.id, base::dumpJson(a.toJson()), a.sortOrder, kOld, kOld, deletedAt});
+        Records::insert(
+            c, ActionRecord{a.id, base::dumpJson(a.toJson()), a.sortOrder, kOld, kOld, deletedAt});
     }
-    template <class R>
-    std::optional<R> row(AppDatabase& db, const std::string& id)
+    template <class R> std::optional<R> row(AppDatabase& db, const std::string& id)
     {
         return db.writer().read([&](Connection& c) { return Records::find<R>(c, id); });
     }
@@ -70,7 +70,7 @@ TEST_F(MigrationTest, AVersionOneFileIsBroughtToTheLastLevel)
     auto db = AppDatabase::open(dir.path());
     db->writer().read([](Connection& c) {
         EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(c),
-                  (std::vector<std::string>{"v1", "v2-readable-variables", "v3-auto-result-mode"}));
+            (std::vector<std::string>{"v1", "v2-readable-variables", "v3-auto-result-mode"}));
     });
 
     struct Case {
@@ -80,7 +80,8 @@ TEST_F(MigrationTest, AVersionOneFileIsBroughtToTheLastLevel)
         ResultMode mode;
         bool rewritten;
     } cases[] = {
-        {"legacy prompt", legacy.id, "Переведи:\n{Выделенное или буфер} для {Приложение}", ResultMode::preview, true},
+        {"legacy prompt", legacy.id, "Переведи:\n{Выделенное или буфер} для {Приложение}",
+            ResultMode::preview, true},
         {"deleted legacy prompt", legacyDeleted.id, "{Буфер обмена}", ResultMode::copy, true},
         {"current syntax", current.id, current.prompt, ResultMode::preview, false},
         {"replace mode", replacing.id, replacing.prompt, ResultMode::auto_, true},
@@ -115,7 +116,8 @@ TEST_F(MigrationTest, AFailingMigrationRollsBackAloneAndStopsTheRest)
     {
         DatabasePool pool((dir / AppDatabase::kFileName).string());
         pool.write([](Connection& c) {
-            c.execute("CREATE TRIGGER refuse BEFORE UPDATE ON snippet BEGIN SELECT RAISE(ABORT, 'refused'); END");
+            c.execute(
+                "CREATE TRIGGER refuse BEFORE UPDATE ON snippet BEGIN SELECT RAISE(ABORT, 'refused'); END");
         });
     }
     EXPECT_THROW(AppDatabase::open(dir.path()), DatabaseError);

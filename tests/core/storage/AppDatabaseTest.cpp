@@ -35,11 +35,13 @@ class AppDatabaseTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        db = GetParam().file ? AppDatabase::open(dir / "Lexora", time.clock()) : AppDatabase::inMemory(time.clock());
+        db = GetParam().file ? AppDatabase::open(dir / "Lexora", time.clock())
+                             : AppDatabase::inMemory(time.clock());
     }
     std::vector<ActionRecord> actionRows()
     {
-        return db->writer().read([](Connection& c) { return Records::fetchAll<ActionRecord>(c, "ORDER BY id"); });
+        return db->writer().read(
+            [](Connection& c) { return Records::fetchAll<ActionRecord>(c, "ORDER BY id"); });
     }
     std::optional<ActionRecord> actionRow(const std::string& id)
     {
@@ -47,7 +49,8 @@ protected:
     }
     std::vector<PinnedEmojiRecord> pinRows()
     {
-        return db->writer().read([](Connection& c) { return Records::fetchAll<PinnedEmojiRecord>(c, "ORDER BY rowid"); });
+        return db->writer().read(
+            [](Connection& c) { return Records::fetchAll<PinnedEmojiRecord>(c, "ORDER BY rowid"); });
     }
     AIAction makeAction(std::string title, int64_t sortOrder)
     {
@@ -69,15 +72,17 @@ protected:
     std::unique_ptr<AppDatabase> db;
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, AppDatabaseTest, ::testing::Values(Backend{"file", true}, Backend{"memory", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Backends, AppDatabaseTest,
+    ::testing::Values(Backend{"file", true}, Backend{"memory", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
 TEST_P(AppDatabaseTest, ANewDatabaseHoldsTheSeedsAtOneTime)
 {
     std::vector<AIAction> expected = AIAction::defaults();
-    std::stable_sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.sortOrder < b.sortOrder; });
+    std::stable_sort(
+        expected.begin(), expected.end(), [](auto& a, auto& b) { return a.sortOrder < b.sortOrder; });
     EXPECT_EQ(db->actions(), expected);
 
     auto snippets = db->snippets();
@@ -87,27 +92,31 @@ TEST_P(AppDatabaseTest, ANewDatabaseHoldsTheSeedsAtOneTime)
     EXPECT_EQ(snippets[1].keyword, ";дата");
     EXPECT_TRUE(snippets[0].isEnabled && snippets[1].isEnabled);
 
-    EXPECT_EQ(db->pinnedEmoji(), (std::vector<std::string>{"👍", "🙏", "😊", "😂", "\u2764\uFE0F", "🔥", "✅", "🎉"}));
+    EXPECT_EQ(
+        db->pinnedEmoji(), (std::vector<std::string>{"👍", "🙏", "😊", "😂", "\u2764\uFE0F", "🔥", "✅", "🎉"}));
     EXPECT_EQ(db->setting("language"), std::nullopt);
 
     db->writer().read([](Connection& c) {
         EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(c),
-                  (std::vector<std::string>{"v1", "v2-readable-variables", "v3-auto-result-mode"}));
+            (std::vector<std::string>{"v1", "v2-readable-variables", "v3-auto-result-mode"}));
         std::set<std::string> times;
         for (const char* table : {"action", "snippet", "pinnedEmoji"})
             c.forEachRow(std::string("SELECT createdAt, updatedAt, deletedAt FROM \"") + table + "\"", {},
-                         [&](const Row& row) {
-                             times.insert(row.text("createdAt"));
-                             times.insert(row.text("updatedAt"));
-                             EXPECT_TRUE(row.isNull("deletedAt"));
-                         });
+                [&](const Row& row) {
+                    times.insert(row.text("createdAt"));
+                    times.insert(row.text("updatedAt"));
+                    EXPECT_TRUE(row.isNull("deletedAt"));
+                });
         EXPECT_EQ(times.size(), 1u) << "every seeded row shares one time";
         EXPECT_EQ(c.fetchInt64("SELECT COUNT(*) FROM setting"), 0);
         EXPECT_EQ(c.fetchText("SELECT sql FROM sqlite_master WHERE name = 'snippet'"),
-                  "CREATE TABLE \"snippet\" (\"id\" TEXT PRIMARY KEY NOT NULL, \"keyword\" TEXT NOT NULL, \"text\" TEXT "
-                  "NOT NULL, \"isEnabled\" BOOLEAN NOT NULL DEFAULT 1, \"createdAt\" DATETIME NOT NULL, \"updatedAt\" "
-                  "DATETIME NOT NULL, \"deletedAt\" DATETIME)");
-        EXPECT_EQ(c.fetchInt64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 0);
+            "CREATE TABLE \"snippet\" (\"id\" TEXT PRIMARY KEY NOT NULL, \"keyword\" TEXT NOT NULL, \"text\" "
+            "TEXT "
+            "NOT NULL, \"isEnabled\" BOOLEAN NOT NULL DEFAULT 1, \"createdAt\" DATETIME NOT NULL, "
+            "\"updatedAt\" "
+            "DATETIME NOT NULL, \"deletedAt\" DATETIME)");
+        EXPECT_EQ(
+            c.fetchInt64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 0);
     });
 }
 
@@ -177,7 +186,9 @@ TEST_P(AppDatabaseTest, AnUndecodablePayloadIsSkippedUntilSavedAgain)
 {
     AIAction action = makeAction("Broken", 3);
     db->save(action);
-    db->writer().write([&](Connection& c) { c.execute("UPDATE action SET payload = 'not json' WHERE id = ?", {action.id}); });
+    db->writer().write([&](Connection& c) {
+        c.execute("UPDATE action SET payload = 'not json' WHERE id = ?", {action.id});
+    });
     EXPECT_EQ(listed("Broken"), 0);
     db->reorderActions({action.id});
     EXPECT_EQ(actionRow(action.id)->payload, "not json") << "reordering skips it";
@@ -224,7 +235,7 @@ TEST_P(AppDatabaseTest, ReorderingGivesListPositionsInOneTransaction)
     auto before = actionRow(a);
     db->writer().write([&](Connection& conn) {
         conn.execute("CREATE TRIGGER refuse BEFORE UPDATE ON action WHEN OLD.id = '" + c
-                     + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+            + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
     });
     EXPECT_THROW(db->reorderActions({c, a}), DatabaseError);
     EXPECT_THROW(db->reorderActions({a, c}), DatabaseError);
@@ -285,7 +296,9 @@ TEST_P(AppDatabaseTest, TogglingPinsAppendsAndSoftDeletes)
     EXPECT_EQ(pinned[0], "🔥");
     rows = pinRows();
     auto position = [&](const std::string& e) {
-        return std::find_if(rows.begin(), rows.end(), [&](auto& r) { return r.emoji == e && !r.deletedAt; })->sortOrder;
+        return std::find_if(rows.begin(), rows.end(), [&](auto& r) {
+            return r.emoji == e && !r.deletedAt;
+        })->sortOrder;
     };
     EXPECT_EQ(position("🔥"), 0);
     EXPECT_EQ(position("👍"), 1);
@@ -303,7 +316,8 @@ TEST_P(AppDatabaseTest, SettingsRowsAreWrittenInPlace)
     EXPECT_EQ(db->setting("empty"), "");
     db->writer().read([&](Connection& c) {
         EXPECT_EQ(c.fetchInt64("SELECT COUNT(*) FROM setting WHERE key = 'model'"), 1);
-        EXPECT_EQ(c.fetchText("SELECT updatedAt FROM setting WHERE key = 'model'"), formatDatabaseTime(second));
+        EXPECT_EQ(
+            c.fetchText("SELECT updatedAt FROM setting WHERE key = 'model'"), formatDatabaseTime(second));
     });
 }
 
@@ -317,7 +331,7 @@ TEST(AppDatabase, ASecondOpenRunsNoMigrationAndChangesNothing)
             std::string text;
             for (const char* table : {"action", "snippet", "pinnedEmoji", "setting"})
                 c.forEachRow(std::string("SELECT updatedAt FROM \"") + table + "\" ORDER BY rowid", {},
-                             [&](const Row& row) { text += row.text("updatedAt") + "\n"; });
+                    [&](const Row& row) { text += row.text("updatedAt") + "\n"; });
             return text;
         });
     };
@@ -344,7 +358,8 @@ TEST(AppDatabase, TheDefaultFolderFollowsXdgDataHome)
     setenv("XDG_DATA_HOME", "/data/home", 1);
     EXPECT_EQ(AppDatabase::defaultFolder(), std::filesystem::path("/data/home/Lexora"));
     setenv("XDG_DATA_HOME", "relative", 1);
-    EXPECT_EQ(AppDatabase::defaultFolder(), std::filesystem::path(std::getenv("HOME")) / ".local/share/Lexora");
+    EXPECT_EQ(
+        AppDatabase::defaultFolder(), std::filesystem::path(std::getenv("HOME")) / ".local/share/Lexora");
     if (saved)
         setenv("XDG_DATA_HOME", restore.c_str(), 1);
     else

@@ -39,8 +39,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseAccessTest,
-                         ::testing::Values(Backend{"file", true}, Backend{"memory", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(Backend{"file", true}, Backend{"memory", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Item {
     static constexpr const char* kTable = "order"; // a keyword: only quoting makes it a name
@@ -60,7 +60,7 @@ struct Item {
     static Item fromRow(const Row& row)
     {
         return {row.text("id"), row.text("label"), row.int64("count"), row.boolean("flag"), row.time("at"),
-                row.optionalTime("gone")};
+            row.optionalTime("gone")};
     }
     bool operator==(const Item&) const = default;
 };
@@ -89,14 +89,15 @@ TEST(DatabaseTime, FormatsAndParsesTheStoredForm)
     } cases[] = {
         {at(0), "1970-01-01 00:00:00.000"},
         {at(1'700'000'000'123), "2023-11-14 22:13:20.123"},
-        {DatabaseTime{sys_days{2024y / February / 29}} + 23h + 59min + 59s + 999ms, "2024-02-29 23:59:59.999"},
+        {DatabaseTime{sys_days{2024y / February / 29}} + 23h + 59min + 59s + 999ms,
+            "2024-02-29 23:59:59.999"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatDatabaseTime(c.time), c.text);
         EXPECT_EQ(parseDatabaseTime(c.text), c.time) << c.text;
     }
     for (const char* bad : {"", "2024-02-30 00:00:00.000", "2024-01-01T00:00:00.000", "2024-01-01 00:00:00",
-                            "2024-01-01 24:00:00.000", "2024-01-01 00:00:00.0000", "2024-01-01 0a:00:00.000"})
+             "2024-01-01 24:00:00.000", "2024-01-01 00:00:00.0000", "2024-01-01 0a:00:00.000"})
         EXPECT_FALSE(parseDatabaseTime(bad)) << bad;
 }
 
@@ -118,8 +119,9 @@ TEST_P(DatabaseAccessTest, BindsAndReadsEveryValueKindByColumnName)
     EXPECT_EQ(read[1], items[1]);
     // Stored forms: booleans as 1/0, times as text, none as NULL.
     db->read([](Connection& c) {
-        EXPECT_EQ(c.fetchText("SELECT typeof(flag) || typeof(at) || typeof(gone) FROM \"order\" WHERE id = 'A'"),
-                  "integertextnull");
+        EXPECT_EQ(
+            c.fetchText("SELECT typeof(flag) || typeof(at) || typeof(gone) FROM \"order\" WHERE id = 'A'"),
+            "integertextnull");
         EXPECT_EQ(c.fetchText("SELECT at FROM \"order\" WHERE id = 'B'"), "2023-11-14 22:13:20.123");
     });
     Item changed = items[0];
@@ -127,7 +129,8 @@ TEST_P(DatabaseAccessTest, BindsAndReadsEveryValueKindByColumnName)
     changed.gone = at(9);
     db->write([&](Connection& c) { Records::update(c, changed); });
     EXPECT_EQ(db->read([](Connection& c) { return Records::find<Item>(c, "A"); }), changed);
-    EXPECT_FALSE(db->read([](Connection& c) { return Records::find<Item>(c, "a"); })) << "keys compare case and all";
+    EXPECT_FALSE(db->read([](Connection& c) { return Records::find<Item>(c, "a"); }))
+        << "keys compare case and all";
 }
 
 TEST_P(DatabaseAccessTest, ReportsSQLiteErrorsWithTheirCodes)
@@ -142,12 +145,16 @@ TEST_P(DatabaseAccessTest, ReportsSQLiteErrorsWithTheirCodes)
     } catch (const DatabaseError& error) {
         EXPECT_EQ(error.code(), SQLITE_CONSTRAINT);
         EXPECT_EQ(error.extendedCode(), SQLITE_CONSTRAINT_PRIMARYKEY);
-        EXPECT_NE(std::string(error.what()).find("UNIQUE constraint failed"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("UNIQUE constraint failed"), std::string::npos)
+            << error.what();
     }
     EXPECT_THROW(db->read([](Connection& c) { c.execute("SELECT * FROM missing"); }), DatabaseError);
-    EXPECT_THROW(db->read([](Connection& c) { c.execute("SELECT ?", {}); }), DatabaseError) << "argument count";
-    EXPECT_THROW(db->read([](Connection& c) { c.forEachRow("SELECT 1 AS one", {}, [](const Row& r) { r.text("two"); }); }),
-                 DatabaseError)
+    EXPECT_THROW(db->read([](Connection& c) { c.execute("SELECT ?", {}); }), DatabaseError)
+        << "argument count";
+    EXPECT_THROW(db->read([](Connection& c) {
+        c.forEachRow("SELECT 1 AS one", {}, [](const Row& r) { r.text("two"); });
+    }),
+        DatabaseError)
         << "unknown column";
 }
 
@@ -159,7 +166,7 @@ TEST_P(DatabaseAccessTest, AWriteThatThrowsLeavesNothingAndNestedWritesAreSavepo
         c.execute("INSERT INTO t VALUES (1)");
         throw std::runtime_error("stop");
     }),
-                 std::runtime_error);
+        std::runtime_error);
     EXPECT_EQ(db->read([](Connection& c) { return c.fetchInt64("SELECT COUNT(*) FROM t"); }), 0);
 
     db->write([&](Connection& c) {
@@ -168,7 +175,7 @@ TEST_P(DatabaseAccessTest, AWriteThatThrowsLeavesNothingAndNestedWritesAreSavepo
             inner.execute("INSERT INTO t VALUES (2)");
             throw std::runtime_error("inner");
         }),
-                     std::runtime_error);
+            std::runtime_error);
         db->write([](Connection& inner) { inner.execute("INSERT INTO t VALUES (3)"); });
     });
     EXPECT_EQ(db->read([](Connection& c) { return c.fetchText("SELECT group_concat(v) FROM t"); }), "1,3");
@@ -220,7 +227,7 @@ TEST_P(DatabaseAccessTest, MigratorAppliesEachMigrationOnceInOrder)
         EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(c), (std::vector<std::string>{"one", "two"}));
         EXPECT_EQ(c.fetchText("SELECT group_concat(v) FROM t"), "2");
         EXPECT_EQ(c.fetchText("SELECT sql FROM sqlite_master WHERE name = 'appliedMigration'"),
-                  "CREATE TABLE \"appliedMigration\" (identifier TEXT NOT NULL PRIMARY KEY)");
+            "CREATE TABLE \"appliedMigration\" (identifier TEXT NOT NULL PRIMARY KEY)");
     });
 }
 
@@ -248,7 +255,8 @@ TEST(DatabasePool, AReadRunsWhileAWriteIsOpenAndSeesTheLastCommit)
         c.execute("UPDATE t SET v = 2");
         // Another thread reads while this transaction is still open.
         std::optional<int64_t> seen;
-        std::thread reader([&] { seen = pool.read([](Connection& r) { return r.fetchInt64("SELECT v FROM t"); }); });
+        std::thread reader(
+            [&] { seen = pool.read([](Connection& r) { return r.fetchInt64("SELECT v FROM t"); }); });
         reader.join();
         EXPECT_EQ(seen, 1);
     });
@@ -290,7 +298,9 @@ TEST(DatabasePool, ReadersSeeConsistentSnapshotsWhileTheWriterCommits)
         t.join();
     EXPECT_EQ(broken, 0);
     EXPECT_GT(reads, 0);
-    EXPECT_EQ(pool.read([](Connection& c) { return c.fetchInt64("SELECT balance FROM account WHERE id = 2"); }), 300);
+    EXPECT_EQ(
+        pool.read([](Connection& c) { return c.fetchInt64("SELECT balance FROM account WHERE id = 2"); }),
+        300);
 }
 
 TEST(DatabasePool, TwoWritersOnOneFileWaitForEachOtherInsteadOfFailing)
@@ -342,7 +352,9 @@ TEST(DatabasePool, AProcessKilledMidWritesLeavesEveryCommittedWrite)
         try {
             DatabasePool pool(path);
             for (int64_t i = 0;; ++i) {
-                pool.write([&](Connection& c) { c.execute("INSERT INTO t VALUES (?, ?)", {i, std::string(2000, 'x')}); });
+                pool.write([&](Connection& c) {
+                    c.execute("INSERT INTO t VALUES (?, ?)", {i, std::string(2000, 'x')});
+                });
                 // Reported only once committed.
                 if (write(pipeFds[1], &i, sizeof i) != sizeof i)
                     _exit(2);

@@ -20,7 +20,8 @@ bool onPath(const std::string& program)
     size_t start = 0;
     while (start <= folders.size()) {
         size_t end = folders.find(':', start);
-        std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string folder
+            = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!folder.empty() && access((std::filesystem::path(folder) / program).c_str(), X_OK) == 0)
             return true;
         if (end == std::string::npos)
@@ -37,10 +38,11 @@ std::pair<int, std::string> runInPrivateSecretService(const std::string& testNam
     test::TempDir home;
     std::filesystem::create_directories(home / "run");
     std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
-    std::string script =
-        "export HOME=\"$1\" XDG_RUNTIME_DIR=\"$1/run\" XDG_DATA_HOME=\"$1/data\" XDG_CONFIG_HOME=\"$1/config\"\n"
-        "printf 'throwaway-password' | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 90\n"
-        "exec \"$2\" --gtest_filter=\"$3\"\n";
+    std::string script = "export HOME=\"$1\" XDG_RUNTIME_DIR=\"$1/run\" XDG_DATA_HOME=\"$1/data\" "
+                         "XDG_CONFIG_HOME=\"$1/config\"\n"
+                         "printf 'throwaway-password' | gnome-keyring-daemon --unlock --components=secrets "
+                         ">/dev/null || exit 90\n"
+                         "exec \"$2\" --gtest_filter=\"$3\"\n";
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string filter = testName;
 
@@ -56,7 +58,7 @@ std::pair<int, std::string> runInPrivateSecretService(const std::string& testNam
         setenv(kSessionMark, "1", 1);
         std::string homePath = home.path().string();
         const char* argv[] = {"dbus-run-session", "--", "sh", "-c", script.c_str(), "sh", homePath.c_str(),
-                              self.c_str(), filter.c_str(), nullptr};
+            self.c_str(), filter.c_str(), nullptr};
         execvp(argv[0], const_cast<char* const*>(argv));
         _exit(127);
     }
