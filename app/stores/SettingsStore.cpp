@@ -72,7 +72,7 @@ StoredSetting<std::optional<int64_t>> step(Storage& storage)
     auto write = [&storage](const std::optional<int64_t>& value) {
         storage.saveSetting("onboarding.step", value ? std::to_string(*value) : "null");
     };
-    return {std::nullopt, reading.failed, write};
+    return {jsonStep(reading.value).value_or(std::nullopt), reading.failed, write};
 }
 
 } // namespace
@@ -94,7 +94,7 @@ SettingsStore::SettingsStore(Storage& storage)
 {
     // The step goes through an ordinary assignment, so its row is written at every start
     // (unless the database failed to read it).
-    onboardingStep.set(jsonStep(storage_.readText("onboarding.step").value).value_or(std::nullopt));
+    onboardingStep.set(onboardingStep.get());
 }
 
 std::vector<LLMModel> SettingsStore::models() const
