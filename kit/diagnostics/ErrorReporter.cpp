@@ -270,6 +270,8 @@ std::string kindKey(std::string_view group, std::string_view message)
 
 namespace orvane::DiagnosticsTesting {
 
+bool clientStarted() { return ErrorReporter::client().isStarted(); }
+
 void resetDiagnostics()
 {
     ErrorReporter::client().close();

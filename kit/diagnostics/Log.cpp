@@ -266,6 +266,8 @@ void setClock(std::function<std::chrono::system_clock::time_point()> clock)
     LogWriter::shared().setClock(std::move(clock));
 }
 
+std::filesystem::path defaultLogDirectory() { return Log::defaultDirectory(); }
+
 uint64_t appendedLines() { return LogWriter::shared().appendedLines(); }
 
 std::optional<std::chrono::system_clock::time_point> creationTime(const std::filesystem::path& file)
