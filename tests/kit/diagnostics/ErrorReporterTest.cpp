@@ -269,6 +269,24 @@ TEST_F(ErrorReporterTest, RefusingTheConsentEmptiesTheOutbox)
     EXPECT_EQ(outboxCount(".json"), 0u);
 }
 
+TEST_F(ErrorReporterTest, TheOutboxKeepsTheNewestHundred)
+{
+    server.on("POST", "/events", test::ServerReply::text(500, "down"));
+    ErrorReporter::setEnabled(true);
+    for (int i = 0; i < 105; ++i)
+        ErrorReporter::report("отчёт " + std::to_string(i), ErrorReporter::Level::error, "g" + std::to_string(i), {},
+                              Policy::always);
+    EXPECT_FALSE(ErrorReporter::flush(5s));
+    EXPECT_EQ(outboxCount(".json"), 100u);
+    server.on("POST", "/events", test::ServerReply::text(200, "{}"));
+    size_t failed = server.requestCount();
+    EXPECT_TRUE(ErrorReporter::flush(5s));
+    auto sent = messages();
+    ASSERT_EQ(sent.size() - failed, 100u);
+    EXPECT_EQ(sent[failed], "отчёт 5"); // the five oldest made room
+    EXPECT_EQ(sent.back(), "отчёт 104");
+}
+
 TEST_F(ErrorReporterTest, ASwitchOffDuringAStartWins)
 {
     // Consent flips from two threads at once: whatever the interleaving, the switch and the
