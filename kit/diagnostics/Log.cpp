@@ -75,6 +75,7 @@ Place& place()
         std::filesystem::create_directories(made->directory, ignored);
         std::string base = lowercaseASCII(appName());
         LogWriter::shared().setFiles({made->directory / (base + ".log"), made->directory / (base + ".old.log")});
+        installAsBaseSink();
         return made;
     }();
     return *shared;
