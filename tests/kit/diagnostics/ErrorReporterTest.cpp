@@ -291,9 +291,11 @@ TEST_F(ErrorReporterTest, ASwitchOffDuringAStartWins)
 {
     // Consent flips from two threads at once: whatever the interleaving, the switch and the
     // client agree at the end.
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 40; ++round) {
         std::thread on([] { ErrorReporter::setEnabled(true); });
         ErrorReporter::setEnabled(false);
+        if (round % 2)
+            ErrorReporter::setEnabled(true); // a newer start that a late close must not stop
         on.join();
         EXPECT_EQ(ErrorReporter::isEnabled(), orvane::DiagnosticsTesting::clientStarted()) << round;
         ErrorReporter::setEnabled(false);
