@@ -30,6 +30,10 @@ void clearUnifiedLog();
 
 void resetLogOnce();
 void resetConsentBinding();
+// Whether the error-tracking client is running.
+bool clientStarted();
+// Where the log would go without `useLogDirectory`.
+std::filesystem::path defaultLogDirectory();
 // Forgets the once-only warnings, the reporter's switch, queue, counts, endpoint and hooks.
 void resetDiagnostics();
 
