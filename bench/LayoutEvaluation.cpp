@@ -26,7 +26,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <unordered_map>
+#include <tuple>
 #include <vector>
 
 using namespace lexora;
@@ -261,7 +261,7 @@ int main(int argc, char** argv)
                 bool plain = isPlainWord(word);
                 // Words whose mistyped form the detector's rules protect (camel case from a shifted
                 // letter key, a digit, an at sign...) measure those rules, not the models.
-                bool judged = !LayoutDetector::isProtected(render(mistyped));
+                bool judged = !LayoutDetector::isProtected(typedText(mistyped));
                 for (const auto& length : {lengthBucket(letters), std::string(letters >= 4 ? "4+" : "<4")}) {
                     for (const char* kind : {"words", "words not protected", "all tokens"}) {
                         if (std::string_view(kind) != "all tokens" && !plain)
@@ -287,7 +287,7 @@ int main(int argc, char** argv)
                 };
                 if (shown && !fixed && int(misses[wrongDirection].size()) < options->showMisses)
                     misses[wrongDirection].push_back(describe(detector.evaluate(word, own)) + " typed as "
-                        + describe(detector.evaluate(render(mistyped), wrong)));
+                        + describe(detector.evaluate(typedText(mistyped), wrong)));
                 if (shown && falseFix && int(misses[rightDirection].size()) < options->showMisses)
                     misses[rightDirection].push_back(
                         describe(detector.evaluate(word, own)) + " -> " + describe(*keep.target));
