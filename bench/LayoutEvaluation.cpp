@@ -187,7 +187,7 @@ void collect(const std::filesystem::path& file, const KeyLayout (&pair)[2], Word
     }
 }
 
-std::string render(const std::vector<TypedKey>& keys)
+std::string typedText(const std::vector<TypedKey>& keys)
 {
     std::string text;
     for (const auto& key : keys)
