@@ -7,12 +7,25 @@ import re
 import subprocess
 
 TAG = re.compile(r"<[^>]*>", re.S)
-DROPPED_BLOCKS = re.compile(r"<(script|style|head)\b.*?</\1\s*>", re.S | re.I)
+DROPPED_BLOCKS = re.compile(r"<(script|style|head|info)\b.*?</\1\s*>", re.S | re.I)
 # Preformatted blocks hold commands and program output, not language.
-CODE_BLOCKS = re.compile(r"<(pre|code|tt|kbd|samp)\b.*?</\1\s*>", re.S | re.I)
+CODE_BLOCKS = re.compile(r"<(pre|code|tt|kbd|samp|screen|cmd|output|input)\b.*?</\1\s*>", re.S | re.I)
 
 TROFF_ESCAPE = re.compile(r"\\(f[BIRPC0-9]|f\[[^\]]*\]|\([a-zA-Z]{2}|\[[^\]]*\]|s[-+]?\d|[-&e|^0 ~%c])")
 TROFF_TEXT_MACROS = {"B", "I", "BR", "RB", "IR", "RI", "BI", "IB", "SH", "SS", "TP", "IP", "SM", "SB"}
+
+
+SOURCE_CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
+                            "lexora-model-sources")
+
+
+def unpacked_files(package):
+    """The files of a package that tools/setup-sources unpacked without installing it."""
+    root = os.path.join(SOURCE_CACHE, package)
+    found = []
+    for folder, _dirs, files in os.walk(root):
+        found += [os.path.join(folder, f) for f in files]
+    return sorted(p for p in found if not os.path.islink(p))
 
 
 def package_files(package):
@@ -35,6 +48,8 @@ def read_bytes(path):
 def html_text(data):
     text = data.decode("utf-8", "replace")
     text = DROPPED_BLOCKS.sub(" ", text)
+    # Key combinations of help pages: Ctrl, Alt and the key are separate words, not "CtrlAltT".
+    text = re.sub(r"</key>", " ", text)
     text = CODE_BLOCKS.sub(" ", text)
     # Block-level tags end a sentence; inline ones do not split words.
     text = re.sub(r"<(br|p|div|td|th|li|h\d|tr|dt|dd)\b[^>]*>", "\n", text, flags=re.I)
@@ -87,11 +102,12 @@ def documents(source):
     """Yields (path, text) for each document of a source: a dict with the package and a file filter."""
     pattern = re.compile(source.get("match", r".*"))
     excluded = re.compile(source["exclude"]) if "exclude" in source else None
-    for path in package_files(source["package"]):
+    files = unpacked_files(source["package"]) if source.get("unpacked") else package_files(source["package"])
+    for path in files:
         if not pattern.search(path) or (excluded and excluded.search(path)):
             continue
         kind = source["kind"]
-        if kind == "html" and not re.search(r"\.(x?html?|xml)$", path):
+        if kind == "html" and not re.search(r"\.(x?html?|xml|page)$", path):
             continue
         if kind == "man" and not re.search(r"\.\d\w*(\.gz)?$", path):
             continue

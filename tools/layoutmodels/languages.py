@@ -32,6 +32,7 @@ LANGUAGES = {
         ],
         "eval": [
             {"package": "doublecmd-help-en", "kind": "html"},
+            {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/C/"},
             {"package": "fortunes", "kind": "fortune", "match": HELD_OUT_EN},
         ],
     },
@@ -50,6 +51,7 @@ LANGUAGES = {
         ] + messages("ru"),
         "eval": [
             {"package": "doublecmd-help-ru", "kind": "html"},
+            {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/ru/"},
             {"package": "debian-faq-ru", "kind": "html"},
             {"package": "developers-reference-ru", "kind": "html"},
             {"package": "maint-guide-ru", "kind": "html"},
@@ -71,6 +73,7 @@ LANGUAGES = {
         ] + messages("uk"),
         "eval": [
             {"package": "doublecmd-help-uk", "kind": "html"},
+            {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/uk/"},
             {"package": "debian-edu-doc-legacy-uk", "kind": "html"},
         ],
     },
