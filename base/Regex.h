@@ -29,8 +29,10 @@ public:
         size_t length() const { return groups[0].length; }
     };
 
-    // Throws `base::Error` when the pattern does not compile.
-    explicit Regex(std::string_view pattern, Options options = {});
+    // Throws `base::Error` when the pattern does not compile. (Two constructors rather than a
+    // defaulted `Options` argument: GCC rejects `= {}` for a nested type with member initialisers.)
+    explicit Regex(std::string_view pattern);
+    Regex(std::string_view pattern, Options options);
     ~Regex();
     Regex(Regex&&) noexcept;
     Regex& operator=(Regex&&) noexcept;

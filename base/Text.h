@@ -41,6 +41,8 @@ char32_t firstCodePoint(std::string_view text);
 bool isLetter(std::string_view character);     // Alphabetic
 bool isNumber(std::string_view character);     // any numeric type
 bool isWhitespace(std::string_view character); // White_Space
+// Upper-case: one code point with the Uppercase property, or else unchanged by upper-casing and
+// changed by lower-casing (the whole character). Lower-case likewise.
 bool isUppercase(std::string_view character);
 bool isLowercase(std::string_view character);
 
@@ -59,6 +61,9 @@ std::string_view trimmed(std::string_view text);
 
 // --- comparison as people sort: ignores case, compares runs of digits by value ("9" < "10").
 int localizedStandardCompare(std::string_view a, std::string_view b);
+// Whether `text` contains `query` ignoring case and accents ("Ё" in "ещё", "e" in "Café"); an
+// empty query is contained nowhere.
+bool localizedStandardContains(std::string_view text, std::string_view query);
 
 // --- word segmentation (UAX #29): the ranges of the words, without spaces and punctuation.
 struct TextRange {

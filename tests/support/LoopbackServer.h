@@ -21,7 +21,8 @@ struct BodyPart {
 // where a client's reads are split). `chunked` sends Transfer-Encoding: chunked, otherwise a
 // Content-Length of the whole body. `cutOff` closes the connection before the body is complete;
 // `stall` keeps the connection open without sending anything more (until the client leaves or
-// the server stops).
+// the server stops). Both send all `parts` first and leave the body unfinished (no last chunk, or
+// a Content-Length larger than the parts).
 struct ServerReply {
     int status = 200;
     base::HttpHeaders headers;

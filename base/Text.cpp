@@ -1,0 +1,738 @@
+#include "base/Text.h"
+
+#include "base/Error.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utext.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <charconv>
+#include <memory>
+
+namespace base {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// One OR over the bytes vectorises; most texts the switcher sees per keystroke are short ASCII.
+bool isAscii(std::string_view text)
+{
+    unsigned char bits = 0;
+    for (char c : text) {
+        bits |= static_cast<unsigned char>(c);
+    }
+    return bits < 0x80;
+}
+
+// Reads the code point at `i` and advances; ill-formed bytes read as U+FFFD (maximal subpart).
+UChar32 nextCodePoint(std::string_view text, size_t& i)
+{
+    UChar32 c;
+    int32_t index = static_cast<int32_t>(i);
+    U8_NEXT(text.data(), index, static_cast<int32_t>(text.size()), c);
+    i = static_cast<size_t>(index);
+    return c < 0 ? kReplacement : c;
+}
+
+UChar32 previousCodePoint(std::string_view text, size_t& end)
+{
+    UChar32 c;
+    int32_t index = static_cast<int32_t>(end);
+    U8_PREV(text.data(), 0, index, c);
+    end = static_cast<size_t>(index);
+    return c < 0 ? kReplacement : c;
+}
+
+void appendCodePoint(std::string& out, UChar32 c)
+{
+    if (c < 0 || c > 0x10FFFF || U_IS_SURROGATE(c)) {
+        c = kReplacement;
+    }
+    char buffer[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(buffer, length, c);
+    out.append(buffer, static_cast<size_t>(length));
+}
+
+void check(UErrorCode status, const char* what)
+{
+    if (U_FAILURE(status)) {
+        throw Error(std::string("ICU ") + what + ": " + u_errorName(status));
+    }
+}
+
+// ICU's UTF-8 entry points pass ill-formed bytes through; repair them first so that every
+// result is well-formed.
+struct ValidText {
+    explicit ValidText(std::string_view text)
+        : view(text)
+    {
+        if (!isAscii(text) && !isValidUtf8(text)) {
+            storage = repairUtf8(text);
+            view = storage;
+        }
+    }
+    icu::StringPiece piece() const { return {view.data(), static_cast<int32_t>(view.size())}; }
+    std::string storage;
+    std::string_view view;
+};
+
+// Break iterators are costly to create: one prototype per kind, cloned once per thread.
+enum class BreakKind { character, word };
+
+std::unique_ptr<icu::BreakIterator> makeIterator(BreakKind kind)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(kind == BreakKind::character
+            ? icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)
+            : icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    check(status, "break iterator");
+    return iterator;
+}
+
+icu::BreakIterator& threadIterator(BreakKind kind)
+{
+    static const std::unique_ptr<icu::BreakIterator> characterPrototype = makeIterator(BreakKind::character);
+    static const std::unique_ptr<icu::BreakIterator> wordPrototype = makeIterator(BreakKind::word);
+    thread_local std::unique_ptr<icu::BreakIterator> character(characterPrototype->clone());
+    thread_local std::unique_ptr<icu::BreakIterator> word(wordPrototype->clone());
+    return kind == BreakKind::character ? *character : *word;
+}
+
+// The thread's iterator of `kind` over `text`; offsets it reports are byte offsets.
+icu::BreakIterator& iteratorOver(BreakKind kind, std::string_view text)
+{
+    icu::BreakIterator& iterator = threadIterator(kind);
+    UErrorCode status = U_ZERO_ERROR;
+    UText utext = UTEXT_INITIALIZER;
+    static constexpr char kEmpty[] = "";
+    utext_openUTF8(&utext, text.empty() ? kEmpty : text.data(), static_cast<int64_t>(text.size()), &status);
+    iterator.setText(&utext, status); // keeps its own shallow clone
+    utext_close(&utext);
+    check(status, "break iterator text");
+    return iterator;
+}
+
+// Code points that never join a neighbour into one character: Latin up to U+02FF and the
+// Cyrillic letters (not the combining marks U+0483..U+0489). In text made only of them each code
+// point is a character, except CR LF. That covers what the switcher sees per keystroke.
+bool isSimpleCodePoint(UChar32 c)
+{
+    return c < 0x300 || (c >= 0x400 && c < 0x483) || (c >= 0x48A && c < 0x530);
+}
+
+bool isSimpleText(std::string_view text)
+{
+    if (isAscii(text)) {
+        return true;
+    }
+    for (size_t i = 0; i < text.size();) {
+        UChar32 c;
+        int32_t index = static_cast<int32_t>(i);
+        U8_NEXT(text.data(), index, static_cast<int32_t>(text.size()), c);
+        if (c < 0 || !isSimpleCodePoint(c)) {
+            return false;
+        }
+        i = static_cast<size_t>(index);
+    }
+    return true;
+}
+
+// The length of the simple character starting at `i`.
+size_t simpleCharacterLength(std::string_view text, size_t i)
+{
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        return 2;
+    }
+    return 1 + static_cast<size_t>(U8_COUNT_TRAIL_BYTES(static_cast<uint8_t>(text[i])));
+}
+
+// The start of the simple character that ends at `end`.
+size_t simpleCharacterStart(std::string_view text, size_t end)
+{
+    if (end >= 2 && text[end - 2] == '\r' && text[end - 1] == '\n') {
+        return end - 2;
+    }
+    size_t start = end - 1;
+    while (start > 0 && U8_IS_TRAIL(static_cast<uint8_t>(text[start]))) {
+        --start;
+    }
+    return start;
+}
+
+const icu::Normalizer2& nfcNormalizer()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    check(status, "NFC");
+    return *normalizer;
+}
+
+const icu::Normalizer2& nfdNormalizer()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
+    check(status, "NFD");
+    return *normalizer;
+}
+
+std::string normalize(const icu::Normalizer2& normalizer, std::string_view text)
+{
+    if (isAscii(text)) {
+        return std::string(text);
+    }
+    ValidText valid(text);
+    UErrorCode status = U_ZERO_ERROR;
+    if (normalizer.isNormalizedUTF8(valid.piece(), status) && U_SUCCESS(status)) {
+        return std::string(valid.view);
+    }
+    status = U_ZERO_ERROR;
+    std::string out;
+    out.reserve(valid.view.size() + 8);
+    icu::StringByteSink<std::string> sink(&out);
+    normalizer.normalizeUTF8(0, valid.piece(), sink, nullptr, status);
+    check(status, "normalisation");
+    return out;
+}
+
+enum class CaseOp { lower, upper };
+
+std::string mapCase(CaseOp op, std::string_view text, const char* locale)
+{
+    // The root mapping of ASCII stays in ASCII; locales such as Turkish do not.
+    if (locale[0] == '\0' && isAscii(text)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (op == CaseOp::lower && c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            } else if (op == CaseOp::upper && c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        return out;
+    }
+    ValidText valid(text);
+    std::string out;
+    out.reserve(valid.view.size());
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    if (op == CaseOp::lower) {
+        icu::CaseMap::utf8ToLower(locale, 0, valid.piece(), sink, nullptr, status);
+    } else {
+        icu::CaseMap::utf8ToUpper(locale, 0, valid.piece(), sink, nullptr, status);
+    }
+    check(status, "case mapping");
+    return out;
+}
+
+bool isWhiteSpace(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+
+std::unique_ptr<icu::Collator> makeStandardCollator()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    check(status, "collator");
+    collator->setStrength(icu::Collator::SECONDARY); // accents count, case does not
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    check(status, "collator");
+    return collator;
+}
+
+icu::Collator& threadCollator()
+{
+    static const std::unique_ptr<icu::Collator> prototype = makeStandardCollator();
+    thread_local std::unique_ptr<icu::Collator> collator(prototype->clone());
+    return *collator;
+}
+
+// Case- and accent-free form for containment: NFD without non-spacing marks, case-folded.
+icu::UnicodeString searchFold(std::string_view text)
+{
+    ValidText valid(text);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString decomposed
+        = nfdNormalizer().normalize(icu::UnicodeString::fromUTF8(valid.piece()), status);
+    check(status, "normalisation");
+    icu::UnicodeString out;
+    for (int32_t i = 0; i < decomposed.length();) {
+        UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK) {
+            out.append(c);
+        }
+        i += U16_LENGTH(c);
+    }
+    return out.foldCase();
+}
+
+} // namespace
+
+// --- encodings
+
+std::u16string toUtf16(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        UChar32 c = nextCodePoint(text, i);
+        if (U_IS_BMP(c)) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(U16_LEAD(c));
+            out.push_back(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
+
+std::string fromUtf16(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        UChar32 c;
+        int32_t index = static_cast<int32_t>(i);
+        U16_NEXT(text.data(), index, static_cast<int32_t>(text.size()), c);
+        i = static_cast<size_t>(index);
+        appendCodePoint(out, c); // a lone surrogate becomes U+FFFD
+    }
+    return out;
+}
+
+size_t utf16Length(std::string_view text)
+{
+    size_t length = 0;
+    for (size_t i = 0; i < text.size();) {
+        length += U16_LENGTH(nextCodePoint(text, i));
+    }
+    return length;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        UChar32 c;
+        int32_t index = static_cast<int32_t>(i);
+        U8_NEXT(text.data(), index, static_cast<int32_t>(text.size()), c);
+        if (c < 0) {
+            return false;
+        }
+        i = static_cast<size_t>(index);
+    }
+    return true;
+}
+
+std::string repairUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t start = i;
+        UChar32 c;
+        int32_t index = static_cast<int32_t>(i);
+        U8_NEXT(text.data(), index, static_cast<int32_t>(text.size()), c);
+        i = static_cast<size_t>(index);
+        if (c < 0) {
+            appendCodePoint(out, kReplacement);
+        } else {
+            out.append(text.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+std::u32string toUtf32(std::string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        out.push_back(static_cast<char32_t>(nextCodePoint(text, i)));
+    }
+    return out;
+}
+
+std::string fromUtf32(std::u32string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        appendCodePoint(out, static_cast<UChar32>(c));
+    }
+    return out;
+}
+
+std::string fromCodePoint(char32_t codePoint)
+{
+    std::string out;
+    appendCodePoint(out, static_cast<UChar32>(codePoint));
+    return out;
+}
+
+// --- characters
+
+std::vector<std::string_view> graphemes(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    if (isSimpleText(text)) {
+        for (size_t i = 0; i < text.size();) {
+            size_t length = simpleCharacterLength(text, i);
+            out.push_back(text.substr(i, length));
+            i += length;
+        }
+        return out;
+    }
+    icu::BreakIterator& iterator = iteratorOver(BreakKind::character, text);
+    int32_t start = iterator.first();
+    for (int32_t end = iterator.next(); end != icu::BreakIterator::DONE; start = end, end = iterator.next()) {
+        out.push_back(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    }
+    return out;
+}
+
+size_t graphemeCount(std::string_view text)
+{
+    if (isSimpleText(text)) {
+        size_t count = 0;
+        for (size_t i = 0; i < text.size(); i += simpleCharacterLength(text, i)) {
+            ++count;
+        }
+        return count;
+    }
+    icu::BreakIterator& iterator = iteratorOver(BreakKind::character, text);
+    size_t count = 0;
+    iterator.first();
+    while (iterator.next() != icu::BreakIterator::DONE) {
+        ++count;
+    }
+    return count;
+}
+
+std::string_view graphemePrefix(std::string_view text, size_t count)
+{
+    if (count == 0) {
+        return text.substr(0, 0);
+    }
+    if (isSimpleText(text)) {
+        size_t end = 0;
+        for (size_t taken = 0; end < text.size() && taken < count; ++taken) {
+            end += simpleCharacterLength(text, end);
+        }
+        return text.substr(0, end);
+    }
+    icu::BreakIterator& iterator = iteratorOver(BreakKind::character, text);
+    int32_t end = iterator.first();
+    for (size_t taken = 0; taken < count; ++taken) {
+        int32_t next = iterator.next();
+        if (next == icu::BreakIterator::DONE) {
+            break;
+        }
+        end = next;
+    }
+    return text.substr(0, static_cast<size_t>(end));
+}
+
+std::string_view graphemeSuffix(std::string_view text, size_t count)
+{
+    if (count == 0) {
+        return text.substr(text.size());
+    }
+    if (isSimpleText(text)) {
+        size_t start = text.size();
+        for (size_t taken = 0; start > 0 && taken < count; ++taken) {
+            start = simpleCharacterStart(text, start);
+        }
+        return text.substr(start);
+    }
+    icu::BreakIterator& iterator = iteratorOver(BreakKind::character, text);
+    int32_t start = iterator.last();
+    for (size_t taken = 0; taken < count; ++taken) {
+        int32_t previous = iterator.previous();
+        if (previous == icu::BreakIterator::DONE) {
+            break;
+        }
+        start = previous;
+    }
+    return text.substr(static_cast<size_t>(start));
+}
+
+// --- normalisation and equality
+
+std::string nfc(std::string_view text) { return normalize(nfcNormalizer(), text); }
+
+std::string nfd(std::string_view text) { return normalize(nfdNormalizer(), text); }
+
+bool canonicallyEqual(std::string_view a, std::string_view b)
+{
+    if (a == b) {
+        return true;
+    }
+    if (isAscii(a) && isAscii(b)) {
+        return false;
+    }
+    const icu::Normalizer2& normalizer = nfcNormalizer();
+    ValidText validA(a);
+    ValidText validB(b);
+    UErrorCode status = U_ZERO_ERROR;
+    // NFC is unique: two different texts already in NFC are not equivalent.
+    if (normalizer.isNormalizedUTF8(validA.piece(), status)
+        && normalizer.isNormalizedUTF8(validB.piece(), status) && U_SUCCESS(status)) {
+        return validA.view == validB.view;
+    }
+    return nfc(validA.view) == nfc(validB.view);
+}
+
+// --- properties
+
+char32_t firstCodePoint(std::string_view text)
+{
+    if (text.empty()) {
+        return 0;
+    }
+    size_t i = 0;
+    return static_cast<char32_t>(nextCodePoint(text, i));
+}
+
+bool isLetter(std::string_view character)
+{
+    return !character.empty()
+        && u_hasBinaryProperty(static_cast<UChar32>(firstCodePoint(character)), UCHAR_ALPHABETIC);
+}
+
+bool isNumber(std::string_view character)
+{
+    return !character.empty()
+        && u_getIntPropertyValue(static_cast<UChar32>(firstCodePoint(character)), UCHAR_NUMERIC_TYPE)
+        != U_NT_NONE;
+}
+
+bool isWhitespace(std::string_view character)
+{
+    return !character.empty() && isWhiteSpace(static_cast<UChar32>(firstCodePoint(character)));
+}
+
+// Upper-case: a single code point with the Uppercase property, or a character that upper-casing
+// leaves unchanged and lower-casing changes. Lower-case likewise.
+bool isUppercase(std::string_view character)
+{
+    if (character.empty()) {
+        return false;
+    }
+    size_t i = 0;
+    UChar32 first = nextCodePoint(character, i);
+    if (i == character.size() && u_hasBinaryProperty(first, UCHAR_UPPERCASE)) {
+        return true;
+    }
+    return uppercased(character) == character && lowercased(character) != character;
+}
+
+bool isLowercase(std::string_view character)
+{
+    if (character.empty()) {
+        return false;
+    }
+    size_t i = 0;
+    UChar32 first = nextCodePoint(character, i);
+    if (i == character.size() && u_hasBinaryProperty(first, UCHAR_LOWERCASE)) {
+        return true;
+    }
+    return lowercased(character) == character && uppercased(character) != character;
+}
+
+// --- case
+
+std::string lowercased(std::string_view text) { return mapCase(CaseOp::lower, text, ""); }
+
+std::string uppercased(std::string_view text) { return mapCase(CaseOp::upper, text, ""); }
+
+std::string lowercased(std::string_view text, const char* locale)
+{
+    return mapCase(CaseOp::lower, text, locale ? locale : "");
+}
+
+std::string uppercased(std::string_view text, const char* locale)
+{
+    return mapCase(CaseOp::upper, text, locale ? locale : "");
+}
+
+std::string capitalized(std::string_view text, const char* locale)
+{
+    ValidText valid(text);
+    std::string out;
+    out.reserve(valid.view.size());
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    // The word iterator is re-targeted by ICU itself.
+    icu::CaseMap::utf8ToTitle(
+        locale ? locale : "", 0, &threadIterator(BreakKind::word), valid.piece(), sink, nullptr, status);
+    check(status, "title case");
+    return out;
+}
+
+// --- blank and trimming
+
+bool isBlank(std::string_view text) { return trimmed(text).empty(); }
+
+std::string_view trimmed(std::string_view text)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t next = start;
+        if (!isWhiteSpace(nextCodePoint(text, next))) {
+            break;
+        }
+        start = next;
+    }
+    size_t end = text.size();
+    while (end > start) {
+        size_t previous = end;
+        if (!isWhiteSpace(previousCodePoint(text, previous))) {
+            break;
+        }
+        end = previous;
+    }
+    return text.substr(start, end - start);
+}
+
+// --- comparison
+
+int localizedStandardCompare(std::string_view a, std::string_view b)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult result
+        = threadCollator().compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+            icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    check(status, "collation");
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+bool localizedStandardContains(std::string_view text, std::string_view query)
+{
+    if (query.empty()) {
+        return false;
+    }
+    icu::UnicodeString needle = searchFold(query);
+    return !needle.isEmpty() && searchFold(text).indexOf(needle) >= 0;
+}
+
+// --- words
+
+std::vector<TextRange> wordRanges(std::string_view text)
+{
+    std::vector<TextRange> out;
+    if (text.empty()) {
+        return out;
+    }
+    icu::BreakIterator& iterator = iteratorOver(BreakKind::word, text);
+    int32_t start = iterator.first();
+    for (int32_t end = iterator.next(); end != icu::BreakIterator::DONE; start = end, end = iterator.next()) {
+        if (iterator.getRuleStatus() >= UBRK_WORD_NONE_LIMIT) {
+            out.push_back({static_cast<size_t>(start), static_cast<size_t>(end - start)});
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> words(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    for (const TextRange& range : wordRanges(text)) {
+        out.push_back(text.substr(range.offset, range.length));
+    }
+    return out;
+}
+
+// --- numbers
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of a run of ASCII digits starting at `i`.
+size_t digitRun(std::string_view text, size_t i)
+{
+    size_t start = i;
+    while (i < text.size() && isDigit(text[i])) {
+        ++i;
+    }
+    return i - start;
+}
+
+} // namespace
+
+std::optional<double> parseDouble(std::string_view text)
+{
+    // from_chars would also take "inf", "nan" and hex-free forms we do not want; check the
+    // grammar first, then let it convert. It does not take a leading '+'.
+    std::string_view body = text;
+    size_t i = !body.empty() && (body[0] == '+' || body[0] == '-') ? 1 : 0;
+    size_t integerDigits = digitRun(body, i);
+    i += integerDigits;
+    size_t fractionDigits = 0;
+    if (i < body.size() && body[i] == '.') {
+        fractionDigits = digitRun(body, i + 1);
+        i += 1 + fractionDigits;
+    }
+    if (integerDigits == 0 && fractionDigits == 0) {
+        return std::nullopt;
+    }
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < body.size() && (body[j] == '+' || body[j] == '-')) {
+            ++j;
+        }
+        size_t exponentDigits = digitRun(body, j);
+        if (exponentDigits == 0) {
+            return std::nullopt;
+        }
+        i = j + exponentDigits;
+    }
+    if (i != body.size()) {
+        return std::nullopt;
+    }
+    if (body[0] == '+') {
+        body.remove_prefix(1);
+    }
+    double value = 0;
+    auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
+    // Out of range (overflow to infinity or underflow) is not a number we can hold as written.
+    if (error != std::errc() || end != body.data() + body.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int64_t> parseInt(std::string_view text)
+{
+    std::string_view body = text;
+    size_t digitsAt = !body.empty() && (body[0] == '+' || body[0] == '-') ? 1 : 0;
+    if (digitsAt >= body.size() || digitRun(body, digitsAt) != body.size() - digitsAt) {
+        return std::nullopt;
+    }
+    if (body[0] == '+') {
+        body.remove_prefix(1);
+    }
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (error != std::errc() || end != body.data() + body.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string formatDouble(double value)
+{
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+} // namespace base

@@ -1,0 +1,63 @@
+#include "kit/diagnostics/DiagnosticsTexts.h"
+
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace orvane::DiagnosticsTexts {
+namespace {
+
+struct Translation {
+    std::string_view key;
+    std::string_view russian;
+};
+
+constexpr std::array kRussian = {
+    Translation{"Send error reports", "Отправлять отчёты об ошибках"},
+    Translation{"Help improve %@", "Помогите улучшить %@"},
+    Translation{"If something breaks, the developer gets a technical report: Mac model, versions, app state, "
+                "event log. Your texts, recordings and files are never sent.",
+                "Если что-то сломается, разработчик получит технический отчёт: модель компьютера, версии, "
+                "состояние приложения, журнал событий. Ваши тексты, записи и файлы не отправляются никогда."},
+    Translation{"You can turn this off in Settings → %@.", "Это можно выключить в Настройках → %@."},
+    Translation{"You can change this in Settings.", "Это можно изменить в Настройках."},
+    Translation{"Send Reports", "Отправлять отчёты"},
+    Translation{"Not Now", "Не сейчас"},
+};
+
+} // namespace
+
+std::string localized(std::string_view key, std::string_view language)
+{
+    if (language == "ru") {
+        for (const auto& entry : kRussian)
+            if (entry.key == key)
+                return std::string(entry.russian);
+    }
+    return std::string(key);
+}
+
+std::string localized(std::string_view key) { return localized(key, currentLanguage()); }
+
+std::string currentLanguage()
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !value[0])
+            continue;
+        std::string_view locale(value);
+        auto end = locale.find_first_of("_.@");
+        return std::string(locale.substr(0, end));
+    }
+    return {};
+}
+
+std::string formatted(std::string_view text, std::string_view value)
+{
+    std::string result(text);
+    if (auto at = result.find("%@"); at != std::string::npos)
+        result.replace(at, 2, value);
+    return result;
+}
+
+} // namespace orvane::DiagnosticsTexts

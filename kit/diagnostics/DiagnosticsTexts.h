@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvane::DiagnosticsTexts {
+
+// The module's user-visible texts: English keys, looked up in the module's table for the
+// language of the current locale; the key itself when no translation exists.
+std::string localized(std::string_view key);
+std::string localized(std::string_view key, std::string_view language);
+
+// The language of LC_ALL, LC_MESSAGES or LANG (the first one set): "ru", "en", …
+std::string currentLanguage();
+
+// Replaces the first "%@" of a localised text by `value`.
+std::string formatted(std::string_view text, std::string_view value);
+
+} // namespace orvane::DiagnosticsTexts

@@ -1,0 +1,107 @@
+#include "base/Regex.h"
+#include "base/Text.h"
+#include "kit/diagnostics/Log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace orvane::Log {
+namespace {
+
+// Home folders by their Linux and their classic place: "/home/<name>", "/root", and
+// "/Users/<name>" except the shared folder.
+constexpr std::string_view kUserPathPattern =
+    R"(/Users/(?!Shared(?:/|\s|$))[^/\s]+|/home/[^/\s]+|/root(?=/|\s|$))";
+
+const base::Regex& userPathRegex()
+{
+    static const base::Regex regex(kUserPathPattern);
+    return regex;
+}
+
+std::string normalizedFolder(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::string passwordDatabaseHome()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return found->pw_dir;
+}
+
+bool isBoundary(std::string_view text, size_t at)
+{
+    if (at >= text.size())
+        return true;
+    char c = text[at];
+    return c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Replaces whole occurrences of `folder` (not the start of a longer name) by "~".
+std::string replacingFolder(std::string_view text, std::string_view folder)
+{
+    std::string result;
+    result.reserve(text.size());
+    size_t from = 0;
+    size_t at = 0;
+    while ((at = text.find(folder, at)) != std::string_view::npos) {
+        if (isBoundary(text, at + folder.size())) {
+            result.append(text.substr(from, at - from));
+            result.push_back('~');
+            from = at + folder.size();
+        }
+        at += folder.size();
+    }
+    result.append(text.substr(from));
+    return result;
+}
+
+} // namespace
+
+const std::vector<std::string>& homeFolders()
+{
+    static const std::vector<std::string> folders = [] {
+        std::vector<std::string> found;
+        const char* home = std::getenv("HOME");
+        for (std::string candidate : {std::string(home ? home : ""), passwordDatabaseHome()}) {
+            candidate = normalizedFolder(candidate);
+            // A home of "/" (system users) would turn every path into "~".
+            if (candidate.size() < 2 || candidate.front() != '/')
+                continue;
+            if (std::find(found.begin(), found.end(), candidate) == found.end())
+                found.push_back(candidate);
+        }
+        std::stable_sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+            return base::graphemeCount(a) > base::graphemeCount(b);
+        });
+        return found;
+    }();
+    return folders;
+}
+
+std::string redactingUserPaths(std::string_view text)
+{
+    const auto& homes = homeFolders();
+    bool candidate = text.find("/Users/") != std::string_view::npos || text.find("/home/") != std::string_view::npos
+        || text.find("/root") != std::string_view::npos
+        || std::any_of(homes.begin(), homes.end(),
+                       [&](const std::string& home) { return text.find(home) != std::string_view::npos; });
+    if (!candidate)
+        return std::string(text);
+    std::string result(text);
+    for (const auto& home : homes)
+        result = replacingFolder(result, home);
+    return userPathRegex().replaceAll(result, "~");
+}
+
+} // namespace orvane::Log
