@@ -21,9 +21,9 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kMaxConnectionsPerHost = 4;
-// How long one poll may sleep before the idle time-out and the stop token are looked at again;
-// a stop request also wakes the poll at once.
-constexpr auto kPollSlice = 100ms;
+// The longest one poll sleeps; socket activity, curl's own timers and a stop request (through
+// curl_multi_wakeup) end it earlier, and the idle time-out's deadline bounds it too.
+constexpr auto kPollSlice = 500ms;
 
 void initCurlOnce()
 {
@@ -31,16 +31,13 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(),
-                         [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return asciiLower(x) == asciiLower(y);
+    });
 }
 
 bool hasControlCharacter(std::string_view text)
@@ -54,7 +51,7 @@ bool hasControlCharacter(std::string_view text)
 bool isTokenCharacter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-           || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+        || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 bool isToken(std::string_view text)
@@ -66,8 +63,8 @@ std::string_view trimmedSpaces(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'
-                             || text.back() == '\n'))
+    while (!text.empty()
+        && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     return text;
 }
@@ -185,7 +182,8 @@ private:
 
 class HostSlot {
 public:
-    HostSlot(std::string key, std::stop_token stop) : key_(std::move(key))
+    HostSlot(std::string key, std::stop_token stop)
+        : key_(std::move(key))
     {
         HostGate::shared().acquire(key_, std::move(stop));
     }
@@ -276,7 +274,7 @@ struct Transfer {
         if (colon == std::string_view::npos)
             return;
         response.headers.emplace_back(std::string(trimmedSpaces(content.substr(0, colon))),
-                                      std::string(trimmedSpaces(content.substr(colon + 1))));
+            std::string(trimmedSpaces(content.substr(colon + 1))));
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* user)
@@ -353,7 +351,8 @@ void setMethodAndBody(CURL* easy, const HttpRequest& request)
 }
 
 // Runs the transfer on this thread; returns curl's result once it is done.
-CURLcode run(CURL* easy, Transfer& transfer, std::chrono::milliseconds idleTimeout, const std::stop_token& stop)
+CURLcode run(
+    CURL* easy, Transfer& transfer, std::chrono::milliseconds idleTimeout, const std::stop_token& stop)
 {
     MultiHandle multi(curl_multi_init());
     if (!multi)
@@ -387,18 +386,19 @@ CURLcode run(CURL* easy, Transfer& transfer, std::chrono::milliseconds idleTimeo
         }
         const auto idle = Clock::now() - transfer.lastActivity;
         if (idle >= idleTimeout)
-            throw TransferError(CURLE_OPERATION_TIMEDOUT,
-                                "no data for " + std::to_string(idleTimeout.count()) + " ms");
+            throw TransferError(
+                CURLE_OPERATION_TIMEDOUT, "no data for " + std::to_string(idleTimeout.count()) + " ms");
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(idleTimeout - idle);
         const auto slice = std::clamp<std::chrono::milliseconds>(left, 1ms, kPollSlice);
-        const CURLMcode polled = curl_multi_poll(rawMulti, nullptr, 0, static_cast<int>(slice.count()), nullptr);
+        const CURLMcode polled
+            = curl_multi_poll(rawMulti, nullptr, 0, static_cast<int>(slice.count()), nullptr);
         if (polled != CURLM_OK)
             throw TransferError(CURLE_FAILED_INIT, curl_multi_strerror(polled));
     }
 }
 
-HttpResponse perform(const HttpRequest& request, const std::function<void(std::string_view)>* onLine,
-                     std::stop_token stop)
+HttpResponse perform(
+    const HttpRequest& request, const std::function<void(std::string_view)>* onLine, std::stop_token stop)
 {
     initCurlOnce();
     Target target = checkedTarget(request);
@@ -472,8 +472,7 @@ HttpResponse HttpClient::send(const HttpRequest& request, std::stop_token stop)
 }
 
 HttpResponse HttpClient::sendLines(const HttpRequest& request,
-                                   const std::function<void(std::string_view line)>& onLine,
-                                   std::stop_token stop)
+    const std::function<void(std::string_view line)>& onLine, std::stop_token stop)
 {
     return perform(request, &onLine, std::move(stop));
 }

@@ -5,19 +5,18 @@
 namespace base {
 
 TransferError::TransferError(int curlCode, std::string detail)
-    : Error(describe(curlCode)), curlCode_(curlCode), detail_(std::move(detail))
+    : Error(describe(curlCode))
+    , curlCode_(curlCode)
+    , detail_(std::move(detail))
 {
 }
 
-bool TransferError::isTimeout() const
-{
-    return curlCode_ == CURLE_OPERATION_TIMEDOUT;
-}
+bool TransferError::isTimeout() const { return curlCode_ == CURLE_OPERATION_TIMEDOUT; }
 
 std::string TransferError::logDescription() const
 {
     std::string text = "curl error " + std::to_string(curlCode_) + " ("
-                       + curl_easy_strerror(static_cast<CURLcode>(curlCode_)) + ")";
+        + curl_easy_strerror(static_cast<CURLcode>(curlCode_)) + ")";
     if (!detail_.empty())
         text += ": " + detail_;
     return text;

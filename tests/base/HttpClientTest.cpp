@@ -1,5 +1,5 @@
-#include "base/Error.h"
 #include "base/HttpClient.h"
+#include "base/Error.h"
 #include "base/TransferError.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -44,8 +44,7 @@ protected:
 };
 
 // Runs `call`, expecting a TransferError, and returns it.
-template <class Call>
-TransferError transferErrorOf(Call&& call)
+template <class Call> TransferError transferErrorOf(Call&& call)
 {
     try {
         call();
@@ -61,12 +60,12 @@ class Canceller {
 public:
     explicit Canceller(std::function<bool()> ready)
         : thread_([this, ready = std::move(ready)](std::stop_token own) {
-              while (!ready() && !own.stop_requested())
-                  std::this_thread::sleep_for(2ms);
-              std::this_thread::sleep_for(50ms); // let the client settle into waiting
-              requestedAt_ = Clock::now();
-              source_.request_stop();
-          })
+            while (!ready() && !own.stop_requested())
+                std::this_thread::sleep_for(2ms);
+            std::this_thread::sleep_for(50ms); // let the client settle into waiting
+            requestedAt_ = Clock::now();
+            source_.request_stop();
+        })
     {
     }
     std::stop_token token() const { return source_.get_token(); }
@@ -167,6 +166,17 @@ TEST_F(HttpClientTest, SilenceLongerThanIdleTimeoutFails)
     }
 }
 
+TEST_F(HttpClientTest, IdleTimeoutCountsFromTheLastByte)
+{
+    // Never silent for 300 ms, though the whole answer takes longer.
+    test::ServerReply reply = test::ServerReply::eventStream({});
+    reply.pauseBeforeHead = 150ms;
+    for (int i = 0; i < 5; ++i)
+        reply.parts.push_back({std::to_string(i) + "\n", i == 0 ? 200ms : 100ms});
+    server.on("GET", "/trickle", reply);
+    EXPECT_EQ(lines(request("/trickle", 300ms)), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+}
+
 TEST_F(HttpClientTest, CutOffBodyIsATransferError)
 {
     for (const bool chunked : {true, false}) {
@@ -198,7 +208,7 @@ TEST_F(HttpClientTest, CancelMidStreamEndsPromptlyAndClosesTheConnection)
                          gotLine = true;
                      },
                      canceller.token()),
-                 base::Cancelled);
+        base::Cancelled);
     EXPECT_LT(canceller.sinceRequest(), 100ms);
     EXPECT_EQ(got, std::vector<std::string>{"data: 1"});
     EXPECT_TRUE(server.waitForClientDisconnects(1));
@@ -232,11 +242,11 @@ TEST_F(HttpClientTest, ExceptionFromOnLineAbortsAndPropagates)
     reply.stall = true;
     server.on("GET", "/stream", reply);
     EXPECT_THROW(HttpClient::sendLines(request("/stream"),
-                                       [](std::string_view line) {
-                                           if (line == "b")
-                                               throw std::invalid_argument("bad line");
-                                       }),
-                 std::invalid_argument);
+                     [](std::string_view line) {
+                         if (line == "b")
+                             throw std::invalid_argument("bad line");
+                     }),
+        std::invalid_argument);
     EXPECT_TRUE(server.waitForClientDisconnects(1));
 }
 
@@ -360,7 +370,8 @@ TEST_F(HttpClientTest, AtMostFourConnectionsPerHost)
     for (int i = 0; i < kCalls; ++i) {
         calls.emplace_back([&, i](std::stop_token stop) {
             try {
-                HttpClient::sendLines(request("/slow", 10s), [&](std::string_view) { started[i] = true; }, stop);
+                HttpClient::sendLines(
+                    request("/slow", 10s), [&](std::string_view) { started[i] = true; }, stop);
             } catch (const base::Cancelled&) {
             }
         });

@@ -23,16 +23,13 @@ namespace {
 
 constexpr size_t kMaxHeadBytes = 64 * 1024;
 
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(),
-                         [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return asciiLower(x) == asciiLower(y);
+    });
 }
 
 std::optional<std::string> findHeader(const base::HttpHeaders& headers, std::string_view name)
@@ -56,17 +53,28 @@ std::string_view trimmed(std::string_view text)
 const char* reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -293,9 +301,8 @@ struct LoopbackServer::Impl {
         while (lineEnd != std::string_view::npos) {
             const size_t start = lineEnd + 2;
             lineEnd = head.find("\r\n", start);
-            const std::string_view line = head.substr(start, lineEnd == std::string_view::npos
-                                                                 ? std::string_view::npos
-                                                                 : lineEnd - start);
+            const std::string_view line = head.substr(
+                start, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - start);
             const size_t colon = line.find(':');
             if (colon != std::string_view::npos)
                 request.headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
@@ -364,13 +371,15 @@ struct LoopbackServer::Impl {
         size_t total = 0;
         for (const auto& part : reply.parts)
             total += part.bytes.size();
-        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+        std::string head
+            = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
         for (const auto& [name, value] : reply.headers)
             head += name + ": " + value + "\r\n";
         if (reply.chunked)
             head += "Transfer-Encoding: chunked\r\n";
         else // a cut-off or stalled body declares more than it will send
-            head += "Content-Length: " + std::to_string(total + (reply.cutOff || reply.stall ? 16 : 0)) + "\r\n";
+            head += "Content-Length: " + std::to_string(total + (reply.cutOff || reply.stall ? 16 : 0))
+                + "\r\n";
         head += "Connection: close\r\n\r\n";
         if (!sendOrNote(head))
             return;
@@ -380,8 +389,8 @@ struct LoopbackServer::Impl {
                 return;
             if (part.bytes.empty())
                 continue; // an empty chunk would end a chunked body
-            const std::string bytes =
-                reply.chunked ? hex(part.bytes.size()) + "\r\n" + part.bytes + "\r\n" : part.bytes;
+            const std::string bytes
+                = reply.chunked ? hex(part.bytes.size()) + "\r\n" + part.bytes + "\r\n" : part.bytes;
             if (!sendOrNote(bytes))
                 return;
         }
@@ -398,19 +407,16 @@ struct LoopbackServer::Impl {
     }
 };
 
-LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {}
+LoopbackServer::LoopbackServer()
+    : impl_(std::make_unique<Impl>())
+{
+}
 
 LoopbackServer::~LoopbackServer() = default;
 
-std::string LoopbackServer::url() const
-{
-    return "http://127.0.0.1:" + std::to_string(impl_->port);
-}
+std::string LoopbackServer::url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
 
-int LoopbackServer::port() const
-{
-    return impl_->port;
-}
+int LoopbackServer::port() const { return impl_->port; }
 
 void LoopbackServer::on(std::string method, std::string path, ServerReply reply)
 {

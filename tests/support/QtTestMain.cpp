@@ -1,6 +1,8 @@
 #include "base/qt/QtMainLoop.h"
 
 #include <QApplication>
+#include "tests/support/TestEnvironment.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,7 @@
 // wants virtual time installs a ManualMainLoop of its own.
 int main(int argc, char** argv)
 {
-    setenv("LEXORA_UNDER_TEST", "1", 1);
+    test::prepareTestProcess();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -1,11 +1,13 @@
 #include "base/ManualMainLoop.h"
 
+#include "tests/support/TestEnvironment.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    setenv("LEXORA_UNDER_TEST", "1", 1);
+    test::prepareTestProcess();
     base::ManualMainLoop loop;
     base::installMainLoop(&loop);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace test {
+
+// What every test main does first: marks the process as a test run and makes the executables'
+// folder the working folder, which the relative TEST_DATA_DIR and LEXORA_TEST_RESOURCE_DIR expect.
+void prepareTestProcess();
+
+} // namespace test
