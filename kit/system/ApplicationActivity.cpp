@@ -1,26 +1,22 @@
-// No Qt here: Qt's `emit` keyword macro would swallow Signal::emit.
 #include "kit/system/ApplicationActivity.h"
+
+#include <QGuiApplication>
 
 namespace orvane {
 
-void connectApplicationActivityToQt();
-
-namespace {
-
-base::Signal<>& activitySignal()
-{
-    static base::Signal<> signal;
-    return signal;
-}
-
-} // namespace
-
-void notifyApplicationDidBecomeActive() { activitySignal().emit(); }
-
 base::Signal<>& applicationDidBecomeActive()
 {
-    connectApplicationActivityToQt();
-    return activitySignal();
+    static base::Signal<> signal;
+    static bool connected = false;
+    if (!connected && qGuiApp) {
+        connected = true;
+        QObject::connect(
+            qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp, [](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    signal.emit();
+            });
+    }
+    return signal;
 }
 
 } // namespace orvane

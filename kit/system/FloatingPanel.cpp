@@ -31,7 +31,7 @@ FloatingPanel::FloatingPanel(const base::Rect& frame, int level, bool focusable,
     : QWidget(nullptr)
     , style_(floatingPanelStyle({frame, level, focusable, clickable, shadow, transient, movable, resizable}))
 {
-    setWindowFlags(windowFlags(style_));
+    setWindowFlags(qtWindowFlags(style_));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground, !style_.opaque);
     setAttribute(Qt::WA_X11DoNotAcceptFocus, !style_.canBecomeKey);
@@ -45,7 +45,7 @@ FloatingPanel::FloatingPanel(const base::Rect& frame, int level, bool focusable,
 
 FloatingPanel::~FloatingPanel() = default;
 
-Qt::WindowFlags FloatingPanel::windowFlags(const FloatingPanelStyle& style)
+Qt::WindowFlags FloatingPanel::qtWindowFlags(const FloatingPanelStyle& style)
 {
     // A tool window stays out of the task bar and the window cycle.
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;

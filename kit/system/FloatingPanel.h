@@ -17,7 +17,7 @@ public:
         bool transient, bool movable, bool resizable);
     ~FloatingPanel() override;
 
-    static Qt::WindowFlags windowFlags(const FloatingPanelStyle& style);
+    static Qt::WindowFlags qtWindowFlags(const FloatingPanelStyle& style);
 
     const FloatingPanelStyle& panelStyle() const { return style_; }
     bool canBecomeKey() const { return style_.canBecomeKey; }

@@ -75,7 +75,9 @@ QWidget* make(
     if (detail && !detail->isEmpty()) {
         QLabel* second = label(*detail, kDetailPixelSize, QFont::Normal, kDetailColor);
         second->setWordWrap(true);
-        second->setMaximumWidth(kDetailMaxWidth);
+        // Wrap only past the maximum width, as a label with a preferred layout width does.
+        int natural = second->fontMetrics().horizontalAdvance(*detail) + 1;
+        second->setFixedWidth(std::min(natural, kDetailMaxWidth));
         second->setMaximumHeight(second->fontMetrics().lineSpacing() * kDetailMaxLines);
         text->addWidget(second);
     }

@@ -40,7 +40,11 @@ struct FakeControl : orvane::ApplicationControl {
 };
 
 struct FakeWindow : orvane::ModeWindow {
-    FakeWindow(std::string name, std::vector<std::string>& steps) : name(std::move(name)), steps(steps) {}
+    FakeWindow(std::string name, std::vector<std::string>& steps)
+        : name(std::move(name))
+        , steps(steps)
+    {
+    }
     const void* identity() const override { return this; }
     bool exists() const override { return alive; }
     void makeKeyAndOrderFront() override { steps.push_back("front " + name); }
@@ -234,9 +238,9 @@ TEST_F(AppWindowsModelTest, ActivationStepsAndTheirWaits)
     };
     const Case cases[] = {
         {"from menu bar, forced", ActivationPolicy::accessory, false, true,
-         {"regular", "activate", "force", "front panel"}, 350ms},
+            {"regular", "activate", "force", "front panel"}, 350ms},
         {"from menu bar, cooperative", ActivationPolicy::accessory, true, true,
-         {"regular", "activate", "front panel"}, 250ms},
+            {"regular", "activate", "front panel"}, 250ms},
         {"already regular", ActivationPolicy::regular, true, true, {"activate", "front panel"}, 150ms},
         {"no window", ActivationPolicy::accessory, true, false, {"regular", "activate"}, 250ms},
     };
