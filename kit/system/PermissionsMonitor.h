@@ -30,7 +30,12 @@ public:
     PermissionsMonitor& operator=(const PermissionsMonitor&) = delete;
 
     const std::vector<SystemPermission>& permissions() const { return permissions_; }
-    const base::Observable<Statuses>& statuses() const { return statuses_; }
+    const Statuses& statuses() const { return statuses_.get(); }
+    // Tells of every change of `statuses()`.
+    [[nodiscard]] base::Subscription subscribe(std::function<void(const Statuses&)> changed)
+    {
+        return statuses_.subscribe(std::move(changed));
+    }
 
     void refresh();
     // The recorded status, else the live one.
