@@ -69,9 +69,10 @@ std::optional<int32_t> relaunchedFrom(const std::vector<std::string>& arguments)
         return std::nullopt;
     std::string_view text = *std::next(it);
     // One optional sign, then digits only; from_chars takes "-" itself but not "+".
-    if (!text.empty() && text.front() == '+')
+    bool plus = !text.empty() && text.front() == '+';
+    if (plus)
         text.remove_prefix(1);
-    std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    std::string_view digits = !plus && !text.empty() && text.front() == '-' ? text.substr(1) : text;
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     int32_t value = 0;
