@@ -149,11 +149,21 @@ QtApplicationControl& control()
 
 namespace AppWindows {
 
+void shutDownModel();
+
 AppWindowsModel& model()
 {
     static AppWindowsModel instance(control());
+    static bool cleanupAdded = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(shutDownModel);
+        return true;
+    }();
+    (void)cleanupAdded;
     return instance;
 }
+
+void shutDownModel() { model().shutDown(); }
 
 void show(QWidget* window) { model().show(std::make_shared<QtModeWindow>(window)); }
 

@@ -127,6 +127,13 @@ void AppWindowsModel::finished(Activation* activation)
     activations_.remove_if([activation](const auto& running) { return running.get() == activation; });
 }
 
+void AppWindowsModel::shutDown()
+{
+    activations_.clear();
+    for (auto& [identity, observer] : open_)
+        observer.reset();
+}
+
 void AppWindowsModel::hold()
 {
     ++holds_;

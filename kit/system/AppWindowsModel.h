@@ -62,6 +62,10 @@ public:
     void release();
     void returnToMenuBarIfIdle();
 
+    // Drops the running activations and the close observers, keeping the rules' state: for the
+    // end of the process, before the window system goes.
+    void shutDown();
+
     bool hasOpenWindows() const { return !open_.empty(); }
     bool isIdle() const { return open_.empty() && holds_ == 0; }
     int holds() const { return holds_; }

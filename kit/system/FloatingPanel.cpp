@@ -1,7 +1,9 @@
 #include "kit/system/FloatingPanel.h"
 
 #include "platform/qt/Screens.h"
+#include "platform/x11/X11Connection.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -41,6 +43,12 @@ FloatingPanel::FloatingPanel(const base::Rect& frame, int level, bool focusable,
     if (!style_.canBecomeKey)
         setFocusPolicy(Qt::NoFocus);
     setFrame(frame);
+    // Every desktop, like every Space elsewhere; told before the window is first mapped.
+    if ((style_.collectionBehavior & FloatingPanelStyle::kCanJoinAllSpaces)
+        && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        create();
+        platform::x11ShowOnAllDesktops(platform::sharedX11Display(), winId());
+    }
 }
 
 FloatingPanel::~FloatingPanel() = default;

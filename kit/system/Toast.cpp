@@ -5,6 +5,7 @@
 #include "kit/system/ToastView.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QPropertyAnimation>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -15,11 +16,22 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kWarningFragments{"exclamation", "slash", "hand.raised", "xmark"};
 
+void dropCurrentToast();
+
 std::unique_ptr<Toast>& currentToast()
 {
     static std::unique_ptr<Toast> toast;
+    // Its window must go before the application object does, not with the statics after it.
+    static bool cleanupAdded = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(dropCurrentToast);
+        return true;
+    }();
+    (void)cleanupAdded;
     return toast;
 }
+
+void dropCurrentToast() { currentToast().reset(); }
 
 int graphemeCount(const std::string& text)
 {

@@ -11,3 +11,12 @@ namespace platform {
 Display* sharedX11Display();
 
 } // namespace platform
+
+namespace platform {
+
+// Asks the window manager, before `window` is first mapped, to show it on every desktop and to
+// leave it out of task bars and pagers (_NET_WM_DESKTOP, _NET_WM_STATE). Without a connection:
+// nothing.
+void x11ShowOnAllDesktops(Display* display, unsigned long window);
+
+} // namespace platform
