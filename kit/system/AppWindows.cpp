@@ -124,8 +124,9 @@ public:
 
     void hide() override
     {
+        // A modal alert (the consent question) is waiting for its answer: hiding it would end it.
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && isOrdinaryWindow(widget))
+            if (widget->isVisible() && isOrdinaryWindow(widget) && !widget->isModal())
                 widget->hide();
     }
 

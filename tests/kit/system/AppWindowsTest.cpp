@@ -3,6 +3,7 @@
 #include "kit/system/FloatingPanel.h"
 #include "tests/support/MainLoopFixture.h"
 
+#include <QDialog>
 #include <QWidget>
 
 using namespace std::chrono_literals;
@@ -56,6 +57,19 @@ TEST_F(AppWindowsTest, ReturningToTheMenuBarHidesOrdinaryWindowsButNoFloatingPan
     AppWindows::release();
     EXPECT_FALSE(untracked.isVisible());
     EXPECT_TRUE(panel.isVisible());
+}
+
+TEST_F(AppWindowsTest, ReturningToTheMenuBarLeavesAModalAlertWaiting)
+{
+    QDialog alert;
+    alert.setModal(true);
+    alert.show();
+    QWidget settings;
+    AppWindows::show(&settings);
+    settings.close();
+    EXPECT_TRUE(AppWindows::isIdle());
+    EXPECT_TRUE(alert.isVisible());
+    loop.advance(1s);
 }
 
 TEST_F(AppWindowsTest, HoldWithoutWindowsKeepsRegularMode)
