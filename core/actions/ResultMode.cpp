@@ -1,0 +1,29 @@
+#include "core/actions/ResultMode.h"
+
+namespace lexora {
+
+std::string_view rawValue(ResultMode mode)
+{
+    switch (mode) {
+    case ResultMode::auto_:
+        return "auto";
+    case ResultMode::replace:
+        return "replace";
+    case ResultMode::preview:
+        return "preview";
+    case ResultMode::copy:
+        return "copy";
+    }
+    return {};
+}
+
+std::optional<ResultMode> resultModeFromRaw(std::string_view raw)
+{
+    for (ResultMode mode : kAllResultModes) {
+        if (rawValue(mode) == raw)
+            return mode;
+    }
+    return std::nullopt;
+}
+
+} // namespace lexora

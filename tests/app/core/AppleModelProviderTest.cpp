@@ -1,0 +1,172 @@
+#include "app/core/AppleModelError.h"
+#include "app/core/AppleModelProvider.h"
+#include "core/ai/LLMError.h"
+#include "platform/ondevice/AbsentOnDeviceModel.h"
+#include "platform/ondevice/ScriptedOnDeviceModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace lexora;
+using platform::OnDeviceAvailability;
+using platform::OnDeviceError;
+using Kind = platform::OnDeviceError::Kind;
+
+namespace {
+
+struct Outcome {
+    std::vector<std::string> fragments;
+    std::exception_ptr error;
+
+    template <class E>
+    std::optional<E> errorAs() const
+    {
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const E& e) {
+            return e;
+        } catch (...) {
+        }
+        return std::nullopt;
+    }
+};
+
+Outcome drain(base::AsyncStream<std::string> stream)
+{
+    Outcome outcome;
+    try {
+        while (auto fragment = stream.next())
+            outcome.fragments.push_back(*fragment);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    return outcome;
+}
+
+const LLMRequest kRequest{"apple-on-device", "Be brief.", "Hello", 16000};
+
+class AppleModelProviderTest : public ::testing::Test {
+protected:
+    Outcome run(platform::sim::ScriptedOnDeviceModel::Script script)
+    {
+        model->setScript(std::move(script));
+        return drain(provider.stream(kRequest));
+    }
+
+    std::shared_ptr<platform::sim::ScriptedOnDeviceModel> model =
+        std::make_shared<platform::sim::ScriptedOnDeviceModel>();
+    AppleModelProvider provider{"apple", model};
+};
+
+} // namespace
+
+TEST_F(AppleModelProviderTest, SnapshotsBecomeFragments)
+{
+    struct Case {
+        std::string name;
+        std::vector<std::string> snapshots;
+        std::vector<std::string> fragments;
+    };
+    const std::vector<Case> cases = {
+        {"growing", {"abc", "abcde", "abcdefghi"}, {"abc", "de", "fghi"}},
+        {"a revision adds nothing, the next extension only its end",
+         {"Hello", "Help me", "Help me now"},
+         {"Hello", " now"}},
+        {"equal snapshots", {"a", "a", "ab"}, {"a", "b"}},
+        {"empty first snapshot", {"", "Привет"}, {"Привет"}},
+        {"a combining mark is never lost", {"e", "e\u0301"}, {"e", "\u0301"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcome = run({.snapshots = c.snapshots});
+        EXPECT_EQ(outcome.fragments, c.fragments);
+        EXPECT_FALSE(outcome.error);
+    }
+    auto sessions = model->sessions();
+    ASSERT_EQ(sessions.size(), cases.size());
+    EXPECT_EQ(sessions.back().instructions, "Be brief.");
+    EXPECT_EQ(sessions.back().prompt, "Hello");
+}
+
+TEST_F(AppleModelProviderTest, ModelErrorsAreMapped)
+{
+    const OnDeviceError other(Kind::other, "Something else went wrong");
+    struct Case {
+        Kind kind;
+        std::optional<AppleModelError> apple;
+        std::optional<LLMError> llm;
+    };
+    const std::vector<Case> cases = {
+        {Kind::contextSizeExceeded, AppleModelError::tooLong(), std::nullopt},
+        {Kind::assetsUnavailable,
+         AppleModelError::unavailable("Модель Apple ещё загружается. Попробуй через несколько минут."), std::nullopt},
+        {Kind::guardrailViolation, std::nullopt, LLMError::refused()},
+        {Kind::refusal, std::nullopt, LLMError::refused()},
+        {Kind::unsupportedLanguageOrLocale, AppleModelError::language(), std::nullopt},
+        {Kind::rateLimited, std::nullopt, LLMError::rateLimited()},
+        {Kind::concurrentRequests, std::nullopt, LLMError::rateLimited()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        Outcome outcome = run({.snapshots = {"Part"}, .error = OnDeviceError(c.kind, "system text")});
+        EXPECT_EQ(outcome.fragments, std::vector<std::string>{"Part"});
+        EXPECT_EQ(outcome.errorAs<AppleModelError>(), c.apple);
+        EXPECT_EQ(outcome.errorAs<LLMError>(), c.llm);
+    }
+    Outcome outcome = run({.error = other});
+    auto passed = outcome.errorAs<OnDeviceError>();
+    ASSERT_TRUE(passed);
+    EXPECT_STREQ(passed->what(), "Something else went wrong");
+    EXPECT_EQ(AppleModelError::tooLong().what(),
+              std::string("Текст слишком длинный для модели Apple. Выбери Claude для этого действия."));
+}
+
+TEST_F(AppleModelProviderTest, UnavailableModelFailsBeforeAnySession)
+{
+    struct Case {
+        OnDeviceAvailability availability;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {OnDeviceAvailability::frameworkMissing, "Нужна macOS 26 или новее."},
+        {OnDeviceAvailability::deviceNotEligible, "Этот Mac не поддерживает Apple Intelligence."},
+        {OnDeviceAvailability::intelligenceNotEnabled,
+         "Включи Apple Intelligence в Системных настройках → Apple Intelligence и Siri."},
+        {OnDeviceAvailability::modelNotReady, "Модель Apple ещё загружается. Попробуй через несколько минут."},
+        {OnDeviceAvailability::otherReason, "Модель Apple сейчас недоступна."},
+    };
+    model->setScript({.snapshots = {"never"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        model->setAvailability(c.availability);
+        EXPECT_EQ(AppleModelProvider::unavailableReason(*model), c.reason);
+        Outcome outcome = drain(provider.stream(kRequest));
+        EXPECT_TRUE(outcome.fragments.empty());
+        EXPECT_EQ(outcome.errorAs<AppleModelError>(), AppleModelError::unavailable(c.reason));
+    }
+    EXPECT_TRUE(model->sessions().empty());
+    model->setAvailability(OnDeviceAvailability::available);
+    EXPECT_EQ(AppleModelProvider::unavailableReason(*model), std::nullopt);
+}
+
+TEST_F(AppleModelProviderTest, OnLinuxTheModelIsAbsent)
+{
+    EXPECT_EQ(AppleModelProvider::unavailableReason(), "Нужна macOS 26 или новее.");
+    Outcome outcome = drain(AppleModelProvider("apple").stream(kRequest));
+    EXPECT_EQ(outcome.errorAs<AppleModelError>(), AppleModelError::unavailable("Нужна macOS 26 или новее."));
+}
+
+TEST_F(AppleModelProviderTest, DroppingTheStreamCancelsTheSession)
+{
+    model->setScript({.snapshots = {"Hi"}, .waitForStop = true});
+    {
+        auto stream = provider.stream(kRequest);
+        EXPECT_EQ(stream.next(), "Hi");
+        stream.cancel();
+        Outcome outcome = drain(std::move(stream));
+        EXPECT_TRUE(outcome.errorAs<base::Cancelled>());
+        EXPECT_FALSE(outcome.errorAs<LLMError>());
+    }
+    ASSERT_EQ(model->sessions().size(), 1u);
+    EXPECT_TRUE(model->sessions()[0].stopped);
+}

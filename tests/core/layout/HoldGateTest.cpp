@@ -1,0 +1,154 @@
+#include "core/layout/HoldGate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using lexora::HoldGate;
+
+namespace {
+
+using Gate = HoldGate<std::string>;
+
+bool admit(Gate& gate, const std::string& event, double now, bool replay = false)
+{
+    return gate.admit(replay, now, [&] { return std::optional<std::string>(event); });
+}
+
+} // namespace
+
+TEST(HoldGate, ANewGatePassesEverything)
+{
+    Gate gate;
+    EXPECT_TRUE(gate.isQuiet());
+    EXPECT_FALSE(admit(gate, "a", 1));
+    EXPECT_FALSE(admit(gate, "r", 1, true));
+    EXPECT_TRUE(gate.held.empty());
+}
+
+TEST(HoldGate, HoldsDuringADecisionAndReplaysAfterIt)
+{
+    Gate gate;
+    gate.awaitDecision();
+    EXPECT_TRUE(admit(gate, "a", 1));
+    gate.decisionMade();
+    EXPECT_TRUE(gate.shouldRelease());
+    auto released = gate.release(2.0);
+    EXPECT_EQ(released, std::vector<std::string>{"a"});
+    EXPECT_EQ(gate.replaysInFlight, 1);
+    EXPECT_EQ(gate.lastRelease, 2.0);
+    EXPECT_FALSE(admit(gate, "a", 2.1, true));
+    EXPECT_EQ(gate.replaysInFlight, 0);
+}
+
+TEST(HoldGate, FreshEventsWaitBehindReplaysUntilTheTimeout)
+{
+    const struct {
+        double after;
+        bool held;
+        bool lost;
+    } cases[] = {
+        {0.3, true, false},
+        {0.5, true, false}, // exactly the time-out is still in time
+        {0.6, false, true},
+    };
+    for (const auto& c : cases) {
+        Gate gate;
+        gate.awaitDecision();
+        admit(gate, "a", 0);
+        gate.decisionMade();
+        gate.release(10.0);
+        EXPECT_EQ(admit(gate, "b", 10.0 + c.after), c.held) << c.after;
+        EXPECT_EQ(gate.replaysLost, c.lost);
+        EXPECT_EQ(gate.suspended, c.lost);
+        EXPECT_EQ(gate.replaysInFlight, c.lost ? 0 : 1);
+    }
+}
+
+TEST(HoldGate, SuspendedPassesEverythingButStillCountsReplays)
+{
+    Gate gate;
+    gate.awaitDecision();
+    admit(gate, "a", 0);
+    admit(gate, "b", 0);
+    gate.decisionMade();
+    gate.release(1.0);
+    gate.suspended = true;
+    gate.awaitDecision();
+    EXPECT_FALSE(admit(gate, "a", 1.1, true));
+    EXPECT_EQ(gate.replaysInFlight, 1);
+    EXPECT_FALSE(admit(gate, "c", 1.2));
+    EXPECT_TRUE(gate.held.empty());
+}
+
+TEST(HoldGate, WorkingHoldsReplaysToo)
+{
+    Gate gate;
+    gate.working = true;
+    EXPECT_TRUE(gate.isHolding());
+    EXPECT_TRUE(admit(gate, "r", 1, true));
+    EXPECT_EQ(gate.held.size(), 1u);
+}
+
+TEST(HoldGate, AnEventThatCannotBeCopiedPassesInsteadOfBeingLost)
+{
+    Gate gate;
+    gate.awaitDecision();
+    EXPECT_FALSE(gate.admit(false, 1, [] { return std::optional<std::string>(); }));
+    EXPECT_TRUE(gate.held.empty());
+}
+
+TEST(HoldGate, ReleaseStopsAtThePredicate)
+{
+    Gate gate;
+    gate.awaitDecision();
+    for (const char* e : {"a", "space", "b"})
+        admit(gate, e, 0);
+    auto released = gate.release(1, [](const std::string& e) { return e == "space"; });
+    EXPECT_EQ(released, (std::vector<std::string>{"a", "space"}));
+    EXPECT_EQ(gate.held.size(), 1u);
+    EXPECT_EQ(gate.replaysInFlight, 2);
+
+    Gate empty;
+    EXPECT_TRUE(empty.release(5).empty());
+    EXPECT_EQ(empty.replaysInFlight, 0);
+    EXPECT_EQ(empty.lastRelease, 5);
+}
+
+TEST(HoldGate, DecisionsCountUpAndDownNeverBelowZero)
+{
+    Gate gate;
+    gate.awaitDecision();
+    gate.awaitDecision();
+    gate.decisionMade();
+    EXPECT_TRUE(gate.isHolding());
+    gate.decisionMade();
+    EXPECT_FALSE(gate.isHolding());
+    gate.decisionMade();
+    EXPECT_EQ(gate.pendingDecisions, 0);
+    admit(gate, "r", 0, true);
+    EXPECT_EQ(gate.replaysInFlight, 0);
+}
+
+TEST(HoldGate, ResetReturnsHeldEventsAndKeepsTheLastRelease)
+{
+    Gate gate;
+    gate.awaitDecision();
+    admit(gate, "a", 0);
+    gate.release(3);
+    admit(gate, "b", 10); // replays lost
+    gate.working = true;
+    admit(gate, "c", 11);
+    auto rest = gate.reset();
+    EXPECT_TRUE(rest.empty()); // suspended: nothing was held
+    EXPECT_FALSE(gate.replaysLost);
+    EXPECT_FALSE(gate.suspended);
+    EXPECT_FALSE(gate.working);
+    EXPECT_EQ(gate.lastRelease, 3);
+
+    Gate holding;
+    holding.awaitDecision();
+    admit(holding, "x", 0);
+    EXPECT_EQ(holding.reset(), std::vector<std::string>{"x"});
+    EXPECT_TRUE(holding.isQuiet());
+}
