@@ -156,8 +156,11 @@ AppWindowsModel& model()
 {
     static AppWindowsModel instance(control());
     static bool cleanupAdded = [] {
-        if (QCoreApplication::instance())
+        if (QCoreApplication::instance()) {
             qAddPostRoutine(shutDownModel);
+            // The program lives on in the tray after its last ordinary window closes.
+            QGuiApplication::setQuitOnLastWindowClosed(false);
+        }
         return true;
     }();
     (void)cleanupAdded;

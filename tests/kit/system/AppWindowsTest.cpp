@@ -4,6 +4,7 @@
 #include "tests/support/MainLoopFixture.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QWidget>
 
 using namespace std::chrono_literals;
@@ -26,6 +27,8 @@ TEST_F(AppWindowsTest, ShownWindowKeepsRegularModeUntilItCloses)
     settings.close();
     EXPECT_TRUE(AppWindows::isIdle());
     EXPECT_EQ(AppWindows::activationPolicy().get(), ActivationPolicy::accessory);
+    // Menu-bar mode is the tray alone: the program does not quit with its last window.
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
 }
 
 TEST_F(AppWindowsTest, DestroyedWindowCountsAsClosed)
