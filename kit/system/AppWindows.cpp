@@ -169,11 +169,23 @@ AppWindowsModel& model()
 
 void shutDownModel() { model().shutDown(); }
 
-void show(QWidget* window) { model().show(std::make_shared<QtModeWindow>(window)); }
+void show(QWidget* window)
+{
+    if (window)
+        model().show(std::make_shared<QtModeWindow>(window));
+}
 
-void track(QWidget* window) { model().track(std::make_shared<QtModeWindow>(window)); }
+void track(QWidget* window)
+{
+    if (window)
+        model().track(std::make_shared<QtModeWindow>(window));
+}
 
-void untrack(QWidget* window) { model().untrack(QtModeWindow(window)); }
+void untrack(QWidget* window)
+{
+    if (window)
+        model().untrack(QtModeWindow(window));
+}
 
 void activate(QWidget* window, std::function<void()> done)
 {
