@@ -65,6 +65,10 @@ Qt::WindowFlags FloatingPanel::qtWindowFlags(const FloatingPanelStyle& style)
         flags |= Qt::WindowDoesNotAcceptFocus;
     if (style.ignoresMouseEvents)
         flags |= Qt::WindowTransparentForInput;
+    // A pure overlay (the toast, the snap guides) is left to no window manager: it then stays
+    // above full-screen windows, on every desktop, and can never take the focus.
+    if (!style.canBecomeKey && style.ignoresMouseEvents)
+        flags |= Qt::X11BypassWindowManagerHint;
     return flags;
 }
 

@@ -77,12 +77,15 @@ TEST(FloatingPanel, QtWindowFlagsDeriveFromTheStyle)
     const Qt::WindowFlags always = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     const Case cases[] = {
         // The toast and the snap guides: a pure overlay.
-        {false, false, true, always | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput,
+        {false, false, true,
+            always | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
+                | Qt::X11BypassWindowManagerHint,
             Qt::NoDropShadowWindowHint},
         // The action panel: takes keys and clicks.
-        {true, true, true, always, Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput},
+        {true, true, true, always,
+            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint},
         {false, true, false, always | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint,
-            Qt::WindowTransparentForInput},
+            Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint},
     };
     for (const Case& c : cases) {
         FloatingPanel panel({0, 0, 100, 50}, 25, c.focusable, c.clickable, c.shadow, false, false, false);
