@@ -10,6 +10,7 @@ public:
     Poll(PermissionsMonitor& monitor, std::optional<SystemPermission> target)
         : monitor_(monitor)
         , target_(target)
+        , generation_(monitor.pollGeneration_)
     {
         schedule();
     }
@@ -25,9 +26,12 @@ private:
     void attempt()
     {
         ++attempts_;
-        monitor_.refresh();
-        // Someone told of the refresh may have started another poll, which replaced this one.
-        if (monitor_.poll_.get() != this)
+        // Someone told of the refresh may start another poll, which destroys this one.
+        // (A new poll may even reuse this one's memory: the generation tells them apart.)
+        PermissionsMonitor& monitor = monitor_;
+        uint64_t generation = generation_;
+        monitor.refresh();
+        if (monitor.pollGeneration_ != generation)
             return;
         bool done
             = target_ ? monitor_.status(*target_) == PermissionStatus::granted : monitor_.missing().empty();
@@ -40,6 +44,7 @@ private:
 
     PermissionsMonitor& monitor_;
     std::optional<SystemPermission> target_;
+    uint64_t generation_;
     std::unique_ptr<base::Timer> timer_;
     int attempts_ = 0;
     bool running_ = true;
@@ -109,6 +114,7 @@ void PermissionsMonitor::requestOrOpenSettings(SystemPermission permission)
 void PermissionsMonitor::watch(std::optional<SystemPermission> target)
 {
     poll_.reset();
+    ++pollGeneration_;
     poll_ = std::make_unique<Poll>(*this, target);
 }
 

@@ -5,6 +5,7 @@
 #include "kit/system/SystemPermission.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,7 @@ private:
     std::vector<SystemPermission> permissions_;
     base::Observable<Statuses> statuses_;
     std::unique_ptr<Poll> poll_;
+    uint64_t pollGeneration_ = 0;
     base::Subscription observer_;
     // Tasks that outlive the monitor find it gone through this.
     std::shared_ptr<PermissionsMonitor*> self_;

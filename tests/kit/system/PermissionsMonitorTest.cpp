@@ -142,3 +142,22 @@ TEST_F(PermissionsMonitorTest, GoneMonitorEndsItsTasksQuietly)
     EXPECT_EQ(becameActive.subscriberCount(), 0u);
     EXPECT_EQ(loop.pendingTimers(), 0u);
 }
+
+TEST_F(PermissionsMonitorTest, ObserverThatStartsAPollDuringAPollsRefreshReplacesIt)
+{
+    PermissionsMonitor monitor({SystemPermission::accessibility}, becameActive);
+    monitor.watch(SystemPermission::accessibility);
+    bool restarted = false;
+    auto subscription = monitor.subscribe([&](const auto&) {
+        if (!restarted) {
+            restarted = true;
+            monitor.watch(std::nullopt);
+        }
+    });
+    access.states[Privacy::accessibility] = PrivacyState::granted;
+    loop.advance(1s); // the refresh sees the grant and tells the observer, which replaces the poll
+    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(monitor.isPolling());
+    loop.advance(1s);
+    EXPECT_FALSE(monitor.isPolling());
+}
