@@ -20,9 +20,8 @@ PrivacyAccess*& installed()
 
 PrivacyState stateOf(bool granted) { return granted ? PrivacyState::granted : PrivacyState::denied; }
 
-bool hasExtension(const char* name)
+bool hasExtension(Display* display, const char* name)
 {
-    Display* display = sharedX11Display();
     if (!display)
         return false;
     int opcode = 0, event = 0, error = 0;
@@ -86,17 +85,30 @@ PrivacyAccess& privacyAccess()
 
 void installPrivacyAccess(PrivacyAccess* access) { installed() = access; }
 
+LinuxPrivacyAccess::LinuxPrivacyAccess()
+    : shared_(true)
+{
+}
+
+LinuxPrivacyAccess::LinuxPrivacyAccess(Display* display)
+    : shared_(false)
+    , display_(display)
+{
+}
+
+Display* LinuxPrivacyAccess::display() const { return shared_ ? sharedX11Display() : display_; }
+
 PrivacyState LinuxPrivacyAccess::state(Privacy privacy)
 {
     switch (privacy) {
     case Privacy::accessibility:
         return stateOf(accessibilityBusAnswers());
     case Privacy::postEvents:
-        return stateOf(hasExtension("XTEST"));
+        return stateOf(hasExtension(display(), "XTEST"));
     case Privacy::inputMonitoring:
-        return stateOf(hasExtension("RECORD") || hasExtension("XInputExtension"));
+        return stateOf(hasExtension(display(), "RECORD") || hasExtension(display(), "XInputExtension"));
     case Privacy::screenRecording:
-        return stateOf(sharedX11Display() != nullptr);
+        return stateOf(display() != nullptr);
     case Privacy::microphone:
         return stateOf(audioServerRuns());
     case Privacy::speechRecognition:

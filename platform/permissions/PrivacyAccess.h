@@ -2,10 +2,20 @@
 
 #include <functional>
 
+struct _XDisplay;
+typedef struct _XDisplay Display;
+
 namespace platform {
 
 // The privacy-guarded facilities the program asks about.
-enum class Privacy { accessibility, postEvents, inputMonitoring, microphone, screenRecording, speechRecognition };
+enum class Privacy {
+    accessibility,
+    postEvents,
+    inputMonitoring,
+    microphone,
+    screenRecording,
+    speechRecognition
+};
 
 enum class PrivacyState { granted, denied, notDetermined };
 
@@ -33,9 +43,19 @@ void installPrivacyAccess(PrivacyAccess* access);
 // speech recognition: never). A request only reads the state again; no settings pane exists.
 class LinuxPrivacyAccess final : public PrivacyAccess {
 public:
+    // `display` is the X connection to ask (nullptr: no X server); by default the shared one.
+    LinuxPrivacyAccess();
+    explicit LinuxPrivacyAccess(Display* display);
+
     PrivacyState state(Privacy privacy) override;
     void request(Privacy privacy, std::function<void(bool granted)> answer) override;
     bool openSettings(Privacy privacy) override;
+
+private:
+    Display* display() const;
+
+    bool shared_;
+    Display* display_ = nullptr;
 };
 
 } // namespace platform

@@ -5,19 +5,15 @@
 
 #include "tests/platform/XvfbServer.h"
 
-
 using platform::Privacy;
 using platform::PrivacyState;
 
-// Each test runs in a process of its own, so the shared X connection follows $DISPLAY here.
 TEST(LinuxPrivacyAccess, ReportsWhatTheXServerOffers)
 {
     test::XvfbServer server;
     if (!server.display())
         GTEST_SKIP() << "Xvfb is not available";
-    setenv("DISPLAY", server.name().c_str(), 1);
-
-    platform::LinuxPrivacyAccess access;
+    platform::LinuxPrivacyAccess access(server.display());
     // Xvfb carries XTEST and XInput.
     EXPECT_EQ(access.state(Privacy::postEvents), PrivacyState::granted);
     EXPECT_EQ(access.state(Privacy::inputMonitoring), PrivacyState::granted);
@@ -27,9 +23,9 @@ TEST(LinuxPrivacyAccess, ReportsWhatTheXServerOffers)
 
 TEST(LinuxPrivacyAccess, RequestAnswersTheStateAndThereIsNoSettingsPane)
 {
-    platform::LinuxPrivacyAccess access;
+    platform::LinuxPrivacyAccess access(nullptr);
     for (Privacy privacy : {Privacy::accessibility, Privacy::postEvents, Privacy::inputMonitoring,
-                            Privacy::microphone, Privacy::screenRecording, Privacy::speechRecognition}) {
+             Privacy::microphone, Privacy::screenRecording, Privacy::speechRecognition}) {
         std::optional<bool> answer;
         access.request(privacy, [&](bool granted) { answer = granted; });
         ASSERT_TRUE(answer);
@@ -41,8 +37,7 @@ TEST(LinuxPrivacyAccess, RequestAnswersTheStateAndThereIsNoSettingsPane)
 
 TEST(LinuxPrivacyAccess, WithoutAnXServerNothingThatNeedsOneIsGranted)
 {
-    unsetenv("DISPLAY");
-    platform::LinuxPrivacyAccess access;
+    platform::LinuxPrivacyAccess access(nullptr);
     EXPECT_EQ(access.state(Privacy::postEvents), PrivacyState::denied);
     EXPECT_EQ(access.state(Privacy::inputMonitoring), PrivacyState::denied);
     EXPECT_EQ(access.state(Privacy::screenRecording), PrivacyState::denied);

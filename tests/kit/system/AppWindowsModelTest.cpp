@@ -39,7 +39,7 @@ struct FakeControl : orvane::ApplicationControl {
     std::vector<std::string> steps;
 };
 
-struct FakeWindow : orvane::ModeWindow {
+struct FakeWindow : orvane::ModeWindow, std::enable_shared_from_this<FakeWindow> {
     FakeWindow(std::string name, std::vector<std::string>& steps)
         : name(std::move(name))
         , steps(steps)
@@ -52,9 +52,12 @@ struct FakeWindow : orvane::ModeWindow {
     {
         ++observers;
         onClose = std::move(closed);
-        return base::Subscription([this] {
-            --observers;
-            onClose = nullptr;
+        // The model may outlive the window object.
+        return base::Subscription([weak = weak_from_this()] {
+            if (auto self = weak.lock()) {
+                --self->observers;
+                self->onClose = nullptr;
+            }
         });
     }
     void close()
