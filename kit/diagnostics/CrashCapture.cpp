@@ -231,8 +231,10 @@ std::vector<ReportEvent> collect(const std::filesystem::path& outbox)
     std::vector<ReportEvent> events;
     std::error_code error;
     std::vector<std::filesystem::path> files;
+    // This process's own file is one being written by a crash in progress.
+    std::string own = "crash-" + std::to_string(::getpid()) + std::string(kCrashExtension);
     for (const auto& entry : std::filesystem::directory_iterator(outbox, error)) {
-        if (entry.path().extension() == kCrashExtension)
+        if (entry.path().extension() == kCrashExtension && entry.path().filename() != own)
             files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());

@@ -154,7 +154,7 @@ void switchOn()
     options.outbox = Log::directory() / "reports";
     options.beforeSend = [](ReportEvent event) { return scrub(std::move(event)); };
     options.beforeBreadcrumb = [](ReportBreadcrumb crumb) { return scrubBreadcrumb(std::move(crumb)); };
-    client().start(std::move(options));
+    uint64_t started = client().start(std::move(options));
     auto facts = SystemInfo::collect();
     client().configureScope([&](ReportScope& scope) {
         scope.contexts["mac"] = facts;
@@ -164,7 +164,7 @@ void switchOn()
 
     auto queued = gate().finishTurningOn(*ticket);
     if (!queued) {
-        client().close();
+        client().closeIfStartedBy(started);
         return;
     }
     Log::info("Отчёты об ошибках включены");

@@ -8,6 +8,8 @@
 #include "kit/diagnostics/UnifiedLog.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -73,6 +75,7 @@ Place& place()
         std::filesystem::create_directories(made->directory, ignored);
         std::string base = lowercaseASCII(appName());
         LogWriter::shared().setFiles({made->directory / (base + ".log"), made->directory / (base + ".old.log")});
+        installAsBaseSink();
         return made;
     }();
     return *shared;
@@ -169,22 +172,33 @@ std::optional<std::string> tail(size_t lines)
 
 std::optional<std::string> tail(const std::filesystem::path& file, size_t lines, size_t window)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::streamoff start = 0;
-    in.seekg(0, std::ios::end);
-    if (in) {
-        std::streamoff size = in.tellg();
-        if (size > static_cast<std::streamoff>(window))
-            start = size - static_cast<std::streamoff>(window);
+    off_t start = 0;
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size > static_cast<off_t>(window))
+        start = size - static_cast<off_t>(window);
+    if (::lseek(fd, start, SEEK_SET) != start) {
+        ::close(fd);
+        return std::nullopt;
     }
-    in.clear();
-    in.seekg(start);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.empty())
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (bytes.empty())
         return std::nullopt;
     if (start != 0) {
         auto firstBreak = bytes.find('\n');

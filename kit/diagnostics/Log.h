@@ -48,7 +48,8 @@ const std::vector<std::string>& homeFolders();
 std::string describe(const std::exception& error);
 std::string describe(const std::exception_ptr& error);
 
-// Routes base::log (what base and core write) here; the application calls it first thing.
+// Routes base::log (what base and core write) here. The first use of the log does it too; the
+// application calls it first thing so that nothing core writes before that is lost.
 void installAsBaseSink();
 
 } // namespace orvane::Log

@@ -73,9 +73,10 @@ Delivery post(const std::string& endpoint, const std::string& body, std::chrono:
 
 ReportClient::~ReportClient() { close(); }
 
-void ReportClient::start(Options options)
+uint64_t ReportClient::start(Options options)
 {
-    close();
+    std::lock_guard lifecycle(lifecycle_);
+    closeLocked();
     std::error_code ignored;
     std::filesystem::create_directories(options.outbox, ignored);
     if (options.captureCrashes)
@@ -91,6 +92,7 @@ void ReportClient::start(Options options)
         outboxEmpty_ = true;
     }
     sender_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    return ++generation_;
 }
 
 void ReportClient::configureScope(const std::function<void(ReportScope&)>& configure)
@@ -100,6 +102,19 @@ void ReportClient::configureScope(const std::function<void(ReportScope&)>& confi
 }
 
 void ReportClient::close()
+{
+    std::lock_guard lifecycle(lifecycle_);
+    closeLocked();
+}
+
+void ReportClient::closeIfStartedBy(uint64_t generation)
+{
+    std::lock_guard lifecycle(lifecycle_);
+    if (generation == generation_)
+        closeLocked();
+}
+
+void ReportClient::closeLocked()
 {
     bool crashes = false;
     {

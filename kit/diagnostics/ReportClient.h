@@ -52,11 +52,15 @@ public:
     ReportClient(const ReportClient&) = delete;
     ReportClient& operator=(const ReportClient&) = delete;
 
-    // Returns once configured; nothing is sent before the first `sendPending`.
-    void start(Options options);
+    // Returns once configured; nothing is sent before the first `sendPending`. The result names
+    // this start for `closeIfStartedBy`.
+    uint64_t start(Options options);
     void configureScope(const std::function<void(ReportScope&)>& configure);
     // Stops sending; what is in the outbox stays there. A later start works again.
     void close();
+    // Closes only when the running client is the one that start made: a late close of an
+    // abandoned start must not stop a newer one.
+    void closeIfStartedBy(uint64_t generation);
     bool isStarted() const;
 
     void addBreadcrumb(ReportBreadcrumb breadcrumb);
@@ -77,7 +81,10 @@ private:
     void store(const ReportEvent& event);
     void run(std::stop_token stop);
     bool sendRound(std::stop_token stop);
+    void closeLocked();
 
+    std::mutex lifecycle_; // start and close, one at a time
+    uint64_t generation_ = 0;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     std::condition_variable roundDone_;

@@ -20,7 +20,6 @@ constexpr auto kFlushTimeout = 10s;
 // Ends the process the way a failed assertion does, leaving its reason for the crash file.
 [[noreturn]] void fatalError(const std::string& message)
 {
-    Log::flush();
     std::fprintf(stderr, "Fatal error: %s\n", message.c_str());
     CrashCapture::setReason(message);
     std::abort();

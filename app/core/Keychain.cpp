@@ -1,0 +1,55 @@
+#include "app/core/Keychain.h"
+
+#include "app/core/RunMode.h"
+#include "base/Text.h"
+#include "platform/secrets/LibsecretSecretStore.h"
+#include "platform/secrets/MemorySecretStore.h"
+
+#include <atomic>
+
+namespace lexora::Keychain {
+
+namespace {
+std::atomic<platform::SecretStore*>& chosen()
+{
+    static std::atomic<platform::SecretStore*> store{nullptr};
+    return store;
+}
+} // namespace
+
+platform::SecretStore& store()
+{
+    if (platform::SecretStore* replacement = chosen().load())
+        return *replacement;
+    // Tests never reach the user's keyring.
+    if (RunMode::isUnderTests()) {
+        static platform::sim::MemorySecretStore memory;
+        return memory;
+    }
+    static platform::LibsecretSecretStore secretService;
+    return secretService;
+}
+
+void useStore(platform::SecretStore* replacement) { chosen().store(replacement); }
+
+std::optional<std::string> read(const std::string& account)
+{
+    if (RunMode::isSnapshot())
+        return std::nullopt;
+    auto bytes = store().lookup(kService, account);
+    if (!bytes || !base::isValidUtf8(*bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+bool write(const std::string& account, const std::string& key)
+{
+    if (RunMode::isSnapshot())
+        return true;
+    if (key.empty())
+        return store().remove(kService, account);
+    // One replacing write: a failure leaves the previous key in place.
+    return store().store(kService, account, key);
+}
+
+} // namespace lexora::Keychain

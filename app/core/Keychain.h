@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+class SecretStore;
+}
+
+namespace lexora {
+
+// The cloud service's API key, kept as a secret item outside the database. Every read asks the
+// store again, so a key saved in the settings is used by the next request.
+namespace Keychain {
+
+inline constexpr const char* kService = "app.lexora.mac.api-keys";
+
+// The stored key, or nullopt: no item, an unreadable store, bytes that are not UTF-8, or a
+// screenshot run.
+std::optional<std::string> read(const std::string& account);
+// Stores the key (an empty key removes it). False when it could not be stored; the previous key
+// then stays as it was.
+bool write(const std::string& account, const std::string& key);
+
+// The store behind both: the Secret Service, or memory in a test run.
+platform::SecretStore& store();
+// Puts another store behind both (the simulated desktop, tests); nullptr goes back to the default.
+void useStore(platform::SecretStore* store);
+
+} // namespace Keychain
+} // namespace lexora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/Json.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace lexora {
+
+// One row of the setting table: its name, the value used when the row is absent, unreadable or
+// undecodable, and the text form.
+template <class T> struct SettingKey {
+    std::string name;
+    T defaultValue;
+    // nullopt: the stored text is unusable.
+    std::function<std::optional<T>(const std::string&)> decode;
+    // nullopt: the value cannot be encoded, and nothing is written.
+    std::function<std::optional<std::string>(const T&)> encode;
+
+    // Text stored as it is.
+    static SettingKey string(std::string name, T defaultValue) requires std::is_same_v<T, std::string>
+    {
+        return {std::move(name), std::move(defaultValue),
+            [](const std::string& text) { return std::optional<std::string>(text); },
+            [](const std::string& value) { return std::optional<std::string>(value); }};
+    }
+
+    // A JSON value; any decoding failure (bad JSON, wrong type, missing field) gives nullopt.
+    static SettingKey json(std::string name, T defaultValue, std::function<base::Json(const T&)> toJson,
+        std::function<std::optional<T>(const base::Json&)> fromJson)
+    {
+        return {std::move(name), std::move(defaultValue),
+            [fromJson](const std::string& text) -> std::optional<T> {
+                auto json = base::parseJson(text);
+                if (!json)
+                    return std::nullopt;
+                try {
+                    return fromJson(*json);
+                } catch (const std::exception&) {
+                    return std::nullopt;
+                }
+            },
+            [toJson](const T& value) -> std::optional<std::string> {
+                try {
+                    std::string text = base::dumpJson(toJson(value));
+                    if (text.empty())
+                        return std::nullopt;
+                    return text;
+                } catch (const std::exception&) {
+                    return std::nullopt;
+                }
+            }};
+    }
+};
+
+} // namespace lexora

@@ -1,0 +1,97 @@
+#include "app/stores/SnippetsStore.h"
+
+#include "app/stores/Storage.h"
+#include "base/Text.h"
+
+namespace lexora {
+
+namespace {
+
+// Spaces, tabs and the other space separators; line breaks are kept.
+bool isSpace(char32_t c)
+{
+    if (c == U'\t')
+        return true;
+    switch (c) {
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case U'\u0085':
+    case U'\u2028':
+    case U'\u2029':
+        return false;
+    default:
+        return base::isWhitespace(base::fromCodePoint(c));
+    }
+}
+
+std::string trimmedKeyword(std::string_view keyword)
+{
+    std::u32string points = base::toUtf32(keyword);
+    size_t first = 0, last = points.size();
+    while (first < last && isSpace(points[first]))
+        ++first;
+    while (last > first && isSpace(points[last - 1]))
+        --last;
+    return base::fromUtf32(std::u32string_view(points).substr(first, last - first));
+}
+
+} // namespace
+
+SnippetsStore::SnippetsStore(Storage& storage)
+    : storage_(storage)
+{
+    reload();
+}
+
+void SnippetsStore::reload()
+{
+    try {
+        all.set(storage_.db().snippets());
+    } catch (const std::exception& error) {
+        storage_.fail("прочитать сниппеты", error);
+    }
+}
+
+void SnippetsStore::save(const Snippet& snippet)
+{
+    try {
+        storage_.db().save(snippet);
+    } catch (const std::exception& error) {
+        storage_.fail("сохранить сниппет", error);
+    }
+    reload();
+    if (onChange)
+        onChange();
+}
+
+void SnippetsStore::remove(const std::string& id)
+{
+    bool deleted = false;
+    try {
+        storage_.db().deleteSnippet(id);
+        deleted = true;
+    } catch (const std::exception& error) {
+        storage_.fail("удалить сниппет", error);
+    }
+    reload();
+    if (onChange)
+        onChange();
+    if (deleted && onDeleted)
+        onDeleted(id);
+}
+
+bool SnippetsStore::isKeywordTaken(std::string_view keyword, const std::optional<std::string>& except) const
+{
+    std::string wanted = trimmedKeyword(keyword);
+    for (const Snippet& snippet : all.get()) {
+        if (except && snippet.id == *except)
+            continue;
+        if (base::canonicallyEqual(trimmedKeyword(snippet.keyword), wanted))
+            return true;
+    }
+    return false;
+}
+
+} // namespace lexora

@@ -1,0 +1,57 @@
+#include "app/stores/Storage.h"
+
+#include "app/core/RunMode.h"
+#include "kit/diagnostics/Log.h"
+
+namespace lexora {
+
+Storage::Storage(std::unique_ptr<AppDatabase> db, std::optional<std::string> error)
+    : db_(std::move(db))
+    , error_(std::move(error))
+{
+}
+
+std::unique_ptr<Storage> Storage::openDefault()
+{
+    return open(RunMode::isUnderTests() || RunMode::isSnapshot(), [] { return AppDatabase::openDefault(); });
+}
+
+std::unique_ptr<Storage> Storage::open(
+    bool memoryOnly, const std::function<std::unique_ptr<AppDatabase>()>& openFile)
+{
+    if (memoryOnly)
+        return std::make_unique<Storage>(AppDatabase::inMemory(), std::nullopt);
+    try {
+        return std::make_unique<Storage>(openFile(), std::nullopt);
+    } catch (const std::exception& error) {
+        orvane::Log::error("База не открылась, работаем без сохранения: " + orvane::Log::describe(error));
+        return std::make_unique<Storage>(AppDatabase::inMemory(),
+            std::string("База данных не открылась, изменения не сохранятся до перезапуска: ") + error.what());
+    }
+}
+
+Storage::Reading<std::optional<std::string>> Storage::readText(const std::string& name)
+{
+    try {
+        return {db_->setting(name), false};
+    } catch (const std::exception&) {
+        return {std::nullopt, true};
+    }
+}
+
+void Storage::saveSetting(const std::string& name, const std::string& text)
+{
+    try {
+        db_->setSetting(name, text);
+    } catch (const std::exception& error) {
+        fail(kSaveSettingVerb, error);
+    }
+}
+
+void Storage::fail(std::string_view verb, const std::exception& error)
+{
+    orvane::Log::error("База: не удалось " + std::string(verb) + ": " + orvane::Log::describe(error));
+    error_.set("Не удалось " + std::string(verb) + ": " + error.what());
+}
+
+} // namespace lexora

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/stores/SettingKey.h"
+#include "base/Error.h"
+#include "base/Observable.h"
+#include "core/storage/AppDatabase.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lexora {
+
+// The holder of the application database for the whole process: typed reads of settings rows,
+// writes of single rows, and `error`, the last storage failure as a sentence for the user. Every
+// failed database operation of the stores goes through `fail`. Main thread only.
+class Storage {
+public:
+    // One reading of a setting: the value to use, and whether the database failed to answer
+    // (a missing or undecodable row is no failure).
+    template <class T> struct Reading {
+        T value;
+        bool failed = false;
+    };
+
+    Storage(std::unique_ptr<AppDatabase> db, std::optional<std::string> error);
+
+    // In a test or screenshot run a database in memory; otherwise the file, or memory with the
+    // fallback sentence in `error` when the file cannot be opened.
+    static std::unique_ptr<Storage> openDefault();
+    // The same choice over a given way of opening the file.
+    static std::unique_ptr<Storage> open(
+        bool memoryOnly, const std::function<std::unique_ptr<AppDatabase>()>& openFile);
+
+    AppDatabase& db() { return *db_; }
+    base::Observable<std::optional<std::string>>& error() { return error_; }
+
+    // The row decoded, or the key's default; never fails, never logs, never touches `error`.
+    template <class T> T value(const SettingKey<T>& key) { return read(key).value; }
+    template <class T> Reading<T> read(const SettingKey<T>& key)
+    {
+        std::optional<std::string> text;
+        try {
+            text = db_->setting(key.name);
+        } catch (const std::exception&) {
+            return {key.defaultValue, true};
+        }
+        if (!text)
+            return {key.defaultValue, false};
+        auto decoded = key.decode(*text);
+        return {decoded ? std::move(*decoded) : key.defaultValue, false};
+    }
+    // The row's text, nullopt when missing; `failed` when the database did not answer.
+    Reading<std::optional<std::string>> readText(const std::string& name);
+
+    // Writes one row; a failure goes through `fail` with "сохранить настройку".
+    void saveSetting(const std::string& name, const std::string& text);
+    // Encodes and writes; a value that cannot be encoded is a failed save, never an empty row.
+    template <class T> void saveSetting(const SettingKey<T>& key, const T& value)
+    {
+        auto text = key.encode(value);
+        if (!text) {
+            fail(kSaveSettingVerb, base::Error("значение настройки " + key.name + " не кодируется"));
+            return;
+        }
+        saveSetting(key.name, *text);
+    }
+
+    // The failure step: one reported log line "База: не удалось <verb>: …" and the sentence
+    // "Не удалось <verb>: …" in `error`.
+    void fail(std::string_view verb, const std::exception& error);
+
+    static constexpr const char* kSaveSettingVerb = "сохранить настройку";
+
+private:
+    std::unique_ptr<AppDatabase> db_;
+    base::Observable<std::optional<std::string>> error_;
+};
+
+} // namespace lexora

@@ -1,0 +1,246 @@
+#include "core/storage/AppDatabase.h"
+
+#include "base/Error.h"
+#include "base/Json.h"
+#include "core/storage/Record.h"
+#include "core/storage/Records.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace lexora {
+
+AppDatabase::AppDatabase(std::unique_ptr<DatabaseWriter> writer, Clock clock)
+    : writer_(std::move(writer))
+    , clock_(std::move(clock))
+{
+    migrator(clock_).migrate(*writer_);
+}
+
+std::filesystem::path AppDatabase::defaultFolder()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base;
+    // The XDG rule: a relative or empty value is ignored.
+    if (dataHome && *dataHome && std::filesystem::path(dataHome).is_absolute()) {
+        base = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home ? home : "") / ".local" / "share";
+    }
+    return base / "Lexora";
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::openDefault() { return open(defaultFolder()); }
+
+std::unique_ptr<AppDatabase> AppDatabase::open(const std::filesystem::path& folder, Clock clock)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw base::Error("не удалось создать папку " + folder.string() + ": " + error.message());
+    auto pool = std::make_unique<DatabasePool>((folder / kFileName).string());
+    return std::make_unique<AppDatabase>(std::move(pool), std::move(clock));
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::inMemory(Clock clock)
+{
+    return std::make_unique<AppDatabase>(std::make_unique<DatabaseQueue>(), std::move(clock));
+}
+
+// --- actions
+
+std::vector<AIAction> AppDatabase::actions()
+{
+    struct Row_ {
+        std::string id;
+        std::string payload;
+    };
+    auto rows = writer_->read([](Connection& c) {
+        std::vector<Row_> found;
+        c.forEachRow("SELECT id, payload FROM action WHERE deletedAt IS NULL ORDER BY sortOrder", {},
+            [&](const Row& row) {
+                found.push_back({row.text("id"), row.text("payload")});
+            });
+        return found;
+    });
+    // Every row is read each time; only the decoding of a payload text seen before is reused.
+    std::lock_guard lock(decodedMutex_);
+    std::unordered_map<std::string, DecodedPayload> decoded;
+    std::vector<AIAction> actions;
+    actions.reserve(rows.size());
+    for (Row_& row : rows) {
+        auto known = decoded_.find(row.id);
+        if (known == decoded_.end() || known->second.payload != row.payload) {
+            ActionRecord record;
+            record.payload = row.payload;
+            decoded[row.id] = {std::move(row.payload), record.action()};
+        } else {
+            decoded[row.id] = std::move(known->second);
+        }
+        if (const auto& action = decoded[row.id].action)
+            actions.push_back(*action);
+    }
+    decoded_ = std::move(decoded);
+    return actions;
+}
+
+void AppDatabase::save(const AIAction& action)
+{
+    DatabaseTime now = clock_();
+    std::string payload = ActionRecord::encode(action);
+    writer_->write([&](Connection& c) {
+        if (auto record = Records::find<ActionRecord>(c, action.id)) {
+            record->payload = payload;
+            record->sortOrder = action.sortOrder;
+            record->updatedAt = now;
+            Records::update(c, *record);
+        } else {
+            Records::insert(c, ActionRecord{action.id, payload, action.sortOrder, now, now, std::nullopt});
+        }
+    });
+}
+
+void AppDatabase::deleteAction(const std::string& id) { softDelete(ActionRecord::kTable, id); }
+
+void AppDatabase::reorderActions(const std::vector<std::string>& ids)
+{
+    DatabaseTime now = clock_();
+    writer_->write([&](Connection& c) {
+        for (size_t position = 0; position < ids.size(); ++position) {
+            auto record = Records::find<ActionRecord>(c, ids[position]);
+            if (!record)
+                continue;
+            auto action = record->action();
+            if (!action)
+                continue;
+            action->sortOrder = int64_t(position);
+            record->payload = ActionRecord::encode(*action);
+            record->sortOrder = action->sortOrder;
+            record->updatedAt = now;
+            Records::update(c, *record);
+        }
+    });
+}
+
+// --- snippets
+
+std::vector<Snippet> AppDatabase::snippets()
+{
+    auto records = writer_->read([](Connection& c) {
+        return Records::fetchAll<SnippetRecord>(c, "WHERE deletedAt IS NULL ORDER BY keyword");
+    });
+    std::vector<Snippet> snippets;
+    snippets.reserve(records.size());
+    for (SnippetRecord& record : records) {
+        std::string id = base::normalizedUUID(record.id).value_or(base::newUUID());
+        snippets.push_back(
+            {std::move(id), std::move(record.keyword), std::move(record.text), record.isEnabled});
+    }
+    return snippets;
+}
+
+void AppDatabase::save(const Snippet& snippet)
+{
+    DatabaseTime now = clock_();
+    writer_->write([&](Connection& c) {
+        if (auto record = Records::find<SnippetRecord>(c, snippet.id)) {
+            record->keyword = snippet.keyword;
+            record->text = snippet.text;
+            record->isEnabled = snippet.isEnabled;
+            record->updatedAt = now;
+            Records::update(c, *record);
+        } else {
+            Records::insert(c,
+                SnippetRecord{
+                    snippet.id, snippet.keyword, snippet.text, snippet.isEnabled, now, now, std::nullopt});
+        }
+    });
+}
+
+void AppDatabase::deleteSnippet(const std::string& id) { softDelete(SnippetRecord::kTable, id); }
+
+void AppDatabase::softDelete(const char* table, const std::string& id)
+{
+    DatabaseTime now = clock_();
+    writer_->write([&](Connection& c) {
+        c.execute("UPDATE " + Connection::quote(table) + " SET deletedAt = ?, updatedAt = ? WHERE id = ?",
+            {now, now, id});
+    });
+}
+
+// --- pinned emoji
+
+std::vector<std::string> AppDatabase::pinnedEmoji()
+{
+    return writer_->read([](Connection& c) {
+        std::vector<std::string> emoji;
+        c.forEachRow("SELECT emoji FROM \"pinnedEmoji\" WHERE deletedAt IS NULL ORDER BY sortOrder", {},
+            [&](const Row& row) { emoji.push_back(row.text("emoji")); });
+        return emoji;
+    });
+}
+
+bool AppDatabase::togglePin(Connection& c, const std::string& emoji, DatabaseTime now)
+{
+    if (auto pin
+        = Records::fetchOne<PinnedEmojiRecord>(c, "WHERE emoji = ? AND deletedAt IS NULL", {emoji})) {
+        pin->deletedAt = now;
+        pin->updatedAt = now;
+        Records::update(c, *pin);
+        return false;
+    }
+    auto last = c.fetchInt64("SELECT MAX(sortOrder) FROM \"pinnedEmoji\" WHERE deletedAt IS NULL");
+    Records::insert(
+        c, PinnedEmojiRecord{base::newUUID(), emoji, last ? *last + 1 : 0, now, now, std::nullopt});
+    return true;
+}
+
+bool AppDatabase::togglePin(const std::string& emoji)
+{
+    DatabaseTime now = clock_();
+    return writer_->write([&](Connection& c) { return togglePin(c, emoji, now); });
+}
+
+void AppDatabase::reorderPinned(Connection& c, const std::vector<std::string>& emoji, DatabaseTime now)
+{
+    for (size_t position = 0; position < emoji.size(); ++position)
+        c.execute(
+            "UPDATE \"pinnedEmoji\" SET sortOrder = ?, updatedAt = ? WHERE emoji = ? AND deletedAt IS NULL",
+            {int64_t(position), now, emoji[position]});
+}
+
+void AppDatabase::reorderPinned(const std::vector<std::string>& emoji)
+{
+    DatabaseTime now = clock_();
+    writer_->write([&](Connection& c) { reorderPinned(c, emoji, now); });
+}
+
+void AppDatabase::placePinned(const std::string& emoji, bool pinFirst, const std::vector<std::string>& order)
+{
+    DatabaseTime now = clock_();
+    writer_->write([&](Connection& c) {
+        if (pinFirst)
+            togglePin(c, emoji, now);
+        reorderPinned(c, order, now);
+    });
+}
+
+// --- settings
+
+std::optional<std::string> AppDatabase::setting(const std::string& key)
+{
+    return writer_->read(
+        [&](Connection& c) { return c.fetchText("SELECT value FROM setting WHERE key = ?", {key}); });
+}
+
+void AppDatabase::setSetting(const std::string& key, const std::string& value)
+{
+    writer_->write([&](Connection& c) {
+        c.execute("INSERT INTO setting (key, value, updatedAt) VALUES (?, ?, ?)\n"
+                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updatedAt = excluded.updatedAt",
+            {key, value, clock_()});
+    });
+}
+
+} // namespace lexora

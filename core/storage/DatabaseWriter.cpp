@@ -1,0 +1,133 @@
+#include "core/storage/DatabaseWriter.h"
+
+#include "core/storage/DatabaseError.h"
+
+#include <sqlite3.h>
+
+namespace lexora {
+
+void DatabaseWriter::configure(Connection& connection, bool wal)
+{
+    connection.setBusyTimeout(kBusyTimeout);
+    if (wal) {
+        // journal_mode is a property of the file; synchronous belongs to each connection.
+        if (sqlite3_db_readonly(connection.handle(), "main") == 0) {
+            auto mode = connection.fetchText("PRAGMA journal_mode = WAL");
+            if (mode != "wal")
+                throw DatabaseError(SQLITE_ERROR, SQLITE_ERROR,
+                    "write-ahead log refused, journal mode " + mode.value_or("?"));
+        }
+        connection.execute("PRAGMA synchronous = NORMAL");
+    }
+    connection.execute("PRAGMA foreign_keys = ON");
+}
+
+// --- DatabasePool
+
+DatabasePool::DatabasePool(std::string path)
+    : path_(std::move(path))
+{
+    writer_ = std::make_unique<Connection>(path_, Connection::Mode::readWrite);
+    configure(*writer_, true);
+}
+
+DatabasePool::~DatabasePool()
+{
+    idleReaders_.clear();
+    writer_.reset();
+}
+
+void DatabasePool::withWriter(const std::function<void(Connection&)>& body)
+{
+    // A write from inside a write on the same thread already holds the writer.
+    if (writerOwner_.load() == std::this_thread::get_id()) {
+        body(*writer_);
+        return;
+    }
+    std::lock_guard lock(writerMutex_);
+    writerOwner_.store(std::this_thread::get_id());
+    struct Release {
+        std::atomic<std::thread::id>& owner;
+        ~Release() { owner.store({}); }
+    } release{writerOwner_};
+    body(*writer_);
+}
+
+void DatabasePool::writeImpl(const std::function<void(Connection&)>& body)
+{
+    withWriter([&](Connection& writer) { writer.transaction([&] { body(writer); }); });
+}
+
+void DatabasePool::exclusive(const std::function<void(Connection&)>& body) { withWriter(body); }
+
+std::unique_ptr<Connection> DatabasePool::takeReader()
+{
+    {
+        std::unique_lock lock(readersMutex_);
+        readerFree_.wait(lock, [&] { return !idleReaders_.empty() || openReaders_ < kMaxReaders; });
+        if (!idleReaders_.empty()) {
+            auto reader = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+            return reader;
+        }
+        ++openReaders_;
+    }
+    try {
+        auto reader = std::make_unique<Connection>(path_, Connection::Mode::readOnly);
+        configure(*reader, true);
+        return reader;
+    } catch (...) {
+        std::lock_guard lock(readersMutex_);
+        --openReaders_;
+        readerFree_.notify_one();
+        throw;
+    }
+}
+
+void DatabasePool::giveBack(std::unique_ptr<Connection> reader)
+{
+    std::lock_guard lock(readersMutex_);
+    idleReaders_.push_back(std::move(reader));
+    readerFree_.notify_one();
+}
+
+void DatabasePool::readImpl(const std::function<void(Connection&)>& body)
+{
+    auto reader = takeReader();
+    struct GiveBack {
+        DatabasePool& pool;
+        std::unique_ptr<Connection>& reader;
+        ~GiveBack() { pool.giveBack(std::move(reader)); }
+    } giveBack{*this, reader};
+    reader->readTransaction([&] { body(*reader); });
+}
+
+// --- DatabaseQueue
+
+DatabaseQueue::DatabaseQueue()
+{
+    connection_ = std::make_unique<Connection>(":memory:", Connection::Mode::readWrite);
+    configure(*connection_, false);
+}
+
+DatabaseQueue::~DatabaseQueue() = default;
+
+void DatabaseQueue::writeImpl(const std::function<void(Connection&)>& body)
+{
+    std::lock_guard lock(mutex_);
+    connection_->transaction([&] { body(*connection_); });
+}
+
+void DatabaseQueue::readImpl(const std::function<void(Connection&)>& body)
+{
+    std::lock_guard lock(mutex_);
+    connection_->readTransaction([&] { body(*connection_); });
+}
+
+void DatabaseQueue::exclusive(const std::function<void(Connection&)>& body)
+{
+    std::lock_guard lock(mutex_);
+    body(*connection_);
+}
+
+} // namespace lexora

@@ -1,0 +1,79 @@
+#include "app/core/Keychain.h"
+#include "app/core/RunMode.h"
+#include "platform/secrets/MemorySecretStore.h"
+
+#include <gtest/gtest.h>
+
+using namespace lexora;
+
+namespace {
+
+class KeychainTest : public ::testing::Test {
+protected:
+    KeychainTest() { Keychain::useStore(&store); }
+    ~KeychainTest() override { Keychain::useStore(nullptr); }
+    platform::sim::MemorySecretStore store;
+};
+
+} // namespace
+
+TEST_F(KeychainTest, WritesReplaceAndAnEmptyKeyRemoves)
+{
+    EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
+    EXPECT_TRUE(Keychain::write("anthropic", "sk-1"));
+    EXPECT_TRUE(Keychain::write("anthropic", "sk-2"));
+    EXPECT_EQ(Keychain::read("anthropic"), "sk-2");
+    EXPECT_EQ(store.itemCount(), 1u);
+    EXPECT_EQ(store.lookup("app.lexora.mac.api-keys", "anthropic"), "sk-2");
+    EXPECT_TRUE(Keychain::write("anthropic", ""));
+    EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
+    EXPECT_EQ(store.itemCount(), 0u);
+}
+
+TEST_F(KeychainTest, AFailedWriteKeepsThePreviousKey)
+{
+    ASSERT_TRUE(Keychain::write("anthropic", "sk-old"));
+    store.failStores(true);
+    EXPECT_FALSE(Keychain::write("anthropic", "sk-new"));
+    EXPECT_EQ(Keychain::read("anthropic"), "sk-old");
+    store.failRemoves(true);
+    EXPECT_FALSE(Keychain::write("anthropic", "")) << "a key that is still there was not removed";
+    EXPECT_EQ(Keychain::read("anthropic"), "sk-old");
+}
+
+TEST_F(KeychainTest, ReadsOnlyItsOwnUtf8Item)
+{
+    store.put("app.lexora.mac.api-keys", "other", "sk-other");
+    store.put("another.service", "anthropic", "sk-elsewhere");
+    EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
+    store.put("app.lexora.mac.api-keys", "anthropic", "\xff\xfe");
+    EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
+    store.put("app.lexora.mac.api-keys", "anthropic", "");
+    EXPECT_EQ(Keychain::read("anthropic"), "") << "an empty item reads as the empty text";
+    store.failLookups(true);
+    EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
+}
+
+TEST_F(KeychainTest, AScreenshotRunLeavesTheStoreAlone)
+{
+    store.put("app.lexora.mac.api-keys", "anthropic", "sk-real");
+    size_t calls = store.callCount();
+    RunMode::Override snapshot(false, true);
+    EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
+    EXPECT_TRUE(Keychain::write("anthropic", "sk-shot"));
+    EXPECT_TRUE(Keychain::write("anthropic", ""));
+    EXPECT_EQ(store.callCount(), calls);
+    EXPECT_EQ(store.lookup("app.lexora.mac.api-keys", "anthropic"), "sk-real");
+}
+
+TEST(RunMode, FlagsComeFromTheEnvironmentAndTheArguments)
+{
+    EXPECT_TRUE(RunMode::underTestsFrom("1"));
+    EXPECT_TRUE(RunMode::underTestsFrom("")) << "present is enough";
+    EXPECT_FALSE(RunMode::underTestsFrom(nullptr));
+    EXPECT_TRUE(RunMode::snapshotFrom({"--snapshot", "/tmp/shots"}));
+    EXPECT_TRUE(RunMode::snapshotFrom({"--dark", "--snapshot"}));
+    EXPECT_FALSE(RunMode::snapshotFrom({"--snapshots", "snapshot", "-snapshot"}));
+    EXPECT_TRUE(RunMode::isUnderTests()) << "the test main marks this process";
+    EXPECT_FALSE(RunMode::isSnapshot());
+}

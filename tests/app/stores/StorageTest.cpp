@@ -1,0 +1,135 @@
+#include "app/core/RunMode.h"
+#include "app/stores/SettingKeys.h"
+#include "tests/app/stores/StoreTesting.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace lexora;
+
+namespace {
+
+struct EnvironmentValue {
+    EnvironmentValue(const char* name, const std::string& value)
+        : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            saved = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentValue()
+    {
+        if (saved)
+            setenv(name, saved->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+} // namespace
+
+TEST(Storage, TestAndScreenshotRunsNeverTouchTheFile)
+{
+    test::TempDir dir;
+    EnvironmentValue dataHome("XDG_DATA_HOME", dir.path().string());
+    for (auto [underTests, snapshot] : {std::pair{true, false}, std::pair{false, true}}) {
+        RunMode::Override mode(underTests, snapshot);
+        auto storage = Storage::openDefault();
+        EXPECT_FALSE(storage->error().get());
+        EXPECT_EQ(storage->value(SettingKeys::currencies()), (std::vector<std::string>{"EUR", "USD", "RUB"}));
+        storage->saveSetting("language", "en");
+        EXPECT_FALSE(std::filesystem::exists(dir / "Lexora"));
+    }
+    RunMode::Override ordinary(false, false);
+    auto storage = Storage::openDefault();
+    storage->saveSetting("language", "en");
+    EXPECT_TRUE(std::filesystem::exists(dir / "Lexora" / "lexora.sqlite"));
+    EXPECT_EQ(Storage::openDefault()->db().setting("language"), "en");
+}
+
+TEST(Storage, AnUnreadableFileFallsBackToMemoryWithTheSentence)
+{
+    test::TempDir dir;
+    dir.write("Lexora/lexora.sqlite", std::string(8192, 'z'));
+    auto open = [&] { return Storage::open(false, [&] { return AppDatabase::open(dir / "Lexora"); }); };
+    auto storage = open();
+    ASSERT_TRUE(storage->error().get());
+    EXPECT_TRUE(test::errorText(*storage).starts_with(
+        "База данных не открылась, изменения не сохранятся до перезапуска: "))
+        << test::errorText(*storage);
+    EXPECT_GE(test::StorageFixture::logged("База не открылась, работаем без сохранения: "), 1);
+    // It works, in memory only.
+    storage->saveSetting("language", "en");
+    EXPECT_EQ(storage->db().setting("language"), "en");
+    EXPECT_FALSE(storage->db().actions().empty());
+    EXPECT_EQ(open()->db().setting("language"), std::nullopt);
+}
+
+TEST(Storage, ValuesFallBackToTheKeyDefault)
+{
+    test::StorageFixture f;
+    struct Case {
+        const char* row;
+        std::optional<std::string> text;
+        std::vector<std::string> currencies;
+    } cases[] = {
+        {"missing", std::nullopt, {"EUR", "USD", "RUB"}},
+        {"trimmed and upper-cased", " usd ,\teur,, rub\t", {"USD", "EUR", "RUB"}},
+        {"empty text is an empty list", "", {}},
+        {"line breaks are not trimmed", "usd\n", {"USD\n"}},
+    };
+    for (const Case& c : cases) {
+        f.sql("DELETE FROM setting");
+        if (c.text)
+            f.storage->saveSetting("currencies", *c.text);
+        EXPECT_EQ(f.storage->value(SettingKeys::currencies()), c.currencies) << c.row;
+    }
+    for (const char* bad : {"{\"x\":0.1}", "{\"x\":\"1\",\"top\":0}", "nonsense"}) {
+        f.storage->saveSetting("panel.spot", bad);
+        EXPECT_EQ(f.storage->value(SettingKeys::panelSpot()), PanelSpot::defaultSpot()) << bad;
+    }
+    f.storage->saveSetting("panel.spot", "{\"top\":0.75,\"x\":0.25,\"extra\":1}");
+    EXPECT_EQ(f.storage->value(SettingKeys::panelSpot()), (PanelSpot{0.25, 0.75}));
+    f.storage->saveSetting("emoji.usage", "{\"a\":1,\"b\":\"2\"}");
+    EXPECT_TRUE(f.storage->value(SettingKeys::emojiUsage()).empty()) << "one bad count spoils the whole row";
+
+    // A database that cannot answer gives the default too, silently.
+    f.sql("DROP TABLE setting");
+    auto reading = f.storage->read(SettingKeys::model());
+    EXPECT_EQ(reading.value, "latest:opus");
+    EXPECT_TRUE(reading.failed);
+    EXPECT_FALSE(f.storage->error().get());
+}
+
+TEST(Storage, AFailedWriteIsLoggedAndShownOnce)
+{
+    test::StorageFixture f;
+    f.storage->saveSetting("language", "ru");
+    f.refuseWrites("setting");
+    int told = 0;
+    auto subscription = f.storage->error().subscribe([&](const auto&) { ++told; });
+    long before = test::StorageFixture::logged("База: не удалось сохранить настройку: ");
+    f.storage->saveSetting("language", "en");
+    f.storage->saveSetting("language", "en");
+    ASSERT_TRUE(f.storage->error().get());
+    EXPECT_TRUE(test::errorText(*f.storage).starts_with("Не удалось сохранить настройку: "))
+        << test::errorText(*f.storage);
+    EXPECT_NE(test::errorText(*f.storage).find("refused"), std::string::npos);
+    EXPECT_EQ(told, 1) << "the same sentence again tells nobody";
+    EXPECT_EQ(test::StorageFixture::logged("База: не удалось сохранить настройку: ") - before, 2);
+    EXPECT_EQ(f.db().setting("language"), "ru");
+}
+
+TEST(Storage, AValueThatCannotBeEncodedIsAFailedSaveNotAnEmptyRow)
+{
+    test::StorageFixture f;
+    SettingKey<int> key{"counter", 0, [](const std::string&) { return std::optional<int>(1); },
+        [](const int&) { return std::optional<std::string>(); }};
+    f.storage->saveSetting("counter", "41");
+    f.storage->saveSetting(key, 42);
+    EXPECT_EQ(f.db().setting("counter"), "41");
+    ASSERT_TRUE(f.storage->error().get());
+    EXPECT_TRUE(test::errorText(*f.storage).starts_with("Не удалось сохранить настройку: "));
+}

@@ -1,0 +1,367 @@
+#include "core/storage/AppDatabase.h"
+#include "core/storage/DatabaseError.h"
+#include "core/storage/Record.h"
+#include "core/storage/Records.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+using namespace lexora;
+using namespace std::chrono;
+
+namespace {
+
+// A wall clock that moves one second per reading, so every operation's time is its own.
+struct SteppingClock {
+    std::shared_ptr<int64_t> seconds = std::make_shared<int64_t>(1'700'000'000);
+    AppDatabase::Clock clock() const
+    {
+        auto s = seconds;
+        return [s] { return DatabaseTime{std::chrono::seconds{(*s)++}}; };
+    }
+    // The time the next reading will give.
+    DatabaseTime next() const { return DatabaseTime{std::chrono::seconds{*seconds}}; }
+};
+
+struct Backend {
+    const char* name;
+    bool file;
+};
+
+class AppDatabaseTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        db = GetParam().file ? AppDatabase::open(dir / "Lexora", time.clock())
+                             : AppDatabase::inMemory(time.clock());
+    }
+    std::vector<ActionRecord> actionRows()
+    {
+        return db->writer().read(
+            [](Connection& c) { return Records::fetchAll<ActionRecord>(c, "ORDER BY id"); });
+    }
+    std::optional<ActionRecord> actionRow(const std::string& id)
+    {
+        return db->writer().read([&](Connection& c) { return Records::find<ActionRecord>(c, id); });
+    }
+    std::vector<PinnedEmojiRecord> pinRows()
+    {
+        return db->writer().read(
+            [](Connection& c) { return Records::fetchAll<PinnedEmojiRecord>(c, "ORDER BY rowid"); });
+    }
+    AIAction makeAction(std::string title, int64_t sortOrder)
+    {
+        AIAction action;
+        action.id = base::newUUID();
+        action.title = std::move(title);
+        action.prompt = "Do it: {Выделенный текст}";
+        action.sortOrder = sortOrder;
+        return action;
+    }
+    long listed(const std::string& title)
+    {
+        auto all = db->actions();
+        return std::count_if(all.begin(), all.end(), [&](const AIAction& a) { return a.title == title; });
+    }
+
+    test::TempDir dir;
+    SteppingClock time;
+    std::unique_ptr<AppDatabase> db;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, AppDatabaseTest,
+    ::testing::Values(Backend{"file", true}, Backend{"memory", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST_P(AppDatabaseTest, ANewDatabaseHoldsTheSeedsAtOneTime)
+{
+    std::vector<AIAction> expected = AIAction::defaults();
+    std::stable_sort(
+        expected.begin(), expected.end(), [](auto& a, auto& b) { return a.sortOrder < b.sortOrder; });
+    EXPECT_EQ(db->actions(), expected);
+
+    auto snippets = db->snippets();
+    ASSERT_EQ(snippets.size(), 2u);
+    EXPECT_EQ(snippets[0].keyword, ";время"); // byte order of the UTF-8 text
+    EXPECT_EQ(snippets[0].text, "{Время}");
+    EXPECT_EQ(snippets[1].keyword, ";дата");
+    EXPECT_TRUE(snippets[0].isEnabled && snippets[1].isEnabled);
+
+    EXPECT_EQ(
+        db->pinnedEmoji(), (std::vector<std::string>{"👍", "🙏", "😊", "😂", "\u2764\uFE0F", "🔥", "✅", "🎉"}));
+    EXPECT_EQ(db->setting("language"), std::nullopt);
+
+    db->writer().read([](Connection& c) {
+        EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(c),
+            (std::vector<std::string>{"v1", "v2-readable-variables", "v3-auto-result-mode"}));
+        std::set<std::string> times;
+        for (const char* table : {"action", "snippet", "pinnedEmoji"})
+            c.forEachRow(std::string("SELECT createdAt, updatedAt, deletedAt FROM \"") + table + "\"", {},
+                [&](const Row& row) {
+                    times.insert(row.text("createdAt"));
+                    times.insert(row.text("updatedAt"));
+                    EXPECT_TRUE(row.isNull("deletedAt"));
+                });
+        EXPECT_EQ(times.size(), 1u) << "every seeded row shares one time";
+        EXPECT_EQ(c.fetchInt64("SELECT COUNT(*) FROM setting"), 0);
+        EXPECT_EQ(c.fetchText("SELECT sql FROM sqlite_master WHERE name = 'snippet'"),
+            "CREATE TABLE \"snippet\" (\"id\" TEXT PRIMARY KEY NOT NULL, \"keyword\" TEXT NOT NULL, \"text\" "
+            "TEXT "
+            "NOT NULL, \"isEnabled\" BOOLEAN NOT NULL DEFAULT 1, \"createdAt\" DATETIME NOT NULL, "
+            "\"updatedAt\" "
+            "DATETIME NOT NULL, \"deletedAt\" DATETIME)");
+        EXPECT_EQ(
+            c.fetchInt64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), 0);
+    });
+}
+
+TEST_P(AppDatabaseTest, SavingAnActionInsertsOrRewritesItsRow)
+{
+    AIAction action = makeAction("Mine", 20);
+    action.model = "latest:haiku";
+    DatabaseTime inserted = time.next();
+    db->save(action);
+    auto row = actionRow(action.id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->payload, base::dumpJson(action.toJson()));
+    EXPECT_TRUE(row->payload.starts_with("{\"icon\":")) << "sorted keys: " << row->payload;
+    EXPECT_EQ(row->sortOrder, 20);
+    EXPECT_EQ(row->createdAt, inserted);
+    EXPECT_EQ(row->updatedAt, inserted);
+    EXPECT_EQ(db->actions().back(), action);
+
+    action.title = "Renamed";
+    action.sortOrder = -1;
+    DatabaseTime updated = time.next();
+    db->save(action);
+    row = actionRow(action.id);
+    EXPECT_EQ(row->sortOrder, -1);
+    EXPECT_EQ(row->createdAt, inserted);
+    EXPECT_EQ(row->updatedAt, updated);
+    EXPECT_EQ(db->actions().front(), action);
+
+    // A deleted action stays deleted when saved again.
+    db->deleteAction(action.id);
+    action.title = "After deletion";
+    db->save(action);
+    row = actionRow(action.id);
+    EXPECT_TRUE(row->deletedAt);
+    EXPECT_NE(row->payload.find("After deletion"), std::string::npos);
+    EXPECT_EQ(listed("After deletion"), 0);
+}
+
+TEST_P(AppDatabaseTest, SoftDeletionKeepsRowsAndMovesTheTime)
+{
+    AIAction action = makeAction("Gone", 9);
+    db->save(action);
+    size_t rowsBefore = actionRows().size();
+    DatabaseTime first = time.next();
+    db->deleteAction(action.id);
+    auto row = actionRow(action.id);
+    EXPECT_EQ(row->deletedAt, first);
+    EXPECT_EQ(row->updatedAt, first);
+    DatabaseTime second = time.next();
+    db->deleteAction(action.id);
+    EXPECT_EQ(actionRow(action.id)->deletedAt, second);
+    EXPECT_EQ(actionRows().size(), rowsBefore);
+
+    auto before = actionRows();
+    db->deleteAction(base::newUUID());
+    db->deleteAction(action.id.substr(0, 8)); // no row
+    EXPECT_EQ(actionRows().size(), before.size());
+
+    Snippet snippet{base::newUUID(), ";x", "x", true};
+    db->save(snippet);
+    db->deleteSnippet(snippet.id);
+    for (const Snippet& s : db->snippets())
+        EXPECT_NE(s.id, snippet.id);
+}
+
+TEST_P(AppDatabaseTest, AnUndecodablePayloadIsSkippedUntilSavedAgain)
+{
+    AIAction action = makeAction("Broken", 3);
+    db->save(action);
+    db->writer().write([&](Connection& c) {
+        c.execute("UPDATE action SET payload = 'not json' WHERE id = ?", {action.id});
+    });
+    EXPECT_EQ(listed("Broken"), 0);
+    db->reorderActions({action.id});
+    EXPECT_EQ(actionRow(action.id)->payload, "not json") << "reordering skips it";
+    db->save(action);
+    EXPECT_EQ(listed("Broken"), 1);
+}
+
+TEST_P(AppDatabaseTest, ReorderingGivesListPositionsInOneTransaction)
+{
+    auto all = db->actions();
+    ASSERT_GE(all.size(), 3u);
+    const std::string a = all[0].id, b = all[1].id, c = all[2].id;
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> ids;
+        std::vector<std::pair<std::string, int64_t>> expected;
+    } cases[] = {
+        {"swap", {b, a}, {{b, 0}, {a, 1}}},
+        {"unknown id uses its position", {base::newUUID(), c}, {{c, 1}}},
+        {"empty list", {}, {}},
+    };
+    for (const Case& k : cases) {
+        auto before = actionRows();
+        DatabaseTime now = time.next();
+        db->reorderActions(k.ids);
+        for (const auto& [id, position] : k.expected) {
+            auto row = actionRow(id);
+            EXPECT_EQ(row->sortOrder, position) << k.name;
+            EXPECT_EQ(row->action()->sortOrder, position) << k.name << ": payload mirrors the column";
+            EXPECT_EQ(row->updatedAt, now) << k.name;
+        }
+        // Rows not listed keep their order and time.
+        for (const ActionRecord& old : before) {
+            bool listed = std::find(k.ids.begin(), k.ids.end(), old.id) != k.ids.end();
+            if (!listed) {
+                EXPECT_EQ(actionRow(old.id)->sortOrder, old.sortOrder) << k.name;
+                EXPECT_EQ(actionRow(old.id)->updatedAt, old.updatedAt) << k.name;
+            }
+        }
+    }
+
+    // A failure on the second row leaves the first as it was.
+    auto before = actionRow(a);
+    db->writer().write([&](Connection& conn) {
+        conn.execute("CREATE TRIGGER refuse BEFORE UPDATE ON action WHEN OLD.id = '" + c
+            + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
+    EXPECT_THROW(db->reorderActions({c, a}), DatabaseError);
+    EXPECT_THROW(db->reorderActions({a, c}), DatabaseError);
+    EXPECT_EQ(actionRow(a)->sortOrder, before->sortOrder);
+    EXPECT_EQ(actionRow(a)->updatedAt, before->updatedAt);
+}
+
+TEST_P(AppDatabaseTest, SnippetsAreListedByKeywordBytes)
+{
+    for (const char* keyword : {"b", "B", "a", ";дата"})
+        db->save(Snippet{base::newUUID(), keyword, "t", true});
+    db->save(Snippet{base::newUUID(), "a", "same keyword", false});
+    std::vector<std::string> keywords;
+    for (const Snippet& s : db->snippets())
+        keywords.push_back(s.keyword);
+    EXPECT_EQ(keywords, (std::vector<std::string>{";время", ";дата", ";дата", "B", "a", "a", "b"}));
+
+    Snippet edited = db->snippets().back();
+    edited.text = "edited";
+    edited.isEnabled = false;
+    db->save(edited);
+    EXPECT_EQ(db->snippets().back(), edited);
+
+    // An id that is no UUID gets a new random one at every listing.
+    db->writer().write([](Connection& c) {
+        c.execute("INSERT INTO snippet VALUES ('not-a-uuid', 'zz', 't', 1, '2024-01-01 00:00:00.000', "
+                  "'2024-01-01 00:00:00.000', NULL)");
+    });
+    std::string first = db->snippets().back().id, second = db->snippets().back().id;
+    EXPECT_TRUE(base::isUUID(first));
+    EXPECT_NE(first, second);
+}
+
+TEST_P(AppDatabaseTest, TogglingPinsAppendsAndSoftDeletes)
+{
+    const std::string heart = "\u2764\uFE0F", plainHeart = "\u2764";
+    // Deleted pins with higher positions do not count.
+    EXPECT_FALSE(db->togglePin("🎉")); // was at 7
+    EXPECT_TRUE(db->togglePin("🦊"));
+    EXPECT_EQ(pinRows().back().sortOrder, 7);
+    EXPECT_TRUE(db->togglePin(plainHeart)) << "the heart without its selector is another emoji";
+    EXPECT_EQ(db->pinnedEmoji().back(), plainHeart);
+    EXPECT_FALSE(db->togglePin("🦊"));
+    auto rows = pinRows();
+    auto fox = std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.emoji == "🦊"; });
+    EXPECT_TRUE(fox->deletedAt && fox->deletedAt == fox->updatedAt);
+    EXPECT_TRUE(db->togglePin("🦊"));
+    rows = pinRows();
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](auto& r) { return r.emoji == "🦊"; }), 2);
+    EXPECT_NE(rows.back().id, fox->id);
+    auto pins = db->pinnedEmoji();
+    EXPECT_EQ(pins.back(), "🦊");
+    EXPECT_NE(std::find(pins.begin(), pins.end(), heart), pins.end());
+
+    // Reordering two of the pins renumbers only them.
+    db->reorderPinned({"🔥", "👍"});
+    auto pinned = db->pinnedEmoji();
+    EXPECT_EQ(pinned[0], "🔥");
+    rows = pinRows();
+    auto position = [&](const std::string& e) {
+        return std::find_if(rows.begin(), rows.end(), [&](auto& r) {
+            return r.emoji == e && !r.deletedAt;
+        })->sortOrder;
+    };
+    EXPECT_EQ(position("🔥"), 0);
+    EXPECT_EQ(position("👍"), 1);
+    EXPECT_EQ(position("🙏"), 1);
+}
+
+TEST_P(AppDatabaseTest, SettingsRowsAreWrittenInPlace)
+{
+    EXPECT_EQ(db->setting("model"), std::nullopt);
+    db->setSetting("model", "first");
+    DatabaseTime second = time.next();
+    db->setSetting("model", "second");
+    db->setSetting("empty", "");
+    EXPECT_EQ(db->setting("model"), "second");
+    EXPECT_EQ(db->setting("empty"), "");
+    db->writer().read([&](Connection& c) {
+        EXPECT_EQ(c.fetchInt64("SELECT COUNT(*) FROM setting WHERE key = 'model'"), 1);
+        EXPECT_EQ(
+            c.fetchText("SELECT updatedAt FROM setting WHERE key = 'model'"), formatDatabaseTime(second));
+    });
+}
+
+TEST(AppDatabase, ASecondOpenRunsNoMigrationAndChangesNothing)
+{
+    test::TempDir dir;
+    SteppingClock time;
+    std::string before;
+    auto dump = [](AppDatabase& db) {
+        return db.writer().read([](Connection& c) {
+            std::string text;
+            for (const char* table : {"action", "snippet", "pinnedEmoji", "setting"})
+                c.forEachRow(std::string("SELECT updatedAt FROM \"") + table + "\" ORDER BY rowid", {},
+                    [&](const Row& row) { text += row.text("updatedAt") + "\n"; });
+            return text;
+        });
+    };
+    {
+        auto db = AppDatabase::open(dir / "a" / "b", time.clock());
+        before = dump(*db);
+        EXPECT_TRUE(std::filesystem::exists(dir / "a" / "b" / "lexora.sqlite"));
+    }
+    auto again = AppDatabase::open(dir / "a" / "b", time.clock());
+    EXPECT_EQ(dump(*again), before);
+}
+
+TEST(AppDatabase, AFolderThatCannotBeMadeFailsTheOpen)
+{
+    test::TempDir dir;
+    dir.write("blocker", "a file where the folder should be");
+    EXPECT_THROW(AppDatabase::open(dir / "blocker" / "Lexora"), base::Error);
+}
+
+TEST(AppDatabase, TheDefaultFolderFollowsXdgDataHome)
+{
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    std::string restore = saved ? saved : "";
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(AppDatabase::defaultFolder(), std::filesystem::path("/data/home/Lexora"));
+    setenv("XDG_DATA_HOME", "relative", 1);
+    EXPECT_EQ(
+        AppDatabase::defaultFolder(), std::filesystem::path(std::getenv("HOME")) / ".local/share/Lexora");
+    if (saved)
+        setenv("XDG_DATA_HOME", restore.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}

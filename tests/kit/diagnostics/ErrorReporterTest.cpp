@@ -1,0 +1,386 @@
+#include "tests/kit/diagnostics/ReporterFixture.h"
+
+#include "base/Text.h"
+#include "kit/diagnostics/ReportGate.h"
+#include "kit/diagnostics/ReportsConsent.h"
+#include "kit/diagnostics/SystemInfo.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+namespace ErrorReporter = orvane::ErrorReporter;
+namespace Log = orvane::Log;
+using ErrorReporter::Policy;
+
+namespace {
+
+class ErrorReporterTest : public test::ReporterTest {};
+
+size_t countOf(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ErrorReporterTest, EachPolicyLimitsItsKind)
+{
+    struct Case {
+        Policy policy;
+        const char* file;
+        size_t sent;
+    };
+    ErrorReporter::setEnabled(true);
+    for (const Case& c : {Case{Policy::always, "store/A.cpp", 3}, Case{Policy::oncePerLaunch, "tap/B.cpp", 1},
+                          Case{Policy::never, "ai/C.cpp", 0}}) {
+        size_t before = server.requestCount();
+        for (const char* message : {"попытка 12 за 2.5 с", "попытка 13 за 2,75 с", "попытка 1 за 3 с", "попытка 7 за 0 с"})
+            Log::error(message, c.policy, c.file, 7);
+        EXPECT_TRUE(ErrorReporter::flush(5s));
+        EXPECT_EQ(server.requestCount() - before, c.sent) << c.file;
+    }
+    // Every ERROR line is written whatever the policy.
+    EXPECT_EQ(countOf(logText(), "[ERROR] попытка"), 12u);
+}
+
+TEST_F(ErrorReporterTest, TheSameMessageFromTwoLinesFormsTwoKinds)
+{
+    ErrorReporter::setEnabled(true);
+    for (int i = 0; i < 2; ++i) {
+        Log::error("База: не удалось сохранить", Policy::oncePerLaunch);
+        Log::error("База: не удалось сохранить", Policy::oncePerLaunch);
+    }
+    EXPECT_TRUE(ErrorReporter::flush(5s));
+    auto sent = events();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0]["tags"]["where"], sent[1]["tags"]["where"]);
+    EXPECT_TRUE(sent[0]["tags"]["where"].get<std::string>().starts_with("diagnostics/ErrorReporterTest.cpp:"));
+}
+
+TEST_F(ErrorReporterTest, ReportsWaitForTheConsentTwentyAtMost)
+{
+    for (int i = 0; i < 5; ++i)
+        ErrorReporter::report("повтор " + std::to_string(i), ErrorReporter::Level::error, "g", {}, Policy::oncePerLaunch);
+    for (int i = 0; i < 20; ++i)
+        ErrorReporter::report("отчёт " + std::to_string(i), ErrorReporter::Level::warning, "g" + std::to_string(i), {},
+                              Policy::always);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    ErrorReporter::setEnabled(true);
+    EXPECT_TRUE(ErrorReporter::flush(5s));
+    std::vector<std::string> expected = {"повтор 0", "повтор 1", "повтор 2"}; // the queue keeps no policy
+    for (int i = 0; i < 15; ++i)
+        expected.push_back("отчёт " + std::to_string(i));
+    EXPECT_EQ(messages(), expected);
+    EXPECT_EQ(events().back()["level"], "warning");
+}
+
+TEST_F(ErrorReporterTest, RefusedConsentDropsTheQueueSilently)
+{
+    for (int i = 0; i < 3; ++i)
+        ErrorReporter::report("ждёт", ErrorReporter::Level::error, "g" + std::to_string(i), {}, Policy::always);
+    ErrorReporter::setEnabled(false);
+    ErrorReporter::report("после отказа", ErrorReporter::Level::error, "h", {}, Policy::always);
+    ErrorReporter::setEnabled(true);
+    EXPECT_TRUE(ErrorReporter::flush(5s));
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(countOf(logText(), "выключены"), 0u);
+}
+
+TEST_F(ErrorReporterTest, SwitchingOnTwiceStartsOnceAndOffLogsOnce)
+{
+    ErrorReporter::setEnabled(true);
+    ErrorReporter::setEnabled(true);
+    EXPECT_TRUE(ErrorReporter::isEnabled());
+    EXPECT_TRUE(orvane::DiagnosticsTesting::clientStarted());
+    ErrorReporter::setEnabled(false);
+    ErrorReporter::setEnabled(false);
+    EXPECT_FALSE(ErrorReporter::isEnabled());
+    EXPECT_FALSE(orvane::DiagnosticsTesting::clientStarted());
+    std::string text = logText();
+    EXPECT_EQ(countOf(text, "[INFO] Отчёты об ошибках включены\n"), 1u);
+    EXPECT_EQ(countOf(text, "[INFO] Отчёты об ошибках выключены\n"), 1u);
+}
+
+TEST_F(ErrorReporterTest, WithoutAnEndpointNothingStartsAndOneWarningIsLogged)
+{
+    ErrorReporter::configure("");
+    EXPECT_FALSE(ErrorReporter::isConfigured());
+    for (int i = 0; i < 3; ++i)
+        ErrorReporter::setEnabled(true);
+    EXPECT_FALSE(ErrorReporter::isEnabled());
+    EXPECT_EQ(countOf(logText(), "[WARN] Отчёты об ошибках: у приложения нет адреса Orvane Reports (DSN) — не отправляются\n"),
+              1u);
+    EXPECT_TRUE(ErrorReporter::flush(1s)); // off: returns at once
+}
+
+TEST_F(ErrorReporterTest, NothingThatLeavesCarriesAHomePath)
+{
+    ErrorReporter::appState() = [] {
+        return ErrorReporter::Facts{{"activeEngine", "cloud"}, {"database", "/home/anna/db.sqlite"}};
+    };
+    ErrorReporter::extraContexts() = [] {
+        return std::map<std::string, ErrorReporter::Facts>{{"files", {{"last", "/Users/anna/x.txt"}}}};
+    };
+    ErrorReporter::setEnabled(true);
+    Log::info("открыт /home/anna/заметки");
+    ErrorReporter::report("не открыть /home/anna/секрет 42", ErrorReporter::Level::error, "store/S.cpp:9",
+                          {{"path", "/root/x"}}, Policy::always);
+    ASSERT_TRUE(ErrorReporter::flush(5s));
+    ASSERT_EQ(server.requestCount(), 1u);
+    std::string body = server.requests()[0].body;
+    for (const char* secret : {"/home/anna", "/Users/anna", "/root/"})
+        EXPECT_EQ(body.find(secret), std::string::npos) << secret;
+
+    base::Json event = events()[0];
+    EXPECT_EQ(event["message"]["formatted"], "не открыть ~/секрет 42");
+    EXPECT_EQ(event["fingerprint"], base::Json::array({"store/S.cpp:9", "не открыть ~/секрет #"}));
+    EXPECT_EQ(event["level"], "error");
+    EXPECT_EQ(event["tags"]["where"], "store/S.cpp:9");
+    EXPECT_EQ(event["tags"]["engine"], "cloud");
+    EXPECT_EQ(event["tags"]["chip"], orvane::SystemInfo::chip());
+    EXPECT_EQ(event["contexts"]["app"]["database"], "~/db.sqlite");
+    EXPECT_EQ(event["contexts"]["details"]["path"], "~/x");
+    EXPECT_EQ(event["contexts"]["files"]["last"], "~/x.txt");
+    EXPECT_TRUE(event["contexts"]["mac"].contains("ram_gb"));
+    EXPECT_FALSE(event.contains("server_name"));
+    EXPECT_FALSE(event.contains("user"));
+    bool crumb = false;
+    for (const auto& item : event["breadcrumbs"]["values"])
+        crumb |= item["message"] == "открыт ~/заметки" && item["category"] == "log" && item["level"] == "info";
+    EXPECT_TRUE(crumb);
+    ASSERT_EQ(event["attachments"].size(), 1u);
+    EXPECT_EQ(event["attachments"][0]["content_type"], "text/plain");
+    EXPECT_EQ(event["attachments"][0]["filename"], Log::fileURL().filename().string());
+    std::string attached = orvane::base64Decode(event["attachments"][0]["data"].get<std::string>());
+    EXPECT_NE(attached.find("[INFO] открыт ~/заметки"), std::string::npos);
+}
+
+TEST_F(ErrorReporterTest, LongMessagesAndOptionalParts)
+{
+    ErrorReporter::setEnabled(true);
+    std::string letters;
+    for (int i = 0; i < 600; ++i)
+        letters += "я";
+    ErrorReporter::report(letters, ErrorReporter::Level::error, "a", {}, Policy::always);
+    ErrorReporter::appState() = [] { return ErrorReporter::Facts{{"mode", "menu"}}; };
+    ErrorReporter::report("без движка", ErrorReporter::Level::error, "b", {}, Policy::always);
+    ASSERT_TRUE(ErrorReporter::flush(5s));
+    auto sent = events();
+    ASSERT_EQ(sent.size(), 2u);
+
+    std::string cut = sent[0]["message"]["formatted"];
+    EXPECT_TRUE(cut.ends_with("…"));
+    EXPECT_EQ(base::graphemeCount(cut), 501u);
+    EXPECT_EQ(base::graphemeCount(sent[0]["fingerprint"][1].get<std::string>()), 120u);
+    EXPECT_FALSE(sent[0]["contexts"].contains("app")); // no facts: no app context, no engine tag
+    EXPECT_FALSE(sent[0]["tags"].contains("engine"));
+    EXPECT_FALSE(sent[0]["contexts"].contains("details"));
+    EXPECT_EQ(sent[1]["contexts"]["app"]["mode"], "menu");
+    EXPECT_FALSE(sent[1]["tags"].contains("engine"));
+}
+
+TEST_F(ErrorReporterTest, AnUnreadableLogSendsNoAttachment)
+{
+    ErrorReporter::setEnabled(true);
+    Log::flush();
+    std::filesystem::remove(Log::fileURL());
+    std::filesystem::create_directory(Log::fileURL()); // nothing can be appended or read
+    ErrorReporter::report("без журнала", ErrorReporter::Level::error, "a", {}, Policy::always);
+    ASSERT_TRUE(ErrorReporter::flush(5s));
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_FALSE(events()[0].contains("attachments"));
+}
+
+TEST_F(ErrorReporterTest, BreadcrumbsAreRecordedOnlyWhileOn)
+{
+    Log::info("до согласия");
+    ErrorReporter::report("ждал согласия", ErrorReporter::Level::error, "a", {}, Policy::always);
+    ErrorReporter::setEnabled(true);
+    ASSERT_TRUE(ErrorReporter::flush(5s));
+    ASSERT_EQ(server.requestCount(), 1u);
+    base::Json event = events()[0];
+    std::vector<std::string> crumbs;
+    for (const auto& item : event["breadcrumbs"]["values"])
+        crumbs.push_back(item["message"]);
+    EXPECT_EQ(crumbs, std::vector<std::string>{"Отчёты об ошибках включены"});
+    // The log tail is the one of the moment of sending.
+    std::string attached = orvane::base64Decode(event["attachments"][0]["data"].get<std::string>());
+    EXPECT_NE(attached.find("до согласия"), std::string::npos);
+    EXPECT_NE(attached.find("включены"), std::string::npos);
+}
+
+TEST_F(ErrorReporterTest, AReportFromAnotherThreadIsSentByTheMainThread)
+{
+    ErrorReporter::setEnabled(true);
+    std::thread([] {
+        ErrorReporter::report("из потока", ErrorReporter::Level::error, "a", {}, Policy::always);
+    }).join();
+    EXPECT_TRUE(ErrorReporter::flush(5s));
+    EXPECT_EQ(server.requestCount(), 0u);
+    loop.drain();
+    EXPECT_TRUE(ErrorReporter::flush(5s));
+    EXPECT_EQ(messages(), std::vector<std::string>{"из потока"});
+}
+
+TEST_F(ErrorReporterTest, AFailingServerKeepsTheEventForALaterRound)
+{
+    server.onSequence("POST", "/events",
+                      {test::ServerReply::text(503, "busy"), test::ServerReply::text(200, "{}")});
+    ErrorReporter::setEnabled(true);
+    ErrorReporter::report("сервер занят", ErrorReporter::Level::error, "a", {}, Policy::always);
+    EXPECT_FALSE(ErrorReporter::flush(5s));
+    EXPECT_EQ(outboxCount(".json"), 1u);
+    EXPECT_TRUE(ErrorReporter::flush(5s));
+    EXPECT_EQ(outboxCount(".json"), 0u);
+    auto sent = events();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["event_id"], sent[1]["event_id"]);
+}
+
+TEST_F(ErrorReporterTest, FlushGivesUpAtItsTimeOut)
+{
+    test::ServerReply stalled;
+    stalled.stall = true;
+    server.on("POST", "/events", stalled);
+    ErrorReporter::setEnabled(true);
+    ErrorReporter::report("тишина", ErrorReporter::Level::error, "a", {}, Policy::always);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ErrorReporter::flush(300ms));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 300ms);
+    EXPECT_LT(waited, 3s);
+    ErrorReporter::setEnabled(false); // closing cancels the stalled transfer
+    EXPECT_FALSE(orvane::DiagnosticsTesting::clientStarted());
+}
+
+TEST_F(ErrorReporterTest, RefusingTheConsentEmptiesTheOutbox)
+{
+    server.on("POST", "/events", test::ServerReply::text(500, "down"));
+    ErrorReporter::setEnabled(true);
+    ErrorReporter::report("останется", ErrorReporter::Level::error, "a", {}, Policy::always);
+    EXPECT_FALSE(ErrorReporter::flush(5s));
+    EXPECT_EQ(outboxCount(".json"), 1u);
+    ErrorReporter::setEnabled(false);
+    EXPECT_EQ(outboxCount(".json"), 0u);
+}
+
+TEST_F(ErrorReporterTest, TheOutboxKeepsTheNewestHundred)
+{
+    server.on("POST", "/events", test::ServerReply::text(500, "down"));
+    ErrorReporter::setEnabled(true);
+    for (int i = 0; i < 105; ++i)
+        ErrorReporter::report("отчёт " + std::to_string(i), ErrorReporter::Level::error, "g" + std::to_string(i), {},
+                              Policy::always);
+    EXPECT_FALSE(ErrorReporter::flush(5s));
+    EXPECT_EQ(outboxCount(".json"), 100u);
+    server.on("POST", "/events", test::ServerReply::text(200, "{}"));
+    size_t failed = server.requestCount();
+    EXPECT_TRUE(ErrorReporter::flush(5s));
+    auto sent = messages();
+    ASSERT_EQ(sent.size() - failed, 100u);
+    EXPECT_EQ(sent[failed], "отчёт 5"); // the five oldest made room
+    EXPECT_EQ(sent.back(), "отчёт 104");
+}
+
+TEST_F(ErrorReporterTest, ASwitchOffDuringAStartWins)
+{
+    // Consent flips from two threads at once: whatever the interleaving, the switch and the
+    // client agree at the end.
+    for (int round = 0; round < 40; ++round) {
+        std::thread on([] { ErrorReporter::setEnabled(true); });
+        ErrorReporter::setEnabled(false);
+        if (round % 2)
+            ErrorReporter::setEnabled(true); // a newer start that a late close must not stop
+        on.join();
+        EXPECT_EQ(ErrorReporter::isEnabled(), orvane::DiagnosticsTesting::clientStarted()) << round;
+        ErrorReporter::setEnabled(false);
+        EXPECT_FALSE(orvane::DiagnosticsTesting::clientStarted());
+    }
+}
+
+TEST(ReportGate, ASwitchOffOvertakesTheStartInProgress)
+{
+    orvane::ReportGate<int> gate(2);
+    EXPECT_FALSE(gate.admit(1));
+    auto ticket = gate.beginTurningOn();
+    ASSERT_TRUE(ticket);
+    EXPECT_FALSE(gate.beginTurningOn()); // a second switch-on waits for the first
+    EXPECT_FALSE(gate.admit(2));         // still undecided: queued
+    EXPECT_FALSE(gate.admit(3));         // full
+    gate.switchOff();
+    EXPECT_FALSE(gate.finishTurningOn(*ticket));
+    EXPECT_EQ(gate.current(), orvane::ReportGate<int>::Switch::off);
+
+    auto again = gate.beginTurningOn();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(gate.finishTurningOn(*again), std::vector<int>{});
+    EXPECT_TRUE(gate.admit(4));
+}
+
+// --- crashes
+
+enum class CrashKind { crashSwitch, segfault };
+
+class CrashTest : public test::ReporterTest, public ::testing::WithParamInterface<CrashKind> {};
+
+TEST_P(CrashTest, ACrashIsSentByTheNextStart)
+{
+    Log::flush(); // the writer idles before the fork
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (GetParam() == CrashKind::crashSwitch) {
+            // Both switches given: the crash path wins.
+            orvane::ReportsTestCommands::run({"lexora", "--send-test-report", "--crash"}, [] { _exit(3); },
+                                             [](const std::string&) {});
+            loop.advance(1s);
+        } else {
+            ErrorReporter::setEnabled(true);
+            raise(SIGSEGV);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    int signal = GetParam() == CrashKind::crashSwitch ? SIGABRT : SIGSEGV;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(outboxCount(".crash"), 1u);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    ErrorReporter::setEnabled(true); // the next start, with consent
+    ASSERT_TRUE(ErrorReporter::flush(5s));
+    EXPECT_EQ(outboxCount(".crash"), 0u);
+    auto sent = events();
+    ASSERT_EQ(sent.size(), 1u);
+    base::Json event = sent[0];
+    EXPECT_EQ(event["level"], "fatal");
+    EXPECT_EQ(event["environment"], "development");
+    const auto& exception = event["exception"]["values"][0];
+    EXPECT_EQ(exception["type"], signal == SIGABRT ? "SIGABRT" : "SIGSEGV");
+    if (signal == SIGABRT) {
+        EXPECT_EQ(exception["value"], "Проверка отчёта о падении (--crash)");
+    }
+    EXPECT_GT(exception["stacktrace"]["frames"].size(), 2u);
+    EXPECT_TRUE(event["contexts"].contains("mac"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashTest, ::testing::Values(CrashKind::crashSwitch, CrashKind::segfault));
+
+TEST_F(ErrorReporterTest, CrashFilesStayUnsentWithoutConsent)
+{
+    std::filesystem::create_directories(outbox());
+    dir.write("reports/crash-1.crash", "lexora-crash 1\nsignal 11\ntime 1\nframes\n");
+    ErrorReporter::setEnabled(false);
+    EXPECT_EQ(outboxCount(".crash"), 0u);
+    ErrorReporter::setEnabled(true);
+    EXPECT_TRUE(ErrorReporter::flush(5s));
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "tests/kit/diagnostics/ReporterFixture.h"
+
+#include "kit/diagnostics/DiagnosticsTexts.h"
+#include "kit/diagnostics/ReportsConsent.h"
+
+namespace ErrorReporter = orvane::ErrorReporter;
+namespace Texts = orvane::DiagnosticsTexts;
+
+namespace {
+
+TEST(DiagnosticsTexts, RussianTranslationsAndEnglishFallback)
+{
+    struct Case {
+        const char* key;
+        const char* russian;
+    };
+    const Case cases[] = {
+        {"Send error reports", "Отправлять отчёты об ошибках"},
+        {"Help improve %@", "Помогите улучшить %@"},
+        {"You can turn this off in Settings → %@.", "Это можно выключить в Настройках → %@."},
+        {"Not Now", "Не сейчас"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Texts::localized(c.key, "ru"), c.russian);
+        EXPECT_EQ(Texts::localized(c.key, "en"), c.key);
+    }
+    EXPECT_EQ(Texts::localized("An unknown key", "ru"), "An unknown key");
+    EXPECT_EQ(Texts::formatted(Texts::localized("Help improve %@", "ru"), "Lexora"), "Помогите улучшить Lexora");
+}
+
+TEST(DiagnosticsTexts, OnboardingExplanationAddsTheSettingsSentence)
+{
+    std::string expected = orvane::ReportsConsent::explanation() + " "
+        + Texts::formatted(Texts::localized("You can turn this off in Settings → %@."), "Общие");
+    EXPECT_EQ(orvane::ReportsConsent::onboardingExplanation("Общие"), expected);
+    EXPECT_TRUE(expected.ends_with("Общие."));
+}
+
+class ReportsConsentTest : public test::ReporterTest {};
+
+TEST_F(ReportsConsentTest, FollowsTheSettingOnTheMainThread)
+{
+    base::Observable<bool> consent(false);
+    orvane::ReportsConsent::follow(consent);
+    EXPECT_FALSE(ErrorReporter::isEnabled());
+
+    consent.set(true);
+    EXPECT_FALSE(ErrorReporter::isEnabled()); // applied shortly after, by a main-thread task
+    loop.drain();
+    EXPECT_TRUE(ErrorReporter::isEnabled());
+
+    consent.set(false);
+    consent.set(true);
+    consent.set(false);
+    loop.drain();
+    EXPECT_FALSE(ErrorReporter::isEnabled()); // quick changes end in the last value
+}
+
+TEST_F(ReportsConsentTest, ASecondFollowOnlyWarns)
+{
+    base::Observable<bool> first(false);
+    base::Observable<bool> second(true);
+    orvane::ReportsConsent::follow(first);
+    orvane::ReportsConsent::follow(second);
+    second.set(false);
+    second.set(true);
+    loop.drain();
+    EXPECT_FALSE(ErrorReporter::isEnabled());
+    EXPECT_NE(logText().find("[WARN] ReportsConsent.follow вызван второй раз — игнорирую\n"), std::string::npos);
+}
+
+struct CommandRun {
+    bool handled = false;
+    int quits = 0;
+    std::vector<std::string> printed;
+};
+
+CommandRun runCommands(const std::vector<std::string>& arguments)
+{
+    CommandRun run;
+    run.handled = orvane::ReportsTestCommands::run(
+        arguments, [&run] { ++run.quits; }, [&run](const std::string& line) { run.printed.push_back(line); });
+    return run;
+}
+
+TEST_F(ReportsConsentTest, OnlyExactSwitchesAreTestCommands)
+{
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {}, {"lexora"}, {"lexora", "--crash=1"}, {"lexora", "--send-test-report=yes", "-crash"}}) {
+        CommandRun run = runCommands(arguments);
+        EXPECT_FALSE(run.handled);
+        EXPECT_EQ(run.quits, 0);
+        EXPECT_TRUE(run.printed.empty());
+    }
+    EXPECT_FALSE(ErrorReporter::isEnabled());
+}
+
+TEST_F(ReportsConsentTest, WithoutAnEndpointTheSwitchesOnlyWarn)
+{
+    ErrorReporter::configure("");
+    for (const char* flag : {"--send-test-report", "--crash"}) {
+        CommandRun run = runCommands({"lexora", flag});
+        EXPECT_TRUE(run.handled);
+        EXPECT_EQ(run.quits, 1);
+        EXPECT_EQ(run.printed, std::vector<std::string>{
+                                   "⚠️ у приложения нет адреса Orvane Reports (DSN) — отчёты не отправляются, проверять нечего"});
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(ReportsConsentTest, SendTestReportSendsOneReportWhateverTheConsent)
+{
+    ErrorReporter::setEnabled(false);
+    CommandRun run = runCommands({"lexora", "--send-test-report"});
+    EXPECT_TRUE(run.handled);
+    EXPECT_EQ(run.quits, 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Тестовый отчёт из командной строки"});
+    EXPECT_EQ(run.printed, std::vector<std::string>{
+                               "✅ отправлено — смотри Issues проекта в Orvane Reports (окружение development)"});
+}
+
+TEST_F(ReportsConsentTest, SendTestReportSaysSoWhenTheReportDidNotLeave)
+{
+    server.on("POST", "/events", test::ServerReply::text(500, "down"));
+    CommandRun run = runCommands({"lexora", "--send-test-report"});
+    EXPECT_TRUE(run.handled);
+    EXPECT_EQ(run.quits, 1);
+    ASSERT_EQ(run.printed.size(), 1u);
+    EXPECT_TRUE(run.printed[0].starts_with("❌ не отправлено")) << run.printed[0];
+}
+
+} // namespace
