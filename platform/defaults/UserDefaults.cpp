@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/LogSink.h"
+#include "base/XdgPaths.h"
 #include "platform/defaults/sim/MemoryUserDefaults.h"
 
 #include <cstdlib>
@@ -68,14 +69,7 @@ FileUserDefaults::FileUserDefaults(std::filesystem::path file)
 
 std::filesystem::path FileUserDefaults::standardFile()
 {
-    std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        config = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        config = std::filesystem::path(home) / ".config";
-    else
-        config = std::filesystem::temp_directory_path();
-    return config / "Lexora" / "defaults.json";
+    return base::xdgConfigHome() / "Lexora" / "defaults.json";
 }
 
 std::optional<base::Json> FileUserDefaults::value(const std::string& key) const

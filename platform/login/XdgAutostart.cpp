@@ -1,6 +1,7 @@
 #include "platform/login/LoginItem.h"
 
 #include "base/AtomicFile.h"
+#include "base/XdgPaths.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -85,11 +86,7 @@ XdgAutostart::XdgAutostart(
 
 std::filesystem::path XdgAutostart::standardFolder()
 {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        return std::filesystem::path(xdg) / "autostart";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".config" / "autostart";
-    return std::filesystem::temp_directory_path() / "autostart";
+    return base::xdgConfigHome() / "autostart";
 }
 
 std::string XdgAutostart::quotedExecArgument(const std::string& argument)
