@@ -1,8 +1,10 @@
 #include "core/detect/CurrencyRates.h"
 
+#include "base/AtomicFile.h"
 #include "base/HttpClient.h"
 #include "base/Json.h"
 #include "base/MainLoop.h"
+#include "base/XdgPaths.h"
 
 #include <cmath>
 #include <condition_variable>
@@ -139,10 +141,7 @@ CurrencyRates& CurrencyRates::shared()
 
 fs::path CurrencyRates::defaultCacheFolder()
 {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data && fs::path(data).is_absolute())
-        return fs::path(data) / "Lexora";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/") / ".local" / "share" / "Lexora";
+    return base::xdgDataHome() / "Lexora";
 }
 
 std::string CurrencyRates::serviceHost() const
@@ -289,9 +288,11 @@ void CurrencyRates::writeCache() const
     for (const auto& [code, rate] : snapshot_->rates)
         rates[code] = rate;
     base::Json json = {{"fetchedAt", referenceSeconds(snapshot_->fetchedAt)}, {"rates", rates}};
-    std::ofstream file(cacheURL_, std::ios::binary | std::ios::trunc);
-    if (file)
-        file << base::dumpJson(json); // a failed write leaves no usable cache, which is allowed
+    try {
+        base::writeFileAtomically(cacheURL_, base::dumpJson(json));
+    } catch (const base::FileWriteError&) {
+        // A cache that cannot be written only costs a download next time.
+    }
 }
 
 } // namespace lexora

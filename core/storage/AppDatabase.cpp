@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/Json.h"
+#include "base/XdgPaths.h"
 #include "core/storage/Record.h"
 #include "core/storage/Records.h"
 
@@ -19,16 +20,7 @@ AppDatabase::AppDatabase(std::unique_ptr<DatabaseWriter> writer, Clock clock)
 
 std::filesystem::path AppDatabase::defaultFolder()
 {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::filesystem::path base;
-    // The XDG rule: a relative or empty value is ignored.
-    if (dataHome && *dataHome && std::filesystem::path(dataHome).is_absolute()) {
-        base = dataHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home ? home : "") / ".local" / "share";
-    }
-    return base / "Lexora";
+    return base::xdgDataHome() / "Lexora";
 }
 
 std::unique_ptr<AppDatabase> AppDatabase::openDefault() { return open(defaultFolder()); }

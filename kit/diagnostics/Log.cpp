@@ -2,6 +2,7 @@
 
 #include "base/LogSink.h"
 #include "base/Text.h"
+#include "base/XdgPaths.h"
 #include "kit/diagnostics/DiagnosticsTesting.h"
 #include "kit/diagnostics/LogWriter.h"
 #include "kit/diagnostics/MainBundle.h"
@@ -43,12 +44,7 @@ std::filesystem::path defaultDirectory()
         auto temp = std::filesystem::temp_directory_path(error);
         folder = (error ? std::filesystem::path("/tmp") : temp) / (appName() + "TestLogs");
     } else {
-        const char* state = std::getenv("XDG_STATE_HOME");
-        const char* home = std::getenv("HOME");
-        if (state && state[0] == '/')
-            folder = std::filesystem::path(state) / appName();
-        else
-            folder = std::filesystem::path(home && home[0] ? home : "/tmp") / ".local/state" / appName();
+        folder = base::xdgStateHome() / appName();
     }
     return folder;
 }

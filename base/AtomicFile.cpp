@@ -1,0 +1,64 @@
+#include "base/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
+
+namespace base {
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error)
+{
+    throw FileWriteError(what + " " + path.string() + ": " + std::strerror(error));
+}
+
+} // namespace
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view content)
+{
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec)
+        fail("cannot create the folder of", path, ec.value());
+
+    std::string temp = path.string() + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        fail("cannot create a temporary file beside", path, errno);
+
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            int error = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            fail("cannot write", path, error);
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    // mkstemp creates 0600; the file we replace is an ordinary user file.
+    ::fchmod(fd, 0644);
+    int synced = ::fsync(fd);
+    int syncError = errno;
+    if (::close(fd) != 0 || synced != 0) {
+        int error = synced != 0 ? syncError : errno;
+        ::unlink(temp.c_str());
+        fail("cannot write", path, error);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temp.c_str());
+        fail("cannot replace", path, error);
+    }
+}
+
+} // namespace base

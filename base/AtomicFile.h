@@ -1,0 +1,20 @@
+#pragma once
+
+#include "base/Error.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace base {
+
+class FileWriteError : public Error {
+public:
+    using Error::Error;
+};
+
+// Replaces `path` with `content` so that a reader sees either the old or the new file, never a
+// part of it: written beside it under a temporary name, synced, then renamed over it. Creates
+// missing parent folders. Throws FileWriteError.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+} // namespace base

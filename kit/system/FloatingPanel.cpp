@@ -1,0 +1,120 @@
+#include "kit/system/FloatingPanel.h"
+
+#include "platform/qt/Screens.h"
+#include "platform/x11/X11Connection.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace orvane {
+namespace {
+
+constexpr int kResizeMargin = 6;
+
+Qt::Edges edgesAt(const QPoint& point, const QSize& size)
+{
+    Qt::Edges edges;
+    if (point.x() < kResizeMargin)
+        edges |= Qt::LeftEdge;
+    if (point.x() >= size.width() - kResizeMargin)
+        edges |= Qt::RightEdge;
+    if (point.y() < kResizeMargin)
+        edges |= Qt::TopEdge;
+    if (point.y() >= size.height() - kResizeMargin)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+} // namespace
+
+FloatingPanel::FloatingPanel(const base::Rect& frame, int level, bool focusable, bool clickable, bool shadow,
+    bool transient, bool movable, bool resizable)
+    : QWidget(nullptr)
+    , style_(floatingPanelStyle({frame, level, focusable, clickable, shadow, transient, movable, resizable}))
+{
+    setWindowFlags(qtWindowFlags(style_));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground, !style_.opaque);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus, !style_.canBecomeKey);
+    setAttribute(Qt::WA_TransparentForMouseEvents, style_.ignoresMouseEvents);
+    setAttribute(Qt::WA_DeleteOnClose, style_.releasedWhenClosed);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    if (!style_.canBecomeKey)
+        setFocusPolicy(Qt::NoFocus);
+    setFrame(frame);
+    // Every desktop, like every Space elsewhere; told before the window is first mapped.
+    if ((style_.collectionBehavior & FloatingPanelStyle::kCanJoinAllSpaces)
+        && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        create();
+        platform::x11ShowOnAllDesktops(platform::sharedX11Display(), winId());
+    }
+}
+
+FloatingPanel::~FloatingPanel() = default;
+
+Qt::WindowFlags FloatingPanel::qtWindowFlags(const FloatingPanelStyle& style)
+{
+    // A tool window stays out of the task bar and the window cycle.
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+    if (style.floating)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (!style.hasShadow)
+        flags |= Qt::NoDropShadowWindowHint;
+    if (!style.canBecomeKey)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    if (style.ignoresMouseEvents)
+        flags |= Qt::WindowTransparentForInput;
+    // A pure overlay (the toast, the snap guides) is left to no window manager: it then stays
+    // above full-screen windows, on every desktop, and can never take the focus.
+    if (!style.canBecomeKey && style.ignoresMouseEvents)
+        flags |= Qt::X11BypassWindowManagerHint;
+    return flags;
+}
+
+base::Rect FloatingPanel::frame() const { return platform::fromQtRect(geometry()); }
+
+void FloatingPanel::setFrame(const base::Rect& frame) { setGeometry(platform::toQtRect(frame)); }
+
+void FloatingPanel::setFrameOrigin(const base::Point& origin)
+{
+    base::Rect current = frame();
+    setFrame({origin.x, origin.y, current.width, current.height});
+}
+
+void FloatingPanel::orderFrontRegardless()
+{
+    show();
+    raise();
+}
+
+void FloatingPanel::makeKeyAndOrderFront()
+{
+    orderFrontRegardless();
+    if (style_.canBecomeKey)
+        activateWindow();
+}
+
+void FloatingPanel::orderOut() { hide(); }
+
+void FloatingPanel::mousePressEvent(QMouseEvent* event)
+{
+    QWindow* handle = windowHandle();
+    if (event->button() == Qt::LeftButton && handle) {
+        Qt::Edges edges = style_.styleMask & FloatingPanelStyle::kResizable
+            ? edgesAt(event->position().toPoint(), size())
+            : Qt::Edges();
+        if (edges && handle->startSystemResize(edges)) {
+            event->accept();
+            return;
+        }
+        // A press that reaches the panel itself landed on its background.
+        if (style_.movableByWindowBackground && handle->startSystemMove()) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace orvane

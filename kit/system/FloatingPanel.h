@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/Geometry.h"
+#include "kit/system/FloatingPanelStyle.h"
+
+#include <QWidget>
+
+namespace orvane {
+
+// A frameless window above ordinary windows that does not take the user out of the front
+// application: it is shown without activation, takes keyboard focus only when created focusable
+// and asked to, lets clicks through when not clickable, and stays when the application hides.
+// It is created hidden; its owner orders it front and out as often as it likes.
+class FloatingPanel : public QWidget {
+public:
+    FloatingPanel(const base::Rect& frame, int level, bool focusable, bool clickable, bool shadow,
+        bool transient, bool movable, bool resizable);
+    ~FloatingPanel() override;
+
+    static Qt::WindowFlags qtWindowFlags(const FloatingPanelStyle& style);
+
+    const FloatingPanelStyle& panelStyle() const { return style_; }
+    bool canBecomeKey() const { return style_.canBecomeKey; }
+    bool canBecomeMain() const { return false; }
+    int level() const { return style_.level; }
+
+    // Global coordinates: origin at the bottom-left of the primary screen, y up.
+    base::Rect frame() const;
+    void setFrame(const base::Rect& frame);
+    void setFrameOrigin(const base::Point& origin);
+
+    // Shows the panel without activating anything.
+    void orderFrontRegardless();
+    // Shows it and, when focusable, gives it the keyboard focus.
+    void makeKeyAndOrderFront();
+    void orderOut();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    FloatingPanelStyle style_;
+};
+
+} // namespace orvane

@@ -1,0 +1,165 @@
+#include "kit/system/SystemPermission.h"
+
+#include "kit/diagnostics/Log.h"
+#include "kit/system/MainTasks.h"
+#include "kit/system/SystemTexts.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/permissions/PrivacyAccess.h"
+
+#include <memory>
+
+namespace orvane {
+namespace {
+
+struct Facts {
+    std::string_view id;
+    std::string_view title;
+    std::string_view anchor;
+    platform::Privacy privacy;
+};
+
+Facts factsOf(SystemPermission::Case value)
+{
+    using C = SystemPermission::Case;
+    using P = platform::Privacy;
+    switch (value) {
+    case C::accessibility:
+        return {"accessibility", "Accessibility", "Privacy_Accessibility", P::accessibility};
+    case C::postEvents:
+        return {"postEvents", "Accessibility", "Privacy_Accessibility", P::postEvents};
+    case C::inputMonitoring:
+        return {"inputMonitoring", "Input Monitoring", "Privacy_ListenEvent", P::inputMonitoring};
+    case C::microphone:
+        return {"microphone", "Microphone", "Privacy_Microphone", P::microphone};
+    case C::screenRecording:
+        return {"screenRecording", "Screen Recording", "Privacy_ScreenCapture", P::screenRecording};
+    case C::speechRecognition:
+        return {"speechRecognition", "Speech Recognition", "Privacy_SpeechRecognition", P::speechRecognition};
+    }
+    return {"accessibility", "Accessibility", "Privacy_Accessibility", P::accessibility};
+}
+
+PermissionStatus statusOf(platform::PrivacyState state)
+{
+    switch (state) {
+    case platform::PrivacyState::granted:
+        return PermissionStatus::granted;
+    case platform::PrivacyState::notDetermined:
+        return PermissionStatus::notDetermined;
+    case platform::PrivacyState::denied:
+        break;
+    }
+    return PermissionStatus::denied;
+}
+
+void logLine(const SystemPermission& permission, std::string_view what)
+{
+    Log::info("Разрешение «" + permission.id() + "»: " + std::string(what));
+}
+
+} // namespace
+
+const std::array<SystemPermission, 6>& SystemPermission::allCases()
+{
+    static const std::array<SystemPermission, 6> all{
+        accessibility, postEvents, inputMonitoring, microphone, screenRecording, speechRecognition};
+    return all;
+}
+
+std::optional<SystemPermission> SystemPermission::fromID(std::string_view id)
+{
+    for (const SystemPermission& permission : allCases())
+        if (permission.id() == id)
+            return permission;
+    return std::nullopt;
+}
+
+std::string SystemPermission::id() const { return std::string(factsOf(case_).id); }
+
+std::string SystemPermission::title() const { return systemText(factsOf(case_).title); }
+
+std::string SystemPermission::settingsURL() const
+{
+    return "x-apple.systempreferences:com.apple.preference.security?" + std::string(factsOf(case_).anchor);
+}
+
+PermissionStatus SystemPermission::status() const
+{
+    PermissionStatus status = statusOf(platform::privacyAccess().state(factsOf(case_).privacy));
+    // Only permissions that wait for the user's answer can be undecided.
+    if (status == PermissionStatus::notDetermined && !waitsForAnswer())
+        return PermissionStatus::denied;
+    return status;
+}
+
+bool SystemPermission::wasRequested() const { return platform::userDefaults().boolValue(requestedKey()); }
+
+void SystemPermission::markRequested() const { platform::userDefaults().setBool(requestedKey(), true); }
+
+void SystemPermission::request(std::function<void(bool granted)> done) const
+{
+    markRequested();
+    logLine(*this, "запрос");
+    if (waitsForAnswer()) {
+        platform::privacyAccess().request(factsOf(case_).privacy, [done = std::move(done)](bool granted) {
+            if (done)
+                done(granted);
+        });
+        return;
+    }
+    bool granted = requestWithoutWaiting();
+    if (done)
+        done(granted);
+}
+
+bool SystemPermission::requestWithoutWaiting() const
+{
+    markRequested();
+    if (waitsForAnswer())
+        return isGranted();
+    // These requests answer at once; an answer that comes later is not waited for.
+    auto answer = std::make_shared<std::optional<bool>>();
+    platform::privacyAccess().request(factsOf(case_).privacy, [answer](bool granted) { *answer = granted; });
+    return answer->value_or(isGranted());
+}
+
+void SystemPermission::openSettings() const
+{
+    if (status() != PermissionStatus::granted && !wasRequested() && !waitsForAnswer())
+        requestWithoutWaiting();
+    logLine(*this, "открываю Системные настройки");
+    // Desktops without a privacy pane for it have nothing to open: the line above is all.
+    platform::privacyAccess().openSettings(factsOf(case_).privacy);
+}
+
+void SystemPermission::requestOrOpenSettings(std::function<void()> done) const
+{
+    auto finish = [done = std::move(done)] {
+        if (done)
+            done();
+    };
+    PermissionStatus current = status();
+    if (current == PermissionStatus::granted) {
+        finish();
+        return;
+    }
+    if (current == PermissionStatus::denied && wasRequested()) {
+        openSettings();
+        finish();
+        return;
+    }
+    SystemPermission permission = *this;
+    request([permission, finish](bool granted) {
+        if (granted || permission.waitsForAnswer()) {
+            finish();
+            return;
+        }
+        runAfter(kSettingsDelay, [permission, finish] {
+            if (!permission.isGranted())
+                permission.openSettings();
+            finish();
+        });
+    });
+}
+
+} // namespace orvane

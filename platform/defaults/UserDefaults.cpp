@@ -1,0 +1,107 @@
+#include "platform/defaults/UserDefaults.h"
+
+#include "base/AtomicFile.h"
+#include "base/LogSink.h"
+#include "base/XdgPaths.h"
+#include "platform/defaults/sim/MemoryUserDefaults.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+UserDefaults*& installed()
+{
+    static UserDefaults* defaults = nullptr;
+    return defaults;
+}
+
+bool underTest()
+{
+    const char* flag = std::getenv("LEXORA_UNDER_TEST");
+    return flag && std::string_view(flag) == "1";
+}
+
+} // namespace
+
+bool UserDefaults::boolValue(const std::string& key) const
+{
+    auto stored = value(key);
+    return stored && stored->is_boolean() && stored->get<bool>();
+}
+
+std::optional<std::string> UserDefaults::stringValue(const std::string& key) const
+{
+    auto stored = value(key);
+    if (!stored || !stored->is_string())
+        return std::nullopt;
+    return stored->get<std::string>();
+}
+
+UserDefaults& userDefaults()
+{
+    if (UserDefaults* defaults = installed())
+        return *defaults;
+    // Tests never touch the user's real file.
+    if (underTest()) {
+        static sim::MemoryUserDefaults memory;
+        return memory;
+    }
+    static FileUserDefaults standard(FileUserDefaults::standardFile());
+    return standard;
+}
+
+void installUserDefaults(UserDefaults* defaults) { installed() = defaults; }
+
+FileUserDefaults::FileUserDefaults(std::filesystem::path file)
+    : file_(std::move(file))
+{
+    std::ifstream in(file_, std::ios::binary);
+    if (!in)
+        return;
+    std::stringstream text;
+    text << in.rdbuf();
+    if (auto parsed = base::parseJson(text.str()); parsed && parsed->is_object())
+        values_ = std::move(*parsed);
+}
+
+std::filesystem::path FileUserDefaults::standardFile()
+{
+    return base::xdgConfigHome() / "Lexora" / "defaults.json";
+}
+
+std::optional<base::Json> FileUserDefaults::value(const std::string& key) const
+{
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return std::nullopt;
+    return *it;
+}
+
+void FileUserDefaults::setValue(const std::string& key, const base::Json& value)
+{
+    if (auto it = values_.find(key); it != values_.end() && *it == value)
+        return;
+    values_[key] = value;
+    save();
+}
+
+void FileUserDefaults::removeValue(const std::string& key)
+{
+    if (values_.erase(key) > 0)
+        save();
+}
+
+void FileUserDefaults::save() const
+{
+    // The value stays in memory for this run even when the file cannot be written.
+    try {
+        base::writeFileAtomically(file_, base::dumpJsonPretty(values_) + "\n");
+    } catch (const base::Error& error) {
+        base::log(base::LogLevel::warning, std::string("Настройки: ") + error.what());
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,165 @@
+#include "platform/login/LoginItem.h"
+
+#include "base/AtomicFile.h"
+#include "base/XdgPaths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+LoginItem*& installed()
+{
+    static LoginItem* item = nullptr;
+    return item;
+}
+
+std::filesystem::path currentExecutable()
+{
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : path;
+}
+
+std::string readFile(const std::filesystem::path& path, bool& found)
+{
+    std::ifstream in(path, std::ios::binary);
+    found = bool(in);
+    std::stringstream text;
+    if (in)
+        text << in.rdbuf();
+    return text.str();
+}
+
+// A key's value in the entry's main group, or "" when absent.
+std::string keyValue(const std::string& text, std::string_view key)
+{
+    std::istringstream lines(text);
+    std::string line;
+    bool inMain = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.front() == '[') {
+            inMain = line.rfind("[Desktop Entry]", 0) == 0;
+            continue;
+        }
+        if (!inMain || line.rfind(key, 0) != 0)
+            continue;
+        std::string_view rest = std::string_view(line).substr(key.size());
+        while (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+        if (rest.empty() || rest.front() != '=')
+            continue;
+        rest.remove_prefix(1);
+        while (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+        return std::string(rest);
+    }
+    return {};
+}
+
+} // namespace
+
+LoginItem& loginItem()
+{
+    if (LoginItem* item = installed())
+        return *item;
+    static XdgAutostart autostart(
+        XdgAutostart::standardFolder(), "lexora.desktop", "Lexora", currentExecutable());
+    return autostart;
+}
+
+void installLoginItem(LoginItem* item) { installed() = item; }
+
+XdgAutostart::XdgAutostart(
+    std::filesystem::path folder, std::string fileName, std::string name, std::filesystem::path executable)
+    : folder_(std::move(folder))
+    , fileName_(std::move(fileName))
+    , name_(std::move(name))
+    , executable_(std::move(executable))
+{
+}
+
+std::filesystem::path XdgAutostart::standardFolder()
+{
+    return base::xdgConfigHome() / "autostart";
+}
+
+std::string XdgAutostart::quotedExecArgument(const std::string& argument)
+{
+    // Inside double quotes `"`, `` ` ``, `$` and `\` take a backslash; the value itself is then
+    // a desktop-entry string, whose own escape doubles every backslash; `%` is a field code
+    // everywhere and is written `%%`.
+    std::string quoted = "\"";
+    for (char c : argument) {
+        switch (c) {
+        case '"':
+        case '`':
+        case '$':
+            quoted += "\\\\";
+            quoted += c;
+            break;
+        case '\\':
+            quoted += "\\\\\\\\";
+            break;
+        case '%':
+            quoted += "%%";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string XdgAutostart::entryText() const
+{
+    std::string text;
+    text += "[Desktop Entry]\n";
+    text += "Type=Application\n";
+    text += "Name=" + name_ + "\n";
+    text += "Exec=" + quotedExecArgument(executable_.string()) + "\n";
+    text += "Terminal=false\n";
+    text += "X-GNOME-Autostart-enabled=true\n";
+    return text;
+}
+
+LoginItemStatus XdgAutostart::status() const
+{
+    bool found = false;
+    std::string text = readFile(file(), found);
+    if (!found)
+        return LoginItemStatus::notRegistered;
+    // The user may have switched the entry off in the desktop's own settings.
+    if (keyValue(text, "Hidden") == "true" || keyValue(text, "X-GNOME-Autostart-enabled") == "false")
+        return LoginItemStatus::notRegistered;
+    return LoginItemStatus::enabled;
+}
+
+void XdgAutostart::registerItem()
+{
+    if (executable_.empty())
+        throw LoginItemError("the program's own executable is unknown");
+    try {
+        base::writeFileAtomically(file(), entryText());
+    } catch (const base::FileWriteError& error) {
+        throw LoginItemError(error.what());
+    }
+}
+
+void XdgAutostart::unregisterItem()
+{
+    std::error_code ec;
+    std::filesystem::remove(file(), ec);
+    if (ec)
+        throw LoginItemError("cannot remove " + file().string() + ": " + ec.message());
+}
+
+} // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+
+struct _XDisplay;
+typedef struct _XDisplay Display;
+
+namespace platform {
+
+// The privacy-guarded facilities the program asks about.
+enum class Privacy {
+    accessibility,
+    postEvents,
+    inputMonitoring,
+    microphone,
+    screenRecording,
+    speechRecognition
+};
+
+enum class PrivacyState { granted, denied, notDetermined };
+
+// What the desktop in use really lets this process do, and how to ask for more.
+class PrivacyAccess {
+public:
+    virtual ~PrivacyAccess() = default;
+
+    // Read without asking the user; answered anew at every call.
+    virtual PrivacyState state(Privacy privacy) = 0;
+    // Asks the desktop for the facility; `answer` gets whether it is granted now. It may be
+    // called before `request` returns or later on the main thread.
+    virtual void request(Privacy privacy, std::function<void(bool granted)> answer) = 0;
+    // Opens the desktop's settings for the facility; false when the desktop has none.
+    virtual bool openSettings(Privacy privacy) = 0;
+};
+
+// The backend of this process: the Linux one below, or what a test installed (nullptr restores).
+PrivacyAccess& privacyAccess();
+void installPrivacyAccess(PrivacyAccess* access);
+
+// Linux has no privacy prompts: a facility is granted when the mechanism that the program uses
+// for it is there (accessibility: the AT-SPI bus answers; posting events: XTest; watching input:
+// XRecord or XInput; screen capture: an X display; microphone: a PulseAudio or PipeWire socket;
+// speech recognition: never). A request only reads the state again; no settings pane exists.
+class LinuxPrivacyAccess final : public PrivacyAccess {
+public:
+    // `display` is the X connection to ask (nullptr: no X server); by default the shared one.
+    LinuxPrivacyAccess();
+    explicit LinuxPrivacyAccess(Display* display);
+
+    PrivacyState state(Privacy privacy) override;
+    void request(Privacy privacy, std::function<void(bool granted)> answer) override;
+    bool openSettings(Privacy privacy) override;
+
+private:
+    Display* display() const;
+
+    bool shared_;
+    Display* display_ = nullptr;
+};
+
+} // namespace platform

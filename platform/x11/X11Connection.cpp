@@ -1,0 +1,40 @@
+#include "platform/x11/X11Connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+namespace platform {
+
+Display* sharedX11Display()
+{
+    static Display* display = []() -> Display* {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name)
+            return nullptr;
+        return XOpenDisplay(name);
+    }();
+    return display;
+}
+
+} // namespace platform
+
+namespace platform {
+
+void x11ShowOnAllDesktops(Display* display, unsigned long window)
+{
+    if (!display || !window)
+        return;
+    unsigned long allDesktops = 0xFFFFFFFFul;
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+        PropModeReplace, reinterpret_cast<unsigned char*>(&allDesktops), 1);
+    Atom states[] = {XInternAtom(display, "_NET_WM_STATE_STICKY", False),
+        XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+        XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+        PropModeAppend, reinterpret_cast<unsigned char*>(states), 3);
+    XFlush(display);
+}
+
+} // namespace platform

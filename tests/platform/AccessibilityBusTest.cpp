@@ -1,0 +1,144 @@
+#include "platform/permissions/PrivacyAccess.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+#include <thread>
+#include <unistd.h>
+
+using platform::Privacy;
+using platform::PrivacyState;
+
+namespace {
+
+// A private message bus; `address()` is empty when dbus-daemon could not start.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        // No service directories: nothing on this bus starts on demand.
+        config_.write("bus.conf",
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+            "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+            "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+            "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+            "</busconfig>\n");
+        std::string configArgument = "--config-file=" + (config_ / "bus.conf").string();
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            std::string printAddress = "--print-address=" + std::to_string(fds[1]);
+            ::execlp("dbus-daemon", "dbus-daemon", configArgument.c_str(), "--nofork", printAddress.c_str(),
+                static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char buffer[512] = {};
+        ssize_t got = pid_ > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : -1;
+        ::close(fds[0]);
+        if (got > 0) {
+            address_.assign(buffer, size_t(got));
+            while (!address_.empty() && address_.back() == '\n')
+                address_.pop_back();
+        }
+    }
+    ~PrivateBus()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    test::TempDir config_;
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
+// Plays the accessibility launcher: answers org.a11y.Bus.GetAddress on the session bus.
+class AccessibilityLauncher {
+public:
+    AccessibilityLauncher(const std::string& sessionAddress, std::string answer)
+        : answer_(std::move(answer))
+    {
+        if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, sessionAddress.c_str()) < 0
+            || sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0
+            || sd_bus_add_object_vtable(bus_, nullptr, "/org/a11y/bus", "org.a11y.Bus", kVtable, this) < 0
+            || sd_bus_request_name(bus_, "org.a11y.Bus", 0) < 0)
+            return;
+        ready_ = true;
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                int processed = sd_bus_process(bus_, nullptr);
+                if (processed == 0)
+                    sd_bus_wait(bus_, 50'000);
+                else if (processed < 0)
+                    break;
+            }
+        });
+    }
+    ~AccessibilityLauncher()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        sd_bus_flush_close_unref(bus_);
+    }
+    bool ready() const { return ready_; }
+
+private:
+    static int getAddress(sd_bus_message* call, void* self, sd_bus_error*)
+    {
+        return sd_bus_reply_method_return(
+            call, "s", static_cast<AccessibilityLauncher*>(self)->answer_.c_str());
+    }
+
+    static constexpr sd_bus_vtable kVtable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("GetAddress", "", "s", getAddress, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_VTABLE_END,
+    };
+
+    std::string answer_;
+    sd_bus* bus_ = nullptr;
+    bool ready_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST(AccessibilityBus, GrantedExactlyWhenTheAccessibilityBusAnswers)
+{
+    PrivateBus session;
+    PrivateBus accessibility;
+    if (session.address().empty() || accessibility.address().empty())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
+    platform::LinuxPrivacyAccess access;
+
+    // Nobody on the session bus knows the accessibility bus.
+    EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
+    {
+        AccessibilityLauncher launcher(session.address(), accessibility.address());
+        ASSERT_TRUE(launcher.ready());
+        EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
+    }
+    {
+        AccessibilityLauncher launcher(session.address(), "unix:path=/nonexistent/at-spi-bus");
+        ASSERT_TRUE(launcher.ready());
+        EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
+    }
+}

@@ -1,0 +1,44 @@
+#include "platform/permissions/PrivacyAccess.h"
+
+// gtest before Xlib: Xlib's None macro breaks gtest's headers.
+#include <gtest/gtest.h>
+
+#include "tests/platform/XvfbServer.h"
+
+using platform::Privacy;
+using platform::PrivacyState;
+
+TEST(LinuxPrivacyAccess, ReportsWhatTheXServerOffers)
+{
+    test::XvfbServer server;
+    if (!server.display())
+        GTEST_SKIP() << "Xvfb is not available";
+    platform::LinuxPrivacyAccess access(server.display());
+    // Xvfb carries XTEST and XInput.
+    EXPECT_EQ(access.state(Privacy::postEvents), PrivacyState::granted);
+    EXPECT_EQ(access.state(Privacy::inputMonitoring), PrivacyState::granted);
+    EXPECT_EQ(access.state(Privacy::screenRecording), PrivacyState::granted);
+    EXPECT_EQ(access.state(Privacy::speechRecognition), PrivacyState::denied);
+}
+
+TEST(LinuxPrivacyAccess, RequestAnswersTheStateAndThereIsNoSettingsPane)
+{
+    platform::LinuxPrivacyAccess access(nullptr);
+    for (Privacy privacy : {Privacy::accessibility, Privacy::postEvents, Privacy::inputMonitoring,
+             Privacy::microphone, Privacy::screenRecording, Privacy::speechRecognition}) {
+        std::optional<bool> answer;
+        access.request(privacy, [&](bool granted) { answer = granted; });
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, access.state(privacy) == PrivacyState::granted);
+        EXPECT_FALSE(access.openSettings(privacy));
+        EXPECT_NE(access.state(privacy), PrivacyState::notDetermined);
+    }
+}
+
+TEST(LinuxPrivacyAccess, WithoutAnXServerNothingThatNeedsOneIsGranted)
+{
+    platform::LinuxPrivacyAccess access(nullptr);
+    EXPECT_EQ(access.state(Privacy::postEvents), PrivacyState::denied);
+    EXPECT_EQ(access.state(Privacy::inputMonitoring), PrivacyState::denied);
+    EXPECT_EQ(access.state(Privacy::screenRecording), PrivacyState::denied);
+}
