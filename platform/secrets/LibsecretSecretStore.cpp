@@ -46,8 +46,8 @@ struct ErrorHolder {
 void removeSuperseded(const std::string& service, const std::string& account, const std::string& secret)
 {
     ErrorHolder holder;
-    GList* found = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &holder.error,
-        "service", service.c_str(), "account", account.c_str(), nullptr);
+    GList* found = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &holder.error, "service",
+        service.c_str(), "account", account.c_str(), nullptr);
     bool kept = false;
     for (GList* at = found; at; at = at->next) {
         auto* retrievable = static_cast<SecretRetrievable*>(at->data);

@@ -141,16 +141,22 @@ TEST(Storage, ANumberWithoutAJsonFormIsAFailedSaveNotADamagedRow)
     const double nan = std::nan(""), inf = HUGE_VAL;
     auto ratio = SettingKey<double>::json(
         "ratio", 1.0, [](const double& v) { return base::Json(v); },
-        [](const base::Json& j) { return j.is_number() ? std::optional<double>(j.get<double>()) : std::nullopt; });
+        [](const base::Json& j) {
+            return j.is_number() ? std::optional<double>(j.get<double>()) : std::nullopt;
+        });
     struct Case {
         const char* name;
         const char* row;
         std::function<void(Storage&)> save;
     } cases[] = {
         {"panel spot x NaN", "panel.spot",
-            [&](Storage& s) { s.saveSetting(SettingKeys::panelSpot(), PanelSpot{nan, 0.2}); }},
+            [&](Storage& s) {
+                s.saveSetting(SettingKeys::panelSpot(), PanelSpot{nan, 0.2});
+            }},
         {"panel spot top infinite", "panel.spot",
-            [&](Storage& s) { s.saveSetting(SettingKeys::panelSpot(), PanelSpot{0.5, -inf}); }},
+            [&](Storage& s) {
+                s.saveSetting(SettingKeys::panelSpot(), PanelSpot{0.5, -inf});
+            }},
         {"JSON key with an infinity", "ratio", [&](Storage& s) { s.saveSetting(ratio, inf); }},
     };
     for (const Case& c : cases) {
