@@ -295,6 +295,8 @@ TEST_F(AnthropicProviderTest, MissingOrUnusableKeySendsNothing)
         {"sk-good\nX-Injected: 1", LLMError::unauthorized()},
         {"sk-good\r", LLMError::unauthorized()},
         {std::string("sk\0x", 4), LLMError::unauthorized()},
+        {"sk-good\x7F", LLMError::unauthorized()},
+        {"sk-good\u0085next", LLMError::unauthorized()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.logKind());
