@@ -215,6 +215,8 @@ struct DataDetector::Patterns {
     base::Regex link{linkPattern()};
     // 2024-05-12, 2024-05-12T10:30(:00)
     base::Regex isoDate{R"((?<![\p{N}\-])(\d{4})-(\d{2})-(\d{2})(?:[T ]\d{2}:\d{2}(?::\d{2})?)?(?![\p{N}]|-\p{N}))"};
+    // 2024/05/12, 2024.5.12
+    base::Regex yearFirstDate{R"((?<![\p{N}.,/\-])(\d{4})([./])(\d{1,2})\2(\d{1,2})(?![\p{N}]|[.,/\-]\p{N}))"};
     // 12.05.2024, 12/05/24, 12-05-2024, optionally with a time
     base::Regex numericDate{R"((?<![\p{N}.,/\-])(\d{1,2})([./\-])(\d{1,2})\2(\d{4}|\d{2})(?:,?\s+(?:в\s+)?\d{1,2}:\d{2})?)"
                             R"((?![\p{N}]|[.,/\-]\p{N}))"};
@@ -263,6 +265,9 @@ std::vector<DataMatch> DataDetector::dates(std::string_view text) const
         return found;
     for (const auto& match : patterns_->isoDate.allMatches(text))
         if (isMonth(number(text, match, 2)) && isDay(number(text, match, 3)))
+            add(match);
+    for (const auto& match : patterns_->yearFirstDate.allMatches(text))
+        if (isMonth(number(text, match, 3)) && isDay(number(text, match, 4)))
             add(match);
     for (const auto& match : patterns_->numericDate.allMatches(text)) {
         int first = number(text, match, 1);

@@ -74,6 +74,7 @@ TEST(TextDetector, ArithmeticDatesPhonesAndQuantities)
     // A whole date reads as arithmetic without the detector.
     EXPECT_FALSE(TextDetector::analyze("12/05/2024").math);
     EXPECT_FALSE(TextDetector::analyze("12.05.2024").math);
+    EXPECT_FALSE(TextDetector::analyze("2024/05/12").math);
 
     // A phone whose digits are all the text's digits is no subtraction.
     auto phone = TextDetector::analyze("+7-916-123-45-67");
