@@ -109,6 +109,8 @@ TEST(DataDetector, FindsWhatEachTextHolds)
         {"221B Baker Street, London NW1 6XE", {"address:221B Baker Street, London NW1 6XE"}},
         {"1600 Amphitheatre Parkway, Mountain View, CA 94043",
          {"address:1600 Amphitheatre Parkway, Mountain View, CA 94043"}},
+        {"1600 Pennsylvania Avenue NW, Washington, DC 20500",
+         {"address:1600 Pennsylvania Avenue NW, Washington, DC 20500"}},
         {"Приезжай на ул. 8 Марта, 10 вечером", {"address:ул. 8 Марта, 10"}},
     };
     for (const auto& c : cases)
