@@ -181,6 +181,18 @@ bool mayHoldDate(std::string_view text)
     return std::any_of(text.begin(), text.end(), isAsciiDigit);
 }
 
+// Four digits and a "/" or "." right after them: the start of a year-first date.
+bool mayHoldYearFirstDate(std::string_view text)
+{
+    int digits = 0;
+    for (char c : text) {
+        if ((c == '/' || c == '.') && digits == 4)
+            return true;
+        digits = isAsciiDigit(c) ? digits + 1 : 0;
+    }
+    return false;
+}
+
 bool isPhonePunctuation(char32_t c)
 {
     switch (c) {
@@ -266,9 +278,10 @@ std::vector<DataMatch> DataDetector::dates(std::string_view text) const
     for (const auto& match : patterns_->isoDate.allMatches(text))
         if (isMonth(number(text, match, 2)) && isDay(number(text, match, 3)))
             add(match);
-    for (const auto& match : patterns_->yearFirstDate.allMatches(text))
-        if (isMonth(number(text, match, 3)) && isDay(number(text, match, 4)))
-            add(match);
+    if (mayHoldYearFirstDate(text))
+        for (const auto& match : patterns_->yearFirstDate.allMatches(text))
+            if (isMonth(number(text, match, 3)) && isDay(number(text, match, 4)))
+                add(match);
     for (const auto& match : patterns_->numericDate.allMatches(text)) {
         int first = number(text, match, 1);
         int second = number(text, match, 3);
