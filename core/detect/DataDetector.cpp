@@ -221,6 +221,29 @@ bool mayHoldPhone(std::string_view text)
     return false;
 }
 
+// The number as written up to its last digit before an extension ("доб. 123", "ext. 12"). The
+// extension is dialled once the call connects; left in, its digits would run on into the
+// subscriber's number and call someone else.
+std::string withoutExtension(const std::string& raw, const pn::PhoneNumber& number)
+{
+    if (!number.has_extension() || number.extension().empty())
+        return raw;
+    auto characters = base::graphemes(raw);
+    size_t end = characters.size();
+    size_t extensionDigits = number.extension().size();
+    while (end > 0 && extensionDigits > 0) {
+        if (base::isNumber(characters[end - 1]))
+            --extensionDigits;
+        --end;
+    }
+    while (end > 0 && !base::isNumber(characters[end - 1]))
+        --end;
+    if (end == 0)
+        return raw;
+    const std::string_view last = characters[end - 1];
+    return raw.substr(0, static_cast<size_t>(last.data() - raw.data()) + last.size());
+}
+
 } // namespace
 
 struct DataDetector::Patterns {
@@ -319,8 +342,8 @@ std::vector<DataMatch> DataDetector::phoneNumbers(std::string_view text) const
         DataMatch item;
         item.kind = DataMatch::Kind::phoneNumber;
         item.offset = static_cast<size_t>(match.start());
-        item.length = static_cast<size_t>(match.length());
-        item.phoneNumber = match.raw_string();
+        item.phoneNumber = withoutExtension(match.raw_string(), match.number());
+        item.length = item.phoneNumber.size();
         found.push_back(std::move(item));
     }
     return found;

@@ -81,6 +81,9 @@ TEST(DataDetector, FindsWhatEachTextHolds)
         {"8-916-123-45-67", {"phone:8-916-123-45-67"}},
         {"Звоните: +1 650 253 0000 или +44 20 7946 0958",
          {"phone:+1 650 253 0000", "phone:+44 20 7946 0958"}},
+        // An extension is no part of the number that is dialled.
+        {"+7 916 123-45-67 доб. 123", {"phone:+7 916 123-45-67"}},
+        {"+1 650 253 0000 ext. 12, office", {"phone:+1 650 253 0000"}},
         // Dates: numeric, ISO, with month names.
         {"12.05.2024", {"date:12.05.2024"}},
         {"12/05/2024", {"date:12/05/2024"}},

@@ -62,6 +62,7 @@ TEST(TextDetector, LinksAndMail)
     auto both = TextDetector::analyze("Сайт https://example.com, тел. +7 495 123-45-67");
     EXPECT_EQ(both.url, "https://example.com");
     EXPECT_EQ(both.phone, "+7 495 123-45-67");
+    EXPECT_EQ(TextDetector::analyze("8 (495) 123-45-67 доб. 4512").phone, "8 (495) 123-45-67");
 }
 
 TEST(TextDetector, ArithmeticDatesPhonesAndQuantities)
