@@ -229,17 +229,18 @@ TEST_F(ErrorReporterTest, AReportFromAnotherThreadIsSentByTheMainThread)
 
 TEST_F(ErrorReporterTest, AFailingServerKeepsTheEventForALaterRound)
 {
-    server.onSequence("POST", "/events",
-                      {test::ServerReply::text(503, "busy"), test::ServerReply::text(200, "{}")});
+    // Busy until told otherwise: a retry inside the first flush must not reach a healthy server.
+    server.on("POST", "/events", test::ServerReply::text(503, "busy"));
     ErrorReporter::setEnabled(true);
     ErrorReporter::report("сервер занят", ErrorReporter::Level::error, "a", {}, Policy::always);
     EXPECT_FALSE(ErrorReporter::flush(5s));
     EXPECT_EQ(outboxCount(".json"), 1u);
+    server.on("POST", "/events", test::ServerReply::text(200, "{}"));
     EXPECT_TRUE(ErrorReporter::flush(5s));
     EXPECT_EQ(outboxCount(".json"), 0u);
     auto sent = events();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0]["event_id"], sent[1]["event_id"]);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent.front()["event_id"], sent.back()["event_id"]);
 }
 
 TEST_F(ErrorReporterTest, FlushGivesUpAtItsTimeOut)
