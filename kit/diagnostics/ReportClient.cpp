@@ -73,9 +73,12 @@ Delivery post(const std::string& endpoint, const std::string& body, std::chrono:
 
 ReportClient::~ReportClient() { close(); }
 
-uint64_t ReportClient::start(Options options)
+bool ReportClient::start(Options options, uint64_t ticket)
 {
     std::lock_guard lifecycle(lifecycle_);
+    if (ticket < newestTicket_)
+        return false;
+    newestTicket_ = ticket;
     closeLocked();
     std::error_code ignored;
     std::filesystem::create_directories(options.outbox, ignored);
@@ -92,7 +95,8 @@ uint64_t ReportClient::start(Options options)
         outboxEmpty_ = true;
     }
     sender_ = std::jthread([this](std::stop_token stop) { run(stop); });
-    return ++generation_;
+    runningTicket_ = ticket;
+    return true;
 }
 
 void ReportClient::configureScope(const std::function<void(ReportScope&)>& configure)
@@ -107,10 +111,10 @@ void ReportClient::close()
     closeLocked();
 }
 
-void ReportClient::closeIfStartedBy(uint64_t generation)
+void ReportClient::closeIfStartedBy(uint64_t ticket)
 {
     std::lock_guard lifecycle(lifecycle_);
-    if (generation == generation_)
+    if (ticket == runningTicket_)
         closeLocked();
 }
 

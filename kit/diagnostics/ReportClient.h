@@ -52,15 +52,17 @@ public:
     ReportClient(const ReportClient&) = delete;
     ReportClient& operator=(const ReportClient&) = delete;
 
-    // Returns once configured; nothing is sent before the first `sendPending`. The result names
-    // this start for `closeIfStartedBy`.
-    uint64_t start(Options options);
+    // Returns once configured; nothing is sent before the first `sendPending`. `ticket` names
+    // this start (tickets rise with every switch-on): a start older than one already made is
+    // refused, so a slow, abandoned switch-on cannot replace a newer client. Returns whether
+    // the client now runs under this ticket.
+    bool start(Options options, uint64_t ticket);
     void configureScope(const std::function<void(ReportScope&)>& configure);
     // Stops sending; what is in the outbox stays there. A later start works again.
     void close();
-    // Closes only when the running client is the one that start made: a late close of an
-    // abandoned start must not stop a newer one.
-    void closeIfStartedBy(uint64_t generation);
+    // Closes only when the running client is the one that this ticket started: a late close of
+    // an abandoned or switched-off start must not stop a newer one.
+    void closeIfStartedBy(uint64_t ticket);
     bool isStarted() const;
 
     void addBreadcrumb(ReportBreadcrumb breadcrumb);
@@ -84,7 +86,8 @@ private:
     void closeLocked();
 
     std::mutex lifecycle_; // start and close, one at a time
-    uint64_t generation_ = 0;
+    uint64_t newestTicket_ = 0;  // the highest ticket a start was asked with
+    uint64_t runningTicket_ = 0; // the ticket of the running client
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     std::condition_variable roundDone_;

@@ -1,6 +1,7 @@
 #include "tests/kit/diagnostics/ReporterFixture.h"
 
 #include "base/Text.h"
+#include "kit/diagnostics/ReportClient.h"
 #include "kit/diagnostics/ReportGate.h"
 #include "kit/diagnostics/ReportsConsent.h"
 #include "kit/diagnostics/SystemInfo.h"
@@ -321,6 +322,44 @@ TEST(ReportGate, ASwitchOffOvertakesTheStartInProgress)
     ASSERT_TRUE(again);
     EXPECT_EQ(gate.finishTurningOn(*again), std::vector<int>{});
     EXPECT_TRUE(gate.admit(4));
+}
+
+TEST(ReportGate, SwitchingOffNamesTheTicketThatTurnedItOn)
+{
+    orvane::ReportGate<int> gate(2);
+    auto ticket = gate.beginTurningOn();
+    ASSERT_TRUE(gate.finishTurningOn(*ticket));
+    auto before = gate.switchOff();
+    EXPECT_EQ(before.current, orvane::ReportGate<int>::Switch::on);
+    EXPECT_EQ(before.onTicket, *ticket);
+    EXPECT_EQ(gate.switchOff().current, orvane::ReportGate<int>::Switch::off);
+    gate.reset();
+    EXPECT_GT(gate.beginTurningOn(), ticket); // tickets never repeat
+}
+
+// Switch-ons and switch-offs from several threads reach the client out of order; a late one
+// must never stop or replace the client of a newer switch-on.
+TEST(ReportClient, LateStartsAndClosesLeaveTheNewestClientRunning)
+{
+    test::TempDir dir;
+    auto options = [&] {
+        orvane::ReportClient::Options made;
+        made.outbox = dir.path() / "reports";
+        made.captureCrashes = false;
+        return made;
+    };
+    orvane::ReportClient client;
+    ASSERT_TRUE(client.start(options(), 2));
+    EXPECT_FALSE(client.start(options(), 1)); // an abandoned older switch-on arrives late
+    EXPECT_TRUE(client.isStarted());
+    client.closeIfStartedBy(1);               // ... and cleans up after itself
+    EXPECT_TRUE(client.isStarted());
+    client.closeIfStartedBy(2);
+    EXPECT_FALSE(client.isStarted());
+    EXPECT_TRUE(client.start(options(), 3));
+    client.closeIfStartedBy(2); // the close of an earlier "on" that a newer start overtook
+    EXPECT_TRUE(client.isStarted());
+    client.close();
 }
 
 // --- crashes
