@@ -215,6 +215,23 @@ TEST_F(ErrorReporterTest, BreadcrumbsAreRecordedOnlyWhileOn)
     EXPECT_NE(attached.find("включены"), std::string::npos);
 }
 
+TEST_F(ErrorReporterTest, BreadcrumbsKeepTheLatestHundredFiftyRedactedAndCut)
+{
+    ErrorReporter::setEnabled(true); // its own line is the first breadcrumb
+    for (int i = 0; i < 159; ++i)
+        Log::info("крошка " + std::to_string(i));
+    Log::warn("/home/anna/" + std::string(400, 'x'));
+    ErrorReporter::report("с крошками", ErrorReporter::Level::error, "a", {}, Policy::always);
+    ASSERT_TRUE(ErrorReporter::flush(5s));
+    ASSERT_EQ(server.requestCount(), 1u);
+    base::Json crumbs = events()[0]["breadcrumbs"]["values"];
+    ASSERT_EQ(crumbs.size(), 150u);
+    EXPECT_EQ(crumbs.front()["message"], "крошка 10");
+    EXPECT_EQ(crumbs.front()["category"], "log");
+    EXPECT_EQ(crumbs.back()["message"], "~/" + std::string(298, 'x') + "…");
+    EXPECT_EQ(crumbs.back()["level"], "warning");
+}
+
 TEST_F(ErrorReporterTest, AReportFromAnotherThreadIsSentByTheMainThread)
 {
     ErrorReporter::setEnabled(true);
