@@ -105,8 +105,10 @@ std::string signalName(int signal)
 ReportFrame parseFrame(std::string_view line)
 {
     ReportFrame frame;
-    auto open = line.find('(');
+    // The symbol is the last parenthesised group before the address: a module path may hold
+    // parentheses of its own.
     auto bracket = line.rfind('[');
+    auto open = line.rfind('(', bracket == std::string_view::npos ? std::string_view::npos : bracket);
     if (bracket != std::string_view::npos) {
         auto close = line.find(']', bracket);
         frame.instructionAddress = std::string(line.substr(bracket + 1, close == std::string_view::npos ? std::string_view::npos : close - bracket - 1));

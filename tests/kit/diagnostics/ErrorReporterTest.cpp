@@ -1,6 +1,7 @@
 #include "tests/kit/diagnostics/ReporterFixture.h"
 
 #include "base/Text.h"
+#include "kit/diagnostics/CrashCapture.h"
 #include "kit/diagnostics/ReportClient.h"
 #include "kit/diagnostics/ReportGate.h"
 #include "kit/diagnostics/ReportsConsent.h"
@@ -428,6 +429,34 @@ TEST_P(CrashTest, ACrashIsSentByTheNextStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashTest, ::testing::Values(CrashKind::crashSwitch, CrashKind::segfault));
+
+TEST(CrashCapture, CrashFilesBecomeFatalEventsOutermostFrameFirst)
+{
+    auto event = orvane::CrashCapture::parse("lexora-crash 1\nsignal 6\ntime 1700000000\n"
+                                             "release Lexora@1.0+7\nenvironment production\n"
+                                             "reason Проверка\nframes\n"
+                                             "/home/anna/My (copy)/lexora(_Z4failv+0x1c) [0x5555]\n"
+                                             "/usr/lib/libc.so.6(+0x2a1ca) [0x7f01]\n"
+                                             "[0x7f02]\n");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->level, orvane::ReportLevel::fatal);
+    EXPECT_EQ(event->release, "Lexora@1.0+7");
+    EXPECT_EQ(event->environment, "production");
+    EXPECT_EQ(event->timestamp, std::chrono::system_clock::time_point(1'700'000'000s));
+    ASSERT_EQ(event->exceptions.size(), 1u);
+    EXPECT_EQ(event->exceptions[0].type, "SIGABRT");
+    EXPECT_EQ(event->exceptions[0].value, "Проверка");
+    std::vector<std::string> frames; // "package | function | address"
+    for (const auto& frame : event->exceptions[0].stacktrace->frames)
+        frames.push_back(frame.package.value_or("-") + " | " + frame.function.value_or("-") + " | "
+                         + frame.instructionAddress.value_or("-"));
+    EXPECT_EQ(frames, (std::vector<std::string>{
+                          "- | - | 0x7f02",
+                          "/usr/lib/libc.so.6 | +0x2a1ca | 0x7f01",
+                          "/home/anna/My (copy)/lexora | _Z4failv+0x1c | 0x5555",
+                      }));
+    EXPECT_FALSE(orvane::CrashCapture::parse("something else"));
+}
 
 TEST_F(ErrorReporterTest, CrashFilesStayUnsentWithoutConsent)
 {
