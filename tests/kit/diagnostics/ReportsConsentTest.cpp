@@ -3,6 +3,8 @@
 #include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/diagnostics/ReportsConsent.h"
 
+#include <cstdlib>
+
 namespace ErrorReporter = orvane::ErrorReporter;
 namespace Texts = orvane::DiagnosticsTexts;
 
@@ -34,6 +36,43 @@ TEST(DiagnosticsTexts, OnboardingExplanationAddsTheSettingsSentence)
         + Texts::formatted(Texts::localized("You can turn this off in Settings → %@."), "Общие");
     EXPECT_EQ(orvane::ReportsConsent::onboardingExplanation("Общие"), expected);
     EXPECT_TRUE(expected.ends_with("Общие."));
+}
+
+// The consent texts reach their translations under a Russian locale and stay English otherwise.
+TEST(DiagnosticsTexts, ConsentTextsFollowTheLocale)
+{
+    const char* saved = std::getenv("LC_ALL");
+    std::string previous = saved ? saved : "";
+    struct Case {
+        const char* locale;
+        std::vector<std::string> expected;
+    };
+    std::string name = orvane::Log::appName();
+    const Case cases[] = {
+        {"ru_RU.UTF-8",
+         {"Отправлять отчёты об ошибках", "Помогите улучшить " + name,
+          "Если что-то сломается, разработчик получит технический отчёт: модель компьютера, версии, состояние "
+          "приложения, журнал событий. Ваши тексты, записи и файлы не отправляются никогда.",
+          "Это можно выключить в Настройках → Общие."}},
+        {"en_GB.UTF-8",
+         {"Send error reports", "Help improve " + name,
+          "If something breaks, the developer gets a technical report: Mac model, versions, app state, event log. "
+          "Your texts, recordings and files are never sent.",
+          "You can turn this off in Settings → Общие."}},
+    };
+    for (const auto& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        std::string onboarding = orvane::ReportsConsent::onboardingExplanation("Общие");
+        std::vector<std::string> texts = {orvane::ReportsConsent::settingsTitle(),
+                                          orvane::ReportsConsent::onboardingTitle(),
+                                          orvane::ReportsConsent::explanation(),
+                                          onboarding.substr(orvane::ReportsConsent::explanation().size() + 1)};
+        EXPECT_EQ(texts, c.expected) << c.locale;
+    }
+    if (saved)
+        setenv("LC_ALL", previous.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 class ReportsConsentTest : public test::ReporterTest {};
