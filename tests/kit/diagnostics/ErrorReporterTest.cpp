@@ -382,7 +382,7 @@ TEST(ReportClient, LateStartsAndClosesLeaveTheNewestClientRunning)
 
 // --- crashes
 
-enum class CrashKind { crashSwitch, segfault };
+enum class CrashKind { crashSwitch, segfault, uncaughtException };
 
 class CrashTest : public test::ReporterTest, public ::testing::WithParamInterface<CrashKind> {};
 
@@ -392,22 +392,37 @@ TEST_P(CrashTest, ACrashIsSentByTheNextStart)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (GetParam() == CrashKind::crashSwitch) {
+        switch (GetParam()) {
+        case CrashKind::crashSwitch:
             // Both switches given: the crash path wins.
             orvane::ReportsTestCommands::run({"lexora", "--send-test-report", "--crash"}, [] { _exit(3); },
                                              [](const std::string&) {});
             loop.advance(1s);
-        } else {
+            break;
+        case CrashKind::segfault:
             ErrorReporter::setEnabled(true);
             raise(SIGSEGV);
+            break;
+        case CrashKind::uncaughtException: {
+            ErrorReporter::setEnabled(true);
+            std::thread([] { throw std::runtime_error("сбой в /home/anna/x"); }).join();
+            break;
+        }
         }
         _exit(0);
     }
+    struct Expected {
+        int signal;
+        const char* type;
+        const char* value;
+    };
+    Expected expected = GetParam() == CrashKind::crashSwitch ? Expected{SIGABRT, "SIGABRT", "Проверка отчёта о падении (--crash)"}
+        : GetParam() == CrashKind::segfault                  ? Expected{SIGSEGV, "SIGSEGV", "Fatal signal 11"}
+                                                             : Expected{SIGABRT, "SIGABRT", "std::runtime_error: сбой в ~/x"};
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    int signal = GetParam() == CrashKind::crashSwitch ? SIGABRT : SIGSEGV;
-    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(WTERMSIG(status), expected.signal);
     EXPECT_EQ(outboxCount(".crash"), 1u);
     EXPECT_EQ(server.requestCount(), 0u);
 
@@ -420,15 +435,14 @@ TEST_P(CrashTest, ACrashIsSentByTheNextStart)
     EXPECT_EQ(event["level"], "fatal");
     EXPECT_EQ(event["environment"], "development");
     const auto& exception = event["exception"]["values"][0];
-    EXPECT_EQ(exception["type"], signal == SIGABRT ? "SIGABRT" : "SIGSEGV");
-    if (signal == SIGABRT) {
-        EXPECT_EQ(exception["value"], "Проверка отчёта о падении (--crash)");
-    }
+    EXPECT_EQ(exception["type"], expected.type);
+    EXPECT_EQ(exception["value"], expected.value);
     EXPECT_GT(exception["stacktrace"]["frames"].size(), 2u);
     EXPECT_TRUE(event["contexts"].contains("mac"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CrashTest, ::testing::Values(CrashKind::crashSwitch, CrashKind::segfault));
+INSTANTIATE_TEST_SUITE_P(Signals, CrashTest, ::testing::Values(CrashKind::crashSwitch, CrashKind::segfault,
+                                                                   CrashKind::uncaughtException));
 
 TEST(CrashCapture, CrashFilesBecomeFatalEventsOutermostFrameFirst)
 {
