@@ -93,6 +93,7 @@ bool ReportClient::start(Options options, uint64_t ticket)
         requested_ = 0;
         finished_ = 0;
         outboxEmpty_ = true;
+        refusedSinceFlush_ = false;
     }
     sender_ = std::jthread([this](std::stop_token stop) { run(stop); });
     runningTicket_ = ticket;
@@ -250,7 +251,9 @@ bool ReportClient::flush(std::chrono::milliseconds timeout)
     uint64_t target = ++requested_;
     wake_.notify_all();
     bool done = roundDone_.wait_for(lock, timeout, [&] { return finished_ >= target || !started_; });
-    return done && finished_ >= target && outboxEmpty_;
+    bool delivered = done && finished_ >= target && outboxEmpty_ && !refusedSinceFlush_;
+    refusedSinceFlush_ = false;
+    return delivered;
 }
 
 void ReportClient::discardOutbox(const std::filesystem::path& outbox)
@@ -286,19 +289,20 @@ void ReportClient::run(std::stop_token stop)
                 return;
             serving = requested_;
         }
-        bool emptied = sendRound(stop);
-        lastFailed = !emptied;
+        Round round = sendRound(stop);
+        lastFailed = !round.emptied;
         {
             std::lock_guard lock(mutex_);
             finished_ = std::max(finished_, serving);
-            outboxEmpty_ = emptied;
+            outboxEmpty_ = round.emptied;
+            refusedSinceFlush_ = refusedSinceFlush_ || round.refused;
         }
         roundDone_.notify_all();
     }
 }
 
 // Sends the outbox oldest first; stops at the first failure, keeping the rest for a later round.
-bool ReportClient::sendRound(std::stop_token stop)
+ReportClient::Round ReportClient::sendRound(std::stop_token stop)
 {
     std::filesystem::path outbox;
     std::string endpoint;
@@ -321,24 +325,23 @@ bool ReportClient::sendRound(std::stop_token stop)
             crash.eventId = base::newUUID();
         send(std::move(crash));
     }
+    Round round;
     for (const auto& file : outboxEvents(outbox)) {
         if (stop.stop_requested())
-            return false;
+            return round;
         auto body = readFile(file);
         if (!body) {
             continue;
         }
-        switch (post(endpoint, *body, timeout, stop)) {
-        case Delivery::sent:
-        case Delivery::rejected: {
-            std::error_code ignored;
-            std::filesystem::remove(file, ignored);
-            break;
-        }
-        case Delivery::failed: return false;
-        }
+        Delivery delivery = post(endpoint, *body, timeout, stop);
+        if (delivery == Delivery::failed)
+            return round;
+        round.refused = round.refused || delivery == Delivery::rejected;
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
     }
-    return outboxEvents(outbox).empty();
+    round.emptied = outboxEvents(outbox).empty();
+    return round;
 }
 
 } // namespace orvane

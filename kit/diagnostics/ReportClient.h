@@ -69,7 +69,8 @@ public:
     // Returns without waiting for the delivery.
     void captureMessage(const std::string& text, const std::function<void(ReportScope&)>& fill);
     // Waits until a sending round begun after the call has finished, or the time-out passed.
-    // Returns whether the outbox was empty at the end.
+    // Returns whether everything was delivered: the outbox empty at the end, and no event
+    // refused by the service since the previous flush (a refused event is dropped, not sent).
     bool flush(std::chrono::milliseconds timeout);
     // Starts a sending round for what waits in the outbox, crash files of earlier runs included
     // (they become events under the scope of that moment).
@@ -82,7 +83,11 @@ private:
     void send(ReportEvent event);
     void store(const ReportEvent& event);
     void run(std::stop_token stop);
-    bool sendRound(std::stop_token stop);
+    struct Round {
+        bool emptied = false;  // nothing waits in the outbox
+        bool refused = false;  // the service refused an event for good
+    };
+    Round sendRound(std::stop_token stop);
     void closeLocked();
 
     std::mutex lifecycle_; // start and close, one at a time
@@ -98,6 +103,7 @@ private:
     uint64_t requested_ = 0; // rounds asked for
     uint64_t finished_ = 0;  // the request number the last finished round served
     bool outboxEmpty_ = true;
+    bool refusedSinceFlush_ = false;
     std::jthread sender_;
 };
 

@@ -160,12 +160,18 @@ TEST_F(ReportsConsentTest, SendTestReportSendsOneReportWhateverTheConsent)
 
 TEST_F(ReportsConsentTest, SendTestReportSaysSoWhenTheReportDidNotLeave)
 {
-    server.on("POST", "/events", test::ServerReply::text(500, "down"));
-    CommandRun run = runCommands({"lexora", "--send-test-report"});
-    EXPECT_TRUE(run.handled);
-    EXPECT_EQ(run.quits, 1);
-    ASSERT_EQ(run.printed.size(), 1u);
-    EXPECT_TRUE(run.printed[0].starts_with("❌ не отправлено")) << run.printed[0];
+    // A service that is down keeps the report for later; one that refuses it (a wrong address
+    // or key) drops it. Neither is a sent report.
+    for (int status : {500, 401, 404}) {
+        orvane::DiagnosticsTesting::resetDiagnostics();
+        ErrorReporter::configure(server.url() + "/events");
+        server.on("POST", "/events", test::ServerReply::text(status, "no"));
+        CommandRun run = runCommands({"lexora", "--send-test-report"});
+        EXPECT_TRUE(run.handled);
+        EXPECT_EQ(run.quits, 1);
+        EXPECT_EQ(run.printed, std::vector<std::string>{"❌ не отправлено — проверь адрес Orvane Reports (DSN) и сеть"})
+            << status;
+    }
 }
 
 } // namespace
