@@ -1,11 +1,13 @@
 #include "kit/diagnostics/CrashCapture.h"
 
 #include "base/Text.h"
+#include "kit/diagnostics/Log.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <exception>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
@@ -31,6 +33,7 @@ char reason[512];
 std::atomic<size_t> reasonLength{0};
 struct sigaction previous[NSIG];
 bool installed = false;
+std::terminate_handler previousTerminate = nullptr;
 std::mutex installMutex;
 alignas(16) char alternateStack[64 * 1024];
 
@@ -89,6 +92,16 @@ void onFatalSignal(int signal, siginfo_t*, void*)
     raise(signal);
 }
 
+// An uncaught exception ends in abort(): its text becomes the reason the crash file carries.
+[[noreturn]] void onTerminate()
+{
+    if (auto error = std::current_exception())
+        setReason(Log::describe(error));
+    if (previousTerminate)
+        previousTerminate();
+    std::abort();
+}
+
 std::string signalName(int signal)
 {
     switch (signal) {
@@ -105,8 +118,10 @@ std::string signalName(int signal)
 ReportFrame parseFrame(std::string_view line)
 {
     ReportFrame frame;
-    auto open = line.find('(');
+    // The symbol is the last parenthesised group before the address: a module path may hold
+    // parentheses of its own.
     auto bracket = line.rfind('[');
+    auto open = line.rfind('(', bracket == std::string_view::npos ? std::string_view::npos : bracket);
     if (bracket != std::string_view::npos) {
         auto close = line.find(']', bracket);
         frame.instructionAddress = std::string(line.substr(bracket + 1, close == std::string_view::npos ? std::string_view::npos : close - bracket - 1));
@@ -157,6 +172,7 @@ void install(const std::filesystem::path& outbox, std::string_view release, std:
     sigemptyset(&action.sa_mask);
     for (int signal : kFatalSignals)
         sigaction(signal, &action, &previous[signal]);
+    previousTerminate = std::set_terminate(onTerminate);
     installed = true;
 }
 
@@ -167,6 +183,7 @@ void uninstall()
         return;
     for (int signal : kFatalSignals)
         sigaction(signal, &previous[signal], nullptr);
+    std::set_terminate(previousTerminate);
     installed = false;
 }
 

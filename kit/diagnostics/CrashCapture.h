@@ -10,7 +10,8 @@ namespace orvane::CrashCapture {
 
 // Installs handlers for the fatal signals (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT). A handler
 // writes a small crash file (signal, time, reason, backtrace) into `outbox` with
-// async-signal-safe calls only, then lets the signal end the process as it would have.
+// async-signal-safe calls only, then lets the signal end the process as it would have. An
+// uncaught exception leaves its description as the reason before it aborts.
 void install(const std::filesystem::path& outbox, std::string_view release, std::string_view environment);
 // Puts the previous handlers back.
 void uninstall();

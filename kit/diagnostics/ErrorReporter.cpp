@@ -133,8 +133,10 @@ void countAndSend(Pending pending, int limit)
 
 void switchOff()
 {
-    if (gate().switchOff() == Gate::Switch::on) {
-        client().close();
+    auto before = gate().switchOff();
+    if (before.current == Gate::Switch::on) {
+        // Only the client this "on" started: a switch-on that overtook us keeps its own.
+        client().closeIfStartedBy(before.onTicket);
         Log::info("Отчёты об ошибках выключены");
     }
 }
@@ -154,17 +156,18 @@ void switchOn()
     options.outbox = Log::directory() / "reports";
     options.beforeSend = [](ReportEvent event) { return scrub(std::move(event)); };
     options.beforeBreadcrumb = [](ReportBreadcrumb crumb) { return scrubBreadcrumb(std::move(crumb)); };
-    uint64_t started = client().start(std::move(options));
-    auto facts = SystemInfo::collect();
-    client().configureScope([&](ReportScope& scope) {
-        scope.contexts["mac"] = facts;
-        scope.tags["chip"] = SystemInfo::chip();
-        scope.tags["ram_gb"] = SystemInfo::ramGB();
-    });
+    if (client().start(std::move(options), *ticket)) {
+        auto facts = SystemInfo::collect();
+        client().configureScope([&](ReportScope& scope) {
+            scope.contexts["mac"] = facts;
+            scope.tags["chip"] = SystemInfo::chip();
+            scope.tags["ram_gb"] = SystemInfo::ramGB();
+        });
+    }
 
     auto queued = gate().finishTurningOn(*ticket);
     if (!queued) {
-        client().closeIfStartedBy(started);
+        client().closeIfStartedBy(*ticket);
         return;
     }
     Log::info("Отчёты об ошибках включены");

@@ -73,9 +73,12 @@ Delivery post(const std::string& endpoint, const std::string& body, std::chrono:
 
 ReportClient::~ReportClient() { close(); }
 
-uint64_t ReportClient::start(Options options)
+bool ReportClient::start(Options options, uint64_t ticket)
 {
     std::lock_guard lifecycle(lifecycle_);
+    if (ticket < newestTicket_)
+        return false;
+    newestTicket_ = ticket;
     closeLocked();
     std::error_code ignored;
     std::filesystem::create_directories(options.outbox, ignored);
@@ -90,9 +93,11 @@ uint64_t ReportClient::start(Options options)
         requested_ = 0;
         finished_ = 0;
         outboxEmpty_ = true;
+        refusedSinceFlush_ = false;
     }
     sender_ = std::jthread([this](std::stop_token stop) { run(stop); });
-    return ++generation_;
+    runningTicket_ = ticket;
+    return true;
 }
 
 void ReportClient::configureScope(const std::function<void(ReportScope&)>& configure)
@@ -107,10 +112,10 @@ void ReportClient::close()
     closeLocked();
 }
 
-void ReportClient::closeIfStartedBy(uint64_t generation)
+void ReportClient::closeIfStartedBy(uint64_t ticket)
 {
     std::lock_guard lifecycle(lifecycle_);
-    if (generation == generation_)
+    if (ticket == runningTicket_)
         closeLocked();
 }
 
@@ -246,7 +251,9 @@ bool ReportClient::flush(std::chrono::milliseconds timeout)
     uint64_t target = ++requested_;
     wake_.notify_all();
     bool done = roundDone_.wait_for(lock, timeout, [&] { return finished_ >= target || !started_; });
-    return done && finished_ >= target && outboxEmpty_;
+    bool delivered = done && finished_ >= target && outboxEmpty_ && !refusedSinceFlush_;
+    refusedSinceFlush_ = false;
+    return delivered;
 }
 
 void ReportClient::discardOutbox(const std::filesystem::path& outbox)
@@ -282,19 +289,20 @@ void ReportClient::run(std::stop_token stop)
                 return;
             serving = requested_;
         }
-        bool emptied = sendRound(stop);
-        lastFailed = !emptied;
+        Round round = sendRound(stop);
+        lastFailed = !round.emptied;
         {
             std::lock_guard lock(mutex_);
             finished_ = std::max(finished_, serving);
-            outboxEmpty_ = emptied;
+            outboxEmpty_ = round.emptied;
+            refusedSinceFlush_ = refusedSinceFlush_ || round.refused;
         }
         roundDone_.notify_all();
     }
 }
 
 // Sends the outbox oldest first; stops at the first failure, keeping the rest for a later round.
-bool ReportClient::sendRound(std::stop_token stop)
+ReportClient::Round ReportClient::sendRound(std::stop_token stop)
 {
     std::filesystem::path outbox;
     std::string endpoint;
@@ -317,24 +325,23 @@ bool ReportClient::sendRound(std::stop_token stop)
             crash.eventId = base::newUUID();
         send(std::move(crash));
     }
+    Round round;
     for (const auto& file : outboxEvents(outbox)) {
         if (stop.stop_requested())
-            return false;
+            return round;
         auto body = readFile(file);
         if (!body) {
             continue;
         }
-        switch (post(endpoint, *body, timeout, stop)) {
-        case Delivery::sent:
-        case Delivery::rejected: {
-            std::error_code ignored;
-            std::filesystem::remove(file, ignored);
-            break;
-        }
-        case Delivery::failed: return false;
-        }
+        Delivery delivery = post(endpoint, *body, timeout, stop);
+        if (delivery == Delivery::failed)
+            return round;
+        round.refused = round.refused || delivery == Delivery::rejected;
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
     }
-    return outboxEvents(outbox).empty();
+    round.emptied = outboxEvents(outbox).empty();
+    return round;
 }
 
 } // namespace orvane

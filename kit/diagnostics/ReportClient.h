@@ -52,22 +52,25 @@ public:
     ReportClient(const ReportClient&) = delete;
     ReportClient& operator=(const ReportClient&) = delete;
 
-    // Returns once configured; nothing is sent before the first `sendPending`. The result names
-    // this start for `closeIfStartedBy`.
-    uint64_t start(Options options);
+    // Returns once configured; nothing is sent before the first `sendPending`. `ticket` names
+    // this start (tickets rise with every switch-on): a start older than one already made is
+    // refused, so a slow, abandoned switch-on cannot replace a newer client. Returns whether
+    // the client now runs under this ticket.
+    bool start(Options options, uint64_t ticket);
     void configureScope(const std::function<void(ReportScope&)>& configure);
     // Stops sending; what is in the outbox stays there. A later start works again.
     void close();
-    // Closes only when the running client is the one that start made: a late close of an
-    // abandoned start must not stop a newer one.
-    void closeIfStartedBy(uint64_t generation);
+    // Closes only when the running client is the one that this ticket started: a late close of
+    // an abandoned or switched-off start must not stop a newer one.
+    void closeIfStartedBy(uint64_t ticket);
     bool isStarted() const;
 
     void addBreadcrumb(ReportBreadcrumb breadcrumb);
     // Returns without waiting for the delivery.
     void captureMessage(const std::string& text, const std::function<void(ReportScope&)>& fill);
     // Waits until a sending round begun after the call has finished, or the time-out passed.
-    // Returns whether the outbox was empty at the end.
+    // Returns whether everything was delivered: the outbox empty at the end, and no event
+    // refused by the service since the previous flush (a refused event is dropped, not sent).
     bool flush(std::chrono::milliseconds timeout);
     // Starts a sending round for what waits in the outbox, crash files of earlier runs included
     // (they become events under the scope of that moment).
@@ -80,11 +83,16 @@ private:
     void send(ReportEvent event);
     void store(const ReportEvent& event);
     void run(std::stop_token stop);
-    bool sendRound(std::stop_token stop);
+    struct Round {
+        bool emptied = false;  // nothing waits in the outbox
+        bool refused = false;  // the service refused an event for good
+    };
+    Round sendRound(std::stop_token stop);
     void closeLocked();
 
     std::mutex lifecycle_; // start and close, one at a time
-    uint64_t generation_ = 0;
+    uint64_t newestTicket_ = 0;  // the highest ticket a start was asked with
+    uint64_t runningTicket_ = 0; // the ticket of the running client
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     std::condition_variable roundDone_;
@@ -95,6 +103,7 @@ private:
     uint64_t requested_ = 0; // rounds asked for
     uint64_t finished_ = 0;  // the request number the last finished round served
     bool outboxEmpty_ = true;
+    bool refusedSinceFlush_ = false;
     std::jthread sender_;
 };
 

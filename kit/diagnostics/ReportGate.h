@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -48,18 +49,26 @@ public:
         if (state_.turningOn != ticket)
             return std::nullopt;
         state_.current = Switch::on;
+        state_.onTicket = ticket;
         state_.turningOn.reset();
         return std::exchange(state_.queue, {});
     }
 
-    // Off, queue emptied, any start in progress cancelled; returns the switch before.
-    Switch switchOff()
+    struct Before {
+        Switch current;
+        uint64_t onTicket; // the ticket that turned it on, when it was on
+    };
+
+    // Off, queue emptied, any start in progress cancelled; returns the switch before. The ticket
+    // lets the caller close exactly the client that ticket started, not a newer one.
+    Before switchOff()
     {
         std::lock_guard lock(mutex_);
-        Switch before = state_.current;
+        Before before{state_.current, state_.onTicket};
         state_.current = Switch::off;
         state_.queue.clear();
         state_.turningOn.reset();
+        state_.onTicket = 0;
         return before;
     }
 
@@ -75,10 +84,13 @@ public:
         return state_.queue.size();
     }
 
+    // Back to the start, except that tickets keep counting: an old ticket must never match again.
     void reset()
     {
         std::lock_guard lock(mutex_);
-        state_ = State{};
+        State fresh;
+        fresh.nextTicket = state_.nextTicket;
+        state_ = std::move(fresh);
     }
 
 private:
@@ -87,6 +99,7 @@ private:
         std::vector<Item> queue; // oldest first
         std::optional<uint64_t> turningOn;
         uint64_t nextTicket = 0;
+        uint64_t onTicket = 0;
     };
 
     mutable std::mutex mutex_;

@@ -73,7 +73,7 @@ bool run(const std::vector<std::string>& arguments, std::function<void()> quit,
         print(line);
     } else {
         // Printing success here would send the developer looking for a report that never left.
-        print("❌ не отправлено за 10 с — отчёт остался в очереди, проверь адрес " + service + " и сеть");
+        print("❌ не отправлено — проверь адрес " + service + " (DSN) и сеть");
     }
     quit();
     return true;

@@ -1,6 +1,8 @@
 #include "tests/kit/diagnostics/ReporterFixture.h"
 
 #include "base/Text.h"
+#include "kit/diagnostics/CrashCapture.h"
+#include "kit/diagnostics/ReportClient.h"
 #include "kit/diagnostics/ReportGate.h"
 #include "kit/diagnostics/ReportsConsent.h"
 #include "kit/diagnostics/SystemInfo.h"
@@ -214,6 +216,23 @@ TEST_F(ErrorReporterTest, BreadcrumbsAreRecordedOnlyWhileOn)
     EXPECT_NE(attached.find("включены"), std::string::npos);
 }
 
+TEST_F(ErrorReporterTest, BreadcrumbsKeepTheLatestHundredFiftyRedactedAndCut)
+{
+    ErrorReporter::setEnabled(true); // its own line is the first breadcrumb
+    for (int i = 0; i < 159; ++i)
+        Log::info("крошка " + std::to_string(i));
+    Log::warn("/home/anna/" + std::string(400, 'x'));
+    ErrorReporter::report("с крошками", ErrorReporter::Level::error, "a", {}, Policy::always);
+    ASSERT_TRUE(ErrorReporter::flush(5s));
+    ASSERT_EQ(server.requestCount(), 1u);
+    base::Json crumbs = events()[0]["breadcrumbs"]["values"];
+    ASSERT_EQ(crumbs.size(), 150u);
+    EXPECT_EQ(crumbs.front()["message"], "крошка 10");
+    EXPECT_EQ(crumbs.front()["category"], "log");
+    EXPECT_EQ(crumbs.back()["message"], "~/" + std::string(298, 'x') + "…");
+    EXPECT_EQ(crumbs.back()["level"], "warning");
+}
+
 TEST_F(ErrorReporterTest, AReportFromAnotherThreadIsSentByTheMainThread)
 {
     ErrorReporter::setEnabled(true);
@@ -325,9 +344,47 @@ TEST(ReportGate, ASwitchOffOvertakesTheStartInProgress)
     EXPECT_TRUE(gate.admit(4));
 }
 
+TEST(ReportGate, SwitchingOffNamesTheTicketThatTurnedItOn)
+{
+    orvane::ReportGate<int> gate(2);
+    auto ticket = gate.beginTurningOn();
+    ASSERT_TRUE(gate.finishTurningOn(*ticket));
+    auto before = gate.switchOff();
+    EXPECT_EQ(before.current, orvane::ReportGate<int>::Switch::on);
+    EXPECT_EQ(before.onTicket, *ticket);
+    EXPECT_EQ(gate.switchOff().current, orvane::ReportGate<int>::Switch::off);
+    gate.reset();
+    EXPECT_GT(gate.beginTurningOn(), ticket); // tickets never repeat
+}
+
+// Switch-ons and switch-offs from several threads reach the client out of order; a late one
+// must never stop or replace the client of a newer switch-on.
+TEST(ReportClient, LateStartsAndClosesLeaveTheNewestClientRunning)
+{
+    test::TempDir dir;
+    auto options = [&] {
+        orvane::ReportClient::Options made;
+        made.outbox = dir.path() / "reports";
+        made.captureCrashes = false;
+        return made;
+    };
+    orvane::ReportClient client;
+    ASSERT_TRUE(client.start(options(), 2));
+    EXPECT_FALSE(client.start(options(), 1)); // an abandoned older switch-on arrives late
+    EXPECT_TRUE(client.isStarted());
+    client.closeIfStartedBy(1);               // ... and cleans up after itself
+    EXPECT_TRUE(client.isStarted());
+    client.closeIfStartedBy(2);
+    EXPECT_FALSE(client.isStarted());
+    EXPECT_TRUE(client.start(options(), 3));
+    client.closeIfStartedBy(2); // the close of an earlier "on" that a newer start overtook
+    EXPECT_TRUE(client.isStarted());
+    client.close();
+}
+
 // --- crashes
 
-enum class CrashKind { crashSwitch, segfault };
+enum class CrashKind { crashSwitch, segfault, uncaughtException };
 
 class CrashTest : public test::ReporterTest, public ::testing::WithParamInterface<CrashKind> {};
 
@@ -337,22 +394,37 @@ TEST_P(CrashTest, ACrashIsSentByTheNextStart)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (GetParam() == CrashKind::crashSwitch) {
+        switch (GetParam()) {
+        case CrashKind::crashSwitch:
             // Both switches given: the crash path wins.
             orvane::ReportsTestCommands::run({"lexora", "--send-test-report", "--crash"}, [] { _exit(3); },
                                              [](const std::string&) {});
             loop.advance(1s);
-        } else {
+            break;
+        case CrashKind::segfault:
             ErrorReporter::setEnabled(true);
             raise(SIGSEGV);
+            break;
+        case CrashKind::uncaughtException: {
+            ErrorReporter::setEnabled(true);
+            std::thread([] { throw std::runtime_error("сбой в /home/anna/x"); }).join();
+            break;
+        }
         }
         _exit(0);
     }
+    struct Expected {
+        int signal;
+        const char* type;
+        const char* value;
+    };
+    Expected expected = GetParam() == CrashKind::crashSwitch ? Expected{SIGABRT, "SIGABRT", "Проверка отчёта о падении (--crash)"}
+        : GetParam() == CrashKind::segfault                  ? Expected{SIGSEGV, "SIGSEGV", "Fatal signal 11"}
+                                                             : Expected{SIGABRT, "SIGABRT", "std::runtime_error: сбой в ~/x"};
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    int signal = GetParam() == CrashKind::crashSwitch ? SIGABRT : SIGSEGV;
-    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(WTERMSIG(status), expected.signal);
     EXPECT_EQ(outboxCount(".crash"), 1u);
     EXPECT_EQ(server.requestCount(), 0u);
 
@@ -365,15 +437,42 @@ TEST_P(CrashTest, ACrashIsSentByTheNextStart)
     EXPECT_EQ(event["level"], "fatal");
     EXPECT_EQ(event["environment"], "development");
     const auto& exception = event["exception"]["values"][0];
-    EXPECT_EQ(exception["type"], signal == SIGABRT ? "SIGABRT" : "SIGSEGV");
-    if (signal == SIGABRT) {
-        EXPECT_EQ(exception["value"], "Проверка отчёта о падении (--crash)");
-    }
+    EXPECT_EQ(exception["type"], expected.type);
+    EXPECT_EQ(exception["value"], expected.value);
     EXPECT_GT(exception["stacktrace"]["frames"].size(), 2u);
     EXPECT_TRUE(event["contexts"].contains("mac"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CrashTest, ::testing::Values(CrashKind::crashSwitch, CrashKind::segfault));
+INSTANTIATE_TEST_SUITE_P(Signals, CrashTest, ::testing::Values(CrashKind::crashSwitch, CrashKind::segfault,
+                                                                   CrashKind::uncaughtException));
+
+TEST(CrashCapture, CrashFilesBecomeFatalEventsOutermostFrameFirst)
+{
+    auto event = orvane::CrashCapture::parse("lexora-crash 1\nsignal 6\ntime 1700000000\n"
+                                             "release Lexora@1.0+7\nenvironment production\n"
+                                             "reason Проверка\nframes\n"
+                                             "/home/anna/My (copy)/lexora(_Z4failv+0x1c) [0x5555]\n"
+                                             "/usr/lib/libc.so.6(+0x2a1ca) [0x7f01]\n"
+                                             "[0x7f02]\n");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->level, orvane::ReportLevel::fatal);
+    EXPECT_EQ(event->release, "Lexora@1.0+7");
+    EXPECT_EQ(event->environment, "production");
+    EXPECT_EQ(event->timestamp, std::chrono::system_clock::time_point(1'700'000'000s));
+    ASSERT_EQ(event->exceptions.size(), 1u);
+    EXPECT_EQ(event->exceptions[0].type, "SIGABRT");
+    EXPECT_EQ(event->exceptions[0].value, "Проверка");
+    std::vector<std::string> frames; // "package | function | address"
+    for (const auto& frame : event->exceptions[0].stacktrace->frames)
+        frames.push_back(frame.package.value_or("-") + " | " + frame.function.value_or("-") + " | "
+                         + frame.instructionAddress.value_or("-"));
+    EXPECT_EQ(frames, (std::vector<std::string>{
+                          "- | - | 0x7f02",
+                          "/usr/lib/libc.so.6 | +0x2a1ca | 0x7f01",
+                          "/home/anna/My (copy)/lexora | _Z4failv+0x1c | 0x5555",
+                      }));
+    EXPECT_FALSE(orvane::CrashCapture::parse("something else"));
+}
 
 TEST_F(ErrorReporterTest, CrashFilesStayUnsentWithoutConsent)
 {

@@ -3,6 +3,8 @@
 #include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/diagnostics/ReportsConsent.h"
 
+#include <cstdlib>
+
 namespace ErrorReporter = orvane::ErrorReporter;
 namespace Texts = orvane::DiagnosticsTexts;
 
@@ -34,6 +36,43 @@ TEST(DiagnosticsTexts, OnboardingExplanationAddsTheSettingsSentence)
         + Texts::formatted(Texts::localized("You can turn this off in Settings → %@."), "Общие");
     EXPECT_EQ(orvane::ReportsConsent::onboardingExplanation("Общие"), expected);
     EXPECT_TRUE(expected.ends_with("Общие."));
+}
+
+// The consent texts reach their translations under a Russian locale and stay English otherwise.
+TEST(DiagnosticsTexts, ConsentTextsFollowTheLocale)
+{
+    const char* saved = std::getenv("LC_ALL");
+    std::string previous = saved ? saved : "";
+    struct Case {
+        const char* locale;
+        std::vector<std::string> expected;
+    };
+    std::string name = orvane::Log::appName();
+    const Case cases[] = {
+        {"ru_RU.UTF-8",
+         {"Отправлять отчёты об ошибках", "Помогите улучшить " + name,
+          "Если что-то сломается, разработчик получит технический отчёт: модель компьютера, версии, состояние "
+          "приложения, журнал событий. Ваши тексты, записи и файлы не отправляются никогда.",
+          "Это можно выключить в Настройках → Общие."}},
+        {"en_GB.UTF-8",
+         {"Send error reports", "Help improve " + name,
+          "If something breaks, the developer gets a technical report: Mac model, versions, app state, event log. "
+          "Your texts, recordings and files are never sent.",
+          "You can turn this off in Settings → Общие."}},
+    };
+    for (const auto& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        std::string onboarding = orvane::ReportsConsent::onboardingExplanation("Общие");
+        std::vector<std::string> texts = {orvane::ReportsConsent::settingsTitle(),
+                                          orvane::ReportsConsent::onboardingTitle(),
+                                          orvane::ReportsConsent::explanation(),
+                                          onboarding.substr(orvane::ReportsConsent::explanation().size() + 1)};
+        EXPECT_EQ(texts, c.expected) << c.locale;
+    }
+    if (saved)
+        setenv("LC_ALL", previous.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 class ReportsConsentTest : public test::ReporterTest {};
@@ -121,12 +160,18 @@ TEST_F(ReportsConsentTest, SendTestReportSendsOneReportWhateverTheConsent)
 
 TEST_F(ReportsConsentTest, SendTestReportSaysSoWhenTheReportDidNotLeave)
 {
-    server.on("POST", "/events", test::ServerReply::text(500, "down"));
-    CommandRun run = runCommands({"lexora", "--send-test-report"});
-    EXPECT_TRUE(run.handled);
-    EXPECT_EQ(run.quits, 1);
-    ASSERT_EQ(run.printed.size(), 1u);
-    EXPECT_TRUE(run.printed[0].starts_with("❌ не отправлено")) << run.printed[0];
+    // A service that is down keeps the report for later; one that refuses it (a wrong address
+    // or key) drops it. Neither is a sent report.
+    for (int status : {500, 401, 404}) {
+        orvane::DiagnosticsTesting::resetDiagnostics();
+        ErrorReporter::configure(server.url() + "/events");
+        server.on("POST", "/events", test::ServerReply::text(status, "no"));
+        CommandRun run = runCommands({"lexora", "--send-test-report"});
+        EXPECT_TRUE(run.handled);
+        EXPECT_EQ(run.quits, 1);
+        EXPECT_EQ(run.printed, std::vector<std::string>{"❌ не отправлено — проверь адрес Orvane Reports (DSN) и сеть"})
+            << status;
+    }
 }
 
 } // namespace
