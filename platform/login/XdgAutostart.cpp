@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/XdgPaths.h"
+#include "platform/process/CurrentExecutable.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,13 +18,6 @@ LoginItem*& installed()
 {
     static LoginItem* item = nullptr;
     return item;
-}
-
-std::filesystem::path currentExecutable()
-{
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : path;
 }
 
 std::string readFile(const std::filesystem::path& path, bool& found)
