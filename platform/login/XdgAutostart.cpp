@@ -56,14 +56,23 @@ std::string keyValue(const std::string& text, std::string_view key)
     return {};
 }
 
+bool underTest()
+{
+    const char* flag = std::getenv("LEXORA_UNDER_TEST");
+    return flag && std::string_view(flag) == "1";
+}
+
 } // namespace
 
 LoginItem& loginItem()
 {
     if (LoginItem* item = installed())
         return *item;
-    static XdgAutostart autostart(
-        XdgAutostart::standardFolder(), "lexora.desktop", "Lexora", currentExecutable());
+    // Tests never put an entry into the desktop's real autostart list.
+    static XdgAutostart autostart(underTest()
+            ? std::filesystem::temp_directory_path() / ("lexora-test-autostart-" + std::to_string(::getpid()))
+            : XdgAutostart::standardFolder(),
+        "lexora.desktop", "Lexora", currentExecutable());
     return autostart;
 }
 
