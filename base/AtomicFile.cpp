@@ -29,7 +29,7 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view con
         path = target;
     }
     // The replacement keeps the permissions the user gave the file.
-    struct stat existing {};
+    struct stat existing { };
     mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);

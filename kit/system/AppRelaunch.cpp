@@ -37,8 +37,8 @@ bool isSandboxed() { return std::getenv("APP_SANDBOX_CONTAINER_ID") != nullptr; 
 
 void relaunch()
 {
-    relaunch(
-        platform::processLauncher(), platform::currentExecutable().string(), [] { QCoreApplication::quit(); });
+    relaunch(platform::processLauncher(), platform::currentExecutable().string(),
+        [] { QCoreApplication::quit(); });
 }
 
 void relaunch(

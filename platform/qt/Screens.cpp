@@ -53,7 +53,7 @@ base::Rect fromNativeRect(const base::Rect& native, const std::vector<ScreenScal
             || native.midY() >= top + nativeHeight)
             continue;
         return base::Rect{left + (native.x - left) / ratio, top + (native.y - top) / ratio,
-                          native.width / ratio, native.height / ratio};
+            native.width / ratio, native.height / ratio};
     }
     return native;
 }
