@@ -1,6 +1,7 @@
 #include "base/Text.h"
 
 #include "base/Error.h"
+#include "base/TextScan.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
@@ -24,26 +25,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// One OR over the bytes vectorises; most texts the switcher sees per keystroke are short ASCII.
-bool isAscii(std::string_view text)
-{
-    unsigned char bits = 0;
-    for (char c : text) {
-        bits |= static_cast<unsigned char>(c);
-    }
-    return bits < 0x80;
-}
-
-// Reads the code point at `i` and advances; ill-formed bytes read as U+FFFD (maximal subpart).
-UChar32 nextCodePoint(std::string_view text, size_t& i)
-{
-    UChar32 c;
-    int32_t index = static_cast<int32_t>(i);
-    U8_NEXT(text.data(), index, static_cast<int32_t>(text.size()), c);
-    i = static_cast<size_t>(index);
-    return c < 0 ? kReplacement : c;
-}
-
 UChar32 previousCodePoint(std::string_view text, size_t& end)
 {
     UChar32 c;
@@ -51,17 +32,6 @@ UChar32 previousCodePoint(std::string_view text, size_t& end)
     U8_PREV(text.data(), 0, index, c);
     end = static_cast<size_t>(index);
     return c < 0 ? kReplacement : c;
-}
-
-void appendCodePoint(std::string& out, UChar32 c)
-{
-    if (c < 0 || c > 0x10FFFF || U_IS_SURROGATE(c)) {
-        c = kReplacement;
-    }
-    char buffer[U8_MAX_LENGTH];
-    int32_t length = 0;
-    U8_APPEND_UNSAFE(buffer, length, c);
-    out.append(buffer, static_cast<size_t>(length));
 }
 
 void check(UErrorCode status, const char* what)
@@ -87,32 +57,28 @@ struct ValidText {
     std::string_view view;
 };
 
-// Break iterators are costly to create: one prototype per kind, cloned once per thread.
-enum class BreakKind { character, word };
-
-std::unique_ptr<icu::BreakIterator> makeIterator(BreakKind kind)
+// Word iterators are costly to create: one prototype, cloned once per thread. (Characters are
+// walked by TextScan.)
+std::unique_ptr<icu::BreakIterator> makeWordIterator()
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(kind == BreakKind::character
-            ? icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)
-            : icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
     check(status, "break iterator");
     return iterator;
 }
 
-icu::BreakIterator& threadIterator(BreakKind kind)
+icu::BreakIterator& threadWordIterator()
 {
-    static const std::unique_ptr<icu::BreakIterator> characterPrototype = makeIterator(BreakKind::character);
-    static const std::unique_ptr<icu::BreakIterator> wordPrototype = makeIterator(BreakKind::word);
-    thread_local std::unique_ptr<icu::BreakIterator> character(characterPrototype->clone());
-    thread_local std::unique_ptr<icu::BreakIterator> word(wordPrototype->clone());
-    return kind == BreakKind::character ? *character : *word;
+    static const std::unique_ptr<icu::BreakIterator> prototype = makeWordIterator();
+    thread_local std::unique_ptr<icu::BreakIterator> word(prototype->clone());
+    return *word;
 }
 
-// The thread's iterator of `kind` over `text`; offsets it reports are byte offsets.
-icu::BreakIterator& iteratorOver(BreakKind kind, std::string_view text)
+// The thread's word iterator over `text`; offsets it reports are byte offsets.
+icu::BreakIterator& wordIteratorOver(std::string_view text)
 {
-    icu::BreakIterator& iterator = threadIterator(kind);
+    icu::BreakIterator& iterator = threadWordIterator();
     UErrorCode status = U_ZERO_ERROR;
     UText utext = UTEXT_INITIALIZER;
     static constexpr char kEmpty[] = "";
@@ -121,53 +87,6 @@ icu::BreakIterator& iteratorOver(BreakKind kind, std::string_view text)
     utext_close(&utext);
     check(status, "break iterator text");
     return iterator;
-}
-
-// Code points that never join a neighbour into one character: Latin up to U+02FF and the
-// Cyrillic letters (not the combining marks U+0483..U+0489). In text made only of them each code
-// point is a character, except CR LF. That covers what the switcher sees per keystroke.
-bool isSimpleCodePoint(UChar32 c)
-{
-    return c < 0x300 || (c >= 0x400 && c < 0x483) || (c >= 0x48A && c < 0x530);
-}
-
-bool isSimpleText(std::string_view text)
-{
-    if (isAscii(text)) {
-        return true;
-    }
-    for (size_t i = 0; i < text.size();) {
-        UChar32 c;
-        int32_t index = static_cast<int32_t>(i);
-        U8_NEXT(text.data(), index, static_cast<int32_t>(text.size()), c);
-        if (c < 0 || !isSimpleCodePoint(c)) {
-            return false;
-        }
-        i = static_cast<size_t>(index);
-    }
-    return true;
-}
-
-// The length of the simple character starting at `i`.
-size_t simpleCharacterLength(std::string_view text, size_t i)
-{
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-        return 2;
-    }
-    return 1 + static_cast<size_t>(U8_COUNT_TRAIL_BYTES(static_cast<uint8_t>(text[i])));
-}
-
-// The start of the simple character that ends at `end`.
-size_t simpleCharacterStart(std::string_view text, size_t end)
-{
-    if (end >= 2 && text[end - 2] == '\r' && text[end - 1] == '\n') {
-        return end - 2;
-    }
-    size_t start = end - 1;
-    while (start > 0 && U8_IS_TRAIL(static_cast<uint8_t>(text[start]))) {
-        --start;
-    }
-    return start;
 }
 
 const icu::Normalizer2& nfcNormalizer()
@@ -188,9 +107,6 @@ const icu::Normalizer2& nfdNormalizer()
 
 std::string normalize(const icu::Normalizer2& normalizer, std::string_view text)
 {
-    if (isAscii(text)) {
-        return std::string(text);
-    }
     ValidText valid(text);
     UErrorCode status = U_ZERO_ERROR;
     if (normalizer.isNormalizedUTF8(valid.piece(), status) && U_SUCCESS(status)) {
@@ -234,8 +150,6 @@ std::string mapCase(CaseOp op, std::string_view text, const char* locale)
     check(status, "case mapping");
     return out;
 }
-
-bool isWhiteSpace(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
 
 std::unique_ptr<icu::Collator> makeStandardCollator()
 {
@@ -283,7 +197,7 @@ std::u16string toUtf16(std::string_view text)
     std::u16string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        UChar32 c = nextCodePoint(text, i);
+        UChar32 c = decodeUtf8(text, i);
         if (U_IS_BMP(c)) {
             out.push_back(static_cast<char16_t>(c));
         } else {
@@ -303,7 +217,7 @@ std::string fromUtf16(std::u16string_view text)
         int32_t index = static_cast<int32_t>(i);
         U16_NEXT(text.data(), index, static_cast<int32_t>(text.size()), c);
         i = static_cast<size_t>(index);
-        appendCodePoint(out, c); // a lone surrogate becomes U+FFFD
+        appendUtf8(out, static_cast<char32_t>(c)); // a lone surrogate becomes U+FFFD
     }
     return out;
 }
@@ -312,7 +226,7 @@ size_t utf16Length(std::string_view text)
 {
     size_t length = 0;
     for (size_t i = 0; i < text.size();) {
-        length += U16_LENGTH(nextCodePoint(text, i));
+        length += U16_LENGTH(decodeUtf8(text, i));
     }
     return length;
 }
@@ -342,7 +256,7 @@ std::string repairUtf8(std::string_view text)
         U8_NEXT(text.data(), index, static_cast<int32_t>(text.size()), c);
         i = static_cast<size_t>(index);
         if (c < 0) {
-            appendCodePoint(out, kReplacement);
+            appendUtf8(out, kReplacement);
         } else {
             out.append(text.substr(start, i - start));
         }
@@ -355,7 +269,7 @@ std::u32string toUtf32(std::string_view text)
     std::u32string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        out.push_back(static_cast<char32_t>(nextCodePoint(text, i)));
+        out.push_back(static_cast<char32_t>(decodeUtf8(text, i)));
     }
     return out;
 }
@@ -365,7 +279,7 @@ std::string fromUtf32(std::u32string_view text)
     std::string out;
     out.reserve(text.size());
     for (char32_t c : text) {
-        appendCodePoint(out, static_cast<UChar32>(c));
+        appendUtf8(out, c);
     }
     return out;
 }
@@ -373,7 +287,7 @@ std::string fromUtf32(std::u32string_view text)
 std::string fromCodePoint(char32_t codePoint)
 {
     std::string out;
-    appendCodePoint(out, static_cast<UChar32>(codePoint));
+    appendUtf8(out, codePoint);
     return out;
 }
 
@@ -382,107 +296,78 @@ std::string fromCodePoint(char32_t codePoint)
 std::vector<std::string_view> graphemes(std::string_view text)
 {
     std::vector<std::string_view> out;
-    if (isSimpleText(text)) {
-        for (size_t i = 0; i < text.size();) {
-            size_t length = simpleCharacterLength(text, i);
-            out.push_back(text.substr(i, length));
-            i += length;
-        }
-        return out;
-    }
-    icu::BreakIterator& iterator = iteratorOver(BreakKind::character, text);
-    int32_t start = iterator.first();
-    for (int32_t end = iterator.next(); end != icu::BreakIterator::DONE; start = end, end = iterator.next()) {
-        out.push_back(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
-    }
+    forEachCharacter(text, [&](std::string_view character) { out.push_back(character); });
     return out;
 }
 
 size_t graphemeCount(std::string_view text)
 {
-    if (isSimpleText(text)) {
-        size_t count = 0;
-        for (size_t i = 0; i < text.size(); i += simpleCharacterLength(text, i)) {
-            ++count;
-        }
-        return count;
-    }
-    icu::BreakIterator& iterator = iteratorOver(BreakKind::character, text);
     size_t count = 0;
-    iterator.first();
-    while (iterator.next() != icu::BreakIterator::DONE) {
-        ++count;
-    }
+    forEachCharacter(text, [&](std::string_view) { ++count; });
     return count;
 }
 
 std::string_view graphemePrefix(std::string_view text, size_t count)
 {
-    if (count == 0) {
-        return text.substr(0, 0);
-    }
-    if (isSimpleText(text)) {
-        size_t end = 0;
-        for (size_t taken = 0; end < text.size() && taken < count; ++taken) {
-            end += simpleCharacterLength(text, end);
+    size_t end = 0;
+    size_t taken = 0;
+    forEachCharacter(text, [&](std::string_view character) {
+        if (taken == count) {
+            return false;
         }
-        return text.substr(0, end);
-    }
-    icu::BreakIterator& iterator = iteratorOver(BreakKind::character, text);
-    int32_t end = iterator.first();
-    for (size_t taken = 0; taken < count; ++taken) {
-        int32_t next = iterator.next();
-        if (next == icu::BreakIterator::DONE) {
-            break;
-        }
-        end = next;
-    }
-    return text.substr(0, static_cast<size_t>(end));
+        ++taken;
+        end = static_cast<size_t>(character.data() + character.size() - text.data());
+        return true;
+    });
+    return text.substr(0, end);
 }
 
 std::string_view graphemeSuffix(std::string_view text, size_t count)
 {
-    if (count == 0) {
-        return text.substr(text.size());
-    }
-    if (isSimpleText(text)) {
-        size_t start = text.size();
-        for (size_t taken = 0; start > 0 && taken < count; ++taken) {
-            start = simpleCharacterStart(text, start);
+    size_t start = text.size();
+    size_t taken = 0;
+    forEachCharacterReversed(text, [&](std::string_view character) {
+        if (taken == count) {
+            return false;
         }
-        return text.substr(start);
-    }
-    icu::BreakIterator& iterator = iteratorOver(BreakKind::character, text);
-    int32_t start = iterator.last();
-    for (size_t taken = 0; taken < count; ++taken) {
-        int32_t previous = iterator.previous();
-        if (previous == icu::BreakIterator::DONE) {
-            break;
-        }
-        start = previous;
-    }
-    return text.substr(static_cast<size_t>(start));
+        ++taken;
+        start = static_cast<size_t>(character.data() - text.data());
+        return true;
+    });
+    return text.substr(start);
 }
 
 // --- normalisation and equality
 
-std::string nfc(std::string_view text) { return normalize(nfcNormalizer(), text); }
+std::string nfc(std::string_view text)
+{
+    if (isSimpleText(text)) {
+        return std::string(text);
+    }
+    return normalize(nfcNormalizer(), text);
+}
 
-std::string nfd(std::string_view text) { return normalize(nfdNormalizer(), text); }
+std::string nfd(std::string_view text)
+{
+    if (isAscii(text)) {
+        return std::string(text);
+    }
+    return normalize(nfdNormalizer(), text);
+}
 
 bool canonicallyEqual(std::string_view a, std::string_view b)
 {
     if (a == b) {
         return true;
     }
-    if (isAscii(a) && isAscii(b)) {
+    // NFC is unique: two different texts already in NFC are not equivalent.
+    if (isSimpleText(a) && isSimpleText(b)) {
         return false;
     }
     const icu::Normalizer2& normalizer = nfcNormalizer();
     ValidText validA(a);
     ValidText validB(b);
     UErrorCode status = U_ZERO_ERROR;
-    // NFC is unique: two different texts already in NFC are not equivalent.
     if (normalizer.isNormalizedUTF8(validA.piece(), status)
         && normalizer.isNormalizedUTF8(validB.piece(), status) && U_SUCCESS(status)) {
         return validA.view == validB.view;
@@ -498,53 +383,51 @@ char32_t firstCodePoint(std::string_view text)
         return 0;
     }
     size_t i = 0;
-    return static_cast<char32_t>(nextCodePoint(text, i));
+    return decodeUtf8(text, i);
 }
 
 bool isLetter(std::string_view character)
 {
-    return !character.empty()
-        && u_hasBinaryProperty(static_cast<UChar32>(firstCodePoint(character)), UCHAR_ALPHABETIC);
+    return !character.empty() && isLetterScalar(firstCodePoint(character));
 }
 
 bool isNumber(std::string_view character)
 {
-    return !character.empty()
-        && u_getIntPropertyValue(static_cast<UChar32>(firstCodePoint(character)), UCHAR_NUMERIC_TYPE)
-        != U_NT_NONE;
+    return !character.empty() && isNumberScalar(firstCodePoint(character));
 }
 
 bool isWhitespace(std::string_view character)
 {
-    return !character.empty() && isWhiteSpace(static_cast<UChar32>(firstCodePoint(character)));
+    return !character.empty() && isWhitespaceScalar(firstCodePoint(character));
 }
 
 // Upper-case: a single code point with the Uppercase property, or a character that upper-casing
-// leaves unchanged and lower-casing changes. Lower-case likewise.
+// leaves unchanged and lower-casing changes. Lower-case likewise. A single code point with the
+// opposite property, or any ASCII one, settles it without mapping case.
 bool isUppercase(std::string_view character)
 {
-    if (character.empty()) {
-        return false;
+    if (std::optional<char32_t> single = singleScalar(character)) {
+        if (isUppercaseScalar(*single)) {
+            return true;
+        }
+        if (isLowercaseScalar(*single) || *single < 0x80) {
+            return false;
+        }
     }
-    size_t i = 0;
-    UChar32 first = nextCodePoint(character, i);
-    if (i == character.size() && u_hasBinaryProperty(first, UCHAR_UPPERCASE)) {
-        return true;
-    }
-    return uppercased(character) == character && lowercased(character) != character;
+    return !character.empty() && uppercased(character) == character && lowercased(character) != character;
 }
 
 bool isLowercase(std::string_view character)
 {
-    if (character.empty()) {
-        return false;
+    if (std::optional<char32_t> single = singleScalar(character)) {
+        if (isLowercaseScalar(*single)) {
+            return true;
+        }
+        if (isUppercaseScalar(*single) || *single < 0x80) {
+            return false;
+        }
     }
-    size_t i = 0;
-    UChar32 first = nextCodePoint(character, i);
-    if (i == character.size() && u_hasBinaryProperty(first, UCHAR_LOWERCASE)) {
-        return true;
-    }
-    return lowercased(character) == character && uppercased(character) != character;
+    return !character.empty() && lowercased(character) == character && uppercased(character) != character;
 }
 
 // --- case
@@ -572,7 +455,7 @@ std::string capitalized(std::string_view text, const char* locale)
     UErrorCode status = U_ZERO_ERROR;
     // The word iterator is re-targeted by ICU itself.
     icu::CaseMap::utf8ToTitle(
-        locale ? locale : "", 0, &threadIterator(BreakKind::word), valid.piece(), sink, nullptr, status);
+        locale ? locale : "", 0, &threadWordIterator(), valid.piece(), sink, nullptr, status);
     check(status, "title case");
     return out;
 }
@@ -586,7 +469,7 @@ std::string_view trimmed(std::string_view text)
     size_t start = 0;
     while (start < text.size()) {
         size_t next = start;
-        if (!isWhiteSpace(nextCodePoint(text, next))) {
+        if (!isWhitespaceScalar(decodeUtf8(text, next))) {
             break;
         }
         start = next;
@@ -594,7 +477,7 @@ std::string_view trimmed(std::string_view text)
     size_t end = text.size();
     while (end > start) {
         size_t previous = end;
-        if (!isWhiteSpace(previousCodePoint(text, previous))) {
+        if (!isWhitespaceScalar(previousCodePoint(text, previous))) {
             break;
         }
         end = previous;
@@ -631,7 +514,7 @@ std::vector<TextRange> wordRanges(std::string_view text)
     if (text.empty()) {
         return out;
     }
-    icu::BreakIterator& iterator = iteratorOver(BreakKind::word, text);
+    icu::BreakIterator& iterator = wordIteratorOver(text);
     int32_t start = iterator.first();
     for (int32_t end = iterator.next(); end != icu::BreakIterator::DONE; start = end, end = iterator.next()) {
         if (iterator.getRuleStatus() >= UBRK_WORD_NONE_LIMIT) {

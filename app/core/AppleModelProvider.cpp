@@ -87,6 +87,8 @@ base::AsyncStream<std::string> AppleModelProvider::stream(const LLMRequest& requ
                     },
                     producer.stopToken());
             } catch (const platform::OnDeviceError& error) {
+                // The model may report its own failure for an answer the consumer abandoned.
+                producer.throwIfCancelled();
                 std::rethrow_exception(map(error));
             }
         });

@@ -2,11 +2,25 @@
 
 #include "base/Json.h"
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace lexora {
+
+// A NaN or an infinity has no JSON form: the writer would put null (or "nan") in its place and
+// the row would no longer read back as the value.
+inline bool hasNonFiniteNumber(const base::Json& json)
+{
+    if (json.is_number_float())
+        return !std::isfinite(json.get<double>());
+    if (json.is_structured())
+        for (const base::Json& item : json)
+            if (hasNonFiniteNumber(item))
+                return true;
+    return false;
+}
 
 // One row of the setting table: its name, the value used when the row is absent, unreadable or
 // undecodable, and the text form.
@@ -43,7 +57,10 @@ template <class T> struct SettingKey {
             },
             [toJson](const T& value) -> std::optional<std::string> {
                 try {
-                    std::string text = base::dumpJson(toJson(value));
+                    base::Json json = toJson(value);
+                    if (hasNonFiniteNumber(json))
+                        return std::nullopt;
+                    std::string text = base::dumpJson(json);
                     if (text.empty())
                         return std::nullopt;
                     return text;

@@ -3,6 +3,8 @@
 #include "base/Text.h"
 #include "core/ai/AnthropicProvider.h"
 
+#include <cmath>
+
 namespace lexora::SettingKeys {
 
 namespace {
@@ -37,7 +39,11 @@ const SettingKey<PanelSpot>& panelSpot()
 {
     static const SettingKey<PanelSpot> key{"panel.spot", PanelSpot::defaultSpot(),
         [](const std::string& text) { return PanelSpot::fromJsonText(text); },
-        [](const PanelSpot& spot) { return std::optional<std::string>(spot.toJsonText()); }};
+        [](const PanelSpot& spot) -> std::optional<std::string> {
+            if (!std::isfinite(spot.x) || !std::isfinite(spot.top))
+                return std::nullopt;
+            return spot.toJsonText();
+        }};
     return key;
 }
 

@@ -9,6 +9,7 @@
 #include "core/ai/ModelCatalog.h"
 
 #include <algorithm>
+#include <set>
 
 namespace lexora {
 
@@ -34,10 +35,16 @@ bool usesServerFallback(std::string_view model)
 // headers of its own; such a key can never be valid.
 bool hasControlCharacter(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+        // U+0080…U+009F (NEL among them) in UTF-8.
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return true;
+    }
+    return false;
 }
 
 std::string percentEncoded(std::string_view text)
@@ -46,7 +53,10 @@ std::string percentEncoded(std::string_view text)
     std::string result;
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+        // ASCII by hand: std::isalnum follows the process locale, which Qt sets from the user's.
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '_' || c == '.' || c == '~';
+        if (unreserved) {
             result += c;
         } else {
             result += '%';
@@ -177,6 +187,9 @@ void AnthropicProvider::run(const LLMRequest& request, const std::function<void(
     } catch (const MessageComplete&) {
         return;
     } catch (const base::TransferError& error) {
+        // A transfer that failed while the consumer was leaving was cancelled, not cut off.
+        if (stop.stop_requested())
+            throw base::Cancelled();
         throw LLMError::network(error.what());
     }
     if (response.status == 0)
@@ -184,6 +197,8 @@ void AnthropicProvider::run(const LLMRequest& request, const std::function<void(
     if (response.status != 200)
         throw MessagesProtocol::httpError(response.status, response.isSuccess() ? unexpectedBody : response.body);
     if (!complete) {
+        if (stop.stop_requested())
+            throw base::Cancelled();
         // A cut-off answer must never pass for a whole one: it would be pasted over the text.
         throw LLMError::network("ответ оборвался");
     }
@@ -194,6 +209,7 @@ std::vector<RemoteModel> AnthropicProvider::listModels(std::stop_token stop) con
     const std::string key = readKey();
     std::vector<RemoteModel> models;
     std::optional<std::string> cursor;
+    std::set<std::string> usedCursors;
     while (true) {
         base::HttpRequest http;
         http.method = "GET";
@@ -220,6 +236,9 @@ std::vector<RemoteModel> AnthropicProvider::listModels(std::stop_token stop) con
                       std::make_move_iterator(page.models.end()));
         if (!page.hasMore || !page.lastID)
             return models;
+        // A cursor the service already gave would page round in a circle for ever.
+        if (!usedCursors.insert(*page.lastID).second)
+            throw LLMError::badResponse("models list");
         cursor = std::move(page.lastID);
     }
 }

@@ -158,6 +158,9 @@ std::optional<std::chrono::system_clock::time_point> parseInternetDate(std::stri
     auto second = digits(text, 17, 2);
     if (!year || !month || !day || !hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59)
         return std::nullopt;
+    // The clock counts nanoseconds from 1970 and ends in 1677 and 2262; further dates would overflow.
+    if (*year < 1678 || *year > 2261)
+        return std::nullopt;
     year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
                         std::chrono::day(static_cast<unsigned>(*day))};
     if (!date.ok())

@@ -10,6 +10,8 @@ using Clock = std::chrono::system_clock;
 
 // 2001-01-01 00:00:00 UTC, the origin of the stored dates.
 constexpr std::chrono::seconds kReferenceDateOffset{978307200};
+// About 253 years either side of 2001, well inside the clock's range.
+constexpr double kMaxReferenceSeconds = 8e9;
 
 double secondsSinceReferenceDate(Clock::time_point time)
 {
@@ -45,8 +47,9 @@ std::optional<RemoteModel> RemoteModel::fromJson(const base::Json& json)
         if (!created->is_number())
             return std::nullopt;
         double seconds = created->get<double>();
-        // Far outside what the clock holds: not a date this program wrote.
-        if (!std::isfinite(seconds) || std::abs(seconds) > 1e11)
+        // Outside what the clock holds (nanoseconds from 1970 end in 2262): not a date this program
+        // wrote, and converting it would overflow.
+        if (!std::isfinite(seconds) || std::abs(seconds) > kMaxReferenceSeconds)
             return std::nullopt;
         model.createdAt = fromReferenceSeconds(seconds);
     }

@@ -44,7 +44,9 @@ std::string englishCore()
 {
     std::string suffix = "(?:Street|St|Avenue|Ave|Road|Rd|Boulevard|Blvd|Lane|Ln|Drive|Dr|Court|Ct|Place|Pl|"
                          "Square|Sq|Parkway|Pkwy|Way|Terrace|Highway|Hwy|Circle|Cir|Crescent|Close|Row|Plaza|"
-                         "Alley|Trail)(?!\\p{L})(?:\\.(?=\\s*,))?";
+                         "Alley|Trail)(?!\\p{L})(?:\\.(?=\\s*,))?"
+                         // a quadrant after the street: "Pennsylvania Avenue NW"
+                         "(?:\\s+(?:NE|NW|SE|SW|N|S|E|W)(?![\\p{L}\\p{N}]))?";
     std::string word = "(?:(?:" + kCapitalWord + R"(|\d{1,3}(?:st|nd|rd|th))\s+))";
     return R"((?<![\p{L}\p{N}\-])\d{1,5}[A-Za-z]?(?:-\d{1,5})?\s+(?:(?:N|S|E|W|North|South|East|West)\.?\s+)?)"
            "(?:" + word + "{1,3}" + suffix + "|Broadway(?!\\p{L}))";

@@ -181,6 +181,18 @@ bool mayHoldDate(std::string_view text)
     return std::any_of(text.begin(), text.end(), isAsciiDigit);
 }
 
+// Four digits and a "/" or "." right after them: the start of a year-first date.
+bool mayHoldYearFirstDate(std::string_view text)
+{
+    int digits = 0;
+    for (char c : text) {
+        if ((c == '/' || c == '.') && digits == 4)
+            return true;
+        digits = isAsciiDigit(c) ? digits + 1 : 0;
+    }
+    return false;
+}
+
 bool isPhonePunctuation(char32_t c)
 {
     switch (c) {
@@ -209,12 +221,37 @@ bool mayHoldPhone(std::string_view text)
     return false;
 }
 
+// The number as written up to its last digit before an extension ("доб. 123", "ext. 12"). The
+// extension is dialled once the call connects; left in, its digits would run on into the
+// subscriber's number and call someone else.
+std::string withoutExtension(const std::string& raw, const pn::PhoneNumber& number)
+{
+    if (!number.has_extension() || number.extension().empty())
+        return raw;
+    auto characters = base::graphemes(raw);
+    size_t end = characters.size();
+    size_t extensionDigits = number.extension().size();
+    while (end > 0 && extensionDigits > 0) {
+        if (base::isNumber(characters[end - 1]))
+            --extensionDigits;
+        --end;
+    }
+    while (end > 0 && !base::isNumber(characters[end - 1]))
+        --end;
+    if (end == 0)
+        return raw;
+    const std::string_view last = characters[end - 1];
+    return raw.substr(0, static_cast<size_t>(last.data() - raw.data()) + last.size());
+}
+
 } // namespace
 
 struct DataDetector::Patterns {
     base::Regex link{linkPattern()};
     // 2024-05-12, 2024-05-12T10:30(:00)
     base::Regex isoDate{R"((?<![\p{N}\-])(\d{4})-(\d{2})-(\d{2})(?:[T ]\d{2}:\d{2}(?::\d{2})?)?(?![\p{N}]|-\p{N}))"};
+    // 2024/05/12, 2024.5.12
+    base::Regex yearFirstDate{R"((?<![\p{N}.,/\-])(\d{4})([./])(\d{1,2})\2(\d{1,2})(?![\p{N}]|[.,/\-]\p{N}))"};
     // 12.05.2024, 12/05/24, 12-05-2024, optionally with a time
     base::Regex numericDate{R"((?<![\p{N}.,/\-])(\d{1,2})([./\-])(\d{1,2})\2(\d{4}|\d{2})(?:,?\s+(?:в\s+)?\d{1,2}:\d{2})?)"
                             R"((?![\p{N}]|[.,/\-]\p{N}))"};
@@ -264,6 +301,10 @@ std::vector<DataMatch> DataDetector::dates(std::string_view text) const
     for (const auto& match : patterns_->isoDate.allMatches(text))
         if (isMonth(number(text, match, 2)) && isDay(number(text, match, 3)))
             add(match);
+    if (mayHoldYearFirstDate(text))
+        for (const auto& match : patterns_->yearFirstDate.allMatches(text))
+            if (isMonth(number(text, match, 3)) && isDay(number(text, match, 4)))
+                add(match);
     for (const auto& match : patterns_->numericDate.allMatches(text)) {
         int first = number(text, match, 1);
         int second = number(text, match, 3);
@@ -301,8 +342,8 @@ std::vector<DataMatch> DataDetector::phoneNumbers(std::string_view text) const
         DataMatch item;
         item.kind = DataMatch::Kind::phoneNumber;
         item.offset = static_cast<size_t>(match.start());
-        item.length = static_cast<size_t>(match.length());
-        item.phoneNumber = match.raw_string();
+        item.phoneNumber = withoutExtension(match.raw_string(), match.number());
+        item.length = item.phoneNumber.size();
         found.push_back(std::move(item));
     }
     return found;

@@ -1,5 +1,6 @@
 #include "core/layout/KeyLayout.h"
 
+#include "base/Text.h"
 #include "base/TextScan.h"
 
 #include <stdexcept>
@@ -22,15 +23,11 @@ KeyLayout::KeyMap mapFromList(const std::vector<std::string>& list)
 }
 
 // The NFC key of one character; simple characters are their own key.
-std::string characterKey(std::string_view character) { return base::nfcText(character); }
+std::string characterKey(std::string_view character) { return base::nfc(character); }
 
 template <class Map> auto findCharacter(const Map& map, std::string_view character)
 {
-    size_t offset = 0;
-    bool simple = true;
-    while (offset < character.size())
-        simple = simple && base::isSimpleScalar(base::decodeUtf8(character, offset));
-    if (simple)
+    if (base::isSimpleText(character))
         return map.find(character);
     return map.find(characterKey(character));
 }
@@ -101,10 +98,10 @@ void KeyLayout::derive(Data& data)
 {
     auto visit = [&](const KeyMap& map, bool shift) {
         for (const auto& [code, text] : map) {
-            if (!isSingleCharacter(text) || base::characterIsWhitespace(text))
+            if (!isSingleCharacter(text) || base::isWhitespace(text))
                 continue;
             data.reverse.try_emplace(characterKey(text), KeyStroke{code, shift, false});
-            if (base::characterIsLetter(text))
+            if (base::isLetter(text))
                 data.letters.insert(characterKey(text));
         }
     };
@@ -130,7 +127,7 @@ LayoutScript KeyLayout::script() const
     int latin = 0;
     int cyrillic = 0;
     for (const std::string& letter : d_->letters) {
-        char32_t c = base::firstScalar(letter);
+        char32_t c = base::firstCodePoint(letter);
         if (c >= 0x41 && c <= 0x7A)
             ++latin;
         else if (c >= 0x400 && c <= 0x4FF)
@@ -159,8 +156,8 @@ std::optional<std::string> KeyLayout::character(const KeyStroke& stroke) const
     const std::string* text = entry(stroke.keyCode, stroke.shift);
     if (!text)
         return std::nullopt;
-    if (stroke.capsLock && !stroke.shift && isSingleCharacter(*text) && base::characterIsLetter(*text))
-        return base::uppercaseText(*text);
+    if (stroke.capsLock && !stroke.shift && isSingleCharacter(*text) && base::isLetter(*text))
+        return base::uppercased(*text);
     return *text;
 }
 

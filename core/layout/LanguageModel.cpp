@@ -1,5 +1,6 @@
 #include "core/layout/LanguageModel.h"
 
+#include "base/Text.h"
 #include "base/TextScan.h"
 #include "core/CoreResources.h"
 
@@ -97,22 +98,9 @@ uint64_t readU64(const uint8_t* p)
 std::string utf8OrFail(const uint8_t* p, size_t size)
 {
     std::string_view text(reinterpret_cast<const char*>(p), size);
-    size_t offset = 0;
-    while (offset < text.size()) {
-        size_t before = offset;
-        char32_t c = base::decodeUtf8(text, offset);
-        bool literalReplacement = offset - before == 3 && static_cast<unsigned char>(text[before]) == 0xEF;
-        if (c == 0xFFFD && !literalReplacement)
-            throw LanguageModel::LoadError::badFormat();
-    }
+    if (!base::isValidUtf8(text))
+        throw LanguageModel::LoadError::badFormat();
     return std::string(text);
-}
-
-bool singleScalar(std::string_view character, char32_t& scalar)
-{
-    size_t offset = 0;
-    scalar = base::decodeUtf8(character, offset);
-    return offset == character.size();
 }
 
 } // namespace
@@ -160,11 +148,10 @@ LanguageModel::LanguageModel(std::shared_ptr<const ModelBytes> data)
     int count = 0;
     base::forEachCharacter(alphabetText, [&](std::string_view character) {
         ++count;
-        std::string key = base::nfcText(character);
+        std::string key = base::nfc(character);
         // Words are looked up in NFC, so the direct table is keyed by the composed form too.
-        char32_t scalar = 0;
-        if (singleScalar(key, scalar) && scalar < kDirectLimit)
-            directPositions_[scalar] = count;
+        if (std::optional<char32_t> scalar = base::singleScalar(key); scalar && *scalar < kDirectLimit)
+            directPositions_[*scalar] = count;
         alphabet_[std::move(key)] = count;
     });
     n_ = count + 1;
@@ -240,7 +227,7 @@ bool LanguageModel::hasBundled(const std::optional<std::string>& language)
 
 std::string LanguageModel::normalize(std::string_view word)
 {
-    std::string lower = base::nfcText(base::lowercaseText(word));
+    std::string lower = base::nfc(base::lowercased(word));
     std::string out;
     out.reserve(lower.size());
     for (size_t i = 0; i < lower.size();) {
@@ -293,10 +280,9 @@ std::optional<int> LanguageModel::frequencyClass(std::string_view word) const
 
 int LanguageModel::position(std::string_view character) const
 {
-    char32_t scalar = 0;
-    if (singleScalar(character, scalar) && scalar < kDirectLimit)
-        return directPositions_[scalar];
-    auto it = alphabet_.find(base::nfcText(character));
+    if (std::optional<char32_t> scalar = base::singleScalar(character); scalar && *scalar < kDirectLimit)
+        return directPositions_[*scalar];
+    auto it = alphabet_.find(base::nfc(character));
     return it == alphabet_.end() ? 0 : it->second;
 }
 

@@ -1,5 +1,6 @@
 #include "core/layout/LayoutConverter.h"
 
+#include "base/Text.h"
 #include "base/TextScan.h"
 
 namespace lexora::LayoutConverter {
@@ -8,8 +9,7 @@ bool isPunctuationKey(const TypedKey& key)
 {
     if (!isSingleCharacter(key.text))
         return false;
-    return !base::characterIsLetter(key.text) && !base::characterIsNumber(key.text)
-        && !base::characterIsWhitespace(key.text);
+    return !base::isLetter(key.text) && !base::isNumber(key.text) && !base::isWhitespace(key.text);
 }
 
 void appendRendering(std::string& out, const TypedKey& key, const KeyLayout& layout)
@@ -17,8 +17,8 @@ void appendRendering(std::string& out, const TypedKey& key, const KeyLayout& lay
     if (key.stroke) {
         if (const std::string* entry = layout.entry(key.stroke->keyCode, key.stroke->shift)) {
             if (key.stroke->capsLock && !key.stroke->shift && isSingleCharacter(*entry)
-                && base::characterIsLetter(*entry))
-                out += base::uppercaseText(*entry);
+                && base::isLetter(*entry))
+                out += base::uppercased(*entry);
             else
                 out += *entry;
             return;
@@ -81,7 +81,7 @@ std::optional<KeyLayout> guessSource(std::string_view text, std::span<const KeyL
 {
     std::vector<std::string_view> letters;
     base::forEachCharacter(text, [&](std::string_view c) {
-        if (base::characterIsLetter(c))
+        if (base::isLetter(c))
             letters.push_back(c);
     });
     std::optional<KeyLayout> best;
@@ -104,7 +104,7 @@ std::vector<Token> tokens(std::string_view text)
     std::vector<Token> out;
     Token current;
     base::forEachCharacter(text, [&](std::string_view c) {
-        bool word = !base::characterIsWhitespace(c);
+        bool word = !base::isWhitespace(c);
         if (!current.text.empty() && word != current.isWord) {
             out.push_back(std::move(current));
             current = Token{};

@@ -1,5 +1,6 @@
 #include "core/layout/LayoutDetector.h"
 
+#include "base/Text.h"
 #include "base/TextScan.h"
 #include "core/layout/LayoutConverter.h"
 
@@ -18,47 +19,16 @@ constexpr double kDictionaryBonus = 4.0;
 constexpr double kClassBonus = 0.15;
 constexpr double kVariantMargin = 0.5;
 
-bool singleScalar(std::string_view character, char32_t& scalar)
-{
-    size_t offset = 0;
-    scalar = base::decodeUtf8(character, offset);
-    return offset == character.size();
-}
-
-bool isUpperCharacter(std::string_view c)
-{
-    char32_t scalar = 0;
-    if (singleScalar(c, scalar)) {
-        if (base::isUppercaseScalar(scalar))
-            return true;
-        if (base::isLowercaseScalar(scalar) || scalar < 0x80)
-            return false;
-    }
-    return base::uppercaseText(c) == c && base::lowercaseText(c) != c;
-}
-
-bool isLowerCharacter(std::string_view c)
-{
-    char32_t scalar = 0;
-    if (singleScalar(c, scalar)) {
-        if (base::isLowercaseScalar(scalar))
-            return true;
-        if (base::isUppercaseScalar(scalar) || scalar < 0x80)
-            return false;
-    }
-    return base::lowercaseText(c) == c && base::uppercaseText(c) != c;
-}
-
 bool isValidCoreCharacter(std::string_view c)
 {
-    return c == "-" || c == "'" || c == "\u2019" || base::characterIsLetter(c);
+    return c == "-" || c == "'" || c == "\u2019" || base::isLetter(c);
 }
 
 size_t letterCount(std::string_view text)
 {
     size_t count = 0;
     base::forEachCharacter(text, [&](std::string_view c) {
-        if (base::characterIsLetter(c))
+        if (base::isLetter(c))
             ++count;
     });
     return count;
@@ -152,7 +122,7 @@ std::string_view LayoutDetector::coreView(std::string_view word)
     size_t end = 0;
     size_t offset = 0;
     base::forEachCharacter(word, [&](std::string_view c) {
-        if (base::characterIsLetter(c)) {
+        if (base::isLetter(c)) {
             if (start == std::string_view::npos)
                 start = offset;
             end = offset + c.size();
@@ -184,7 +154,7 @@ LayoutEvaluation LayoutDetector::evaluate(std::string_view text, const KeyLayout
     std::string normal = model ? LanguageModel::normalize(coreText) : std::string();
     if (model)
         e.frequency = model->frequencyClassOfNormal(normal);
-    if (!e.frequency && language && extraDictionary && base::characterCount(coreText) >= 2
+    if (!e.frequency && language && extraDictionary && base::graphemeCount(coreText) >= 2
         && extraDictionary(e.core, *language))
         e.frequency = 0;
     if (model)
@@ -198,7 +168,7 @@ bool LayoutDetector::isProtected(std::string_view word)
 {
     bool number = false;
     base::forEachCharacter(word, [&](std::string_view c) {
-        number = base::characterIsNumber(c);
+        number = base::isNumber(c);
         return !number;
     });
     if (number)
@@ -206,7 +176,7 @@ bool LayoutDetector::isProtected(std::string_view word)
     if (word.find('_') != std::string_view::npos || word.find("://") != std::string_view::npos
         || word.find('@') != std::string_view::npos)
         return true;
-    if (base::lowercaseText(word.substr(0, std::min<size_t>(word.size(), 16))).starts_with("www."))
+    if (base::lowercased(word.substr(0, std::min<size_t>(word.size(), 16))).starts_with("www."))
         return true;
     if (word.starts_with("/") || word.starts_with("~/") || word.starts_with("./"))
         return true;
@@ -215,15 +185,15 @@ bool LayoutDetector::isProtected(std::string_view word)
     bool previousLower = false;
     bool mixed = false;
     base::forEachCharacter(word, [&](std::string_view c) {
-        if (!base::characterIsLetter(c))
+        if (!base::isLetter(c))
             return true;
         ++letters;
-        bool upper = isUpperCharacter(c);
+        bool upper = base::isUppercase(c);
         if (upper && previousLower) {
             mixed = true;
             return false;
         }
-        previousLower = isLowerCharacter(c);
+        previousLower = base::isLowercase(c);
         allUpper = allUpper && upper;
         return true;
     });
@@ -320,7 +290,7 @@ LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys,
                 return {LayoutDecision::Verdict::convert, e};
 
     const LayoutEvaluation* best = highestScore(conversions);
-    size_t bestLetters = best ? base::characterCount(best->core) : 0;
+    size_t bestLetters = best ? base::graphemeCount(best->core) : 0;
     int letters = static_cast<int>(std::max(bestLetters, letterCount(typed)));
     if (letters < minLength)
         return {LayoutDecision::Verdict::tooShort, std::nullopt};
@@ -364,10 +334,10 @@ bool LayoutDetector::shouldConvert(
     int j = current.frequency.value_or(0);
     bool currentInDictionary = current.inDictionary();
 
-    if (best.inDictionary() && base::characterCount(current.core) < base::characterCount(best.core)) {
+    if (best.inDictionary() && base::graphemeCount(current.core) < base::graphemeCount(best.core)) {
         bool outsideEdgeSet = false;
         base::forEachCharacter(current.text, [&](std::string_view ch) {
-            if (!base::characterIsLetter(ch) && !commonEdgePunctuation().contains(std::string(ch)))
+            if (!base::isLetter(ch) && !commonEdgePunctuation().contains(std::string(ch)))
                 outsideEdgeSet = true;
             return !outsideEdgeSet;
         });

@@ -1,6 +1,6 @@
 #include "core/layout/LayoutFixer.h"
 
-#include "base/TextScan.h"
+#include "base/Text.h"
 #include "core/layout/LayoutConverter.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ size_t letterKeyCount(std::span<const TypedKey> keys)
 {
     size_t count = 0;
     for (const TypedKey& key : keys)
-        if (!key.text.empty() && base::characterIsLetter(key.text))
+        if (!key.text.empty() && base::isLetter(key.text))
             ++count;
     return count;
 }

@@ -1,6 +1,7 @@
 // Conversion of text the switcher did not see typed: selections, text read before the caret,
 // the action panel's layout-fix item.
 
+#include "base/Text.h"
 #include "base/TextScan.h"
 #include "core/layout/LayoutConverter.h"
 #include "core/layout/LayoutFixer.h"
@@ -17,7 +18,7 @@ bool canTypeText(const KeyLayout& layout, std::string_view text)
 {
     bool all = true;
     base::forEachCharacter(text, [&](std::string_view c) {
-        all = base::characterIsWhitespace(c) || layout.canType(c);
+        all = base::isWhitespace(c) || layout.canType(c);
         return all;
     });
     return all;
@@ -27,7 +28,7 @@ bool hasLetter(std::string_view text)
 {
     bool found = false;
     base::forEachCharacter(text, [&](std::string_view c) {
-        found = base::characterIsLetter(c);
+        found = base::isLetter(c);
         return !found;
     });
     return found;
@@ -37,7 +38,7 @@ bool holdsLetterOf(std::string_view text, const KeyLayout& layout)
 {
     bool found = false;
     base::forEachCharacter(text, [&](std::string_view c) {
-        found = base::characterIsLetter(c) && layout.hasLetter(c);
+        found = base::isLetter(c) && layout.hasLetter(c);
         return !found;
     });
     return found;

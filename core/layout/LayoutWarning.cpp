@@ -1,5 +1,6 @@
 #include "core/layout/LayoutWarning.h"
 
+#include "base/Text.h"
 #include "base/TextScan.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ std::vector<std::string> splitWords(std::string_view text)
     std::vector<std::string> words;
     std::string current;
     base::forEachCharacter(text, [&](std::string_view c) {
-        if (base::characterIsWhitespace(c)) {
+        if (base::isWhitespace(c)) {
             if (!current.empty())
                 words.push_back(std::move(current));
             current.clear();
@@ -87,7 +88,7 @@ LayoutWarning::Preview LayoutWarning::preview(const ConversionPlan& plan)
     for (const std::string& word : from) {
         bool letter = false;
         base::forEachCharacter(word, [&](std::string_view c) {
-            letter = base::characterIsLetter(c);
+            letter = base::isLetter(c);
             return !letter;
         });
         if (letter)

@@ -1,5 +1,6 @@
 #include "core/layout/TypedBuffer.h"
 
+#include "base/Text.h"
 #include "base/TextScan.h"
 
 #include <algorithm>
@@ -105,14 +106,13 @@ bool isSpaceOrTab(char32_t c) { return c == U'\t' || base::isSpaceSeparatorScala
 void TypedBuffer::appendDeadKeyPair(KeyStroke dead, std::optional<KeyStroke> next, bool isSpace,
     std::string_view composed, const std::string& layoutID)
 {
-    std::vector<std::string_view> chars = base::characters(composed);
+    std::vector<std::string_view> chars = base::graphemes(composed);
     if (isSpace) {
         size_t first = 0;
         size_t last = chars.size();
         auto trimmable = [](std::string_view c) {
-            size_t offset = 0;
-            char32_t cp = base::decodeUtf8(c, offset);
-            return offset == c.size() && isSpaceOrTab(cp);
+            std::optional<char32_t> cp = base::singleScalar(c);
+            return cp && isSpaceOrTab(*cp);
         };
         while (first < last && trimmable(chars[first]))
             ++first;
@@ -153,7 +153,7 @@ void TypedBuffer::backspace()
 
 std::optional<std::vector<TypedKey>> TypedBuffer::keysProducing(std::string_view text) const
 {
-    std::vector<std::string_view> wanted = base::characters(text);
+    std::vector<std::string_view> wanted = base::graphemes(text);
     if (wanted.empty())
         return std::nullopt;
     std::vector<std::string_view> screen;
@@ -161,7 +161,7 @@ std::optional<std::vector<TypedKey>> TypedBuffer::keysProducing(std::string_view
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keys[k].screenLength < 1)
             continue;
-        for (std::string_view c : base::characters(keys[k].text)) {
+        for (std::string_view c : base::graphemes(keys[k].text)) {
             screen.push_back(c);
             owner.push_back(k);
         }
@@ -209,7 +209,7 @@ int TypedBuffer::screenLength(size_t from) const
 void TypedBuffer::markTyped(size_t from)
 {
     for (size_t i = from; i < keys.size(); ++i)
-        keys[i].screenLength = static_cast<int>(base::characterCount(keys[i].text));
+        keys[i].screenLength = static_cast<int>(base::graphemeCount(keys[i].text));
 }
 
 void TypedBuffer::replace(KeyRange range, std::span<const TypedKey> with)
@@ -233,7 +233,7 @@ bool TypedBuffer::screenMatches(std::string_view before, std::string_view expect
         std::vector<std::string> chars;
         base::forEachCharacter(
             text, [&](std::string_view c) { chars.emplace_back(c == "\u00A0" ? std::string_view(" ") : c); });
-        while (!chars.empty() && base::characterIsWhitespace(chars.back()))
+        while (!chars.empty() && base::isWhitespace(chars.back()))
             chars.pop_back();
         return chars;
     };

@@ -1,5 +1,6 @@
 #include "core/layout/TypedKey.h"
 
+#include "base/Text.h"
 #include "base/TextScan.h"
 
 namespace lexora {
@@ -9,7 +10,7 @@ TypedKey::TypedKey(std::optional<KeyStroke> stroke_, std::string text_, std::str
     : stroke(stroke_)
     , text(std::move(text_))
     , layoutID(std::move(layoutID_))
-    , screenLength(screenLength_ ? *screenLength_ : static_cast<int>(base::characterCount(text)))
+    , screenLength(screenLength_ ? *screenLength_ : static_cast<int>(base::graphemeCount(text)))
 {
 }
 
@@ -19,16 +20,13 @@ bool TypedKey::isWhitespace() const
         return false;
     bool all = true;
     base::forEachCharacter(text, [&](std::string_view c) {
-        all = base::characterIsWhitespace(c);
+        all = base::isWhitespace(c);
         return all;
     });
     return all;
 }
 
-bool sameText(std::string_view a, std::string_view b)
-{
-    return a == b || base::nfcText(a) == base::nfcText(b);
-}
+bool sameText(std::string_view a, std::string_view b) { return a == b || base::nfc(a) == base::nfc(b); }
 
 bool TypedKey::operator==(const TypedKey& other) const
 {
@@ -40,7 +38,7 @@ bool TypedKey::operator==(const TypedKey& other) const
 
 size_t std::hash<lexora::TypedKey>::operator()(const lexora::TypedKey& key) const noexcept
 {
-    size_t h = std::hash<std::string>{}(base::nfcText(key.text));
+    size_t h = std::hash<std::string>{}(base::nfc(key.text));
     h = h * 31 + std::hash<std::string>{}(key.layoutID);
     h = h * 31 + static_cast<size_t>(key.screenLength);
     if (key.stroke)

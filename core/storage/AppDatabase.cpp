@@ -212,7 +212,10 @@ void AppDatabase::placePinned(const std::string& emoji, bool pinFirst, const std
 {
     DatabaseTime now = clock_();
     writer_->write([&](Connection& c) {
-        if (pinFirst)
+        // Pin only what is not pinned yet: a toggle of a pin the caller's list missed would
+        // unpin it while the caller shows it placed.
+        if (pinFirst
+            && !Records::fetchOne<PinnedEmojiRecord>(c, "WHERE emoji = ? AND deletedAt IS NULL", {emoji}))
             togglePin(c, emoji, now);
         reorderPinned(c, order, now);
     });

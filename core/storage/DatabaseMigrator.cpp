@@ -31,6 +31,10 @@ void DatabaseMigrator::migrate(DatabaseWriter& writer) const
             if (std::find(applied.begin(), applied.end(), entry.identifier) != applied.end())
                 continue;
             connection.transaction([&] {
+                // Another process may have applied it since the list was read.
+                if (connection.fetchInt64(
+                        "SELECT 1 FROM " + table + " WHERE identifier = ?", {entry.identifier}))
+                    return;
                 entry.migration(connection);
                 connection.execute("INSERT INTO " + table + " (identifier) VALUES (?)", {entry.identifier});
             });

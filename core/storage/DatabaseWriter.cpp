@@ -4,7 +4,30 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 namespace lexora {
+
+namespace {
+
+// Switching the journal mode takes the file's exclusive lock and SQLite answers a competing
+// connection (another process opening the same new file) with SQLITE_BUSY at once, without the
+// busy handler: wait for it here as the busy time-out would.
+std::optional<std::string> switchToWal(Connection& connection)
+{
+    auto deadline = std::chrono::steady_clock::now() + DatabaseWriter::kBusyTimeout;
+    for (;;) {
+        try {
+            return connection.fetchText("PRAGMA journal_mode = WAL");
+        } catch (const DatabaseError& error) {
+            if (error.code() != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+} // namespace
 
 void DatabaseWriter::configure(Connection& connection, bool wal)
 {
@@ -12,7 +35,7 @@ void DatabaseWriter::configure(Connection& connection, bool wal)
     if (wal) {
         // journal_mode is a property of the file; synchronous belongs to each connection.
         if (sqlite3_db_readonly(connection.handle(), "main") == 0) {
-            auto mode = connection.fetchText("PRAGMA journal_mode = WAL");
+            auto mode = switchToWal(connection);
             if (mode != "wal")
                 throw DatabaseError(SQLITE_ERROR, SQLITE_ERROR,
                     "write-ahead log refused, journal mode " + mode.value_or("?"));

@@ -1,5 +1,6 @@
 #include "core/transform/TextTransform.h"
 
+#include "base/Collation.h"
 #include "base/Regex.h"
 #include "base/Text.h"
 
@@ -151,7 +152,7 @@ std::vector<std::string_view> sortedLines(std::string_view text)
 {
     auto lines = split(text, "\n");
     std::stable_sort(lines.begin(), lines.end(), [](std::string_view a, std::string_view b) {
-        return base::localizedStandardCompare(a, b) < 0;
+        return base::localizedCompareIgnoringCase(a, b, kLocale) < 0;
     });
     return lines;
 }

@@ -20,15 +20,17 @@ public:
                 return cancelled();
             onSnapshot(snapshot);
         }
-        if (script_.error)
-            throw *script_.error;
         if (script_.waitForStop) {
             std::mutex mutex;
             std::condition_variable_any woken;
             std::unique_lock lock(mutex);
             woken.wait(lock, stop, [] { return false; });
-            cancelled();
+            if (!script_.error)
+                cancelled();
+            record([](Recorded& recorded) { recorded.stopped = true; });
         }
+        if (script_.error)
+            throw *script_.error;
     }
 
 private:

@@ -9,8 +9,9 @@
 
 namespace platform::sim {
 
-// An on-device model that answers every session from a script: the snapshots in order, then
-// the scripted error if any, or, with `waitForStop`, nothing more until the request is cancelled.
+// An on-device model that answers every session from a script: the snapshots in order, then,
+// with `waitForStop`, nothing more until the request is cancelled, then the scripted error if
+// any (with `waitForStop`, in place of the cancellation, as a model may report one).
 class ScriptedOnDeviceModel final : public OnDeviceModel {
 public:
     struct Script {

@@ -39,6 +39,38 @@ struct ErrorHolder {
     }
 };
 
+// After a successful write: other items of the pair (in another collection, or written under
+// another schema name, which the replacing write does not match) are superseded by it. Keeps
+// one item holding `secret` and deletes the rest it can read; a failure here leaves an extra
+// item but never the written one.
+void removeSuperseded(const std::string& service, const std::string& account, const std::string& secret)
+{
+    ErrorHolder holder;
+    GList* found = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &holder.error, "service",
+        service.c_str(), "account", account.c_str(), nullptr);
+    bool kept = false;
+    for (GList* at = found; at; at = at->next) {
+        auto* retrievable = static_cast<SecretRetrievable*>(at->data);
+        ErrorHolder readError;
+        SecretValue* value = secret_retrievable_retrieve_secret_sync(retrievable, nullptr, &readError.error);
+        if (!value)
+            continue;
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(value, &length);
+        bool same = std::string(bytes ? bytes : "", bytes ? length : 0) == secret;
+        secret_value_unref(value);
+        if (same && !kept) {
+            kept = true;
+            continue;
+        }
+        if (SECRET_IS_ITEM(retrievable)) {
+            ErrorHolder deleteError;
+            secret_item_delete_sync(SECRET_ITEM(retrievable), nullptr, &deleteError.error);
+        }
+    }
+    g_list_free_full(found, g_object_unref);
+}
+
 } // namespace
 
 std::optional<std::string> LibsecretSecretStore::lookup(
@@ -66,7 +98,10 @@ bool LibsecretSecretStore::store(
     gboolean stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
         value, nullptr, &holder.error, "service", service.c_str(), "account", account.c_str(), nullptr);
     secret_value_unref(value);
-    return stored && !holder.error;
+    if (!stored || holder.error)
+        return false;
+    removeSuperseded(service, account, secret);
+    return true;
 }
 
 bool LibsecretSecretStore::remove(const std::string& service, const std::string& account)

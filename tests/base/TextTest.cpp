@@ -71,6 +71,9 @@ TEST(Text, CountsUserPerceivedCharacters)
             {"a", "\xFF", "b"}},
         {"ж\r\nё\u00AD", {"ж", "\r\n", "ё", "\u00AD"}},
         {"а\u0483б", {"а\u0483", "б"}}, // Cyrillic combining titlo
+        {"при вет", {"п", "р", "и", " ", "в", "е", "т"}}, {"e\u0301x", {kEAcute, "x"}},
+        {kThumbsUpDark + "z", {kThumbsUpDark, "z"}}, {"\r\r\n\n\r", {"\r", "\r\n", "\n", "\r"}},
+        {"\u2014\u2116\u20BD", {"\u2014", "\u2116", "\u20BD"}}, // punctuation, numero, rouble
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -128,10 +131,19 @@ TEST(Text, ComparesByCanonicalEquivalence)
         EXPECT_EQ(base::canonicallyEqual(c.a, c.b), c.equal);
         EXPECT_EQ(base::canonicallyEqual(c.b, c.a), c.equal);
     }
-    EXPECT_EQ(base::nfc(kDecomposedShortI), kComposedShortI);
+    const std::pair<std::string, std::string> nfcCases[] = {
+        {kDecomposedShortI, kComposedShortI},
+        {kEAcute, "\u00E9"},
+        {"\u0435\u0308", "ё"},
+        {"plain", "plain"},
+        {"ёлка", "ёлка"},
+        {"\u212B", "\u00C5"}, // a singleton
+        {"a\xFF", "a\uFFFD"},
+    };
+    for (const auto& [text, composed] : nfcCases) {
+        EXPECT_EQ(base::nfc(text), composed) << text;
+    }
     EXPECT_EQ(base::nfd(kComposedShortI), kDecomposedShortI);
-    EXPECT_EQ(base::nfc("plain"), "plain");
-    EXPECT_EQ(base::nfc("a\xFF"), "a\uFFFD");
 }
 
 TEST(Text, ClassifiesCharactersByFirstCodePoint)
@@ -145,6 +157,8 @@ TEST(Text, ClassifiesCharactersByFirstCodePoint)
     const Case cases[] = {
         {"a", true, false, false},
         {"Ж", true, false, false},
+        {"ж", true, false, false},
+        {kEAcute, true, false, false},
         {kDecomposedShortI, true, false, false},
         {"7", false, true, false},
         {"\u0663", false, true, false}, // Arabic-Indic three
@@ -156,6 +170,8 @@ TEST(Text, ClassifiesCharactersByFirstCodePoint)
         {"\u3000", false, false, true},
         {"\u200B", false, false, false}, // zero-width space is not White_Space
         {",", false, false, false},
+        {"-", false, false, false},
+        {"\u2028", false, false, true}, // line separator
         {kThumbsUpDark, false, false, false},
         {"", false, false, false},
     };
@@ -208,6 +224,11 @@ TEST(Text, MapsCaseWithoutLocale)
         {"I i \u0130", "i i i\u0307", "I I \u0130"}, // no Turkish dotless rules
         {"stra\u00DFe", "stra\u00DFe", "STRASSE"}, // full mapping
         {"\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2", "\u039F\u0394\u039F\u03A3"}, // final sigma
+        {"ПРИВЕТ Hello", "привет hello", "ПРИВЕТ HELLO"},
+        {"\u0130", "i\u0307", "\u0130"},
+        {"Ё", "ё", "Ё"},
+        {"ё", "ё", "Ё"},
+        {"a\xFF", "a\uFFFD", "A\uFFFD"},
         {"", "", ""},
     };
     for (const Case& c : cases) {

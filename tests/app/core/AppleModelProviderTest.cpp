@@ -158,15 +158,24 @@ TEST_F(AppleModelProviderTest, OnLinuxTheModelIsAbsent)
 
 TEST_F(AppleModelProviderTest, DroppingTheStreamCancelsTheSession)
 {
-    model->setScript({.snapshots = {"Hi"}, .waitForStop = true});
-    {
-        auto stream = provider.stream(kRequest);
-        EXPECT_EQ(stream.next(), "Hi");
-        stream.cancel();
-        Outcome outcome = drain(std::move(stream));
-        EXPECT_TRUE(outcome.errorAs<base::Cancelled>());
-        EXPECT_FALSE(outcome.errorAs<LLMError>());
+    // The model may end a cancelled answer with an error of its own; the stream still ends as cancelled.
+    const std::vector<std::optional<OnDeviceError>> endings = {std::nullopt,
+                                                               OnDeviceError(Kind::refusal, "stopped"),
+                                                               OnDeviceError(Kind::other, "stopped")};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending ? ending->what() : "plain cancellation");
+        auto scripted = std::make_shared<platform::sim::ScriptedOnDeviceModel>();
+        scripted->setScript({.snapshots = {"Hi"}, .error = ending, .waitForStop = true});
+        {
+            auto stream = AppleModelProvider("apple", scripted).stream(kRequest);
+            EXPECT_EQ(stream.next(), "Hi");
+            stream.cancel();
+            Outcome outcome = drain(std::move(stream));
+            EXPECT_TRUE(outcome.errorAs<base::Cancelled>());
+            EXPECT_FALSE(outcome.errorAs<LLMError>());
+            EXPECT_FALSE(outcome.errorAs<OnDeviceError>());
+        }
+        ASSERT_EQ(scripted->sessions().size(), 1u);
+        EXPECT_TRUE(scripted->sessions()[0].stopped);
     }
-    ASSERT_EQ(model->sessions().size(), 1u);
-    EXPECT_TRUE(model->sessions()[0].stopped);
 }

@@ -270,3 +270,16 @@ TEST(EmojiStore, AFailedReadLeavesNoPins)
     EXPECT_TRUE(store.pinned->empty());
     EXPECT_TRUE(test::errorText(*f.storage).starts_with("Не удалось прочитать эмодзи: "));
 }
+
+TEST(EmojiStore, PlacingAPinTheListMissedKeepsItPinned)
+{
+    test::StorageFixture f;
+    EmojiStore store(*f.storage);
+    // The list in memory no longer shows a pin the database holds.
+    store.pinned.set({"👍"});
+    store.place("🔥", 0);
+    EXPECT_EQ(store.pinned.get(), (std::vector<std::string>{"🔥", "👍"}));
+    auto stored = f.db().pinnedEmoji();
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "🔥"), 1) << "placed, not unpinned";
+    EXPECT_EQ(stored.front(), "🔥");
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace lexora;
 
 namespace {
@@ -132,4 +134,36 @@ TEST(Storage, AValueThatCannotBeEncodedIsAFailedSaveNotAnEmptyRow)
     EXPECT_EQ(f.db().setting("counter"), "41");
     ASSERT_TRUE(f.storage->error().get());
     EXPECT_TRUE(test::errorText(*f.storage).starts_with("Не удалось сохранить настройку: "));
+}
+
+TEST(Storage, ANumberWithoutAJsonFormIsAFailedSaveNotADamagedRow)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    auto ratio = SettingKey<double>::json(
+        "ratio", 1.0, [](const double& v) { return base::Json(v); },
+        [](const base::Json& j) {
+            return j.is_number() ? std::optional<double>(j.get<double>()) : std::nullopt;
+        });
+    struct Case {
+        const char* name;
+        const char* row;
+        std::function<void(Storage&)> save;
+    } cases[] = {
+        {"panel spot x NaN", "panel.spot",
+            [&](Storage& s) {
+                s.saveSetting(SettingKeys::panelSpot(), PanelSpot{nan, 0.2});
+            }},
+        {"panel spot top infinite", "panel.spot",
+            [&](Storage& s) {
+                s.saveSetting(SettingKeys::panelSpot(), PanelSpot{0.5, -inf});
+            }},
+        {"JSON key with an infinity", "ratio", [&](Storage& s) { s.saveSetting(ratio, inf); }},
+    };
+    for (const Case& c : cases) {
+        test::StorageFixture f;
+        f.storage->saveSetting(c.row, "kept");
+        c.save(*f.storage);
+        EXPECT_EQ(f.db().setting(c.row), "kept") << c.name;
+        EXPECT_TRUE(test::errorText(*f.storage).starts_with("Не удалось сохранить настройку: ")) << c.name;
+    }
 }

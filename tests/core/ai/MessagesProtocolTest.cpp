@@ -19,6 +19,10 @@ TEST(MessagesProtocol, InternetDates)
         {"2026-05-14 00:00:00Z", std::nullopt},
         {"2026-5-14T00:00:00Z", std::nullopt},
         {"", std::nullopt},
+        // Outside the clock's range: no date rather than an overflowed one.
+        {"9999-12-31T23:59:59Z", std::nullopt},
+        {"0001-01-01T00:00:00Z", std::nullopt},
+        {"2261-12-31T23:59:59Z", sys_days{year{2261} / 12 / 31} + 23h + 59min + 59s},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(MessagesProtocol::parseInternetDate(text), expected) << text;

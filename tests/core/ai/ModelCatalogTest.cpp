@@ -146,6 +146,9 @@ TEST(RemoteModel, JsonDecodingFailures)
         R"({"id":"x"})",
         R"({"id":1,"displayName":"x"})",
         R"({"id":"x","displayName":"x","createdAt":"2025"})",
+        // Beyond what the clock holds.
+        R"({"id":"x","displayName":"x","createdAt":5e10})",
+        R"({"id":"x","displayName":"x","createdAt":-5e10})",
         R"([1])",
     };
     for (const auto& text : bad)
@@ -154,4 +157,8 @@ TEST(RemoteModel, JsonDecodingFailures)
               (RemoteModel{"x", "y", std::nullopt}));
     EXPECT_EQ(RemoteModel::listFromJson(base::Json::parse(R"([{"id":"x","displayName":"y"},{"id":"z"}])")),
               std::nullopt);
+    // Two hundred years from 2001 still reads back exactly.
+    const auto far = std::chrono::system_clock::time_point(978307200s + 6311390400s);
+    EXPECT_EQ(RemoteModel::fromJson(base::Json::parse(R"({"id":"x","displayName":"y","createdAt":6311390400})")),
+              (RemoteModel{"x", "y", far}));
 }

@@ -81,10 +81,15 @@ TEST(DataDetector, FindsWhatEachTextHolds)
         {"8-916-123-45-67", {"phone:8-916-123-45-67"}},
         {"Звоните: +1 650 253 0000 или +44 20 7946 0958",
          {"phone:+1 650 253 0000", "phone:+44 20 7946 0958"}},
+        // An extension is no part of the number that is dialled.
+        {"+7 916 123-45-67 доб. 123", {"phone:+7 916 123-45-67"}},
+        {"+1 650 253 0000 ext. 12, office", {"phone:+1 650 253 0000"}},
         // Dates: numeric, ISO, with month names.
         {"12.05.2024", {"date:12.05.2024"}},
         {"12/05/2024", {"date:12/05/2024"}},
         {"2024-05-12", {"date:2024-05-12"}},
+        {"2024/05/12", {"date:2024/05/12"}},
+        {"2024.5.12", {"date:2024.5.12"}},
         {"2024-05-12T10:30", {"date:2024-05-12T10:30"}},
         {"12 мая 2024 г.", {"date:12 мая 2024 г."}},
         {"Встреча 1 Января", {"date:1 Января"}},
@@ -107,6 +112,8 @@ TEST(DataDetector, FindsWhatEachTextHolds)
         {"221B Baker Street, London NW1 6XE", {"address:221B Baker Street, London NW1 6XE"}},
         {"1600 Amphitheatre Parkway, Mountain View, CA 94043",
          {"address:1600 Amphitheatre Parkway, Mountain View, CA 94043"}},
+        {"1600 Pennsylvania Avenue NW, Washington, DC 20500",
+         {"address:1600 Pennsylvania Avenue NW, Washington, DC 20500"}},
         {"Приезжай на ул. 8 Марта, 10 вечером", {"address:ул. 8 Марта, 10"}},
     };
     for (const auto& c : cases)
@@ -124,6 +131,7 @@ TEST(DataDetector, LeavesAloneWhatIsNothing)
         "1234567*89",
         "12345",
         "32/45/2024",          // no such day or month
+        "2024/13/01",
         "report.txt",
         "a.b@c",
         "Мы гуляли по улице Ленина",

@@ -62,6 +62,7 @@ TEST(TextDetector, LinksAndMail)
     auto both = TextDetector::analyze("Сайт https://example.com, тел. +7 495 123-45-67");
     EXPECT_EQ(both.url, "https://example.com");
     EXPECT_EQ(both.phone, "+7 495 123-45-67");
+    EXPECT_EQ(TextDetector::analyze("8 (495) 123-45-67 доб. 4512").phone, "8 (495) 123-45-67");
 }
 
 TEST(TextDetector, ArithmeticDatesPhonesAndQuantities)
@@ -74,6 +75,7 @@ TEST(TextDetector, ArithmeticDatesPhonesAndQuantities)
     // A whole date reads as arithmetic without the detector.
     EXPECT_FALSE(TextDetector::analyze("12/05/2024").math);
     EXPECT_FALSE(TextDetector::analyze("12.05.2024").math);
+    EXPECT_FALSE(TextDetector::analyze("2024/05/12").math);
 
     // A phone whose digits are all the text's digits is no subtraction.
     auto phone = TextDetector::analyze("+7-916-123-45-67");

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 using namespace lexora;
 using namespace std::chrono;
@@ -364,4 +366,31 @@ TEST(AppDatabase, TheDefaultFolderFollowsXdgDataHome)
         setenv("XDG_DATA_HOME", restore.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
+}
+
+TEST(AppDatabase, TwoProcessesOpeningANewFileAtOnceMigrateItOnce)
+{
+    for (int round = 0; round < 8; ++round) {
+        test::TempDir dir;
+        std::atomic<int> ready{0}, failures{0};
+        auto openIt = [&] {
+            ++ready;
+            while (ready < 2) { }
+            try {
+                AppDatabase::open(dir.path());
+            } catch (const std::exception& error) {
+                if (auto* db = dynamic_cast<const DatabaseError*>(&error))
+                    ADD_FAILURE() << db->logDescription();
+                else
+                    ADD_FAILURE() << error.what();
+                ++failures;
+            }
+        };
+        std::thread first(openIt), second(openIt);
+        first.join();
+        second.join();
+        ASSERT_EQ(failures, 0) << "round " << round;
+        auto db = AppDatabase::open(dir.path());
+        EXPECT_EQ(db->pinnedEmoji().size(), 8u) << "seeded once";
+    }
 }

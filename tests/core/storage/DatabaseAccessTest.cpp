@@ -288,6 +288,9 @@ TEST(DatabasePool, ReadersSeeConsistentSnapshotsWhileTheWriterCommits)
                 ++reads;
             }
         });
+    // Under load the writes could all end before a reader has started.
+    while (reads < 4)
+        std::this_thread::yield();
     for (int i = 0; i < 300; ++i)
         pool.write([&](Connection& c) {
             c.execute("UPDATE account SET balance = balance - 1 WHERE id = 1");

@@ -53,6 +53,7 @@ TEST(Markdown, InlineHTML)
         {"a*b*c", "<p>a*b*c</p>"},
         {"snake_case_name", "<p>snake_case_name</p>"},
         {"*2 * 3 * 4*", "<p><i>2 * 3 * 4</i></p>"},
+        {"2 * 3 * 4", "<p>2 * 3 * 4</p>"},
         {"`<b>`", "<p><code>&lt;b&gt;</code></p>"},
         {"a ` b", "<p>a ` b</p>"},
         {"``", "<p><code></code></p>"},

@@ -83,6 +83,9 @@ TEST(TextTransform, Apply)
         {TextTransform::sortAscending, "a\nA", "a\nA"},
         {TextTransform::sortDescending, "a\nA", "A\na"},
         {TextTransform::sortAscending, "яблоко\nёж\nарбуз", "арбуз\nёж\nяблоко"},
+        // Russian order: Cyrillic before Latin.
+        {TextTransform::sortAscending, "apple\nяблоко\nBanana\nарбуз", "арбуз\nяблоко\napple\nBanana"},
+        {TextTransform::sortDescending, "ёж\nzebra\nель", "zebra\nель\nёж"},
         {TextTransform::uniqueLines, "a\nb\na\nA\nb", "a\nb\nA"},
         {TextTransform::uniqueLines, "\n\nx\n", "\nx"},
         {TextTransform::uniqueLines, "e\u0301\n\u00E9", "e\u0301"},

@@ -229,17 +229,20 @@ TEST_F(ErrorReporterTest, AReportFromAnotherThreadIsSentByTheMainThread)
 
 TEST_F(ErrorReporterTest, AFailingServerKeepsTheEventForALaterRound)
 {
-    server.onSequence("POST", "/events",
-                      {test::ServerReply::text(503, "busy"), test::ServerReply::text(200, "{}")});
+    // The server stays busy until the test says otherwise: the sender may retry on its own in
+    // between, so how often it tried is not fixed, only that every try carried the same event.
+    server.on("POST", "/events", test::ServerReply::text(503, "busy"));
     ErrorReporter::setEnabled(true);
     ErrorReporter::report("сервер занят", ErrorReporter::Level::error, "a", {}, Policy::always);
     EXPECT_FALSE(ErrorReporter::flush(5s));
     EXPECT_EQ(outboxCount(".json"), 1u);
+    server.on("POST", "/events", test::ServerReply::text(200, "{}"));
     EXPECT_TRUE(ErrorReporter::flush(5s));
     EXPECT_EQ(outboxCount(".json"), 0u);
     auto sent = events();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0]["event_id"], sent[1]["event_id"]);
+    ASSERT_GE(sent.size(), 2u);
+    for (const auto& event : sent)
+        EXPECT_EQ(event["event_id"], sent[0]["event_id"]);
 }
 
 TEST_F(ErrorReporterTest, FlushGivesUpAtItsTimeOut)

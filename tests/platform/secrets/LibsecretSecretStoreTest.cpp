@@ -2,6 +2,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 
 #include <array>
 #include <cstdlib>
@@ -74,6 +75,38 @@ std::pair<int, std::string> runInPrivateSecretService(const std::string& testNam
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
+// An item of the pair written by another program: another schema name, so a replacing write
+// of ours does not match it.
+bool storeForeignItem(const std::string& service, const std::string& account, const char* secret)
+{
+    static const SecretSchema foreign = {"org.example.OtherTool", SECRET_SCHEMA_NONE,
+        {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    GError* error = nullptr;
+    gboolean stored = secret_password_store_sync(&foreign, SECRET_COLLECTION_DEFAULT, "foreign", secret,
+        nullptr, &error, "service", service.c_str(), "account", account.c_str(), nullptr);
+    if (error)
+        g_error_free(error);
+    return stored;
+}
+
+// Every item of the pair, whatever its schema.
+size_t itemCount(const std::string& service, const std::string& account)
+{
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(account.c_str()));
+    GError* error = nullptr;
+    GList* found = secret_password_searchv_sync(nullptr, attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    g_hash_table_unref(attributes);
+    if (error)
+        g_error_free(error);
+    size_t count = g_list_length(found);
+    g_list_free_full(found, g_object_unref);
+    return count;
+}
+
 } // namespace
 
 TEST(LibsecretSecretStore, StoresReplacesAndRemovesItemsInARealSecretService)
@@ -114,4 +147,13 @@ TEST(LibsecretSecretStore, StoresReplacesAndRemovesItemsInARealSecretService)
     EXPECT_EQ(store.lookup(service, "anthropic"), std::nullopt);
     EXPECT_TRUE(store.remove(service, "anthropic")) << "removing nothing is no failure";
     EXPECT_EQ(store.lookup("another.service", "anthropic"), "unrelated");
+
+    // A write supersedes an item of the pair that another program left: one item remains.
+    ASSERT_TRUE(storeForeignItem(service, "anthropic", "sk-stale"));
+    ASSERT_TRUE(store.store(service, "anthropic", "sk-fresh"));
+    EXPECT_EQ(itemCount(service, "anthropic"), 1u);
+    EXPECT_EQ(store.lookup(service, "anthropic"), "sk-fresh");
+    ASSERT_TRUE(store.store(service, "anthropic", "sk-fresh"));
+    EXPECT_EQ(itemCount(service, "anthropic"), 1u) << "the same key again keeps its one item";
+    EXPECT_EQ(store.lookup(service, "anthropic"), "sk-fresh");
 }

@@ -1,0 +1,344 @@
+// Measures how well the wrong-layout detector fixes words typed in the wrong layout of a pair and
+// how often it "fixes" words typed correctly. Every word of the given plain-text files is typed
+// with the keys of its own layout; the detector is asked about the same keys read in the other
+// layout of the pair (a fix is due) and about the correctly typed word (a fix is a false fix).
+//
+//   LayoutEvaluation [--pair ru|uk] [--models DIR] [--floor-fix PCT] [--floor-false PCT]
+//                    [--show-misses N] FILE...
+//
+// With floors, exits 1 when the fix rate of either direction or the false-fix rate at the normal
+// sensitivity on words of four letters and more is worse than the floor.
+
+#include "base/Text.h"
+#include "core/layout/BuiltinLayouts.h"
+#include "core/layout/LanguageModel.h"
+#include "core/layout/LayoutConverter.h"
+#include "core/layout/LayoutDetector.h"
+#include "core/layout/LayoutRules.h"
+#include "core/layout/SwitcherSettings.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace lexora;
+
+namespace {
+
+constexpr int kMinLength = 3; // the switcher's default minimum word length
+
+const char* name(SwitcherSensitivity s)
+{
+    switch (s) {
+    case SwitcherSensitivity::cautious:
+        return "cautious";
+    case SwitcherSensitivity::normal:
+        return "normal";
+    case SwitcherSensitivity::bold:
+        return "bold";
+    }
+    return "?";
+}
+
+std::string lengthBucket(int letters)
+{
+    if (letters <= 2)
+        return "1-2";
+    if (letters <= 6)
+        return std::to_string(letters);
+    return "7+";
+}
+
+struct Tally {
+    long words = 0;
+    long hits = 0; // fixes for wrong-layout words, false fixes for correct ones
+    double percent() const { return words ? 100.0 * double(hits) / double(words) : 0.0; }
+};
+
+struct Options {
+    std::string pair = "ru";
+    std::optional<std::filesystem::path> models;
+    std::optional<double> floorFix;
+    std::optional<double> floorFalse;
+    int showMisses = 0;
+    std::vector<std::filesystem::path> files;
+};
+
+std::optional<Options> parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc)
+                return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (arg == "--pair") {
+            auto v = value();
+            if (!v || (*v != "ru" && *v != "uk"))
+                return std::nullopt;
+            options.pair = *v;
+        } else if (arg == "--models") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            options.models = *v;
+        } else if (arg == "--floor-fix" || arg == "--floor-false" || arg == "--show-misses") {
+            auto v = value();
+            auto number = v ? base::parseDouble(*v) : std::nullopt;
+            if (!number)
+                return std::nullopt;
+            if (arg == "--floor-fix")
+                options.floorFix = *number;
+            else if (arg == "--floor-false")
+                options.floorFalse = *number;
+            else
+                options.showMisses = int(*number);
+        } else if (arg.starts_with("--")) {
+            return std::nullopt;
+        } else {
+            options.files.emplace_back(arg);
+        }
+    }
+    if (options.files.empty())
+        return std::nullopt;
+    return options;
+}
+
+LayoutDetector::ModelSource modelsFrom(const std::filesystem::path& folder)
+{
+    struct Cache {
+        std::mutex mutex;
+        std::map<std::string, std::shared_ptr<const LanguageModel>> models;
+    };
+    auto cache = std::make_shared<Cache>();
+    return
+        [cache, folder](const std::optional<std::string>& language) -> std::shared_ptr<const LanguageModel> {
+            if (!language)
+                return nullptr;
+            std::lock_guard lock(cache->mutex);
+            auto [it, inserted] = cache->models.try_emplace(*language);
+            if (inserted)
+                it->second = LanguageModel::load(folder / ("layout-" + *language + ".bin"));
+            return it->second;
+        };
+}
+
+// A word as people write it: letters (with inner hyphens and apostrophes), perhaps closed by one
+// sentence mark. Quoted labels, paths, options and names in camel case are the rest of the tokens.
+bool isPlainWord(std::string_view token)
+{
+    auto characters = base::graphemes(token);
+    if (!characters.empty() && std::string_view(".,:;!?").find(characters.back()) != std::string_view::npos
+        && characters.back().size() == 1)
+        characters.pop_back();
+    if (characters.empty() || !base::isLetter(characters.front()) || !base::isLetter(characters.back()))
+        return false;
+    for (auto c : characters)
+        if (!base::isLetter(c) && c != "-" && c != "'" && c != "’")
+            return false;
+    return true;
+}
+
+int letterCount(std::string_view word)
+{
+    int letters = 0;
+    for (auto character : base::graphemes(word))
+        if (base::isLetter(character))
+            ++letters;
+    return letters;
+}
+
+// Each distinct word with how often it occurs, keyed by its own layout (0 or 1 of the pair).
+using WordCounts = std::map<std::string, long>;
+
+void collect(const std::filesystem::path& file, const KeyLayout (&pair)[2], WordCounts (&words)[2])
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "cannot read " << file << "\n";
+        std::exit(2);
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::span<const KeyLayout> layouts(pair, 2);
+    for (const auto& token : LayoutConverter::tokens(buffer.str())) {
+        if (!token.isWord || letterCount(token.text) == 0)
+            continue;
+        auto source = LayoutConverter::guessSource(token.text, layouts);
+        if (!source)
+            continue;
+        int side = source->id() == pair[0].id() ? 0 : 1;
+        // Only words that the layout can type key by key: the switcher never sees the others.
+        bool typeable = true;
+        for (const auto& key : LayoutConverter::keys(token.text, pair[side]))
+            typeable = typeable && key.stroke.has_value();
+        if (typeable)
+            ++words[side][token.text];
+    }
+}
+
+std::string typedText(const std::vector<TypedKey>& keys)
+{
+    std::string text;
+    for (const auto& key : keys)
+        text += key.text;
+    return text;
+}
+
+std::vector<TypedKey> typedIn(const std::vector<TypedKey>& keys, const KeyLayout& layout)
+{
+    std::vector<TypedKey> typed;
+    typed.reserve(keys.size());
+    for (const auto& key : keys) {
+        std::string text;
+        LayoutConverter::appendRendering(text, key, layout);
+        typed.emplace_back(key.stroke, text, layout.id());
+    }
+    return typed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    auto options = parse(argc, argv);
+    if (!options) {
+        std::cerr << "usage: LayoutEvaluation [--pair ru|uk] [--models DIR] [--floor-fix PCT] "
+                     "[--floor-false PCT] [--show-misses N] FILE...\n";
+        return 2;
+    }
+    const KeyLayout pair[2] = {BuiltinLayouts::us(),
+        options->pair == "ru" ? BuiltinLayouts::russianPC() : BuiltinLayouts::ukrainian()};
+    const std::string code[2] = {"en", options->pair};
+    std::span<const KeyLayout> layouts(pair, 2);
+
+    WordCounts words[2];
+    for (const auto& file : options->files)
+        collect(file, pair, words);
+
+    auto models = options->models ? modelsFrom(*options->models) : LayoutDetector::sharedModels();
+    for (const auto& language : code)
+        if (!models(language))
+            std::cerr << "warning: no model for " << language << "\n";
+
+    // (measure, direction, sensitivity, length) -> tally
+    std::map<std::tuple<std::string, std::string, std::string, std::string>, Tally> table;
+    std::map<std::string, std::pair<double, long>> timing; // sensitivity -> seconds, calls
+    std::map<std::string, std::vector<std::string>> misses;
+
+    for (auto sensitivity :
+        {SwitcherSensitivity::cautious, SwitcherSensitivity::normal, SwitcherSensitivity::bold}) {
+        LayoutDetector detector(sensitivity, kMinLength, LayoutRules{}, models);
+        auto& [seconds, calls] = timing[name(sensitivity)];
+        for (int side = 0; side < 2; ++side) {
+            const KeyLayout& own = pair[side];
+            const KeyLayout& wrong = pair[1 - side];
+            std::string wrongDirection = code[side] + " typed on " + code[1 - side];
+            std::string rightDirection = code[side] + " typed on " + code[side];
+            for (const auto& [word, count] : words[side]) {
+                auto keys = LayoutConverter::keys(word, own);
+                auto mistyped = typedIn(keys, wrong);
+                auto start = std::chrono::steady_clock::now();
+                auto fix = detector.decide(mistyped, wrong, layouts);
+                auto keep = detector.decide(keys, own, layouts);
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                calls += 2;
+
+                bool fixed = fix.verdict == LayoutDecision::Verdict::convert && fix.target
+                    && fix.target->layout.id() == own.id() && fix.target->text == word;
+                bool falseFix = keep.verdict == LayoutDecision::Verdict::convert;
+                int letters = letterCount(word);
+                bool plain = isPlainWord(word);
+                // Words whose mistyped form the detector's rules protect (camel case from a shifted
+                // letter key, a digit, an at sign...) measure those rules, not the models.
+                bool judged = !LayoutDetector::isProtected(typedText(mistyped));
+                for (const auto& length : {lengthBucket(letters), std::string(letters >= 4 ? "4+" : "<4")}) {
+                    for (const char* kind : {"words", "words not protected", "all tokens"}) {
+                        if (std::string_view(kind) != "all tokens" && !plain)
+                            continue;
+                        if (std::string_view(kind) == "words not protected" && !judged)
+                            continue;
+                        auto& f = table[{
+                            std::string("fix rate, ") + kind, wrongDirection, name(sensitivity), length}];
+                        f.words += count;
+                        f.hits += fixed ? count : 0;
+                        auto& k = table[{
+                            std::string("false fixes, ") + kind, rightDirection, name(sensitivity), length}];
+                        k.words += count;
+                        k.hits += falseFix ? count : 0;
+                    }
+                }
+                bool shown = sensitivity == SwitcherSensitivity::normal && letters >= 4 && plain;
+                auto describe = [&](const LayoutEvaluation& e) {
+                    char line[160];
+                    std::snprintf(line, sizeof line, "%s [class %s, naturalness %.2f]", e.text.c_str(),
+                        e.frequency ? std::to_string(*e.frequency).c_str() : "-", e.naturalness);
+                    return std::string(line);
+                };
+                if (shown && !fixed && int(misses[wrongDirection].size()) < options->showMisses)
+                    misses[wrongDirection].push_back(describe(detector.evaluate(word, own)) + " typed as "
+                        + describe(detector.evaluate(typedText(mistyped), wrong)));
+                if (shown && falseFix && int(misses[rightDirection].size()) < options->showMisses)
+                    misses[rightDirection].push_back(
+                        describe(detector.evaluate(word, own)) + " -> " + describe(*keep.target));
+            }
+        }
+    }
+
+    std::printf(
+        "%-33s %-14s %-9s %-6s %9s %8s\n", "measure", "direction", "sens.", "length", "words", "rate");
+    for (const auto& [key, tally] : table) {
+        const auto& [measure, direction, sensitivity, length] = key;
+        std::printf("%-33s %-14s %-9s %-6s %9ld %7.2f%%\n", measure.c_str(), direction.c_str(),
+            sensitivity.c_str(), length.c_str(), tally.words, tally.percent());
+    }
+    for (const auto& [direction, list] : misses) {
+        std::printf("\n%s, normal, 4+ letters, %s:\n", direction.c_str(),
+            direction.substr(0, 2) == direction.substr(direction.size() - 2) ? "false fixes" : "missed");
+        for (const auto& line : list)
+            std::printf("  %s\n", line.c_str());
+    }
+
+    // Summary: one line per measure, at the normal sensitivity on words of four letters and more.
+    std::printf(
+        "\nsummary (pair en+%s, normal sensitivity, 4+ letters; floors apply to words)\n", code[1].c_str());
+    bool belowFloor = false;
+    for (const char* kind : {"words", "words not protected", "all tokens"}) {
+        bool floored = std::string_view(kind) == "words";
+        for (int side = 0; side < 2; ++side) {
+            std::string direction = code[side] + " typed on " + code[1 - side];
+            const auto& t = table[{std::string("fix rate, ") + kind, direction, "normal", "4+"}];
+            std::printf("fix rate, %s, %s: %.2f%% of %ld\n", kind, direction.c_str(), t.percent(), t.words);
+            if (floored && options->floorFix && t.words && t.percent() < *options->floorFix)
+                belowFloor = true;
+        }
+        Tally falses;
+        for (int side = 0; side < 2; ++side) {
+            const auto& t = table[{
+                std::string("false fixes, ") + kind, code[side] + " typed on " + code[side], "normal", "4+"}];
+            falses.words += t.words;
+            falses.hits += t.hits;
+        }
+        std::printf("false fixes, %s: %.3f%% of %ld\n", kind, falses.percent(), falses.words);
+        if (floored && options->floorFalse && falses.percent() > *options->floorFalse)
+            belowFloor = true;
+    }
+    const auto& [seconds, calls] = timing["normal"];
+    std::printf("time per word: %.2f us\n", calls ? seconds * 1e6 / double(calls) : 0.0);
+    if (belowFloor) {
+        std::printf("FAILED: below the floor (fix rate %.1f%%, false fixes %.1f%%)\n",
+            options->floorFix.value_or(0), options->floorFalse.value_or(100));
+        return 1;
+    }
+    return 0;
+}

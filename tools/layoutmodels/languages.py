@@ -1,0 +1,97 @@
+"""What each language's model is built from, and which texts are held out for the evaluation."""
+
+import re
+import unicodedata
+
+# Ukrainian spells the apostrophe both as U+0027 and as U+02BC (its layout types the latter).
+MODIFIER_APOSTROPHE = "\u02bc"
+
+# Fortune files held out of training: everyday prose for the evaluation.
+HELD_OUT_EN = r"/fortunes/(people|men-women|wisdom)$"
+HELD_OUT_RU = r"/fortunes/ru/(life|friendship|book|relations)$"
+
+# Message catalogues of common system packages: everyday interface language.
+MESSAGE_PACKAGES = ["coreutils", "bash", "binutils-common", "gnupg-l10n", "libgtk-3-common", "libglib2.0-data",
+                    "libc-l10n", "gettext", "tar", "wget", "procps", "login", "xkb-data"]
+
+
+def messages(language):
+    return [{"package": p, "kind": "mo", "match": f"/locale/{language}/LC_MESSAGES/"} for p in MESSAGE_PACKAGES]
+
+
+LANGUAGES = {
+    "en": {
+        "alphabet": "abcdefghijklmnopqrstuvwxyz-'",
+        "hunspell": "en_US",
+        "wordlists": ["/usr/share/dict/american-english"],
+        "train": [
+            {"package": "gimp-help-en", "kind": "html"},
+            {"package": "libreoffice-help-en-us", "kind": "html"},
+            {"package": "manpages", "kind": "man"},
+            {"package": "fortunes", "kind": "fortune", "exclude": HELD_OUT_EN},
+        ],
+        "eval": [
+            {"package": "doublecmd-help-en", "kind": "html"},
+            {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/C/"},
+            {"package": "fortunes", "kind": "fortune", "match": HELD_OUT_EN},
+        ],
+    },
+    "ru": {
+        "alphabet": "абвгдежзийклмнопрстуфхцчшщъыьэюя-'",
+        "hunspell": "ru_RU",
+        "wordlists": [],
+        "train": [
+            {"package": "gimp-help-ru", "kind": "html"},
+            {"package": "libreoffice-help-ru", "kind": "html"},
+            {"package": "manpages-ru", "kind": "man"},
+            {"package": "manpages-ru-dev", "kind": "man"},
+            {"package": "fortunes-ru", "kind": "fortune", "exclude": HELD_OUT_RU},
+            {"package": "kicad-doc-ru", "kind": "html"},
+            {"package": "aptitude-doc-ru", "kind": "html"},
+        ] + messages("ru"),
+        "eval": [
+            {"package": "doublecmd-help-ru", "kind": "html"},
+            {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/ru/"},
+            {"package": "debian-faq-ru", "kind": "html"},
+            {"package": "developers-reference-ru", "kind": "html"},
+            {"package": "maint-guide-ru", "kind": "html"},
+            {"package": "fortunes-ru", "kind": "fortune", "match": HELD_OUT_RU},
+        ],
+    },
+    "uk": {
+        "alphabet": "абвгґдеєжзиіїйклмнопрстуфхцчшщьюя-'" + MODIFIER_APOSTROPHE,
+        "hunspell": "uk_UA",
+        # The Ukrainian text is small: the dictionary's forms fill in the trigrams it lacks.
+        "dict_weight": 0.5,
+        "wordlists": ["/usr/share/dict/ukrainian"],
+        "train": [
+            {"package": "gimp-help-uk", "kind": "html"},
+            {"package": "manpages-uk", "kind": "man"},
+            {"package": "manpages-uk-dev", "kind": "man"},
+            {"package": "ubuntu-packaging-guide-html-uk", "kind": "html"},
+            {"package": "libreoffice-l10n-uk", "kind": "mo"},
+        ] + messages("uk"),
+        "eval": [
+            {"package": "doublecmd-help-uk", "kind": "html"},
+            {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/uk/"},
+            {"package": "debian-edu-doc-legacy-uk", "kind": "html"},
+        ],
+    },
+}
+
+WORD = re.compile(r"[\w'’ʼ-]+")
+
+
+def normalize(word):
+    """The lookup form the engine uses: lower case, ё as е, the right quotation mark as an apostrophe."""
+    return unicodedata.normalize("NFC", word.lower()).replace("ё", "е").replace("’", "'")
+
+
+def words(text, alphabet):
+    """The words of a text in normal form that the alphabet spells; edge hyphens and apostrophes
+    (quotes, dashes) are not part of a word."""
+    letters = set(alphabet)
+    for match in WORD.finditer(text):
+        w = normalize(match.group()).replace(MODIFIER_APOSTROPHE, "'").strip("-'")
+        if w and "--" not in w and all(ch in letters for ch in w) and any(ch not in "-'" for ch in w):
+            yield w
