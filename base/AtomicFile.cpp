@@ -17,9 +17,20 @@ namespace {
 
 } // namespace
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view content)
+void writeFileAtomically(const std::filesystem::path& link, std::string_view content)
 {
     std::error_code ec;
+    // A symlinked file (a dotfiles set-up) is replaced where it lives; the link stays.
+    std::filesystem::path path = link;
+    if (std::filesystem::is_symlink(link, ec)) {
+        auto target = std::filesystem::weakly_canonical(link, ec);
+        if (ec)
+            fail("cannot follow the link", link, ec.value());
+        path = target;
+    }
+    // The replacement keeps the permissions the user gave the file.
+    struct stat existing { };
+    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
     if (ec)
@@ -45,8 +56,8 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
         data += written;
         left -= static_cast<size_t>(written);
     }
-    // mkstemp creates 0600; the file we replace is an ordinary user file.
-    ::fchmod(fd, 0644);
+    // mkstemp creates 0600; a new file is an ordinary user file.
+    ::fchmod(fd, mode);
     int synced = ::fsync(fd);
     int syncError = errno;
     if (::close(fd) != 0 || synced != 0) {

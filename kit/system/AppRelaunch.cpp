@@ -1,6 +1,7 @@
 #include "kit/system/AppRelaunch.h"
 
 #include "kit/diagnostics/Log.h"
+#include "platform/process/CurrentExecutable.h"
 #include "platform/process/ProcessLauncher.h"
 
 #include <QCoreApplication>
@@ -16,13 +17,6 @@
 
 namespace orvane::AppRelaunch {
 namespace {
-
-std::string currentExecutable()
-{
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : path.string();
-}
 
 // Running: it exists and is not a zombie waiting for its parent.
 bool isRunning(int32_t pid)
@@ -43,7 +37,8 @@ bool isSandboxed() { return std::getenv("APP_SANDBOX_CONTAINER_ID") != nullptr; 
 
 void relaunch()
 {
-    relaunch(platform::processLauncher(), currentExecutable(), [] { QCoreApplication::quit(); });
+    relaunch(platform::processLauncher(), platform::currentExecutable().string(),
+        [] { QCoreApplication::quit(); });
 }
 
 void relaunch(

@@ -93,6 +93,11 @@ bool isOrdinaryWindow(const QWidget* widget)
 {
     if (dynamic_cast<const FloatingPanel*>(widget))
         return false;
+    // A window the window manager never sees is no ordinary window: the tray icon that Qt embeds
+    // on X11 desktops without a status-notifier host is one, and hiding it would leave the
+    // program out of reach.
+    if (widget->windowFlags() & Qt::X11BypassWindowManagerHint)
+        return false;
     Qt::WindowType type = widget->windowType();
     return type == Qt::Window || type == Qt::Dialog;
 }

@@ -94,11 +94,12 @@ std::optional<platform::ScreenInfo> screenWithFrontmostWindow()
     auto screens = platform::screens();
     if (screens.empty())
         return screenUnderMouse();
-    // The window system's bounds start at its desktop's corner; display coordinates at the
-    // primary screen's top-left.
+    // The window system's bounds are its pixels from its desktop's corner; display coordinates
+    // are Qt's units from the primary screen's top-left.
     QRect primary = screens.front().screen->geometry();
     auto bounds = windowBoundsOf(*pid, *windows);
     for (auto& rect : bounds) {
+        rect = platform::fromNativeRect(rect);
         rect.x -= primary.x();
         rect.y -= primary.y();
     }

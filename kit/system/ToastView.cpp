@@ -78,6 +78,8 @@ QWidget* make(
         // Wrap only past the maximum width, as a label with a preferred layout width does.
         int natural = second->fontMetrics().horizontalAdvance(*detail) + 1;
         second->setFixedWidth(std::min(natural, kDetailMaxWidth));
+        // Past four lines the rest is cut off below the fourth, not around the middle.
+        second->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         second->setMaximumHeight(second->fontMetrics().lineSpacing() * kDetailMaxLines);
         text->addWidget(second);
     }

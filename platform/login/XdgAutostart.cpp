@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/XdgPaths.h"
+#include "platform/process/CurrentExecutable.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,13 +18,6 @@ LoginItem*& installed()
 {
     static LoginItem* item = nullptr;
     return item;
-}
-
-std::filesystem::path currentExecutable()
-{
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : path;
 }
 
 std::string readFile(const std::filesystem::path& path, bool& found)
@@ -62,14 +56,23 @@ std::string keyValue(const std::string& text, std::string_view key)
     return {};
 }
 
+bool underTest()
+{
+    const char* flag = std::getenv("LEXORA_UNDER_TEST");
+    return flag && std::string_view(flag) == "1";
+}
+
 } // namespace
 
 LoginItem& loginItem()
 {
     if (LoginItem* item = installed())
         return *item;
-    static XdgAutostart autostart(
-        XdgAutostart::standardFolder(), "lexora.desktop", "Lexora", currentExecutable());
+    // Tests never put an entry into the desktop's real autostart list.
+    static XdgAutostart autostart(underTest()
+            ? std::filesystem::temp_directory_path() / ("lexora-test-autostart-" + std::to_string(::getpid()))
+            : XdgAutostart::standardFolder(),
+        "lexora.desktop", "Lexora", currentExecutable());
     return autostart;
 }
 

@@ -41,6 +41,31 @@ QRect toQtRect(const base::Rect& rect) { return toQtRect(rect, primaryGeometry()
 
 base::Rect fromQtRect(const QRect& rect) { return fromQtRect(rect, primaryGeometry()); }
 
+base::Rect fromNativeRect(const base::Rect& native, const std::vector<ScreenScale>& screens)
+{
+    for (const ScreenScale& screen : screens) {
+        double ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1;
+        double left = screen.geometry.x();
+        double top = screen.geometry.y();
+        double nativeWidth = screen.geometry.width() * ratio;
+        double nativeHeight = screen.geometry.height() * ratio;
+        if (native.midX() < left || native.midX() >= left + nativeWidth || native.midY() < top
+            || native.midY() >= top + nativeHeight)
+            continue;
+        return base::Rect{left + (native.x - left) / ratio, top + (native.y - top) / ratio,
+            native.width / ratio, native.height / ratio};
+    }
+    return native;
+}
+
+base::Rect fromNativeRect(const base::Rect& native)
+{
+    std::vector<ScreenScale> scales;
+    for (QScreen* screen : QGuiApplication::screens())
+        scales.push_back({screen->geometry(), screen->devicePixelRatio()});
+    return fromNativeRect(native, scales);
+}
+
 std::vector<ScreenInfo> screens()
 {
     std::vector<ScreenInfo> result;

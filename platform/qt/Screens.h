@@ -35,4 +35,17 @@ base::Point fromQtPoint(const QPoint& point, const QRect& primary);
 QRect toQtRect(const base::Rect& rect);
 base::Rect fromQtRect(const QRect& rect);
 
+// A screen's Qt geometry and the ratio of the window system's pixels to Qt's units on it.
+struct ScreenScale {
+    QRect geometry;
+    double devicePixelRatio = 1;
+};
+// A rectangle in the window system's pixels (X11 root coordinates, top-left origin) in Qt's
+// device-independent coordinates. Under high-DPI scaling Qt keeps each screen's top-left corner
+// and divides distances from it by the screen's ratio; the screen holding the rectangle's centre
+// decides. On no screen the rectangle stays as it is.
+base::Rect fromNativeRect(const base::Rect& native, const std::vector<ScreenScale>& screens);
+// Against the current screens.
+base::Rect fromNativeRect(const base::Rect& native);
+
 } // namespace platform

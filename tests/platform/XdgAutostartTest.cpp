@@ -63,3 +63,10 @@ TEST(XdgAutostart, UnwritableFolderFailsWithLoginItemError)
     EXPECT_THROW(item.registerItem(), platform::LoginItemError);
     EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
 }
+
+TEST(XdgAutostart, TestsNeverTouchTheDesktopsAutostartList)
+{
+    auto* item = dynamic_cast<XdgAutostart*>(&platform::loginItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(item->file().parent_path(), XdgAutostart::standardFolder());
+}

@@ -14,6 +14,24 @@ class XvfbServer {
 public:
     XvfbServer()
     {
+        // Servers started at the same moment by parallel tests can race for one display number,
+        // and the loser gives up: try again.
+        for (int attempt = 0; attempt < 5 && !display_; ++attempt)
+            start();
+    }
+
+    ~XvfbServer() { stop(); }
+
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+
+private:
+    void start()
+    {
+        stop();
         int pipeFds[2];
         if (::pipe(pipeFds) != 0)
             return;
@@ -37,23 +55,19 @@ public:
         display_ = XOpenDisplay(name_.c_str());
     }
 
-    ~XvfbServer()
+    void stop()
     {
         if (display_)
             XCloseDisplay(display_);
+        display_ = nullptr;
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
+        name_.clear();
     }
 
-    XvfbServer(const XvfbServer&) = delete;
-    XvfbServer& operator=(const XvfbServer&) = delete;
-
-    Display* display() const { return display_; }
-    const std::string& name() const { return name_; }
-
-private:
     pid_t pid_ = -1;
     std::string name_;
     Display* display_ = nullptr;

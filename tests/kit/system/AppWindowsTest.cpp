@@ -62,6 +62,19 @@ TEST_F(AppWindowsTest, ReturningToTheMenuBarHidesOrdinaryWindowsButNoFloatingPan
     EXPECT_TRUE(panel.isVisible());
 }
 
+TEST_F(AppWindowsTest, ReturningToTheMenuBarLeavesTheEmbeddedTrayIconShown)
+{
+    // The shape of the tray icon Qt embeds on X11 desktops without a status-notifier host.
+    QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    trayIcon.show();
+    QWidget settings;
+    AppWindows::show(&settings);
+    settings.close();
+    EXPECT_EQ(AppWindows::activationPolicy().get(), ActivationPolicy::accessory);
+    EXPECT_TRUE(trayIcon.isVisible());
+    loop.advance(1s);
+}
+
 TEST_F(AppWindowsTest, ReturningToTheMenuBarLeavesAModalAlertWaiting)
 {
     QDialog alert;

@@ -2,11 +2,13 @@
 
 #include "kit/system/FloatingPanel.h"
 #include "kit/system/ScreenChoice.h"
+#include "kit/system/ToastView.h"
 #include "tests/support/MainLoopFixture.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 using namespace std::chrono_literals;
@@ -149,4 +151,43 @@ TEST_F(ToastTest, ShowsHeadless)
         Toast::show("Скопировано", std::nullopt, "checkmark.circle");
         Toast::current()->panel().grab().save(QString(dir) + "/toast-plain.png");
     }
+}
+
+namespace {
+
+// The card's text labels (the icon is a label without text).
+std::vector<QLabel*> textLabels(QWidget* view)
+{
+    std::vector<QLabel*> labels;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            labels.push_back(label);
+    return labels;
+}
+
+} // namespace
+
+TEST(ToastView, AbsentOrEmptyDetailShowsOnlyTheTitle)
+{
+    for (const std::optional<QString>& detail : {std::optional<QString>(), std::optional<QString>("")}) {
+        std::unique_ptr<QWidget> view(orvane::ToastView::make("Готово", detail, "checkmark.circle"));
+        auto labels = textLabels(view.get());
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0]->text(), "Готово");
+    }
+}
+
+TEST(ToastView, LongDetailShowsItsFirstFourLinesAtMostThreeHundredTwentyWide)
+{
+    QString detail;
+    for (int i = 1; i <= 12; ++i)
+        detail += QString("строка%1 слово слово слово слово ").arg(i);
+    std::unique_ptr<QWidget> view(orvane::ToastView::make("Готово", detail, "checkmark.circle"));
+    auto labels = textLabels(view.get());
+    ASSERT_EQ(labels.size(), 2u);
+    QLabel* second = labels[1];
+    EXPECT_EQ(second->width(), orvane::ToastView::kDetailMaxWidth);
+    EXPECT_EQ(second->height(), second->fontMetrics().lineSpacing() * orvane::ToastView::kDetailMaxLines);
+    // Cut below the fourth line, not around the middle of the text.
+    EXPECT_TRUE(second->alignment() & Qt::AlignTop);
 }
