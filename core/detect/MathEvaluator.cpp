@@ -1,6 +1,7 @@
 #include "core/detect/MathEvaluator.h"
 
 #include "base/NumberFormat.h"
+#include "base/Strings.h"
 #include "base/Text.h"
 
 #include <cmath>
@@ -14,26 +15,20 @@ constexpr int kMaxDepth = 49;
 constexpr int kMaxFractionDigits = 10;
 constexpr double kGroupingFrom = 10000;
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 std::string normalised(std::string_view input)
 {
     std::string text(input);
-    replaceAll(text, "\u00D7", "*");
-    replaceAll(text, "\u00B7", "*");
-    replaceAll(text, "\u00F7", "/");
-    replaceAll(text, "\u2212", "-");
-    replaceAll(text, "\u00A0", "");
+    text = base::replacingAll(text, "\u00D7", "*");
+    text = base::replacingAll(text, "\u00B7", "*");
+    text = base::replacingAll(text, "\u00F7", "/");
+    text = base::replacingAll(text, "\u2212", "-");
+    text = base::replacingAll(text, "\u00A0", "");
     text = std::string(base::trimmed(text));
     if (!text.empty() && text.back() == '=')
         text.pop_back();
-    replaceAll(text, " ", "");
+    text = base::replacingAll(text, " ", "");
     // A comma is always a decimal point here, never a thousands separator.
-    replaceAll(text, ",", ".");
+    text = base::replacingAll(text, ",", ".");
     return text;
 }
 

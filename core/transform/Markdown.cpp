@@ -1,6 +1,7 @@
 #include "core/transform/Markdown.h"
 
 #include "base/Regex.h"
+#include "base/Strings.h"
 #include "base/Text.h"
 #include "base/TextTrim.h"
 
@@ -41,35 +42,10 @@ const std::array<Emphasis, 6>& emphasis()
 constexpr std::array<std::string_view, 4> kBulletPrefixes = {"- ", "* ", "• ", "+ "};
 constexpr std::array<std::string_view, 4> kSafeSchemes = {"http", "https", "mailto", "tel"};
 
-std::string replaced(std::string_view text, std::string_view from, std::string_view to)
-{
-    std::string out;
-    size_t start = 0;
-    for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
-        out.append(text.substr(start, at - start));
-        out.append(to);
-        start = at + from.size();
-    }
-    out.append(text.substr(start));
-    return out;
-}
-
-std::vector<std::string_view> split(std::string_view text, std::string_view separator)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
-        parts.push_back(text.substr(start, at - start));
-        start = at + separator.size();
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 std::vector<std::string_view> lines(std::string_view text, std::string& storage)
 {
-    storage = replaced(text, "\r\n", "\n");
-    return split(storage, "\n");
+    storage = base::replacingAll(text, "\r\n", "\n");
+    return base::split(storage, "\n");
 }
 
 std::string escaped(std::string_view text)

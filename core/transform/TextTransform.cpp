@@ -2,6 +2,7 @@
 
 #include "base/Collation.h"
 #include "base/Regex.h"
+#include "base/Strings.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -40,18 +41,6 @@ constexpr std::array<TransformInfo, 13> kTransforms = {{
 const TransformInfo& info(TextTransform transform)
 {
     return kTransforms[static_cast<size_t>(transform)];
-}
-
-std::vector<std::string_view> split(std::string_view text, std::string_view separator)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
-        parts.push_back(text.substr(start, at - start));
-        start = at + separator.size();
-    }
-    parts.push_back(text.substr(start));
-    return parts;
 }
 
 template <class Parts>
@@ -138,9 +127,9 @@ std::string joinLines(std::string_view text)
         unified += text[i];
     }
     std::vector<std::string> paragraphs;
-    for (std::string_view paragraph : split(unified, "\n\n")) {
+    for (std::string_view paragraph : base::split(unified, "\n\n")) {
         std::vector<std::string_view> pieces;
-        for (std::string_view piece : split(paragraph, "\n"))
+        for (std::string_view piece : base::split(paragraph, "\n"))
             if (!piece.empty())
                 pieces.push_back(trimmedSpacesAndTabs(piece));
         paragraphs.push_back(joined(pieces, " "));
@@ -150,7 +139,7 @@ std::string joinLines(std::string_view text)
 
 std::vector<std::string_view> sortedLines(std::string_view text)
 {
-    auto lines = split(text, "\n");
+    auto lines = base::split(text, "\n");
     std::stable_sort(lines.begin(), lines.end(), [](std::string_view a, std::string_view b) {
         return base::localizedCompareIgnoringCase(a, b, kLocale) < 0;
     });
@@ -161,7 +150,7 @@ std::string uniqueLines(std::string_view text)
 {
     std::set<std::string> seen; // canonically equivalent lines are the same line
     std::vector<std::string_view> kept;
-    for (std::string_view line : split(text, "\n"))
+    for (std::string_view line : base::split(text, "\n"))
         if (seen.insert(base::nfc(line)).second)
             kept.push_back(line);
     return joined(kept, "\n");
