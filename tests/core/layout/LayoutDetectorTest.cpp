@@ -91,6 +91,12 @@ TEST(LayoutDetector, ProtectedWords)
         {"Ab", false},
         {"ПРИ", true},
         {"прИвет", true},
+        // Only letters count: a capital typed by a punctuation key after lower-case letters
+        // protects the word ("Actions:" typed in Russian – PC).
+        {"ФсешщтыЖ", true},
+        {"A.B", true},
+        {"A.B.C.D", false},
+        {"Ⅻ", true}, // a numeric type other than a digit
         {"x/y", false},
         {"www", false},
     };

@@ -58,3 +58,58 @@ TEST(SwitcherSettings, EnumerationsHaveRawValuesTitlesAndOrder)
     EXPECT_EQ(enumFromJson<AutoAction>(base::Json("warn")), AutoAction::warn);
     EXPECT_EQ(enumFromJson<AutoAction>(base::Json(1)), std::nullopt);
 }
+
+// The keys are stored in the user's database: each one must keep its name and its default, and
+// decode on its own.
+TEST(SwitcherSettings, EveryFieldHasItsStoredKeyAndDefault)
+{
+    const base::Json defaults = *base::parseJson(R"({
+        "autoEnabled": true, "autoAction": "correct", "warnShowsHint": true, "warnSound": false,
+        "sensitivity": "cautious", "minWordLength": 3, "fixShortWords": true,
+        "manualScope": "lastWord", "altScope": "allRecent", "repeatBehavior": "revert",
+        "selectAfterConversion": false, "switchSystemLayout": true, "playSound": false,
+        "showHUD": false, "undoWithBackspace": true, "learnFromUndo": true, "idleResetSeconds": 30,
+        "keyDelayMs": 1, "useSystemSpellChecker": true})");
+    EXPECT_EQ(SwitcherSettings().toJson(), defaults);
+
+    SwitcherSettings changed;
+    changed.autoEnabled = false;
+    changed.autoAction = AutoAction::warn;
+    changed.warnShowsHint = false;
+    changed.warnSound = true;
+    changed.sensitivity = SwitcherSensitivity::normal;
+    changed.minWordLength = 4;
+    changed.fixShortWords = false;
+    changed.manualScope = ManualScope::smartTail;
+    changed.altScope = ManualScope::lastWord;
+    changed.repeatBehavior = RepeatBehavior::nextLayout;
+    changed.selectAfterConversion = true;
+    changed.switchSystemLayout = false;
+    changed.playSound = true;
+    changed.showHUD = true;
+    changed.undoWithBackspace = false;
+    changed.learnFromUndo = false;
+    changed.idleResetSeconds = 45;
+    changed.latinLayoutID = "com.apple.keylayout.US";
+    changed.otherLayoutID = "com.apple.keylayout.Russian";
+    changed.keyDelayMs = 6;
+    changed.useSystemSpellChecker = false;
+    const base::Json stored = changed.toJson();
+    ASSERT_EQ(stored.size(), 21u);
+
+    // Each key alone moves its own field away from the default.
+    for (const auto& [key, value] : stored.items()) {
+        SwitcherSettings one = SwitcherSettings::fromJson(base::Json{{key, value}});
+        EXPECT_NE(one, SwitcherSettings()) << key;
+        EXPECT_EQ(one.toJson().at(key), value) << key;
+    }
+    EXPECT_EQ(SwitcherSettings::fromJson(*base::parseJson(R"({
+        "autoEnabled": false, "autoAction": "warn", "warnShowsHint": false, "warnSound": true,
+        "sensitivity": "normal", "minWordLength": 4, "fixShortWords": false,
+        "manualScope": "smartTail", "altScope": "lastWord", "repeatBehavior": "nextLayout",
+        "selectAfterConversion": true, "switchSystemLayout": false, "playSound": true,
+        "showHUD": true, "undoWithBackspace": false, "learnFromUndo": false, "idleResetSeconds": 45,
+        "latinLayoutID": "com.apple.keylayout.US", "otherLayoutID": "com.apple.keylayout.Russian",
+        "keyDelayMs": 6, "useSystemSpellChecker": false})")),
+        changed);
+}
