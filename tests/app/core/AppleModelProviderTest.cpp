@@ -3,6 +3,7 @@
 #include "core/ai/LLMError.h"
 #include "platform/ondevice/AbsentOnDeviceModel.h"
 #include "platform/ondevice/ScriptedOnDeviceModel.h"
+#include "tests/support/StreamOutcome.h"
 
 #include <gtest/gtest.h>
 
@@ -13,35 +14,8 @@ using Kind = platform::OnDeviceError::Kind;
 
 namespace {
 
-struct Outcome {
-    std::vector<std::string> fragments;
-    std::exception_ptr error;
-
-    template <class E>
-    std::optional<E> errorAs() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const E& e) {
-            return e;
-        } catch (...) {
-        }
-        return std::nullopt;
-    }
-};
-
-Outcome drain(base::AsyncStream<std::string> stream)
-{
-    Outcome outcome;
-    try {
-        while (auto fragment = stream.next())
-            outcome.fragments.push_back(*fragment);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    return outcome;
-}
+using Outcome = test::StreamOutcome;
+using test::drain;
 
 const LLMRequest kRequest{"apple-on-device", "Be brief.", "Hello", 16000};
 

@@ -5,6 +5,8 @@
 #include "tests/support/MainLoopFixture.h"
 
 #include <fstream>
+#include "tests/support/StreamOutcome.h"
+
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -12,6 +14,9 @@ using namespace lexora;
 using namespace std::chrono_literals;
 
 namespace {
+
+using Outcome = test::StreamOutcome;
+using test::drain;
 
 constexpr const char* kKey = "sk-test-key";
 
@@ -42,46 +47,6 @@ std::string crlf(const std::string& body)
         result += c;
     }
     return result;
-}
-
-struct Outcome {
-    std::vector<std::string> fragments;
-    std::exception_ptr error;
-
-    std::optional<LLMError> llmError() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const LLMError& e) {
-            return e;
-        } catch (...) {
-        }
-        return std::nullopt;
-    }
-    bool cancelled() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const base::Cancelled&) {
-            return true;
-        } catch (...) {
-        }
-        return false;
-    }
-};
-
-Outcome drain(base::AsyncStream<std::string> stream)
-{
-    Outcome outcome;
-    try {
-        while (auto fragment = stream.next())
-            outcome.fragments.push_back(*fragment);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    return outcome;
 }
 
 LLMRequest request(std::string model = "latest:opus")
@@ -228,7 +193,7 @@ TEST_F(AnthropicProviderTest, StopReasonsAndErrorEventsFailAfterWhatCameBefore)
         SCOPED_TRACE(c.name);
         Outcome outcome = streamReply(test::ServerReply::eventStream(pieces(c.body, 40)));
         EXPECT_EQ(outcome.fragments, c.fragments);
-        EXPECT_EQ(outcome.llmError(), c.error);
+        EXPECT_EQ(outcome.errorAs<LLMError>(), c.error);
     }
 }
 
@@ -236,8 +201,8 @@ TEST_F(AnthropicProviderTest, AnswerWithoutMessageStopFailsAsCutOff)
 {
     Outcome outcome = streamReply(test::ServerReply::eventStream(pieces(fixture("cut_off.sse"), 50)));
     EXPECT_EQ(outcome.fragments, (std::vector<std::string>{"Половина ", "ответа"}));
-    ASSERT_EQ(outcome.llmError(), LLMError::network("ответ оборвался"));
-    EXPECT_STREQ(outcome.llmError()->what(), "Нет связи с сервисом: ответ оборвался");
+    ASSERT_EQ(outcome.errorAs<LLMError>(), LLMError::network("ответ оборвался"));
+    EXPECT_STREQ(outcome.errorAs<LLMError>()->what(), "Нет связи с сервисом: ответ оборвался");
 }
 
 TEST_F(AnthropicProviderTest, ConnectionLostMidAnswerIsANetworkError)
@@ -246,8 +211,8 @@ TEST_F(AnthropicProviderTest, ConnectionLostMidAnswerIsANetworkError)
     reply.cutOff = true;
     Outcome outcome = streamReply(reply);
     EXPECT_EQ(outcome.fragments, (std::vector<std::string>{"Половина ", "ответа"}));
-    ASSERT_TRUE(outcome.llmError());
-    EXPECT_EQ(outcome.llmError()->kind(), LLMError::Case::network);
+    ASSERT_TRUE(outcome.errorAs<LLMError>());
+    EXPECT_EQ(outcome.errorAs<LLMError>()->kind(), LLMError::Case::network);
 }
 
 TEST_F(AnthropicProviderTest, StatusesMapToErrors)
@@ -277,7 +242,7 @@ TEST_F(AnthropicProviderTest, StatusesMapToErrors)
         SCOPED_TRACE(c.status);
         Outcome outcome = streamReply(test::ServerReply::text(c.status, c.body, c.contentType));
         EXPECT_TRUE(outcome.fragments.empty());
-        EXPECT_EQ(outcome.llmError(), c.error);
+        EXPECT_EQ(outcome.errorAs<LLMError>(), c.error);
     }
 }
 
@@ -300,7 +265,7 @@ TEST_F(AnthropicProviderTest, MissingOrUnusableKeySendsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.logKind());
-        EXPECT_EQ(drain(provider(c.key).stream(request())).llmError(), c.error);
+        EXPECT_EQ(drain(provider(c.key).stream(request())).errorAs<LLMError>(), c.error);
         try {
             provider(c.key).listModels();
             ADD_FAILURE() << "listModels succeeded";
@@ -320,8 +285,8 @@ TEST_F(AnthropicProviderTest, StallLongerThanTheIdleTimeoutIsANetworkError)
     Outcome outcome = drain(provider(kKey, 200ms).stream(request()));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
     EXPECT_EQ(outcome.fragments, (std::vector<std::string>{"Половина ", "ответа"}));
-    ASSERT_TRUE(outcome.llmError());
-    EXPECT_EQ(outcome.llmError()->kind(), LLMError::Case::network);
+    ASSERT_TRUE(outcome.errorAs<LLMError>());
+    EXPECT_EQ(outcome.errorAs<LLMError>()->kind(), LLMError::Case::network);
 }
 
 TEST_F(AnthropicProviderTest, CancellingEndsAsCancelledNeverNetwork)
@@ -350,7 +315,7 @@ TEST_F(AnthropicProviderTest, CancellingEndsAsCancelledNeverNetwork)
         Outcome outcome = drain(std::move(stream));
         EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, 1s);
         EXPECT_TRUE(outcome.cancelled());
-        EXPECT_FALSE(outcome.llmError());
+        EXPECT_FALSE(outcome.errorAs<LLMError>());
         EXPECT_TRUE(own.waitForClientDisconnects(1, 2s));
     }
 }
@@ -443,8 +408,8 @@ TEST_F(AnthropicProviderTest, UnreachableServiceIsANetworkError)
     AnthropicProvider cloud([] { return std::optional<std::string>(kKey); }, {}, "http://127.0.0.1:1/v1/messages",
                             "http://127.0.0.1:1/v1/models");
     auto outcome = drain(cloud.stream(request()));
-    ASSERT_TRUE(outcome.llmError());
-    EXPECT_EQ(outcome.llmError()->kind(), LLMError::Case::network);
+    ASSERT_TRUE(outcome.errorAs<LLMError>());
+    EXPECT_EQ(outcome.errorAs<LLMError>()->kind(), LLMError::Case::network);
     EXPECT_THROW(cloud.listModels(), LLMError);
 }
 
