@@ -3,10 +3,9 @@
 
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/MainLoopFixture.h"
-
-#include <fstream>
 #include "tests/support/StreamOutcome.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
