@@ -120,11 +120,16 @@ public:
     {
         if (!state_)
             return;
-        std::lock_guard lock(state_->mutex);
-        state_->consumerGone = true;
-        state_->onItem = nullptr;
-        state_->onEnd = nullptr;
-        if (!state_->ended)
+        bool running;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->consumerGone = true;
+            state_->onItem = nullptr;
+            state_->onEnd = nullptr;
+            running = !state_->ended;
+        }
+        // Outside the lock: stop callbacks run right here and may touch the stream.
+        if (running)
             state_->stop.request_stop();
     }
 
