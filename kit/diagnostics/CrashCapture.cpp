@@ -159,10 +159,14 @@ void install(const std::filesystem::path& outbox, std::string_view release, std:
     void* warmUp[1];
     backtrace(warmUp, 1);
 
-    stack_t stack {};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    sigaltstack(&stack, nullptr);
+    // The one static alternate stack serves the main thread, where a stack overflow is most
+    // likely; a worker thread that happens to start reporting must not take it and exit with it.
+    if (::gettid() == ::getpid()) {
+        stack_t stack {};
+        stack.ss_sp = alternateStack;
+        stack.ss_size = sizeof alternateStack;
+        sigaltstack(&stack, nullptr);
+    }
 
     if (installed)
         return;

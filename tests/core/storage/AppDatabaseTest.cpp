@@ -284,10 +284,11 @@ TEST_P(AppDatabaseTest, TogglingPinsAppendsAndSoftDeletes)
     auto rows = pinRows();
     auto fox = std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.emoji == "🦊"; });
     EXPECT_TRUE(fox->deletedAt && fox->deletedAt == fox->updatedAt);
+    const auto deletedFoxID = fox->id;
     EXPECT_TRUE(db->togglePin("🦊"));
     rows = pinRows();
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](auto& r) { return r.emoji == "🦊"; }), 2);
-    EXPECT_NE(rows.back().id, fox->id);
+    EXPECT_NE(rows.back().id, deletedFoxID);
     auto pins = db->pinnedEmoji();
     EXPECT_EQ(pins.back(), "🦊");
     EXPECT_NE(std::find(pins.begin(), pins.end(), heart), pins.end());
