@@ -152,8 +152,9 @@ class HostGate {
 public:
     static HostGate& shared()
     {
-        static HostGate gate;
-        return gate;
+        // Never destroyed: a detached request thread may still release its slot during exit.
+        static HostGate* gate = new HostGate;
+        return *gate;
     }
 
     void acquire(const std::string& key, std::stop_token stop)
