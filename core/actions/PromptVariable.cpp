@@ -1,5 +1,7 @@
 #include "core/actions/PromptVariable.h"
 
+#include "base/RawValue.h"
+
 namespace lexora {
 
 std::string_view rawValue(PromptVariable variable)
@@ -27,11 +29,7 @@ std::string_view rawValue(PromptVariable variable)
 
 std::optional<PromptVariable> promptVariableFromRaw(std::string_view raw)
 {
-    for (PromptVariable variable : kAllPromptVariables) {
-        if (rawValue(variable) == raw)
-            return variable;
-    }
-    return std::nullopt;
+    return base::caseWithRawValue(kAllPromptVariables, raw);
 }
 
 std::string token(PromptVariable variable) { return "{" + std::string(rawValue(variable)) + "}"; }

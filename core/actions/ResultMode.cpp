@@ -1,5 +1,7 @@
 #include "core/actions/ResultMode.h"
 
+#include "base/RawValue.h"
+
 namespace lexora {
 
 std::string_view rawValue(ResultMode mode)
@@ -19,11 +21,7 @@ std::string_view rawValue(ResultMode mode)
 
 std::optional<ResultMode> resultModeFromRaw(std::string_view raw)
 {
-    for (ResultMode mode : kAllResultModes) {
-        if (rawValue(mode) == raw)
-            return mode;
-    }
-    return std::nullopt;
+    return base::caseWithRawValue(kAllResultModes, raw);
 }
 
 } // namespace lexora

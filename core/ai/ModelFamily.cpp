@@ -1,5 +1,7 @@
 #include "core/ai/ModelFamily.h"
 
+#include "base/RawValue.h"
+
 namespace lexora {
 
 std::string_view rawValue(ModelFamily family)
@@ -19,11 +21,7 @@ std::string_view rawValue(ModelFamily family)
 
 std::optional<ModelFamily> modelFamilyFromRaw(std::string_view raw)
 {
-    for (ModelFamily family : kAllModelFamilies) {
-        if (rawValue(family) == raw)
-            return family;
-    }
-    return std::nullopt;
+    return base::caseWithRawValue(kAllModelFamilies, raw);
 }
 
 std::string_view title(ModelFamily family)

@@ -1,5 +1,7 @@
 #include "core/detect/Quantity.h"
 
+#include "base/RawValue.h"
+
 namespace lexora {
 namespace {
 
@@ -48,10 +50,7 @@ std::string_view rawValue(UnitKey unit)
 
 std::optional<UnitKey> unitKeyFromRawValue(std::string_view raw)
 {
-    for (UnitKey unit : kAllUnitKeys)
-        if (info(unit).raw == raw)
-            return unit;
-    return std::nullopt;
+    return base::caseWithRawValue(kAllUnitKeys, raw);
 }
 
 Dimension dimension(UnitKey unit)

@@ -1,6 +1,7 @@
 #include "core/transform/TextTransform.h"
 
 #include "base/Collation.h"
+#include "base/RawValue.h"
 #include "base/Regex.h"
 #include "base/Strings.h"
 #include "base/Text.h"
@@ -173,10 +174,7 @@ std::string_view rawValue(TextTransform transform)
 
 std::optional<TextTransform> textTransformFromRawValue(std::string_view raw)
 {
-    for (TextTransform transform : kAllTextTransforms)
-        if (info(transform).raw == raw)
-            return transform;
-    return std::nullopt;
+    return base::caseWithRawValue(kAllTextTransforms, raw);
 }
 
 std::string_view title(TextTransform transform)
