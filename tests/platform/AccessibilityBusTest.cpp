@@ -1,4 +1,5 @@
 #include "platform/permissions/PrivacyAccess.h"
+#include "tests/support/Requirement.h"
 
 #include "tests/support/TempDir.h"
 
@@ -124,8 +125,8 @@ TEST(AccessibilityBus, GrantedExactlyWhenTheAccessibilityBusAnswers)
 {
     PrivateBus session;
     PrivateBus accessibility;
-    if (session.address().empty() || accessibility.address().empty())
-        GTEST_SKIP() << "dbus-daemon is not available";
+    LEXORA_REQUIRE(
+        !session.address().empty() && !accessibility.address().empty(), "dbus-daemon is not available");
     setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
     platform::LinuxPrivacyAccess access;
 

@@ -1,9 +1,10 @@
 #include "platform/windows/EwmhWindowList.h"
+#include "tests/support/Requirement.h"
 
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
-#include "tests/platform/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <X11/Xatom.h>
 
@@ -17,8 +18,7 @@ class EwmhWindowListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!server.display())
-            GTEST_SKIP() << "Xvfb is not available";
+        LEXORA_REQUIRE(server.display(), "Xvfb is not available");
         display = server.display();
         root = DefaultRootWindow(display);
     }
@@ -37,21 +37,21 @@ protected:
     void setCardinal(Window target, const char* property, unsigned long value)
     {
         XChangeProperty(display, target, atom(property), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&value), 1);
+            reinterpret_cast<unsigned char*>(&value), 1);
     }
 
     void setAtom(Window target, const char* property, const char* value)
     {
         Atom item = atom(value);
         XChangeProperty(display, target, atom(property), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&item), 1);
+            reinterpret_cast<unsigned char*>(&item), 1);
     }
 
     void setWindows(Window target, const char* property, std::vector<Window> windows)
     {
         std::vector<unsigned long> items(windows.begin(), windows.end());
         XChangeProperty(display, target, atom(property), XA_WINDOW, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(items.data()), int(items.size()));
+            reinterpret_cast<unsigned char*>(items.data()), int(items.size()));
         XSync(display, False);
     }
 

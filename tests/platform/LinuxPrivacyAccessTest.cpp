@@ -3,7 +3,8 @@
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
-#include "tests/platform/XvfbServer.h"
+#include "tests/support/Requirement.h"
+#include "tests/support/XvfbServer.h"
 
 using platform::Privacy;
 using platform::PrivacyState;
@@ -11,8 +12,7 @@ using platform::PrivacyState;
 TEST(LinuxPrivacyAccess, ReportsWhatTheXServerOffers)
 {
     test::XvfbServer server;
-    if (!server.display())
-        GTEST_SKIP() << "Xvfb is not available";
+    LEXORA_REQUIRE(server.display(), "Xvfb is not available");
     platform::LinuxPrivacyAccess access(server.display());
     // Xvfb carries XTEST and XInput.
     EXPECT_EQ(access.state(Privacy::postEvents), PrivacyState::granted);

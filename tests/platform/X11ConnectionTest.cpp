@@ -1,16 +1,16 @@
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
+#include "tests/support/Requirement.h"
 #include <gtest/gtest.h>
 
 #include "platform/x11/X11Connection.h"
-#include "tests/platform/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <X11/Xatom.h>
 
 TEST(X11ShowOnAllDesktops, MarksTheWindowStickyOnEveryDesktop)
 {
     test::XvfbServer server;
-    if (!server.display())
-        GTEST_SKIP() << "Xvfb is not available";
+    LEXORA_REQUIRE(server.display(), "Xvfb is not available");
     Display* display = server.display();
     Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
     platform::x11ShowOnAllDesktops(display, window);

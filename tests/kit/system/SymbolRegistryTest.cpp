@@ -1,4 +1,5 @@
 #include "kit/system/SymbolRegistry.h"
+#include "tests/support/Requirement.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -7,8 +8,7 @@ namespace SymbolRegistry = orvane::SymbolRegistry;
 
 TEST(SymbolRegistry, KnownSymbolsHaveTheirIconFiles)
 {
-    if (SymbolRegistry::iconsDirectory().empty())
-        GTEST_SKIP() << "bootstrap-icons is not installed";
+    LEXORA_REQUIRE(!SymbolRegistry::iconsDirectory().empty(), "bootstrap-icons is not installed");
     for (const char* name :
         {"checkmark.circle", "exclamationmark.triangle", "xmark.circle", "character.cursor.ibeam"}) {
         auto file = SymbolRegistry::svgFile(name);
@@ -27,8 +27,7 @@ TEST(SymbolRegistry, UnknownNameIsNotContainedButStillDraws)
 
 TEST(SymbolRegistry, DrawsInTheTint)
 {
-    if (!SymbolRegistry::contains("checkmark.circle.fill"))
-        GTEST_SKIP() << "bootstrap-icons is not installed";
+    LEXORA_REQUIRE(SymbolRegistry::contains("checkmark.circle.fill"), "bootstrap-icons is not installed");
     QImage image = SymbolRegistry::pixmap("checkmark.circle.fill", 32, QColor(52, 199, 89)).toImage();
     QColor centreLeft = image.pixelColor(4, 16);
     EXPECT_GT(centreLeft.alpha(), 200);

@@ -1,4 +1,5 @@
 #include "platform/secrets/LibsecretSecretStore.h"
+#include "tests/support/Requirement.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -112,12 +113,12 @@ size_t itemCount(const std::string& service, const std::string& account)
 TEST(LibsecretSecretStore, StoresReplacesAndRemovesItemsInARealSecretService)
 {
     if (!std::getenv(kSessionMark)) {
-        if (!onPath("dbus-run-session") || !onPath("gnome-keyring-daemon"))
-            GTEST_SKIP() << "no private Secret Service can be started here: dbus-run-session or "
-                            "gnome-keyring-daemon is missing (Debian packages dbus, gnome-keyring)";
+        LEXORA_REQUIRE(onPath("dbus-run-session") && onPath("gnome-keyring-daemon"),
+            "no private Secret Service can be started here: dbus-run-session or gnome-keyring-daemon is "
+            "missing "
+            "(Debian packages dbus, gnome-keyring)");
         auto [status, output] = runInPrivateSecretService("LibsecretSecretStore.*");
-        if (status == 90 || status == 127)
-            GTEST_SKIP() << "the private Secret Service did not start:\n" << output;
+        LEXORA_REQUIRE(status != 90 && status != 127, "the private Secret Service did not start:\n" + output);
         EXPECT_EQ(status, 0) << output;
         EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
         return;

@@ -39,8 +39,8 @@ private:
         if (pid_ == 0) {
             ::close(pipeFds[0]);
             std::string fd = std::to_string(pipeFds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+                "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(pipeFds[1]);
