@@ -1,0 +1,89 @@
+#include "core/panel/PanelSearch.h"
+
+#include "base/Text.h"
+#include "base/TextScan.h"
+#include "base/TextTrim.h"
+#include "core/panel/SearchText.h"
+
+#include <algorithm>
+
+namespace lexora::PanelSearch {
+
+namespace {
+
+bool isWordCharacter(std::string_view character)
+{
+    return base::isLetter(character) || base::isNumber(character);
+}
+
+// Whether a maximal run of letters and digits of `title` begins with `query`.
+bool aWordBeginsWith(std::string_view title, std::string_view query)
+{
+    bool found = false;
+    std::optional<size_t> wordStart;
+    size_t offset = 0;
+    auto wordEnds = [&] {
+        if (wordStart && offset - *wordStart >= query.size() && SearchText::hasAt(title, query, *wordStart))
+            found = true;
+        wordStart.reset();
+    };
+    base::forEachCharacter(title, [&](std::string_view character) {
+        if (isWordCharacter(character)) {
+            if (!wordStart)
+                wordStart = offset;
+        } else if (wordStart) {
+            wordEnds();
+        }
+        offset += character.size();
+        return !found;
+    });
+    if (!found)
+        wordEnds();
+    return found;
+}
+
+} // namespace
+
+double score(std::string_view query, std::string_view title, std::optional<std::string_view> body)
+{
+    // Line breaks stay: only spaces and tabs are trimmed.
+    std::string q = SearchText::folded(base::trimmedSpaces(query));
+    if (q.empty())
+        return 0;
+    std::string t = SearchText::folded(title);
+    if (SearchText::startsWith(t, q))
+        return 4;
+    // Words end at any other character: a query holding a space or punctuation never matches here.
+    if (aWordBeginsWith(t, q))
+        return 3;
+    if (SearchText::contains(t, q))
+        return 2;
+    if (body && SearchText::contains(SearchText::folded(*body), q))
+        return 1;
+    return 0;
+}
+
+std::vector<PanelItem> bySection(std::vector<PanelItem> rows)
+{
+    // Positions are unique, so the stable sort only keeps the input order within a section.
+    std::stable_sort(rows.begin(), rows.end(), [](const PanelItem& a, const PanelItem& b) {
+        return static_cast<int>(a.section) < static_cast<int>(b.section);
+    });
+    return rows;
+}
+
+std::vector<PanelItem> byScore(std::vector<ScoredItem> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const ScoredItem& a, const ScoredItem& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return a.position < b.position;
+    });
+    std::vector<PanelItem> ordered;
+    ordered.reserve(rows.size());
+    for (ScoredItem& row : rows)
+        ordered.push_back(std::move(row.item));
+    return ordered;
+}
+
+} // namespace lexora::PanelSearch
