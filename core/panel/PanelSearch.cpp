@@ -53,11 +53,9 @@ double score(std::string_view query, std::string_view title, std::optional<std::
     std::string t = SearchText::folded(title);
     if (SearchText::startsWith(t, q))
         return 4;
-    // Words end at any other character: a query holding a space or punctuation never matches here.
-    if (aWordBeginsWith(t, q))
-        return 3;
     if (SearchText::contains(t, q))
-        return 2;
+        // Words end at any other character: a query holding a space or punctuation never begins one.
+        return aWordBeginsWith(t, q) ? 3 : 2;
     if (body && SearchText::contains(SearchText::folded(*body), q))
         return 1;
     return 0;

@@ -3,9 +3,71 @@
 #include "base/Text.h"
 #include "base/TextScan.h"
 
+#include <optional>
+
 namespace lexora::SearchText {
 
-std::string folded(std::string_view text) { return base::nfc(base::lowercased(text)); }
+namespace {
+
+// The lower case of a code point of the common scripts (ASCII, Latin-1, basic Cyrillic), whose
+// full lower-case mapping is one code point with no context and which are their own NFC form;
+// nullopt for any other code point.
+std::optional<char32_t> commonLowercase(char32_t c)
+{
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    if (c >= 0x80 && c <= 0xFF)
+        return c >= 0xC0 && c <= 0xDE && c != 0xD7 ? c + 0x20 : c;
+    if (c >= 0x400 && c <= 0x45F) {
+        if (c <= 0x40F)
+            return c + 0x50;
+        return c <= 0x42F ? c + 0x20 : c;
+    }
+    // General punctuation and the numero sign have no case.
+    if ((c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) || c == 0x2116)
+        return c;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string folded(std::string_view text)
+{
+    // Panel titles are almost always in the common scripts: those fold here, without ICU.
+    std::string out;
+    out.resize(text.size());
+    size_t length = 0;
+    for (size_t at = 0; at < text.size();) {
+        auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            out[length++] = static_cast<char>(lead >= 'A' && lead <= 'Z' ? lead + 0x20 : lead);
+            ++at;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && at + 1 < text.size()
+            && (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
+            // Two bytes: Latin-1 and Cyrillic, whose lower cases take two bytes as well.
+            char32_t c = (char32_t(lead & 0x1F) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3F);
+            auto lower = commonLowercase(c);
+            if (!lower)
+                return base::nfc(base::lowercased(text));
+            out[length++] = static_cast<char>(0xC0 | (*lower >> 6));
+            out[length++] = static_cast<char>(0x80 | (*lower & 0x3F));
+            at += 2;
+            continue;
+        }
+        size_t start = at;
+        char32_t c = base::decodeUtf8(text, at);
+        auto lower = commonLowercase(c);
+        // The rest of the common set has no case.
+        if (!lower || *lower != c)
+            return base::nfc(base::lowercased(text));
+        text.copy(out.data() + length, at - start, start);
+        length += at - start;
+    }
+    out.resize(length);
+    return out;
+}
 
 bool isCharacterBoundary(std::string_view text, size_t offset)
 {
