@@ -1,0 +1,160 @@
+#include "platform/workspace/GioWorkspace.h"
+
+#include "platform/workspace/sim/RecordingWorkspace.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T> using GOwned = std::unique_ptr<T, GObjectUnref>;
+
+struct GErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+
+struct GFree {
+    void operator()(gchar* text) const { g_free(text); }
+};
+
+// A call asks the file manager to show a file; past this it is taken as not answering.
+constexpr int kShowItemsTimeoutMs = 1000;
+
+std::string withoutDesktopSuffix(std::string id)
+{
+    constexpr std::string_view kSuffix = ".desktop";
+    if (id.ends_with(kSuffix))
+        id.resize(id.size() - kSuffix.size());
+    return id;
+}
+
+std::optional<std::string> fileURI(const std::filesystem::path& path)
+{
+    GError* raw = nullptr;
+    std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(path.c_str(), nullptr, &raw));
+    std::unique_ptr<GError, GErrorFree> error(raw);
+    if (!uri)
+        return std::nullopt;
+    return std::string(uri.get());
+}
+
+bool showItem(const std::string& uri)
+{
+    GError* raw = nullptr;
+    GOwned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    std::unique_ptr<GError, GErrorFree> error(raw);
+    if (!bus)
+        return false;
+    GVariantBuilder uris;
+    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&uris, "s", uri.c_str());
+    raw = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.FileManager1",
+        "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
+        g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr,
+        &raw);
+    error.reset(raw);
+    if (!reply)
+        return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+bool underTest()
+{
+    const char* flag = std::getenv("LEXORA_UNDER_TEST");
+    return flag && std::string_view(flag) == "1";
+}
+
+Workspace*& installed()
+{
+    static Workspace* workspace = nullptr;
+    return workspace;
+}
+
+} // namespace
+
+bool GioWorkspace::open(const std::string& url)
+{
+    GError* raw = nullptr;
+    bool launched = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw);
+    std::unique_ptr<GError, GErrorFree> error(raw);
+    return launched;
+}
+
+bool GioWorkspace::openWith(const std::string& url, const std::string& appID)
+{
+    GOwned<GDesktopAppInfo> app(g_desktop_app_info_new((withoutDesktopSuffix(appID) + ".desktop").c_str()));
+    if (!app)
+        return false;
+    GList uris{const_cast<gchar*>(url.c_str()), nullptr, nullptr};
+    GError* raw = nullptr;
+    bool launched = g_app_info_launch_uris(G_APP_INFO(app.get()), &uris, nullptr, &raw);
+    std::unique_ptr<GError, GErrorFree> error(raw);
+    return launched;
+}
+
+bool GioWorkspace::reveal(const std::string& path)
+{
+    std::filesystem::path file = std::filesystem::absolute(path);
+    auto uri = fileURI(file);
+    if (!uri)
+        return false;
+    if (showItem(*uri))
+        return true;
+    // No file manager answers the call: its folder, at least.
+    auto folder = fileURI(file.parent_path());
+    return folder && open(*folder);
+}
+
+std::vector<DesktopApp> GioWorkspace::otherBrowsers()
+{
+    constexpr const char* kType = "x-scheme-handler/https";
+    GOwned<GAppInfo> fallback(g_app_info_get_default_for_type(kType, FALSE));
+    GList* all = g_app_info_get_all_for_type(kType);
+    std::vector<DesktopApp> others;
+    for (GList* item = all; item; item = item->next) {
+        auto* app = static_cast<GAppInfo*>(item->data);
+        const char* id = g_app_info_get_id(app);
+        if (!id || (fallback && g_app_info_equal(app, fallback.get())))
+            continue;
+        const char* name = g_app_info_get_display_name(app);
+        others.push_back({withoutDesktopSuffix(id), name ? name : ""});
+    }
+    g_list_free_full(all, g_object_unref);
+    return others;
+}
+
+bool GioWorkspace::handlesScheme(const std::string& scheme)
+{
+    GOwned<GAppInfo> app(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
+    return app != nullptr;
+}
+
+Workspace& workspace()
+{
+    if (Workspace* workspace = installed())
+        return *workspace;
+    // Tests never start the user's applications.
+    if (underTest()) {
+        static sim::RecordingWorkspace recording;
+        return recording;
+    }
+    static GioWorkspace gio;
+    return gio;
+}
+
+void installWorkspace(Workspace* workspace) { installed() = workspace; }
+
+} // namespace platform

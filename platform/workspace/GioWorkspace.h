@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/workspace/Workspace.h"
+
+namespace platform {
+
+// The desktop's applications through GIO: its default handlers, the desktop entries and their
+// launching; files are revealed through the freedesktop file-manager service. GIO reads the
+// desktop entries once per process.
+class GioWorkspace final : public Workspace {
+public:
+    bool open(const std::string& url) override;
+    bool openWith(const std::string& url, const std::string& appID) override;
+    bool reveal(const std::string& path) override;
+    std::vector<DesktopApp> otherBrowsers() override;
+    bool handlesScheme(const std::string& scheme) override;
+};
+
+} // namespace platform
