@@ -38,14 +38,17 @@ std::vector<AIAction> ActionsStore::enabled() const
     return result;
 }
 
-void ActionsStore::save(const AIAction& action)
+bool ActionsStore::save(const AIAction& action)
 {
+    bool stored = false;
     try {
         storage_.db().save(action);
+        stored = true;
     } catch (const std::exception& error) {
         storage_.fail("сохранить действие", error);
     }
     reload();
+    return stored;
 }
 
 void ActionsStore::remove(const std::string& id)

@@ -28,8 +28,8 @@ public:
     std::optional<AIAction> action(const std::string& id) const;
     std::vector<AIAction> enabled() const;
 
-    // Inserts or updates the action as passed, sort order included.
-    void save(const AIAction& action);
+    // Inserts or updates the action as passed, sort order included. Whether it was stored.
+    bool save(const AIAction& action);
     // Soft-deletes the action; `onDeleted` follows only when the deletion was stored.
     void remove(const std::string& id);
     // Moves the actions at `positions`, keeping their order, before the one at `destination`

@@ -54,16 +54,19 @@ void SnippetsStore::reload()
     }
 }
 
-void SnippetsStore::save(const Snippet& snippet)
+bool SnippetsStore::save(const Snippet& snippet)
 {
+    bool stored = false;
     try {
         storage_.db().save(snippet);
+        stored = true;
     } catch (const std::exception& error) {
         storage_.fail("сохранить сниппет", error);
     }
     reload();
     if (onChange)
         onChange();
+    return stored;
 }
 
 void SnippetsStore::remove(const std::string& id)

@@ -26,7 +26,8 @@ public:
     std::function<void(const std::string& id)> onDeleted;
 
     void reload();
-    void save(const Snippet& snippet);
+    // Whether the snippet was stored.
+    bool save(const Snippet& snippet);
     // Soft-deletes; `onChange` follows always, `onDeleted` only when the deletion was stored.
     void remove(const std::string& id);
     // Whether another snippet (any, without `except`) has this keyword, both trimmed of spaces
