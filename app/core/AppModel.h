@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/stores/ActionsStore.h"
+#include "app/stores/EmojiStore.h"
+#include "app/stores/PanelHistoryStore.h"
+#include "app/stores/SettingsStore.h"
+#include "app/stores/SnippetsStore.h"
+#include "app/stores/Storage.h"
+#include "core/ai/AnthropicProvider.h"
+#include "core/ai/RemoteModel.h"
+#include "kit/system/PermissionsMonitor.h"
+
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lexora {
+
+class RoutingProvider;
+
+// The application's central object: the storage, every store, the language-model provider and
+// the permissions monitor, wired together once and alive for the whole process. Keeps the
+// cloud model list up to date. Main thread.
+class AppModel {
+public:
+    // Fetches the cloud service's model list; blocks, so it runs off the main thread.
+    using ListModels = std::function<std::vector<RemoteModel>(std::stop_token)>;
+
+    // Created at its first use over the default storage; never destroyed.
+    static AppModel& shared();
+
+    // `anthropic` replaces the built-in cloud provider (and then no model list is fetched);
+    // `modelsEndpoint` is the built-in provider's model-list address.
+    explicit AppModel(std::unique_ptr<Storage> storage,
+        std::shared_ptr<const LLMProvider> anthropic = nullptr,
+        std::string modelsEndpoint = AnthropicProvider::defaultModelsEndpoint());
+    ~AppModel();
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+    // Declared in the order they are made.
+    orvane::PermissionsMonitor permissions;
+    const std::unique_ptr<Storage> storage;
+    SettingsStore settings;
+    ActionsStore actions;
+    SnippetsStore snippets;
+    EmojiStore emoji;
+    PanelHistoryStore history;
+    const std::shared_ptr<const RoutingProvider> provider;
+    // Empty when a provider was injected.
+    const ListModels listModels;
+
+    // With a stored key, fetches the model list on a worker and applies it on the main thread;
+    // a failure is logged and changes nothing. Returns at once.
+    void refreshModels();
+    // Stores the usable models and moves the default model and the actions off retired ones.
+    void applyModels(const std::vector<RemoteModel>& models);
+
+    static constexpr const char* kKeyAccount = "anthropic";
+
+    // Refers to the model while it exists; empty afterwards (for holders that outlive it).
+    std::weak_ptr<AppModel*> handle() const { return self_; }
+
+private:
+    // Cleared when the model goes, so that a late answer of the list finds nobody.
+    std::shared_ptr<AppModel*> self_;
+    std::jthread refresh_;
+};
+
+} // namespace lexora
