@@ -15,6 +15,17 @@ struct ScoreCase {
     double score;
 };
 
+template <size_t N> void expectScores(const ScoreCase (&cases)[N])
+{
+    for (const ScoreCase& c : cases) {
+        std::optional<std::string_view> body;
+        if (c.body)
+            body = *c.body;
+        EXPECT_EQ(PanelSearch::score(c.query, c.title, body), c.score)
+            << "«" << c.query << "» in «" << c.title << "»";
+    }
+}
+
 PanelItem row(std::string title, Section section)
 {
     return {PanelItemID::dynamic(title), section, title, std::nullopt, "star", PanelItem::Kind::stats(),
@@ -57,13 +68,7 @@ TEST(PanelSearch, Score)
         {"ΟΔΟΣ", "οδος", std::nullopt, 4},
         {"straße", "STRAẞE", std::nullopt, 4},
     };
-    for (const ScoreCase& c : cases) {
-        std::optional<std::string_view> body;
-        if (c.body)
-            body = *c.body;
-        EXPECT_EQ(PanelSearch::score(c.query, c.title, body), c.score)
-            << "«" << c.query << "» in «" << c.title << "»";
-    }
+    expectScores(cases);
 }
 
 TEST(PanelSearch, ComparesWholeCharactersAndCanonicalForms)
@@ -88,13 +93,7 @@ TEST(PanelSearch, ComparesWholeCharactersAndCanonicalForms)
         {"\U0001F1F7", "\U0001F1F7\U0001F1FA флаг", std::nullopt, 0},
         {"\U0001F1F7\U0001F1FA", "мой \U0001F1F7\U0001F1FA", std::nullopt, 2},
     };
-    for (const ScoreCase& c : cases) {
-        std::optional<std::string_view> body;
-        if (c.body)
-            body = *c.body;
-        EXPECT_EQ(PanelSearch::score(c.query, c.title, body), c.score)
-            << "«" << c.query << "» in «" << c.title << "»";
-    }
+    expectScores(cases);
 }
 
 TEST(PanelSearch, WithoutASearchRowsGoBySectionThenPosition)
