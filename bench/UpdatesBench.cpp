@@ -11,7 +11,6 @@
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -73,20 +72,6 @@ private:
     std::jthread thread_;
 };
 
-std::string sha256Hex(const std::string& data)
-{
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    EVP_Digest(data.data(), data.size(), hash, &length, EVP_sha256(), nullptr);
-    std::string text;
-    for (unsigned i = 0; i < length; ++i) {
-        static const char digits[] = "0123456789abcdef";
-        text += digits[hash[i] >> 4];
-        text += digits[hash[i] & 0xF];
-    }
-    return text;
-}
-
 void DownloadHashedWhileStreaming(benchmark::State& state)
 {
     const size_t megabytes = static_cast<size_t>(state.range(0));
@@ -95,7 +80,7 @@ void DownloadHashedWhileStreaming(benchmark::State& state)
     std::string body(megabytes << 20, '\0');
     for (size_t i = 0; i < body.size(); ++i)
         body[i] = static_cast<char>((i * 2654435761u) >> 13);
-    const std::string hash = sha256Hex(body);
+    const std::string hash = orvane::UpdateTransfer::sha256Hex(body);
     test::ServerReply reply;
     reply.chunked = false;
     for (size_t at = 0; at < body.size(); at += 1 << 20)

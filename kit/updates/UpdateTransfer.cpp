@@ -149,4 +149,12 @@ void download(const std::string& url, const std::filesystem::path& file, uint64_
     }
 }
 
+std::string sha256Hex(std::string_view data)
+{
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_Digest(data.data(), data.size(), hash, &length, EVP_sha256(), nullptr);
+    return hex(hash, length);
+}
+
 } // namespace orvane::UpdateTransfer

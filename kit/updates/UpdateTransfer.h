@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 namespace orvane {
 
@@ -27,6 +28,9 @@ std::string fetch(const std::string& url, size_t maxBytes, std::stop_token stop,
 // hex). A refused file is removed.
 void download(const std::string& url, const std::filesystem::path& file, uint64_t length,
     const std::string& sha256, std::stop_token stop, const Options& options = {});
+
+// The SHA-256 of `data` in lower-case hex, the form the feed carries.
+std::string sha256Hex(std::string_view data);
 
 } // namespace UpdateTransfer
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "kit/system/AppWindows.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -46,7 +47,12 @@ private:
 
 } // namespace
 
-UpdateWindow::~UpdateWindow() { delete window_.data(); }
+UpdateWindow::~UpdateWindow()
+{
+    // At the end of the process Qt may already be gone, and its widgets with it.
+    if (QCoreApplication::instance())
+        delete window_.data();
+}
 
 void UpdateWindow::replace(QWidget* window)
 {

@@ -2,36 +2,21 @@
 
 #include "kit/updates/Ed25519.h"
 #include "kit/updates/UpdateFeed.h"
+#include "kit/updates/UpdateTransfer.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
-
-#include <openssl/evp.h>
 
 #include <cstdlib>
 #include <string>
 
 namespace test {
 
-inline std::string sha256Hex(const std::string& data)
-{
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    EVP_Digest(data.data(), data.size(), hash, &length, EVP_sha256(), nullptr);
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned i = 0; i < length; ++i) {
-        text += digits[hash[i] >> 4];
-        text += digits[hash[i] & 0xF];
-    }
-    return text;
-}
-
 inline std::string feedItem(const std::string& version, const std::string& archiveURL,
     const std::string& archive, const std::string& releasePage = "https://example.org/release")
 {
     return R"({"version":")" + version + R"(","archive":")" + archiveURL + R"(","length":)"
-        + std::to_string(archive.size()) + R"(,"sha256":")" + sha256Hex(archive) + R"(","releasePage":")"
-        + releasePage + R"(","notes":"Новое"})";
+        + std::to_string(archive.size()) + R"(,"sha256":")" + orvane::UpdateTransfer::sha256Hex(archive)
+        + R"(","releasePage":")" + releasePage + R"(","notes":"Новое"})";
 }
 
 inline std::string feedText(int serial, const std::string& items)

@@ -37,7 +37,7 @@ TEST_F(UpdateTransferTest, StreamsTheBodyByteForByte)
     reply.chunked = true;
     reply.parts = {{archive.substr(0, 3)}, {archive.substr(3, 5)}, {archive.substr(8)}};
     server.on("GET", "/a.tar.gz", reply);
-    EXPECT_EQ(download("/a.tar.gz", archive.size(), test::sha256Hex(archive)), "");
+    EXPECT_EQ(download("/a.tar.gz", archive.size(), UpdateTransfer::sha256Hex(archive)), "");
     EXPECT_EQ(dir.read("download.tar.gz"), archive);
 }
 
@@ -53,7 +53,7 @@ TEST_F(UpdateTransferTest, RefusesWhatTheFeedDoesNotVouchFor)
     cut.cutOff = true;
     server.on("GET", "/cut", cut);
 
-    const std::string hash = test::sha256Hex(archive);
+    const std::string hash = UpdateTransfer::sha256Hex(archive);
     EXPECT_EQ(download("/flipped", archive.size(), hash), "контрольная сумма загрузки не сходится");
     EXPECT_EQ(download("/short", archive.size(), hash), "загрузка короче, чем заявлено в ленте");
     EXPECT_EQ(download("/long", archive.size(), hash), "загрузка больше, чем заявлено в ленте");
@@ -74,10 +74,11 @@ TEST_F(UpdateTransferTest, FollowsRedirectsOnlyToAllowedAddresses)
     loop.headers.push_back({"Location", "/loop"});
     server.on("GET", "/loop", loop);
 
-    EXPECT_EQ(download("/hop", archive.size(), test::sha256Hex(archive)), "");
-    EXPECT_EQ(download("/away", archive.size(), test::sha256Hex(archive)),
+    EXPECT_EQ(download("/hop", archive.size(), UpdateTransfer::sha256Hex(archive)), "");
+    EXPECT_EQ(download("/away", archive.size(), UpdateTransfer::sha256Hex(archive)),
         "адрес обновления не защищён (нужен https)");
-    EXPECT_EQ(download("/loop", archive.size(), test::sha256Hex(archive)), "сервер обновлений ответил 302");
+    EXPECT_EQ(download("/loop", archive.size(), UpdateTransfer::sha256Hex(archive)),
+        "сервер обновлений ответил 302");
 }
 
 TEST_F(UpdateTransferTest, FetchCapsTheBody)

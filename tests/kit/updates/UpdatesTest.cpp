@@ -123,6 +123,7 @@ TEST_F(UpdatesTest, GoodFeedOffersTheNewerVersion)
     serve(3, test::feedItem("0.0.9", server.url() + "/old.tar.gz", "old") + "," + newerItem());
     make().start();
     ASSERT_TRUE(updates->isStarted());
+    updates->checkForUpdates(); // a second press while the first runs takes no second hold
     checkAndWait();
     ASSERT_EQ(presenter.offers.size(), 1u);
     EXPECT_EQ(presenter.offers[0].version, "0.2.0");
