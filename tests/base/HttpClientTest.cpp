@@ -134,15 +134,16 @@ TEST_F(HttpClientTest, StreamsASuccessfulBodyByteForByte)
         reply.chunked = chunked;
         server.on("GET", "/archive", reply);
         std::string received;
-        const auto response
-            = HttpClient::sendStreaming(request("/archive"), [&](std::string_view data) { received.append(data); });
+        const auto response = HttpClient::sendStreaming(
+            request("/archive"), [&](std::string_view data) { received.append(data); });
         EXPECT_EQ(received, body);
         EXPECT_EQ(response.status, 200);
         EXPECT_EQ(response.body, "");
     }
     server.on("GET", "/missing", test::ServerReply::text(404, "not here"));
     bool called = false;
-    const auto missing = HttpClient::sendStreaming(request("/missing"), [&](std::string_view) { called = true; });
+    const auto missing
+        = HttpClient::sendStreaming(request("/missing"), [&](std::string_view) { called = true; });
     EXPECT_FALSE(called);
     EXPECT_EQ(missing.body, "not here");
 }
