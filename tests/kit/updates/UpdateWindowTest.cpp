@@ -28,8 +28,7 @@ TEST_F(UpdateWindowTest, OfferDecidesOnceByButtonOrClose)
     for (const auto& c : cases) {
         orvane::UpdateWindow presenter;
         std::vector<bool> decisions;
-        presenter.offer(item(), true,
-            [&](bool install) { decisions.push_back(install); });
+        presenter.offer(item(), true, [&](bool install) { decisions.push_back(install); });
         QWidget* window = presenter.window();
         ASSERT_TRUE(window && window->isVisible());
         if (std::string(c.action) == "close")
