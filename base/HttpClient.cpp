@@ -200,10 +200,12 @@ private:
 struct Transfer {
     CURL* easy = nullptr;
     const std::function<void(std::string_view)>* onLine = nullptr;
+    const std::function<void(std::string_view)>* onData = nullptr;
     HttpResponse response;
     bool headersDone = false;
     bool bodyModeChosen = false;
     bool bodyAsLines = false;
+    bool bodyAsData = false;
     std::string pendingLine;
     std::exception_ptr failure;
     Clock::time_point lastActivity = Clock::now();
@@ -226,6 +228,11 @@ struct Transfer {
                 response.status = static_cast<int>(status);
             }
             bodyAsLines = onLine != nullptr && response.isSuccess();
+            bodyAsData = onData != nullptr && response.isSuccess();
+        }
+        if (bodyAsData) {
+            (*onData)(data);
+            return;
         }
         if (!bodyAsLines) {
             response.body.append(data);
@@ -398,8 +405,8 @@ CURLcode run(
     }
 }
 
-HttpResponse perform(
-    const HttpRequest& request, const std::function<void(std::string_view)>* onLine, std::stop_token stop)
+HttpResponse perform(const HttpRequest& request, const std::function<void(std::string_view)>* onLine,
+    const std::function<void(std::string_view)>* onData, std::stop_token stop)
 {
     initCurlOnce();
     Target target = checkedTarget(request);
@@ -417,6 +424,7 @@ HttpResponse perform(
     CURL* handle = easy.get();
     transfer.easy = handle;
     transfer.onLine = onLine;
+    transfer.onData = onData;
 
     curl_easy_setopt(handle, CURLOPT_CURLU, target.url.get());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -469,13 +477,19 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const
 
 HttpResponse HttpClient::send(const HttpRequest& request, std::stop_token stop)
 {
-    return perform(request, nullptr, std::move(stop));
+    return perform(request, nullptr, nullptr, std::move(stop));
 }
 
 HttpResponse HttpClient::sendLines(const HttpRequest& request,
     const std::function<void(std::string_view line)>& onLine, std::stop_token stop)
 {
-    return perform(request, &onLine, std::move(stop));
+    return perform(request, &onLine, nullptr, std::move(stop));
+}
+
+HttpResponse HttpClient::sendStreaming(const HttpRequest& request,
+    const std::function<void(std::string_view data)>& onData, std::stop_token stop)
+{
+    return perform(request, nullptr, &onData, std::move(stop));
 }
 
 } // namespace base

@@ -49,6 +49,12 @@ public:
     static HttpResponse sendLines(const HttpRequest& request,
                                   const std::function<void(std::string_view line)>& onLine,
                                   std::stop_token stop = {});
+
+    // A successful (2xx) body is handed to `onData` chunk by chunk as it arrives, byte for byte
+    // (for downloads streamed to a file). Other statuses collect the body into the response.
+    static HttpResponse sendStreaming(const HttpRequest& request,
+                                      const std::function<void(std::string_view data)>& onData,
+                                      std::stop_token stop = {});
 };
 
 } // namespace base

@@ -125,6 +125,29 @@ TEST_F(HttpClientTest, ReassemblesSplitWritesIntoLines)
     }
 }
 
+TEST_F(HttpClientTest, StreamsASuccessfulBodyByteForByte)
+{
+    const std::string body("\x1f\x8b\r\n\0\r\rdata\n\r\n", 14);
+    for (const bool chunked : {true, false}) {
+        SCOPED_TRACE(chunked ? "chunked" : "Content-Length");
+        auto reply = test::ServerReply::eventStream({body.substr(0, 3), body.substr(3, 6), body.substr(9)});
+        reply.chunked = chunked;
+        server.on("GET", "/archive", reply);
+        std::string received;
+        const auto response = HttpClient::sendStreaming(
+            request("/archive"), [&](std::string_view data) { received.append(data); });
+        EXPECT_EQ(received, body);
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, "");
+    }
+    server.on("GET", "/missing", test::ServerReply::text(404, "not here"));
+    bool called = false;
+    const auto missing
+        = HttpClient::sendStreaming(request("/missing"), [&](std::string_view) { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_EQ(missing.body, "not here");
+}
+
 TEST_F(HttpClientTest, ErrorStatusIsAResponseWithItsBody)
 {
     server.on("POST", "/fail", test::ServerReply::json(500, R"({"error":"overloaded"})"));

@@ -1,0 +1,34 @@
+#include "kit/changelog/ChangelogTexts.h"
+
+#include "kit/diagnostics/DiagnosticsTexts.h"
+
+#include <array>
+#include <utility>
+
+namespace orvane {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kRussian{{
+    {"What's New…", "Что нового…"},
+    {"What's New", "Что нового"},
+    {"Change History", "История изменений"},
+    {"Nothing here yet.", "Пока здесь ничего нет."},
+    {"Got It", "Понятно"},
+    {"%@ in %@", "%@ в %@"},
+    {"Version %@", "Версия %@"},
+}};
+
+} // namespace
+
+std::string changelogText(std::string_view key)
+{
+    if (DiagnosticsTexts::currentLanguage() == "ru") {
+        for (const auto& [english, russian] : kRussian) {
+            if (english == key)
+                return std::string(russian);
+        }
+    }
+    return std::string(key);
+}
+
+} // namespace orvane
