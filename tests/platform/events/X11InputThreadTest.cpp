@@ -71,9 +71,12 @@ TEST_F(X11InputThreadTest, TellsTheUsersKeysFromOursAndFromOtherPrograms)
     auto sender = X11KeySender::open(server.name(), queue);
     ASSERT_TRUE(sender);
 
+    // Three connections: the server orders each one's requests, not the three together.
     user.key(x(0), true);
     user.key(x(0), false);
+    ASSERT_TRUE(waitFor(2));
     sender->press(1, 0); // S, ours
+    ASSERT_TRUE(waitFor(4));
     XTestFakeKeyEvent(server.display(), x(2), True, CurrentTime); // D, another program's
     XTestFakeKeyEvent(server.display(), x(2), False, CurrentTime);
     XFlush(server.display());
