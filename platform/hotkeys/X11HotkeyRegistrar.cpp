@@ -29,6 +29,7 @@ struct X11HotkeyRegistrar::Impl {
     unsigned int altMask = 0;
     unsigned int superMask = 0;
     unsigned int numLockMask = 0;
+    bool detectableRepeat = false; // the server sends repeats as presses alone
     // (X key code, modifier mask without locks) → id; touched on the thread only.
     std::map<std::pair<unsigned int, unsigned int>, uint32_t> grabs;
     std::set<unsigned int> held; // key codes of grabbed combinations that are down
@@ -142,10 +143,11 @@ struct X11HotkeyRegistrar::Impl {
         fire(it->second);
     }
 
-    // Without detectable auto-repeat a repeat is a release and a press with one time stamp.
+    // Without detectable auto-repeat a repeat is a release and a press with one time stamp. With
+    // it, such a pair is two real presses within one millisecond.
     bool isRepeatRelease(const XEvent& release)
     {
-        if (release.type != KeyRelease || XEventsQueued(display, QueuedAfterReading) == 0)
+        if (detectableRepeat || release.type != KeyRelease || XEventsQueued(display, QueuedAfterReading) == 0)
             return false;
         XEvent next;
         XPeekEvent(display, &next);
@@ -218,7 +220,7 @@ std::unique_ptr<X11HotkeyRegistrar> X11HotkeyRegistrar::open(const std::string& 
         return nullptr;
     X11Errors::adopt(impl->display);
     Bool supported = False;
-    XkbSetDetectableAutoRepeat(impl->display, True, &supported);
+    impl->detectableRepeat = XkbSetDetectableAutoRepeat(impl->display, True, &supported) && supported;
     impl->readModifierMasks();
     impl->stopFd = ::eventfd(0, EFD_CLOEXEC);
     impl->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
