@@ -134,24 +134,21 @@ double p95(const std::vector<double>& v)
     return sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
 }
 
-BENCHMARK(BM_KeyEventToHotkeyHandler)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(60)
-    ->ComputeStatistics("min", minOf)
-    ->ComputeStatistics("p95", p95)
-    ->ComputeStatistics("max", maxOf)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SingleTapWaitsForADoubleTap)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(20)
-    ->ComputeStatistics("min", minOf)
-    ->ComputeStatistics("p95", p95)
-    ->ComputeStatistics("max", maxOf)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+// One measurement per repetition: the spread is what counts.
+void distribution(benchmark::internal::Benchmark* b, int repetitions)
+{
+    b->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("min", minOf)
+        ->ComputeStatistics("p95", p95)
+        ->ComputeStatistics("max", maxOf)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_KeyEventToHotkeyHandler)->Apply([](auto* b) { distribution(b, 60); });
+BENCHMARK(BM_SingleTapWaitsForADoubleTap)->Apply([](auto* b) { distribution(b, 20); });
 
 } // namespace
 

@@ -37,6 +37,14 @@ protected:
         XFlush(server.display());
     }
 
+    void pressCtrlAltE()
+    {
+        for (int64_t position : {kLeftCommand, kLeftOption, kE})
+            key(position, true);
+        for (int64_t position : {kE, kLeftOption, kLeftCommand})
+            key(position, false);
+    }
+
     test::XvfbServer server;
     std::unique_ptr<X11HotkeyRegistrar> registrar;
     std::vector<uint32_t> fired;
@@ -47,24 +55,14 @@ protected:
 TEST_F(X11HotkeyRegistrarTest, AGrabbedCombinationFiresItsId)
 {
     ASSERT_TRUE(registrar->registerCombo(7, kE, KeyModifiers::command | KeyModifiers::option));
-    key(kLeftCommand, true);
-    key(kLeftOption, true);
-    key(kE, true);
-    key(kE, false);
-    key(kLeftOption, false);
-    key(kLeftCommand, false);
+    pressCtrlAltE();
     ASSERT_TRUE(loop.runUntil([&] { return !fired.empty(); }));
     EXPECT_EQ(fired, std::vector<uint32_t>{7});
 
     // With Caps Lock on it is the same combination.
     key(57, true);
     key(57, false);
-    key(kLeftCommand, true);
-    key(kLeftOption, true);
-    key(kE, true);
-    key(kE, false);
-    key(kLeftOption, false);
-    key(kLeftCommand, false);
+    pressCtrlAltE();
     ASSERT_TRUE(loop.runUntil([&] { return fired.size() == 2; }));
 }
 
