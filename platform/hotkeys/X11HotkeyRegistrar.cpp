@@ -37,6 +37,7 @@ struct X11HotkeyRegistrar::Impl {
 
     std::mutex mutex;
     std::deque<std::packaged_task<bool()>> commands;
+    bool ended = false; // the thread is gone with its connection: nothing will run
     std::thread thread;
 
     void readModifierMasks()
@@ -190,6 +191,7 @@ struct X11HotkeyRegistrar::Impl {
         }
         // Commands that came too late get their answer: nothing holds.
         std::lock_guard lock(mutex);
+        ended = true;
         commands.clear();
     }
 
@@ -199,6 +201,8 @@ struct X11HotkeyRegistrar::Impl {
         auto result = task.get_future();
         {
             std::lock_guard lock(mutex);
+            if (ended)
+                return false;
             commands.push_back(std::move(task));
         }
         uint64_t one = 1;
