@@ -125,4 +125,12 @@ const SettingKey<std::vector<std::string>>& currencies()
     return key;
 }
 
+const SettingKey<HotkeyBindings>& hotkeys()
+{
+    static const auto key = SettingKey<HotkeyBindings>::json(
+        "hotkeys", HotkeyBindings::defaults(), [](const HotkeyBindings& b) { return b.toJson(); },
+        [](const base::Json& json) { return HotkeyBindings::fromJson(json); });
+    return key;
+}
+
 } // namespace lexora::SettingKeys

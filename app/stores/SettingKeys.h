@@ -2,6 +2,7 @@
 
 #include "app/stores/SettingKey.h"
 #include "core/ai/RemoteModel.h"
+#include "core/hotkeys/HotkeyBindings.h"
 #include "core/panel/PanelSpot.h"
 
 #include <map>
@@ -21,6 +22,7 @@ const SettingKey<std::vector<std::string>>& recentItems(); // "panel.recent"
 const SettingKey<std::vector<RemoteModel>>& remoteModels(); // "models.remote"
 const SettingKey<std::map<std::string, int64_t>>& emojiUsage(); // "emoji.usage"
 const SettingKey<std::vector<std::string>>& currencies(); // "currencies", codes joined by ","
+const SettingKey<HotkeyBindings>& hotkeys(); // "hotkeys"
 
 // The currencies' own text form: split at ",", pieces trimmed of spaces and tabs, upper-cased,
 // empty ones dropped. Never fails: the empty text is the empty list.

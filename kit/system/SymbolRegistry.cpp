@@ -9,7 +9,7 @@ namespace orvane::SymbolRegistry {
 namespace {
 
 // Symbol name → bootstrap-icons file name (without ".svg").
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kSymbols{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kSymbols{{
     {"character.cursor.ibeam", "cursor-text"},
     {"checkmark", "check-lg"},
     {"checkmark.circle", "check-circle"},
@@ -20,6 +20,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kSymbols
     {"hand.raised", "sign-stop"},
     {"info.circle", "info-circle"},
     {"doc.on.clipboard", "clipboard-check"},
+    {"plus", "plus-lg"},
     {"slash.circle", "slash-circle"},
     {"xmark", "x-lg"},
     {"xmark.circle", "x-circle"},

@@ -1,0 +1,83 @@
+#include "app/hotkeys/HotkeyField.h"
+
+#include "app/hotkeys/HotkeyCenter.h"
+#include "app/hotkeys/HotkeyChip.h"
+#include "app/hotkeys/HotkeyRecorder.h"
+#include "app/hotkeys/HotkeysStore.h"
+#include "core/hotkeys/KeyNames.h"
+#include "kit/system/SymbolRegistry.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lexora {
+
+HotkeyField::HotkeyField(
+    HotkeyTarget target, HotkeysStore& store, HotkeyRecorder& recorder, HotkeyCenter& center, QWidget* parent)
+    : QWidget(parent)
+    , target_(std::move(target))
+    , store_(store)
+    , recorder_(recorder)
+    , center_(center)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* rowHolder = new QWidget(this);
+    rowHolder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred); // never squeezed
+    row_ = new QHBoxLayout(rowHolder);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(6);
+    column->addWidget(rowHolder, 0, Qt::AlignRight);
+    message_ = new QLabel(this);
+    message_->setObjectName("hotkeyFieldMessage");
+    message_->setStyleSheet("color: rgb(255, 149, 0); font-size: small;");
+    message_->setWordWrap(true);
+    column->addWidget(message_, 0, Qt::AlignRight);
+
+    auto redraw = [this](const auto&) { rebuild(); };
+    subscriptions_.push_back(recorder_.target.subscribe(redraw));
+    subscriptions_.push_back(recorder_.live.subscribe(redraw));
+    subscriptions_.push_back(recorder_.message.subscribe(redraw));
+    subscriptions_.push_back(store_.bindings.subscribe(redraw));
+    subscriptions_.push_back(center_.failed.subscribe(redraw));
+    rebuild();
+}
+
+void HotkeyField::rebuild()
+{
+    while (QLayoutItem* item = row_->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    for (const Hotkey& hotkey : store_.bindings->hotkeys(target_)) {
+        auto remove = [this, hotkey] { store_.remove(hotkey, target_); };
+        row_->addWidget(new HotkeyChip(KeyNames::display(hotkey), center_.failed->contains(hotkey), remove));
+    }
+    if (recorder_.target.get() == target_) {
+        const std::string& live = recorder_.live.get();
+        auto* capsule = new QLabel(live.empty() ? QString(kPrompt) : QString::fromStdString(live + "…"));
+        capsule->setObjectName("hotkeyFieldRecording");
+        capsule->setStyleSheet("QLabel { padding: 4px 10px; border: 1px solid palette(highlight);"
+                               " border-radius: 10px; background: rgba(0, 122, 255, 0.15); }");
+        row_->addWidget(capsule);
+    } else {
+        auto* add = new QToolButton;
+        add->setObjectName("hotkeyFieldAdd");
+        add->setAutoRaise(true);
+        add->setToolTip(kAddTooltip);
+        add->setIcon(
+            QIcon(orvane::SymbolRegistry::pixmap("plus", 14, palette().color(QPalette::ButtonText))));
+        connect(add, &QToolButton::clicked, this, [this] { recorder_.start(target_); });
+        row_->addWidget(add);
+    }
+    const auto& message = recorder_.message.get();
+    bool shown = message && message->target == target_;
+    message_->setText(shown ? QString::fromStdString(message->text) : QString());
+    message_->setVisible(shown);
+}
+
+} // namespace lexora

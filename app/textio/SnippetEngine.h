@@ -1,0 +1,53 @@
+#pragma once
+
+#include "base/MainLoop.h"
+#include "core/snippets/SnippetMatcher.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+class KeySender;
+struct InputEvent;
+} // namespace platform
+
+namespace lexora {
+
+// Feeds typed keys to the snippet matcher and replaces a typed keyword by its snippet: the
+// keyword, which has already reached the application, is deleted with Backspace presses of our
+// own, and the rendered text is pasted. Main thread.
+class SnippetEngine {
+public:
+    static constexpr auto kSettleDelay = std::chrono::milliseconds(30);
+
+    struct Services {
+        // Pastes through the clipboard (with transient markers) and restores it, then calls `done`.
+        std::function<void(const std::string& text, std::function<void()> done)> paste;
+        // The snippet's text with its template variables filled in.
+        std::function<std::string(const Snippet&)> render;
+        // A password field or another client's keyboard grab: nothing is fed, nothing is posted.
+        std::function<bool()> isSecureInput;
+        // One of our own windows has the keyboard: typing there never expands.
+        std::function<bool()> ownWindowHasKeyboard;
+    };
+
+    SnippetEngine(platform::KeySender& sender, Services services);
+
+    SnippetMatcher matcher;
+    bool isExpanding() const { return isExpanding_; }
+
+    void handleKeyDown(const platform::InputEvent& event);
+
+private:
+    void expand(const Snippet& snippet);
+    void finish();
+
+    platform::KeySender& sender_;
+    Services services_;
+    bool isExpanding_ = false;
+    std::unique_ptr<base::Timer> step_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace lexora

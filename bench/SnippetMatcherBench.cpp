@@ -1,0 +1,28 @@
+// The snippet matcher on every typed key, with a thousand snippets.
+#include "core/snippets/SnippetMatcher.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void BM_TypeOneKeyWithThousandSnippets(benchmark::State& state)
+{
+    std::vector<lexora::Snippet> snippets;
+    for (int i = 0; i < 1000; ++i)
+        snippets.push_back({std::to_string(i), ";сниппет" + std::to_string(i), "текст", true});
+    lexora::SnippetMatcher matcher(snippets);
+    const std::vector<std::string> keys = {"п", "р", "и", "в", "е", "т", " ", "м", "и", "р", ";", "x"};
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(matcher.type(keys[next]));
+        next = (next + 1) % keys.size();
+    }
+}
+BENCHMARK(BM_TypeOneKeyWithThousandSnippets)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

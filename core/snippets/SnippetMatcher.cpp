@@ -1,0 +1,55 @@
+#include "core/snippets/SnippetMatcher.h"
+
+#include "base/Text.h"
+
+#include <algorithm>
+
+namespace lexora {
+
+void SnippetMatcher::update(const std::vector<Snippet>& snippets)
+{
+    std::vector<std::pair<Snippet, size_t>> usable;
+    for (const Snippet& snippet : snippets)
+        if (snippet.isEnabled && !snippet.keyword.empty())
+            usable.emplace_back(snippet, base::graphemeCount(snippet.keyword));
+    std::stable_sort(
+        usable.begin(), usable.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    snippets_.clear();
+    keywords_.clear();
+    for (auto& [snippet, length] : usable) {
+        keywords_.push_back({base::nfc(snippet.keyword), length});
+        snippets_.push_back(std::move(snippet));
+    }
+    maxKeywordLength_ = keywords_.empty() ? 0 : keywords_.front().length;
+}
+
+std::optional<Snippet> SnippetMatcher::type(const std::string& text)
+{
+    if (maxKeywordLength_ < 1)
+        return std::nullopt;
+    // Normalised as a whole: a combining accent typed after its letter composes with it.
+    buffer_ = base::nfc(buffer_ + text);
+    if (base::graphemeCount(buffer_) > 2 * maxKeywordLength_)
+        buffer_ = std::string(base::graphemeSuffix(buffer_, maxKeywordLength_));
+    for (size_t i = 0; i < snippets_.size(); ++i) {
+        const Keyword& keyword = keywords_[i];
+        if (!buffer_.ends_with(keyword.composed))
+            continue;
+        // The bytes agree; the keyword must also start at a character of the buffer.
+        if (!base::canonicallyEqual(base::graphemeSuffix(buffer_, keyword.length), snippets_[i].keyword))
+            continue;
+        buffer_.clear();
+        return snippets_[i];
+    }
+    return std::nullopt;
+}
+
+void SnippetMatcher::backspace()
+{
+    if (buffer_.empty())
+        return;
+    size_t count = base::graphemeCount(buffer_);
+    buffer_ = std::string(base::graphemePrefix(buffer_, count - 1));
+}
+
+} // namespace lexora

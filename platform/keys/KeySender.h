@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/events/EventMark.h"
+
+#include <cstdint>
+
+namespace platform {
+
+// Posts synthesized key presses, each known to our listeners by its mark. Main thread.
+class KeySender {
+public:
+    virtual ~KeySender() = default;
+    // A key-down and a key-up of `keyCode` (a canonical key position) with exactly the modifiers
+    // `modifiers` (`KeyModifiers` bits) held: modifiers the user still holds are released first
+    // and never pressed again.
+    virtual void press(int64_t keyCode, uint32_t modifiers, EventMark mark = EventMark::ownInput) = 0;
+    // Locks the keyboard layout group; keys sent afterwards over the same connection type in it.
+    virtual void lockGroup(uint32_t group) = 0;
+};
+
+} // namespace platform

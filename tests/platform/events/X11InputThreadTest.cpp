@@ -1,0 +1,145 @@
+// gtest before Xlib: Xlib's None macro breaks gtest's headers.
+#include "tests/support/MainLoopFixture.h"
+#include "tests/support/Requirement.h"
+#include <gtest/gtest.h>
+
+#include "platform/events/ExpectedEventQueue.h"
+#include "platform/events/X11InputThread.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/keys/KeyModifiers.h"
+#include "platform/keys/X11KeySender.h"
+#include "tests/support/XvfbKeyboard.h"
+#include "tests/support/XvfbServer.h"
+
+#include <X11/extensions/XTest.h>
+
+using namespace platform;
+
+namespace {
+
+uint32_t x(int64_t position) { return *KeyCodes::xKeycode(position); }
+
+struct Seen {
+    InputEvent::Kind kind;
+    uint32_t keycode;
+    InputSource source;
+    EventMark mark;
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& s)
+{
+    return out << (s.kind == InputEvent::Kind::keyDown ? "down "
+                   : s.kind == InputEvent::Kind::keyUp ? "up "
+                                                       : "click ")
+               << s.keycode << " source " << int(s.source) << " mark " << int(s.mark);
+}
+
+class X11InputThreadTest : public test::MainLoopTest {
+protected:
+    void SetUp() override
+    {
+        LEXORA_REQUIRE(server.display(), "Xvfb is not available");
+        thread = X11InputThread::start(server.name(), queue);
+        ASSERT_TRUE(thread) << "XInput 2.1, XTEST and XKEYBOARD are part of every Xvfb";
+        subscription = thread->listen([this](const InputEvent& e) {
+            events.push_back(e);
+            seen.push_back({e.kind, e.kind == InputEvent::Kind::buttonDown ? uint32_t(e.button) : e.xKeycode,
+                e.source, e.mark});
+        });
+    }
+
+    bool waitFor(size_t count)
+    {
+        return loop.runUntil([&] { return seen.size() >= count; }, std::chrono::seconds(5));
+    }
+
+    test::XvfbServer server;
+    ExpectedEventQueue queue;
+    std::unique_ptr<X11InputThread> thread;
+    base::Subscription subscription;
+    std::vector<InputEvent> events;
+    std::vector<Seen> seen;
+};
+
+} // namespace
+
+TEST_F(X11InputThreadTest, TellsTheUsersKeysFromOursAndFromOtherPrograms)
+{
+    test::XvfbKeyboard user(server.display());
+    LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
+    auto sender = X11KeySender::open(server.name(), queue);
+    ASSERT_TRUE(sender);
+
+    // Three connections: the server orders each one's requests, not the three together.
+    user.key(x(0), true);
+    user.key(x(0), false);
+    ASSERT_TRUE(waitFor(2));
+    sender->press(1, 0); // S, ours
+    ASSERT_TRUE(waitFor(4));
+    XTestFakeKeyEvent(server.display(), x(2), True, CurrentTime); // D, another program's
+    XTestFakeKeyEvent(server.display(), x(2), False, CurrentTime);
+    XFlush(server.display());
+    ASSERT_TRUE(waitFor(6));
+
+    using K = InputEvent::Kind;
+    EXPECT_EQ(seen,
+        (std::vector<Seen>{{K::keyDown, x(0), InputSource::user, EventMark::none},
+            {K::keyUp, x(0), InputSource::user, EventMark::none},
+            {K::keyDown, x(1), InputSource::own, EventMark::ownInput},
+            {K::keyUp, x(1), InputSource::own, EventMark::ownInput},
+            {K::keyDown, x(2), InputSource::foreign, EventMark::none},
+            {K::keyUp, x(2), InputSource::foreign, EventMark::none}}));
+    EXPECT_EQ(events[0].keyCode, 0);
+    EXPECT_EQ(events[0].text, "a");
+    EXPECT_EQ(events[0].heldKeys, std::vector<int64_t>{0});
+    EXPECT_TRUE(events[1].heldKeys.empty());
+    EXPECT_LE(events[0].timeMs, events[1].timeMs);
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST_F(X11InputThreadTest, HeldModifiersAreReleasedBeforeOurCombinationAndStayUp)
+{
+    test::XvfbKeyboard user(server.display());
+    LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
+    auto sender = X11KeySender::open(server.name(), queue);
+    ASSERT_TRUE(sender);
+
+    const uint32_t shift = x(56), ctrl = x(55), v = x(9);
+    user.key(shift, true);
+    ASSERT_TRUE(waitFor(1));
+    XSync(server.display(), False);
+    sender->press(9, KeyModifiers::command);
+    ASSERT_TRUE(waitFor(6));
+
+    using K = InputEvent::Kind;
+    EXPECT_EQ(seen,
+        (std::vector<Seen>{{K::keyDown, shift, InputSource::user, EventMark::none},
+            {K::keyUp, shift, InputSource::own, EventMark::ownInput},
+            {K::keyDown, ctrl, InputSource::own, EventMark::ownInput},
+            {K::keyDown, v, InputSource::own, EventMark::ownInput},
+            {K::keyUp, v, InputSource::own, EventMark::ownInput},
+            {K::keyUp, ctrl, InputSource::own, EventMark::ownInput}}));
+    // The V went down with Ctrl alone.
+    EXPECT_EQ(events[3].heldKeys, (std::vector<int64_t>{55, 9}));
+    char keys[32] = {};
+    XQueryKeymap(server.display(), keys);
+    EXPECT_FALSE(keys[shift / 8] & (1 << (shift % 8))) << "Shift was pressed again";
+}
+
+TEST_F(X11InputThreadTest, ReportsClicksButNotTheWheel)
+{
+    for (unsigned int button : {4u, 5u, 1u, 6u, 3u}) {
+        XTestFakeButtonEvent(server.display(), button, True, CurrentTime);
+        XTestFakeButtonEvent(server.display(), button, False, CurrentTime);
+    }
+    // A key after the clicks marks the end: whatever the wheel made has arrived by then.
+    XTestFakeKeyEvent(server.display(), x(0), True, CurrentTime);
+    XFlush(server.display());
+    ASSERT_TRUE(waitFor(3));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].keycode, 1u);
+    EXPECT_EQ(seen[1].keycode, 3u);
+    EXPECT_EQ(seen[2].kind, InputEvent::Kind::keyDown);
+    EXPECT_EQ(seen[0].kind, InputEvent::Kind::buttonDown);
+}
