@@ -1,11 +1,12 @@
 #include "core/transform/Markdown.h"
 
-#include "base/Regex.h"
 #include "base/Strings.h"
 #include "base/Text.h"
 #include "base/TextTrim.h"
+#include "core/transform/MarkdownEmphasis.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -18,26 +19,6 @@ struct Token {
     std::string text; // text, code content, or link text
     std::string url;  // link only
 };
-
-struct Emphasis {
-    base::Regex pattern;
-    std::string_view opening;
-    std::string_view closing;
-};
-
-// Applied in this order; later rules see the output of earlier ones.
-const std::array<Emphasis, 6>& emphasis()
-{
-    static const std::array<Emphasis, 6> rules = {{
-        {base::Regex(R"(\*\*\*(.+?)\*\*\*)"), "<b><i>", "</i></b>"},
-        {base::Regex(R"(\*\*(.+?)\*\*)"), "<b>", "</b>"},
-        {base::Regex(R"(__(.+?)__)"), "<b>", "</b>"},
-        {base::Regex(R"(~~(.+?)~~)"), "<s>", "</s>"},
-        {base::Regex(R"((?<![\w*])\*(?!\s)(.+?)(?<!\s)\*(?![\w*]))"), "<i>", "</i>"},
-        {base::Regex(R"((?<![\w_])_(?!\s)(.+?)(?<!\s)_(?![\w_]))"), "<i>", "</i>"},
-    }};
-    return rules;
-}
 
 constexpr std::array<std::string_view, 4> kBulletPrefixes = {"- ", "* ", "• ", "+ "};
 constexpr std::array<std::string_view, 4> kSafeSchemes = {"http", "https", "mailto", "tel"};
@@ -158,9 +139,55 @@ bool isSafeLink(std::string_view url)
     return false;
 }
 
+constexpr size_t kNowhere = SIZE_MAX;
+
+// For each position, the first position at or after it whose character `accepts` takes; one pass
+// from the end, so that a line full of unclosed brackets or backticks stays linear.
+template <class Accepts>
+std::vector<size_t> nextPositions(const std::vector<std::string_view>& characters, Accepts accepts)
+{
+    std::vector<size_t> next(characters.size() + 1, kNowhere);
+    for (size_t i = characters.size(); i-- > 0;)
+        next[i] = accepts(characters[i]) ? i : next[i + 1];
+    return next;
+}
+
+// For each "(", the ")" that balances it, if any.
+std::vector<size_t> balancingParentheses(const std::vector<std::string_view>& characters)
+{
+    std::vector<size_t> balancing(characters.size(), kNowhere);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        if (characters[i] == "(") {
+            open.push_back(i);
+        } else if (characters[i] == ")" && !open.empty()) {
+            balancing[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    return balancing;
+}
+
 std::vector<Token> tokens(std::string_view line)
 {
     auto characters = base::graphemes(line);
+    auto is = [](std::string_view what) { return [what](std::string_view c) { return c == what; }; };
+    const auto nextBacktick = nextPositions(characters, is("`"));
+    const auto nextBracket = nextPositions(characters, is("]"));
+    const auto nextParenthesis = nextPositions(characters, is(")"));
+    const auto nextSpace
+        = nextPositions(characters, [](std::string_view c) { return c.find(' ') != c.npos; });
+    const auto balancing = balancingParentheses(characters);
+
+    // An address ends at the ")" that balances its "(" ("…/Foo_(bar)"), else at the first ")";
+    // either way it holds no space.
+    auto addressEnd = [&](size_t open) -> std::optional<size_t> {
+        for (size_t close : {balancing[open], nextParenthesis[open + 1]})
+            if (close != kNowhere && nextSpace[open + 1] > close)
+                return close;
+        return std::nullopt;
+    };
+
     std::vector<Token> out;
     std::string pending;
     auto flush = [&] {
@@ -174,36 +201,27 @@ std::vector<Token> tokens(std::string_view line)
             text += characters[i];
         return text;
     };
-    auto findFrom = [&](size_t from, std::string_view what) -> std::optional<size_t> {
-        for (size_t i = from; i < characters.size(); ++i)
-            if (characters[i] == what)
-                return i;
-        return std::nullopt;
-    };
 
     size_t i = 0;
     while (i < characters.size()) {
         std::string_view c = characters[i];
         if (c == "`") {
-            if (auto close = findFrom(i + 1, "`")) {
+            if (size_t close = nextBacktick[i + 1]; close != kNowhere) {
                 flush();
-                out.push_back({Token::Kind::code, join(i + 1, *close), {}});
-                i = *close + 1;
+                out.push_back({Token::Kind::code, join(i + 1, close), {}});
+                i = close + 1;
                 continue;
             }
         } else if (c == "[") {
-            auto closeBracket = findFrom(i + 1, "]");
-            if (closeBracket && *closeBracket + 1 < characters.size() && characters[*closeBracket + 1] == "(") {
-                size_t open = *closeBracket + 1;
-                auto closeParen = findFrom(open + 1, ")");
-                if (closeParen) {
-                    std::string url = join(open + 1, *closeParen);
-                    if (url.find(' ') == std::string::npos) {
-                        flush();
-                        out.push_back({Token::Kind::link, join(i + 1, *closeBracket), std::move(url)});
-                        i = *closeParen + 1;
-                        continue;
-                    }
+            size_t closeBracket = nextBracket[i + 1];
+            if (closeBracket != kNowhere && closeBracket + 1 < characters.size()
+                && characters[closeBracket + 1] == "(") {
+                if (auto close = addressEnd(closeBracket + 1)) {
+                    flush();
+                    out.push_back(
+                        {Token::Kind::link, join(i + 1, closeBracket), join(closeBracket + 2, *close)});
+                    i = *close + 1;
+                    continue;
                 }
             }
         }
@@ -214,23 +232,9 @@ std::vector<Token> tokens(std::string_view line)
     return out;
 }
 
-std::string applyEmphasis(std::string text)
-{
-    for (const auto& rule : emphasis()) {
-        std::string replacement(rule.opening);
-        replacement += "$1";
-        replacement += rule.closing;
-        text = rule.pattern.replaceAll(text, replacement);
-    }
-    return text;
-}
+std::string applyEmphasis(std::string_view text) { return MarkdownEmphasis().html(text); }
 
-std::string removeEmphasis(std::string text)
-{
-    for (const auto& rule : emphasis())
-        text = rule.pattern.replaceAll(text, "$1");
-    return text;
-}
+std::string removeEmphasis(std::string_view text) { return MarkdownEmphasis().plain(text); }
 
 std::string inlineHTML(std::string_view line)
 {

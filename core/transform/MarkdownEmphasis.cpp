@@ -1,0 +1,223 @@
+#include "core/transform/MarkdownEmphasis.h"
+
+#include "base/TextScan.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace lexora {
+
+namespace {
+
+enum class Tag : uint8_t { none, b, i, s };
+
+// A character of the text, or an element boundary an earlier rule put there. To later rules a
+// boundary reads like the "<" or ">" of a written tag: neither a word character, nor space, nor a
+// marker.
+struct Unit {
+    char32_t character = 0;
+    Tag tag = Tag::none;
+    bool opening = false;
+    uint32_t span = 0;
+};
+using Units = std::vector<Unit>;
+
+struct Rule {
+    std::u32string_view marker;
+    // A flanked marker has no word character or second marker outside it and no space inside it,
+    // so "2 * 3 * 4" and snake_case_names stay as written.
+    bool flanked;
+    Tag outer;
+    Tag inner; // none, or a second element directly inside the first
+};
+
+// Applied in this order; later rules see the output of earlier ones.
+constexpr std::array<Rule, 6> kRules = {{
+    {U"***", false, Tag::b, Tag::i},
+    {U"**", false, Tag::b, Tag::none},
+    {U"__", false, Tag::b, Tag::none},
+    {U"~~", false, Tag::s, Tag::none},
+    {U"*", true, Tag::i, Tag::none},
+    {U"_", true, Tag::i, Tag::none},
+}};
+
+// An emphasised span never crosses these, as "." of a regular expression never matches them.
+bool isLineBreak(const Unit& unit)
+{
+    if (unit.tag != Tag::none)
+        return false;
+    char32_t c = unit.character;
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool is(const Unit& unit, char32_t character) { return unit.tag == Tag::none && unit.character == character; }
+
+bool isWord(const Unit& unit) { return unit.tag == Tag::none && base::isWordScalar(unit.character); }
+
+bool isSpace(const Unit& unit) { return unit.tag == Tag::none && base::isWhitespaceScalar(unit.character); }
+
+bool markerAt(const Rule& rule, const Units& units, size_t at)
+{
+    if (at + rule.marker.size() > units.size())
+        return false;
+    for (size_t k = 0; k < rule.marker.size(); ++k)
+        if (!is(units[at + k], rule.marker[k]))
+            return false;
+    return true;
+}
+
+bool touchesOutside(const Rule& rule, const Unit& neighbour)
+{
+    return isWord(neighbour) || is(neighbour, rule.marker[0]);
+}
+
+bool opensAt(const Rule& rule, const Units& units, size_t at)
+{
+    if (!markerAt(rule, units, at))
+        return false;
+    if (!rule.flanked)
+        return true;
+    if (at > 0 && touchesOutside(rule, units[at - 1]))
+        return false;
+    return at + 1 < units.size() && !isSpace(units[at + 1]);
+}
+
+// `at` is past the opening marker and at least one character.
+bool closesAt(const Rule& rule, const Units& units, size_t at)
+{
+    if (!markerAt(rule, units, at))
+        return false;
+    if (!rule.flanked)
+        return true;
+    if (isSpace(units[at - 1]))
+        return false;
+    return at + 1 == units.size() || !touchesOutside(rule, units[at + 1]);
+}
+
+Units decode(std::string_view text)
+{
+    Units units;
+    units.reserve(text.size());
+    for (size_t offset = 0; offset < text.size();)
+        units.push_back({base::decodeUtf8(text, offset), Tag::none, false, 0});
+    return units;
+}
+
+// Indexed by Tag.
+constexpr std::array<std::string_view, 4> kOpeningTags = {"", "<b>", "<i>", "<s>"};
+constexpr std::array<std::string_view, 4> kClosingTags = {"", "</b>", "</i>", "</s>"};
+
+std::string_view openingTag(Tag tag) { return kOpeningTags[static_cast<size_t>(tag)]; }
+
+std::string_view closingTag(Tag tag) { return kClosingTags[static_cast<size_t>(tag)]; }
+
+// Writes the elements so that they nest: an element still open inside one that closes is closed
+// with it and opened again before the next character. Elements are opened only when a character
+// follows, so none is written empty.
+std::string write(const Units& units)
+{
+    struct Open {
+        Tag tag;
+        uint32_t span;
+        bool written;
+    };
+    std::vector<Open> open; // at most one per rule: the spans of one rule never overlap
+    std::string out;
+    for (const Unit& unit : units) {
+        if (unit.tag == Tag::none) {
+            for (Open& element : open) {
+                if (!element.written)
+                    out += openingTag(element.tag);
+                element.written = true;
+            }
+            base::appendUtf8(out, unit.character);
+        } else if (unit.opening) {
+            open.push_back({unit.tag, unit.span, false});
+        } else {
+            size_t closing = open.size() - 1;
+            while (open[closing].span != unit.span)
+                --closing;
+            for (size_t k = open.size(); k-- > closing;)
+                if (open[k].written)
+                    out += closingTag(open[k].tag);
+            for (size_t k = closing + 1; k < open.size(); ++k)
+                open[k].written = false;
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(closing));
+        }
+    }
+    return out;
+}
+
+void append(Units& out, const Units& in, size_t from, size_t to)
+{
+    out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(from),
+        in.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// One rule over the whole text, matching as the rule's regular expression would: the leftmost
+// opening marker with the nearest closing marker after it. When an opening marker finds no closing
+// one before the line's end, no later opening marker of that line can, so the scan goes on after
+// the line break: each position is looked at no more than twice.
+Units applyRule(const Rule& rule, const Units& in, bool keepTags, uint32_t& spans, size_t& steps)
+{
+    Units out;
+    out.reserve(in.size() + 4);
+    const size_t length = rule.marker.size();
+    size_t copied = 0;
+    size_t at = 0;
+    while (at < in.size()) {
+        ++steps;
+        if (!opensAt(rule, in, at)) {
+            ++at;
+            continue;
+        }
+        size_t close = at + length;
+        bool found = false;
+        for (; close < in.size() && !isLineBreak(in[close]); ++close) {
+            ++steps;
+            if (close > at + length && closesAt(rule, in, close)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            at = close + 1;
+            continue;
+        }
+        append(out, in, copied, at);
+        uint32_t outer = spans++;
+        uint32_t inner = spans++;
+        if (keepTags) {
+            out.push_back({0, rule.outer, true, outer});
+            if (rule.inner != Tag::none)
+                out.push_back({0, rule.inner, true, inner});
+        }
+        append(out, in, at + length, close);
+        if (keepTags) {
+            if (rule.inner != Tag::none)
+                out.push_back({0, rule.inner, false, inner});
+            out.push_back({0, rule.outer, false, outer});
+        }
+        at = copied = close + length;
+    }
+    append(out, in, copied, in.size());
+    return out;
+}
+
+std::string emphasise(std::string_view text, bool keepTags, size_t& steps)
+{
+    Units units = decode(text);
+    uint32_t spans = 0;
+    for (const Rule& rule : kRules)
+        units = applyRule(rule, units, keepTags, spans, steps);
+    return write(units);
+}
+
+} // namespace
+
+std::string MarkdownEmphasis::html(std::string_view text) { return emphasise(text, true, steps_); }
+
+std::string MarkdownEmphasis::plain(std::string_view text) { return emphasise(text, false, steps_); }
+
+} // namespace lexora
