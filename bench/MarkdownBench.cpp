@@ -8,41 +8,44 @@
 
 namespace {
 
-const char* const kUnits[] = {
-    " *a",
-    " _a",
-    "**a ",
-    "[](x",
-    "[a](b(c",
-    "`",
-    "Обычный **текст** с *курсивом*, `кодом` и [ссылкой](https://example.com).\n- пункт\n",
+struct Unit {
+    const char* name;
+    const char* text;
+};
+
+const Unit kUnits[] = {
+    {"unclosed *", " *a"},
+    {"unclosed _", " _a"},
+    {"many **", "**a "},
+    {"unclosed [](", "[](x"},
+    {"unbalanced (", "[a](b(c"},
+    {"backticks", "`"},
+    {"prose", "Обычный **текст** с *курсивом*, `кодом` и [ссылкой](https://example.com).\n- пункт\n"},
 };
 
 std::string text48k(size_t unit)
 {
     std::string text;
     while (text.size() < 48 * 1024)
-        text += kUnits[unit];
+        text += kUnits[unit].text;
     return text;
 }
 
-void BM_Html(benchmark::State& state)
+template <std::string (*Convert)(std::string_view)> void BM_Convert(benchmark::State& state)
 {
     std::string text = text48k(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(lexora::Markdown::html(text));
-    state.SetLabel(kUnits[state.range(0)]);
+        benchmark::DoNotOptimize(Convert(text));
+    state.SetLabel(kUnits[state.range(0)].name);
 }
-BENCHMARK(BM_Html)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-
-void BM_Plain(benchmark::State& state)
-{
-    std::string text = text48k(static_cast<size_t>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lexora::Markdown::plain(text));
-    state.SetLabel(kUnits[state.range(0)]);
-}
-BENCHMARK(BM_Plain)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert<lexora::Markdown::html>)
+    ->Name("BM_Html")
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert<lexora::Markdown::plain>)
+    ->Name("BM_Plain")
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
