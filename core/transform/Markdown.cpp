@@ -2,6 +2,7 @@
 
 #include "base/Strings.h"
 #include "base/Text.h"
+#include "base/TextScan.h"
 #include "base/TextTrim.h"
 #include "core/transform/MarkdownEmphasis.h"
 
@@ -75,13 +76,16 @@ std::optional<std::string_view> bulletItem(std::string_view line)
 // 1 to 3 number characters (any script), then ". " or ") ".
 std::optional<std::string_view> orderedItem(std::string_view line)
 {
-    auto characters = base::graphemes(line);
     size_t numbers = 0;
     size_t offset = 0;
-    while (numbers < characters.size() && base::isNumber(characters[numbers])) {
-        offset += characters[numbers].size();
+    // Four characters tell; a long line is not walked whole.
+    base::forEachCharacter(line, [&](std::string_view character) {
+        if (numbers > 3 || !base::isNumber(character))
+            return false;
+        offset += character.size();
         ++numbers;
-    }
+        return true;
+    });
     if (numbers < 1 || numbers > 3)
         return std::nullopt;
     std::string_view rest = line.substr(offset);
@@ -141,16 +145,34 @@ bool isSafeLink(std::string_view url)
 
 constexpr size_t kNowhere = SIZE_MAX;
 
-// For each position, the first position at or after it whose character `accepts` takes; one pass
-// from the end, so that a line full of unclosed brackets or backticks stays linear.
-template <class Accepts>
-std::vector<size_t> nextPositions(const std::vector<std::string_view>& characters, Accepts accepts)
-{
-    std::vector<size_t> next(characters.size() + 1, kNowhere);
-    for (size_t i = characters.size(); i-- > 0;)
-        next[i] = accepts(characters[i]) ? i : next[i + 1];
-    return next;
-}
+// The first position at or after a given one whose character `accepts` takes. Asked with
+// positions that never decrease, so a line is walked once however many unclosed brackets or
+// backticks it holds.
+class NextPosition {
+public:
+    NextPosition(const std::vector<std::string_view>& characters, bool (*accepts)(std::string_view))
+        : characters_(characters)
+        , accepts_(accepts)
+    {
+    }
+
+    size_t from(size_t at)
+    {
+        if (!walked_ || at > found_) {
+            walked_ = true;
+            found_ = at;
+            while (found_ < characters_.size() && !accepts_(characters_[found_]))
+                ++found_;
+        }
+        return found_ < characters_.size() ? found_ : kNowhere;
+    }
+
+private:
+    const std::vector<std::string_view>& characters_;
+    bool (*accepts_)(std::string_view);
+    size_t found_ = 0;
+    bool walked_ = false;
+};
 
 // For each "(", the ")" that balances it, if any.
 std::vector<size_t> balancingParentheses(const std::vector<std::string_view>& characters)
@@ -168,31 +190,36 @@ std::vector<size_t> balancingParentheses(const std::vector<std::string_view>& ch
     return balancing;
 }
 
-std::vector<Token> tokens(std::string_view line)
+// Hands each token of the line to `take` in order, so a line of thousands of code spans never
+// builds a list of them.
+template <class Take> void tokens(std::string_view line, Take&& take)
 {
-    auto characters = base::graphemes(line);
-    auto is = [](std::string_view what) { return [what](std::string_view c) { return c == what; }; };
-    const auto nextBacktick = nextPositions(characters, is("`"));
-    const auto nextBracket = nextPositions(characters, is("]"));
-    const auto nextParenthesis = nextPositions(characters, is(")"));
-    const auto nextSpace
-        = nextPositions(characters, [](std::string_view c) { return c.find(' ') != c.npos; });
-    const auto balancing = balancingParentheses(characters);
+    // Room for the most characters the line can hold, so a long line is never copied over.
+    std::vector<std::string_view> characters;
+    characters.reserve(line.size());
+    base::forEachCharacter(line, [&](std::string_view character) { characters.push_back(character); });
+    NextPosition nextBacktick(characters, [](std::string_view c) { return c == "`"; });
+    NextPosition nextBracket(characters, [](std::string_view c) { return c == "]"; });
+    NextPosition nextParenthesis(characters, [](std::string_view c) { return c == ")"; });
+    NextPosition nextSpace(characters, [](std::string_view c) { return c.find(' ') != c.npos; });
+    std::vector<size_t> balancing; // found when the first address needs it
 
     // An address ends at the ")" that balances its "(" ("…/Foo_(bar)"), else at the first ")";
     // either way it holds no space.
     auto addressEnd = [&](size_t open) -> std::optional<size_t> {
-        for (size_t close : {balancing[open], nextParenthesis[open + 1]})
-            if (close != kNowhere && nextSpace[open + 1] > close)
+        if (balancing.empty())
+            balancing = balancingParentheses(characters);
+        size_t space = nextSpace.from(open + 1);
+        for (size_t close : {balancing[open], nextParenthesis.from(open + 1)})
+            if (close != kNowhere && space > close)
                 return close;
         return std::nullopt;
     };
 
-    std::vector<Token> out;
     std::string pending;
     auto flush = [&] {
         if (!pending.empty())
-            out.push_back({Token::Kind::text, std::move(pending), {}});
+            take(Token{Token::Kind::text, std::move(pending), {}});
         pending.clear();
     };
     auto join = [&](size_t from, size_t to) {
@@ -206,20 +233,19 @@ std::vector<Token> tokens(std::string_view line)
     while (i < characters.size()) {
         std::string_view c = characters[i];
         if (c == "`") {
-            if (size_t close = nextBacktick[i + 1]; close != kNowhere) {
+            if (size_t close = nextBacktick.from(i + 1); close != kNowhere) {
                 flush();
-                out.push_back({Token::Kind::code, join(i + 1, close), {}});
+                take(Token{Token::Kind::code, join(i + 1, close), {}});
                 i = close + 1;
                 continue;
             }
         } else if (c == "[") {
-            size_t closeBracket = nextBracket[i + 1];
+            size_t closeBracket = nextBracket.from(i + 1);
             if (closeBracket != kNowhere && closeBracket + 1 < characters.size()
                 && characters[closeBracket + 1] == "(") {
                 if (auto close = addressEnd(closeBracket + 1)) {
                     flush();
-                    out.push_back(
-                        {Token::Kind::link, join(i + 1, closeBracket), join(closeBracket + 2, *close)});
+                    take(Token{Token::Kind::link, join(i + 1, closeBracket), join(closeBracket + 2, *close)});
                     i = *close + 1;
                     continue;
                 }
@@ -229,7 +255,6 @@ std::vector<Token> tokens(std::string_view line)
         ++i;
     }
     flush();
-    return out;
 }
 
 std::string applyEmphasis(std::string_view text) { return MarkdownEmphasis().html(text); }
@@ -239,7 +264,7 @@ std::string removeEmphasis(std::string_view text) { return MarkdownEmphasis().pl
 std::string inlineHTML(std::string_view line)
 {
     std::string out;
-    for (const Token& token : tokens(line)) {
+    tokens(line, [&](const Token& token) {
         switch (token.kind) {
         case Token::Kind::text:
             out += applyEmphasis(escaped(token.text));
@@ -254,19 +279,19 @@ std::string inlineHTML(std::string_view line)
                 out += applyEmphasis(escaped(token.text));
             break;
         }
-    }
+    });
     return out;
 }
 
 std::string inlinePlain(std::string_view line)
 {
     std::string out;
-    for (const Token& token : tokens(line)) {
+    tokens(line, [&](const Token& token) {
         if (token.kind == Token::Kind::code)
             out += token.text;
         else
             out += removeEmphasis(token.text);
-    }
+    });
     return out;
 }
 

@@ -124,6 +124,7 @@ std::string write(const Units& units)
     };
     std::vector<Open> open; // at most one per rule: the spans of one rule never overlap
     std::string out;
+    out.reserve(units.size() + units.size() / 4);
     for (const Unit& unit : units) {
         if (unit.tag == Tag::none) {
             for (Open& element : open) {
@@ -159,10 +160,9 @@ void append(Units& out, const Units& in, size_t from, size_t to)
 // opening marker with the nearest closing marker after it. When an opening marker finds no closing
 // one before the line's end, no later opening marker of that line can, so the scan goes on after
 // the line break: each position is looked at no more than twice.
-Units applyRule(const Rule& rule, const Units& in, bool keepTags, uint32_t& spans, size_t& steps)
+void applyRule(const Rule& rule, const Units& in, Units& out, bool keepTags, uint32_t& spans, size_t& steps)
 {
-    Units out;
-    out.reserve(in.size() + 4);
+    out.clear();
     const size_t length = rule.marker.size();
     size_t copied = 0;
     size_t at = 0;
@@ -202,15 +202,19 @@ Units applyRule(const Rule& rule, const Units& in, bool keepTags, uint32_t& span
         at = copied = close + length;
     }
     append(out, in, copied, in.size());
-    return out;
 }
 
 std::string emphasise(std::string_view text, bool keepTags, size_t& steps)
 {
+    // Two buffers in turn: a long answer is not copied into a fresh one for every rule.
     Units units = decode(text);
+    Units next;
+    next.reserve(units.size() + 16);
     uint32_t spans = 0;
-    for (const Rule& rule : kRules)
-        units = applyRule(rule, units, keepTags, spans, steps);
+    for (const Rule& rule : kRules) {
+        applyRule(rule, units, next, keepTags, spans, steps);
+        units.swap(next);
+    }
     return write(units);
 }
 
