@@ -12,15 +12,26 @@ namespace {
 
 enum class Tag : uint8_t { none, b, i, s };
 
-// A character of the text, or an element boundary an earlier rule put there. To later rules a
-// boundary reads like the "<" or ">" of a written tag: neither a word character, nor space, nor a
-// marker.
-struct Unit {
-    char32_t character = 0;
-    Tag tag = Tag::none;
-    bool opening = false;
-    uint32_t span = 0;
-};
+// A character of the text (its code point), or an element boundary an earlier rule put there
+// (a value past the last code point: span << 3 | opening << 2 | tag). Four bytes a unit keep a
+// long answer's buffers small. To later rules a boundary reads like the "<" or ">" of a written
+// tag: neither a word character, nor space, nor a marker.
+using Unit = uint32_t;
+constexpr Unit kFirstBoundary = 0x110000;
+
+Unit boundary(Tag tag, bool opening, uint32_t span)
+{
+    return kFirstBoundary + (span << 3 | (opening ? 4u : 0u) | static_cast<uint32_t>(tag));
+}
+
+bool isCharacter(Unit unit) { return unit < kFirstBoundary; }
+
+Tag tagOf(Unit unit) { return static_cast<Tag>((unit - kFirstBoundary) & 3); }
+
+bool opensElement(Unit unit) { return ((unit - kFirstBoundary) & 4) != 0; }
+
+uint32_t spanOf(Unit unit) { return (unit - kFirstBoundary) >> 3; }
+
 using Units = std::vector<Unit>;
 
 struct Rule {
@@ -43,19 +54,13 @@ constexpr std::array<Rule, 6> kRules = {{
 }};
 
 // An emphasised span never crosses these, as "." of a regular expression never matches them.
-bool isLineBreak(const Unit& unit)
-{
-    if (unit.tag != Tag::none)
-        return false;
-    char32_t c = unit.character;
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool isLineBreak(Unit c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
-bool is(const Unit& unit, char32_t character) { return unit.tag == Tag::none && unit.character == character; }
+bool is(Unit unit, char32_t character) { return unit == character; }
 
-bool isWord(const Unit& unit) { return unit.tag == Tag::none && base::isWordScalar(unit.character); }
+bool isWord(Unit unit) { return isCharacter(unit) && base::isWordScalar(unit); }
 
-bool isSpace(const Unit& unit) { return unit.tag == Tag::none && base::isWhitespaceScalar(unit.character); }
+bool isSpace(Unit unit) { return isCharacter(unit) && base::isWhitespaceScalar(unit); }
 
 bool markerAt(const Rule& rule, const Units& units, size_t at)
 {
@@ -67,7 +72,7 @@ bool markerAt(const Rule& rule, const Units& units, size_t at)
     return true;
 }
 
-bool touchesOutside(const Rule& rule, const Unit& neighbour)
+bool touchesOutside(const Rule& rule, Unit neighbour)
 {
     return isWord(neighbour) || is(neighbour, rule.marker[0]);
 }
@@ -100,7 +105,7 @@ Units decode(std::string_view text)
     Units units;
     units.reserve(text.size());
     for (size_t offset = 0; offset < text.size();)
-        units.push_back({base::decodeUtf8(text, offset), Tag::none, false, 0});
+        units.push_back(base::decodeUtf8(text, offset));
     return units;
 }
 
@@ -125,19 +130,19 @@ std::string write(const Units& units)
     std::vector<Open> open; // at most one per rule: the spans of one rule never overlap
     std::string out;
     out.reserve(units.size() + units.size() / 4);
-    for (const Unit& unit : units) {
-        if (unit.tag == Tag::none) {
+    for (Unit unit : units) {
+        if (isCharacter(unit)) {
             for (Open& element : open) {
                 if (!element.written)
                     out += openingTag(element.tag);
                 element.written = true;
             }
-            base::appendUtf8(out, unit.character);
-        } else if (unit.opening) {
-            open.push_back({unit.tag, unit.span, false});
+            base::appendUtf8(out, unit);
+        } else if (opensElement(unit)) {
+            open.push_back({tagOf(unit), spanOf(unit), false});
         } else {
             size_t closing = open.size() - 1;
-            while (open[closing].span != unit.span)
+            while (open[closing].span != spanOf(unit))
                 --closing;
             for (size_t k = open.size(); k-- > closing;)
                 if (open[k].written)
@@ -189,15 +194,15 @@ void applyRule(const Rule& rule, const Units& in, Units& out, bool keepTags, uin
         uint32_t outer = spans++;
         uint32_t inner = spans++;
         if (keepTags) {
-            out.push_back({0, rule.outer, true, outer});
+            out.push_back(boundary(rule.outer, true, outer));
             if (rule.inner != Tag::none)
-                out.push_back({0, rule.inner, true, inner});
+                out.push_back(boundary(rule.inner, true, inner));
         }
         append(out, in, at + length, close);
         if (keepTags) {
             if (rule.inner != Tag::none)
-                out.push_back({0, rule.inner, false, inner});
-            out.push_back({0, rule.outer, false, outer});
+                out.push_back(boundary(rule.inner, false, inner));
+            out.push_back(boundary(rule.outer, false, outer));
         }
         at = copied = close + length;
     }
