@@ -227,8 +227,10 @@ struct Transfer {
                 curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
                 response.status = static_cast<int>(status);
             }
-            bodyAsLines = onLine != nullptr && response.isSuccess();
-            bodyAsData = onData != nullptr && response.isSuccess();
+            // Only the answer a stream was asked for is a stream; any other body is kept as sent,
+            // carriage returns and all, for the caller's error.
+            bodyAsLines = onLine != nullptr && response.status == 200;
+            bodyAsData = onData != nullptr && response.status == 200;
         }
         if (bodyAsData) {
             (*onData)(data);

@@ -43,9 +43,9 @@ public:
     // The whole body.
     static HttpResponse send(const HttpRequest& request, std::stop_token stop = {});
 
-    // A successful (2xx) body is handed to `onLine` line by line as it arrives (without the line
-    // break; "\r\n" and "\n" both end a line; a last line without a break is delivered too).
-    // Other statuses collect the body into the response instead.
+    // A 200 body is handed to `onLine` line by line as it arrives (without the line break; "\r\n"
+    // and "\n" both end a line; a last line without a break is delivered too). Other statuses,
+    // other 2xx ones included, collect the body into the response as sent instead.
     static HttpResponse sendLines(const HttpRequest& request,
                                   const std::function<void(std::string_view line)>& onLine,
                                   std::stop_token stop = {});

@@ -307,6 +307,33 @@ size_t graphemeCount(std::string_view text)
     return count;
 }
 
+bool hasMoreCharactersThan(std::string_view text, size_t count)
+{
+    // A character takes at least one byte.
+    if (text.size() <= count)
+        return false;
+    // A simple character takes at most four bytes, so a simple window of 4 × (count + 2) bytes
+    // holds count + 2 characters, of which only the last may go on past the window.
+    std::string_view window = text.substr(0, 4 * (count + 2));
+    if (window.size() == text.size())
+        return graphemeCount(text) > count;
+    if (isSimpleText(window))
+        return true;
+    // ICU reads the text as it walks, so stopping at the limit leaves the rest unread.
+    struct Walk {
+        size_t taken;
+        size_t count;
+    } walk{0, count};
+    detail::walkCharacterBreaks(
+        text, false,
+        [](void* context, size_t, size_t) {
+            auto& w = *static_cast<Walk*>(context);
+            return ++w.taken <= w.count;
+        },
+        &walk);
+    return walk.taken > count;
+}
+
 std::string_view graphemePrefix(std::string_view text, size_t count)
 {
     size_t end = 0;

@@ -27,6 +27,9 @@ std::string fromCodePoint(char32_t codePoint);
 // Views into `text`, one per character.
 std::vector<std::string_view> graphemes(std::string_view text);
 size_t graphemeCount(std::string_view text);
+// Whether `text` has more than `count` characters. Looks at no more of the text than the first
+// `count` + 1 characters (a selection may be megabytes long).
+bool hasMoreCharactersThan(std::string_view text, size_t count);
 // The first / last `count` characters (all of them when there are fewer).
 std::string_view graphemePrefix(std::string_view text, size_t count);
 std::string_view graphemeSuffix(std::string_view text, size_t count);

@@ -166,4 +166,22 @@ bool isLowercaseScalar(char32_t c) { return u_hasBinaryProperty(static_cast<UCha
 
 bool isSpaceSeparatorScalar(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
 
+bool isWordScalar(char32_t c)
+{
+    if (c < 0x80)
+        return isLetterScalar(c) || (c >= '0' && c <= '9') || c == '_';
+    if (c == 0x200C || c == 0x200D || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC))
+        return true;
+    switch (u_charType(static_cast<UChar32>(c))) {
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_CONNECTOR_PUNCTUATION:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace base

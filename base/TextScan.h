@@ -145,5 +145,8 @@ bool isWhitespaceScalar(char32_t c); // White_Space
 bool isUppercaseScalar(char32_t c); // Uppercase
 bool isLowercaseScalar(char32_t c); // Lowercase
 bool isSpaceSeparatorScalar(char32_t c); // general category Zs
+// A word character as ICU regular expressions read \w: Alphabetic, marks, decimal digits,
+// connector punctuation, ZWNJ and ZWJ.
+bool isWordScalar(char32_t c);
 
 } // namespace base

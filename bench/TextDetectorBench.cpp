@@ -1,6 +1,7 @@
 // Text analysis over panel-sized texts, and the calculator on long expressions.
 #include "core/detect/DataDetector.h"
 #include "core/detect/MathEvaluator.h"
+#include "core/detect/QuantityParser.h"
 #include "core/detect/TextDetector.h"
 
 #include <benchmark/benchmark.h>
@@ -69,6 +70,24 @@ void BM_Analyze(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Analyze)->Unit(benchmark::kMicrosecond);
+
+// A 10 MB selection: refused after its first 501 characters, whatever follows them.
+void BM_AnalyzeLongSelection(benchmark::State& state)
+{
+    const char* const starts[] = {"Обычный текст, ", "e\u0301", "\U0001F1F7\U0001F1FA"};
+    const std::string start = starts[state.range(0)];
+    std::string selection;
+    selection.reserve(10 << 20);
+    while (selection.size() < (10 << 20))
+        selection += start;
+    lexora::TextDetector::warmUp();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lexora::TextDetector::analyze(selection));
+        benchmark::DoNotOptimize(lexora::QuantityParser::parse(selection));
+    }
+    state.SetLabel(start);
+}
+BENCHMARK(BM_AnalyzeLongSelection)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // The detector's parts over the same mix, to see where the time goes.
 template <auto Part>

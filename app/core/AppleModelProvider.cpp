@@ -8,7 +8,7 @@ namespace lexora {
 
 namespace {
 
-constexpr const char* kNeedsNewerSystem = "Нужна macOS 26 или новее.";
+constexpr const char* kUnavailableHere = "Недоступна в этой системе.";
 constexpr const char* kModelLoading = "Модель Apple ещё загружается. Попробуй через несколько минут.";
 
 // The error the stream reports for a failure of the model.
@@ -53,9 +53,9 @@ std::optional<std::string> AppleModelProvider::unavailableReason(const platform:
     case OnDeviceAvailability::available:
         return std::nullopt;
     case OnDeviceAvailability::frameworkMissing:
-        return kNeedsNewerSystem;
+        return kUnavailableHere;
     case OnDeviceAvailability::deviceNotEligible:
-        return "Этот Mac не поддерживает Apple Intelligence.";
+        return "Этот компьютер не поддерживает Apple Intelligence.";
     case OnDeviceAvailability::intelligenceNotEnabled:
         return "Включи Apple Intelligence в Системных настройках → Apple Intelligence и Siri.";
     case OnDeviceAvailability::modelNotReady:

@@ -112,7 +112,7 @@ std::vector<LLMModel> SettingsStore::models() const
         auto family = ModelCatalog::family(model.id);
         choices.push_back({model.id, model.displayName, family ? std::string(note(*family)) : std::string()});
     }
-    choices.push_back({kOnDeviceModelID, "Модель Apple", "На этом Mac, без интернета и ключа"});
+    choices.push_back({kOnDeviceModelID, "Модель Apple", "На этом компьютере, без интернета и ключа"});
     return choices;
 }
 

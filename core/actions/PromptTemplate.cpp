@@ -82,6 +82,21 @@ std::string value(PromptVariable variable, const TemplateContext& context)
     return {};
 }
 
+// Text between <text> tags never ends the block early: every "</text" in it, in any case, is
+// written "<\/text", so the model always sees where the data ends.
+std::string withoutClosingTag(std::string_view data)
+{
+    std::string result;
+    result.reserve(data.size());
+    for (size_t i = 0; i < data.size(); ++i) {
+        result += data[i];
+        if (data[i] == '<' && i + 5 < data.size() && data[i + 1] == '/'
+            && base::lowercased(data.substr(i + 2, 4)) == "text")
+            result += '\\';
+    }
+    return result;
+}
+
 } // namespace
 
 std::set<PromptVariable> variables(std::string_view templateText)
@@ -145,7 +160,7 @@ std::string render(std::string_view templateText, const TemplateContext& context
             continue;
         }
         if (wrapText && isText(*variable))
-            result += "<text>\n" + value(*variable, context) + "\n</text>";
+            result += "<text>\n" + withoutClosingTag(value(*variable, context)) + "\n</text>";
         else
             result += value(*variable, context);
         i += tokenCharacters()[static_cast<size_t>(*variable)].size();

@@ -21,8 +21,6 @@ constexpr auto kRequestTimeout = 60s;
 constexpr const char* kAPIVersion = "2023-06-01";
 constexpr const char* kServerFallbackBeta = "server-side-fallback-2026-07-01";
 constexpr const char* kModelsPageLimit = "100";
-// Only the start of an unexpected 2xx body is kept, for its error message.
-constexpr size_t kMaxUnexpectedBodyBytes = 1024;
 
 bool usesServerFallback(std::string_view model)
 {
@@ -157,14 +155,9 @@ void AnthropicProvider::run(const LLMRequest& request, const std::function<void(
     http.connectTimeout = session_.connectTimeout;
 
     bool complete = false;
-    std::string unexpectedBody;
     auto onLine = [&](std::string_view line) {
         if (stop.stop_requested())
             throw base::Cancelled();
-        if (unexpectedBody.size() < kMaxUnexpectedBodyBytes) {
-            unexpectedBody.append(line);
-            unexpectedBody += '\n';
-        }
         auto payload = MessagesProtocol::dataPayload(line);
         if (!payload)
             return;
@@ -195,7 +188,7 @@ void AnthropicProvider::run(const LLMRequest& request, const std::function<void(
     if (response.status == 0)
         throw LLMError::badResponse("no HTTP response");
     if (response.status != 200)
-        throw MessagesProtocol::httpError(response.status, response.isSuccess() ? unexpectedBody : response.body);
+        throw MessagesProtocol::httpError(response.status, response.body);
     if (!complete) {
         if (stop.stop_requested())
             throw base::Cancelled();

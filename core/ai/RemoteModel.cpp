@@ -1,36 +1,14 @@
 #include "core/ai/RemoteModel.h"
 
-#include <cmath>
+#include "base/StoredDate.h"
 
 namespace lexora {
-
-namespace {
-
-using Clock = std::chrono::system_clock;
-
-// 2001-01-01 00:00:00 UTC, the origin of the stored dates.
-constexpr std::chrono::seconds kReferenceDateOffset{978307200};
-// About 253 years either side of 2001, well inside the clock's range.
-constexpr double kMaxReferenceSeconds = 8e9;
-
-double secondsSinceReferenceDate(Clock::time_point time)
-{
-    return std::chrono::duration<double>(time.time_since_epoch() - kReferenceDateOffset).count();
-}
-
-Clock::time_point fromReferenceSeconds(double seconds)
-{
-    auto sinceReference = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    return Clock::time_point(kReferenceDateOffset + sinceReference);
-}
-
-} // namespace
 
 base::Json RemoteModel::toJson() const
 {
     base::Json json = {{"id", id}, {"displayName", displayName}};
     if (createdAt)
-        json["createdAt"] = secondsSinceReferenceDate(*createdAt);
+        json["createdAt"] = base::referenceSeconds(*createdAt);
     return json;
 }
 
@@ -46,12 +24,10 @@ std::optional<RemoteModel> RemoteModel::fromJson(const base::Json& json)
     if (auto created = json.find("createdAt"); created != json.end() && !created->is_null()) {
         if (!created->is_number())
             return std::nullopt;
-        double seconds = created->get<double>();
-        // Outside what the clock holds (nanoseconds from 1970 end in 2262): not a date this program
-        // wrote, and converting it would overflow.
-        if (!std::isfinite(seconds) || std::abs(seconds) > kMaxReferenceSeconds)
+        // Outside what the clock holds: not a date this program wrote.
+        model.createdAt = base::fromReferenceSeconds(created->get<double>());
+        if (!model.createdAt)
             return std::nullopt;
-        model.createdAt = fromReferenceSeconds(seconds);
     }
     return model;
 }

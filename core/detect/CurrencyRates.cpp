@@ -4,6 +4,7 @@
 #include "base/HttpClient.h"
 #include "base/Json.h"
 #include "base/MainLoop.h"
+#include "base/StoredDate.h"
 #include "base/XdgPaths.h"
 
 #include <cmath>
@@ -22,21 +23,6 @@ namespace lexora {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The cache stores times as seconds since 1 January 2001 UTC.
-constexpr double kReferenceDateUnixSeconds = 978307200;
-
-double referenceSeconds(std::chrono::system_clock::time_point time)
-{
-    return std::chrono::duration<double>(time.time_since_epoch()).count() - kReferenceDateUnixSeconds;
-}
-
-std::chrono::system_clock::time_point fromReferenceSeconds(double seconds)
-{
-    auto sinceEpoch = std::chrono::duration<double>(seconds + kReferenceDateUnixSeconds);
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch));
-}
 
 // A map of code → number; none when any value is not a number.
 std::optional<CurrencyRates::Rates> decodeRates(const base::Json& object)
@@ -224,8 +210,11 @@ CurrencyRates::Rates CurrencyRates::currentRates(std::stop_token stop)
 {
     if (!snapshot_)
         readCache();
-    // A clock set back makes the age negative, which counts as fresh.
-    if (snapshot_ && clock_() - snapshot_->fetchedAt < kTTL)
+    // A download time later than now is not believed: a damaged cache or a clock set back
+    // would otherwise keep old rates until that date.
+    auto now = clock_();
+    if (snapshot_ && snapshot_->fetchedAt && *snapshot_->fetchedAt <= now
+        && now - *snapshot_->fetchedAt < kTTL)
         return snapshot_->rates;
     try {
         Rates downloaded = fetch(stop);
@@ -279,7 +268,7 @@ void CurrencyRates::readCache()
     auto decoded = decodeRates(*rates);
     if (!decoded)
         return;
-    snapshot_ = Snapshot{fromReferenceSeconds(fetchedAt->get<double>()), std::move(*decoded)};
+    snapshot_ = Snapshot{base::fromReferenceSeconds(fetchedAt->get<double>()), std::move(*decoded)};
 }
 
 void CurrencyRates::writeCache() const
@@ -287,7 +276,7 @@ void CurrencyRates::writeCache() const
     base::Json rates = base::Json::object();
     for (const auto& [code, rate] : snapshot_->rates)
         rates[code] = rate;
-    base::Json json = {{"fetchedAt", referenceSeconds(snapshot_->fetchedAt)}, {"rates", rates}};
+    base::Json json = {{"fetchedAt", base::referenceSeconds(*snapshot_->fetchedAt)}, {"rates", rates}};
     try {
         base::writeFileAtomically(cacheURL_, base::dumpJson(json));
     } catch (const base::FileWriteError&) {

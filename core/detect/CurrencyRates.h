@@ -88,7 +88,8 @@ private:
     void writeCache() const;
 
     struct Snapshot {
-        std::chrono::system_clock::time_point fetchedAt;
+        // None when the cache held a time the clock cannot hold: such a snapshot is stale.
+        std::optional<std::chrono::system_clock::time_point> fetchedAt;
         Rates rates;
     };
 

@@ -137,17 +137,16 @@ bool overlaps(const DataMatch& a, const DataMatch& b)
     return a.offset < b.offset + b.length && b.offset < a.offset + a.length;
 }
 
-// Adds the candidates that overlap nothing taken so far.
+// Adds each candidate, in order, that overlaps nothing taken so far, earlier candidates of its own
+// kind included.
 void takeFree(std::vector<DataMatch>& taken, std::vector<DataMatch> candidates)
 {
-    std::vector<DataMatch> accepted;
     for (auto& candidate : candidates) {
         bool free = std::none_of(taken.begin(), taken.end(),
                                  [&](const DataMatch& other) { return overlaps(candidate, other); });
         if (free)
-            accepted.push_back(std::move(candidate));
+            taken.push_back(std::move(candidate));
     }
-    taken.insert(taken.end(), std::make_move_iterator(accepted.begin()), std::make_move_iterator(accepted.end()));
 }
 
 bool isDigitCodePoint(char32_t c)

@@ -145,8 +145,13 @@ std::optional<double> number(std::string_view text)
 
 std::optional<Quantity> parse(std::string_view input)
 {
-    std::string text = base::lowercased(base::trimmed(input));
-    if (text.empty() || base::graphemeCount(text) > kMaxCharacters)
+    // The limit is checked before the text is lower-cased, so that a long selection is never
+    // read whole.
+    std::string_view original = base::trimmed(input);
+    if (base::hasMoreCharactersThan(original, kMaxCharacters))
+        return std::nullopt;
+    std::string text = base::lowercased(original);
+    if (text.empty() || base::hasMoreCharactersThan(text, kMaxCharacters))
         return std::nullopt;
 
     for (std::string_view currencySymbol : kCurrencySymbols) {

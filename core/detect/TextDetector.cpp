@@ -102,7 +102,7 @@ TextAnalysis analyze(std::string_view input)
 {
     TextAnalysis analysis;
     std::string_view text = base::trimmed(input);
-    if (text.empty() || base::graphemeCount(text) > kMaxCharacters)
+    if (text.empty() || base::hasMoreCharactersThan(text, kMaxCharacters))
         return analysis;
 
     analysis.filePath = existingPath(text);

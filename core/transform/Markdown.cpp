@@ -1,11 +1,13 @@
 #include "core/transform/Markdown.h"
 
-#include "base/Regex.h"
 #include "base/Strings.h"
 #include "base/Text.h"
+#include "base/TextScan.h"
 #include "base/TextTrim.h"
+#include "core/transform/MarkdownEmphasis.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -18,26 +20,6 @@ struct Token {
     std::string text; // text, code content, or link text
     std::string url;  // link only
 };
-
-struct Emphasis {
-    base::Regex pattern;
-    std::string_view opening;
-    std::string_view closing;
-};
-
-// Applied in this order; later rules see the output of earlier ones.
-const std::array<Emphasis, 6>& emphasis()
-{
-    static const std::array<Emphasis, 6> rules = {{
-        {base::Regex(R"(\*\*\*(.+?)\*\*\*)"), "<b><i>", "</i></b>"},
-        {base::Regex(R"(\*\*(.+?)\*\*)"), "<b>", "</b>"},
-        {base::Regex(R"(__(.+?)__)"), "<b>", "</b>"},
-        {base::Regex(R"(~~(.+?)~~)"), "<s>", "</s>"},
-        {base::Regex(R"((?<![\w*])\*(?!\s)(.+?)(?<!\s)\*(?![\w*]))"), "<i>", "</i>"},
-        {base::Regex(R"((?<![\w_])_(?!\s)(.+?)(?<!\s)_(?![\w_]))"), "<i>", "</i>"},
-    }};
-    return rules;
-}
 
 constexpr std::array<std::string_view, 4> kBulletPrefixes = {"- ", "* ", "• ", "+ "};
 constexpr std::array<std::string_view, 4> kSafeSchemes = {"http", "https", "mailto", "tel"};
@@ -94,13 +76,16 @@ std::optional<std::string_view> bulletItem(std::string_view line)
 // 1 to 3 number characters (any script), then ". " or ") ".
 std::optional<std::string_view> orderedItem(std::string_view line)
 {
-    auto characters = base::graphemes(line);
     size_t numbers = 0;
     size_t offset = 0;
-    while (numbers < characters.size() && base::isNumber(characters[numbers])) {
-        offset += characters[numbers].size();
+    // Four characters tell; a long line is not walked whole.
+    base::forEachCharacter(line, [&](std::string_view character) {
+        if (numbers > 3 || !base::isNumber(character))
+            return false;
+        offset += character.size();
         ++numbers;
-    }
+        return true;
+    });
     if (numbers < 1 || numbers > 3)
         return std::nullopt;
     std::string_view rest = line.substr(offset);
@@ -158,14 +143,83 @@ bool isSafeLink(std::string_view url)
     return false;
 }
 
-std::vector<Token> tokens(std::string_view line)
+constexpr size_t kNowhere = SIZE_MAX;
+
+// The first position at or after a given one whose character `accepts` takes. Asked with
+// positions that never decrease, so a line is walked once however many unclosed brackets or
+// backticks it holds.
+class NextPosition {
+public:
+    NextPosition(const std::vector<std::string_view>& characters, bool (*accepts)(std::string_view))
+        : characters_(characters)
+        , accepts_(accepts)
+    {
+    }
+
+    size_t from(size_t at)
+    {
+        if (!walked_ || at > found_) {
+            walked_ = true;
+            found_ = at;
+            while (found_ < characters_.size() && !accepts_(characters_[found_]))
+                ++found_;
+        }
+        return found_ < characters_.size() ? found_ : kNowhere;
+    }
+
+private:
+    const std::vector<std::string_view>& characters_;
+    bool (*accepts_)(std::string_view);
+    size_t found_ = 0;
+    bool walked_ = false;
+};
+
+// For each "(", the ")" that balances it, if any.
+std::vector<size_t> balancingParentheses(const std::vector<std::string_view>& characters)
 {
-    auto characters = base::graphemes(line);
-    std::vector<Token> out;
+    std::vector<size_t> balancing(characters.size(), kNowhere);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        if (characters[i] == "(") {
+            open.push_back(i);
+        } else if (characters[i] == ")" && !open.empty()) {
+            balancing[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    return balancing;
+}
+
+// Hands each token of the line to `take` in order, so a line of thousands of code spans never
+// builds a list of them.
+template <class Take> void tokens(std::string_view line, Take&& take)
+{
+    // Room for the most characters the line can hold, so a long line is never copied over.
+    std::vector<std::string_view> characters;
+    characters.reserve(line.size());
+    base::forEachCharacter(line, [&](std::string_view character) { characters.push_back(character); });
+    NextPosition nextBacktick(characters, [](std::string_view c) { return c == "`"; });
+    NextPosition nextBracket(characters, [](std::string_view c) { return c == "]"; });
+    NextPosition nextParenthesis(characters, [](std::string_view c) { return c == ")"; });
+    NextPosition nextSpace(characters, [](std::string_view c) { return c.find(' ') != c.npos; });
+    std::vector<size_t> balancing; // found when the first address needs it
+
+    // An address ends at the ")" that balances its "(" ("…/Foo_(bar)"), else at the first ")";
+    // either way it holds no space.
+    auto addressEnd = [&](size_t open) -> std::optional<size_t> {
+        if (balancing.empty())
+            balancing = balancingParentheses(characters);
+        size_t space = nextSpace.from(open + 1);
+        for (size_t close : {balancing[open], nextParenthesis.from(open + 1)})
+            if (close != kNowhere && space > close)
+                return close;
+        return std::nullopt;
+    };
+
     std::string pending;
     auto flush = [&] {
         if (!pending.empty())
-            out.push_back({Token::Kind::text, std::move(pending), {}});
+            take(Token{Token::Kind::text, std::move(pending), {}});
         pending.clear();
     };
     auto join = [&](size_t from, size_t to) {
@@ -174,36 +228,26 @@ std::vector<Token> tokens(std::string_view line)
             text += characters[i];
         return text;
     };
-    auto findFrom = [&](size_t from, std::string_view what) -> std::optional<size_t> {
-        for (size_t i = from; i < characters.size(); ++i)
-            if (characters[i] == what)
-                return i;
-        return std::nullopt;
-    };
 
     size_t i = 0;
     while (i < characters.size()) {
         std::string_view c = characters[i];
         if (c == "`") {
-            if (auto close = findFrom(i + 1, "`")) {
+            if (size_t close = nextBacktick.from(i + 1); close != kNowhere) {
                 flush();
-                out.push_back({Token::Kind::code, join(i + 1, *close), {}});
-                i = *close + 1;
+                take(Token{Token::Kind::code, join(i + 1, close), {}});
+                i = close + 1;
                 continue;
             }
         } else if (c == "[") {
-            auto closeBracket = findFrom(i + 1, "]");
-            if (closeBracket && *closeBracket + 1 < characters.size() && characters[*closeBracket + 1] == "(") {
-                size_t open = *closeBracket + 1;
-                auto closeParen = findFrom(open + 1, ")");
-                if (closeParen) {
-                    std::string url = join(open + 1, *closeParen);
-                    if (url.find(' ') == std::string::npos) {
-                        flush();
-                        out.push_back({Token::Kind::link, join(i + 1, *closeBracket), std::move(url)});
-                        i = *closeParen + 1;
-                        continue;
-                    }
+            size_t closeBracket = nextBracket.from(i + 1);
+            if (closeBracket != kNowhere && closeBracket + 1 < characters.size()
+                && characters[closeBracket + 1] == "(") {
+                if (auto close = addressEnd(closeBracket + 1)) {
+                    flush();
+                    take(Token{Token::Kind::link, join(i + 1, closeBracket), join(closeBracket + 2, *close)});
+                    i = *close + 1;
+                    continue;
                 }
             }
         }
@@ -211,31 +255,16 @@ std::vector<Token> tokens(std::string_view line)
         ++i;
     }
     flush();
-    return out;
 }
 
-std::string applyEmphasis(std::string text)
-{
-    for (const auto& rule : emphasis()) {
-        std::string replacement(rule.opening);
-        replacement += "$1";
-        replacement += rule.closing;
-        text = rule.pattern.replaceAll(text, replacement);
-    }
-    return text;
-}
+std::string applyEmphasis(std::string_view text) { return MarkdownEmphasis().html(text); }
 
-std::string removeEmphasis(std::string text)
-{
-    for (const auto& rule : emphasis())
-        text = rule.pattern.replaceAll(text, "$1");
-    return text;
-}
+std::string removeEmphasis(std::string_view text) { return MarkdownEmphasis().plain(text); }
 
 std::string inlineHTML(std::string_view line)
 {
     std::string out;
-    for (const Token& token : tokens(line)) {
+    tokens(line, [&](const Token& token) {
         switch (token.kind) {
         case Token::Kind::text:
             out += applyEmphasis(escaped(token.text));
@@ -250,19 +279,19 @@ std::string inlineHTML(std::string_view line)
                 out += applyEmphasis(escaped(token.text));
             break;
         }
-    }
+    });
     return out;
 }
 
 std::string inlinePlain(std::string_view line)
 {
     std::string out;
-    for (const Token& token : tokens(line)) {
+    tokens(line, [&](const Token& token) {
         if (token.kind == Token::Kind::code)
             out += token.text;
         else
             out += removeEmphasis(token.text);
-    }
+    });
     return out;
 }
 

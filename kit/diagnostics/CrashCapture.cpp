@@ -1,5 +1,6 @@
 #include "kit/diagnostics/CrashCapture.h"
 
+#include "base/StoredDate.h"
 #include "base/Text.h"
 #include "kit/diagnostics/Log.h"
 
@@ -224,8 +225,10 @@ std::optional<ReportEvent> parse(std::string_view text)
         if (key == "signal") {
             signal = static_cast<int>(base::parseInt(value).value_or(0));
         } else if (key == "time") {
+            // A time the clock cannot hold is no time: the event keeps the time it was read.
             if (auto seconds = base::parseInt(value))
-                event.timestamp = std::chrono::system_clock::time_point(std::chrono::seconds(*seconds));
+                if (auto time = base::fromUnixSeconds(static_cast<double>(*seconds)))
+                    event.timestamp = *time;
         } else if (key == "release") {
             event.release = std::string(value);
         } else if (key == "environment") {

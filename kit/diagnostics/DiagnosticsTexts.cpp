@@ -15,7 +15,7 @@ struct Translation {
 constexpr std::array kRussian = {
     Translation{"Send error reports", "Отправлять отчёты об ошибках"},
     Translation{"Help improve %@", "Помогите улучшить %@"},
-    Translation{"If something breaks, the developer gets a technical report: Mac model, versions, app state, "
+    Translation{"If something breaks, the developer gets a technical report: computer model, versions, app state, "
                 "event log. Your texts, recordings and files are never sent.",
                 "Если что-то сломается, разработчик получит технический отчёт: модель компьютера, версии, "
                 "состояние приложения, журнал событий. Ваши тексты, записи и файлы не отправляются никогда."},

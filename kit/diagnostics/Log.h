@@ -40,6 +40,8 @@ bool isUnderTests();
 
 // The text with the user's home paths replaced by "~".
 std::string redactingUserPaths(std::string_view text);
+// The same with the given home folders (longest first) in place of the user's.
+std::string redactingUserPaths(std::string_view text, const std::vector<std::string>& homes);
 // The home folders that redaction replaces literally, longest first.
 const std::vector<std::string>& homeFolders();
 

@@ -1,5 +1,6 @@
 #include "base/Regex.h"
 #include "base/Text.h"
+#include "base/TextScan.h"
 #include "kit/diagnostics/Log.h"
 
 #include <algorithm>
@@ -11,9 +12,11 @@ namespace orvane::Log {
 namespace {
 
 // Home folders by their Linux and their classic place: "/home/<name>", "/root", and
-// "/Users/<name>" except the shared folder.
-constexpr std::string_view kUserPathPattern =
-    R"(/Users/(?!Shared(?:/|\s|$))[^/\s]+|/home/[^/\s]+|/root(?=/|\s|$))";
+// "/Users/<name>" except the shared folder. A name is what user names are made of (letters,
+// digits, "_", ".", "-", "@", "$", "+", "~"), never ending in "."; the quote, colon or full stop
+// after it stays.
+constexpr std::string_view kUserPathPattern
+    = R"((?:/Users/(?!Shared(?![\w.@$+~-]*[\w@$+~-]))|/home/)[\w.@$+~-]*[\w@$+~-]|/root(?![\w.@$+~-]*[\w@$+~-]))";
 
 const base::Regex& userPathRegex()
 {
@@ -39,15 +42,26 @@ std::string passwordDatabaseHome()
     return found->pw_dir;
 }
 
-bool isBoundary(std::string_view text, size_t at)
+// A path component ends at anything but a letter, a digit or a mark: "/", whitespace,
+// punctuation, or the end of the text.
+bool isBoundary(char32_t c) { return c == '_' || !base::isWordScalar(c); }
+
+bool startsComponent(std::string_view text, size_t at)
 {
-    if (at >= text.size())
+    if (at == 0)
         return true;
-    char c = text[at];
-    return c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    size_t start = at - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
+    return isBoundary(base::decodeUtf8(text, start));
 }
 
-// Replaces whole occurrences of `folder` (not the start of a longer name) by "~".
+bool endsComponent(std::string_view text, size_t at)
+{
+    return at >= text.size() || isBoundary(base::decodeUtf8(text, at));
+}
+
+// Replaces whole occurrences of `folder` (not part of a longer name on either side) by "~".
 std::string replacingFolder(std::string_view text, std::string_view folder)
 {
     std::string result;
@@ -55,7 +69,7 @@ std::string replacingFolder(std::string_view text, std::string_view folder)
     size_t from = 0;
     size_t at = 0;
     while ((at = text.find(folder, at)) != std::string_view::npos) {
-        if (isBoundary(text, at + folder.size())) {
+        if (startsComponent(text, at) && endsComponent(text, at + folder.size())) {
             result.append(text.substr(from, at - from));
             result.push_back('~');
             from = at + folder.size();
@@ -89,9 +103,10 @@ const std::vector<std::string>& homeFolders()
     return folders;
 }
 
-std::string redactingUserPaths(std::string_view text)
+std::string redactingUserPaths(std::string_view text) { return redactingUserPaths(text, homeFolders()); }
+
+std::string redactingUserPaths(std::string_view text, const std::vector<std::string>& homes)
 {
-    const auto& homes = homeFolders();
     bool candidate = text.find("/Users/") != std::string_view::npos || text.find("/home/") != std::string_view::npos
         || text.find("/root") != std::string_view::npos
         || std::any_of(homes.begin(), homes.end(),

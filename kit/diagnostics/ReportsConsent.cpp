@@ -12,7 +12,7 @@ namespace orvane::ReportsConsent {
 namespace {
 
 constexpr std::string_view kExplanation =
-    "If something breaks, the developer gets a technical report: Mac model, versions, app state, event log. "
+    "If something breaks, the developer gets a technical report: computer model, versions, app state, event log. "
     "Your texts, recordings and files are never sent.";
 
 struct Binding {

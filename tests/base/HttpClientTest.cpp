@@ -166,6 +166,19 @@ TEST_F(HttpClientTest, ErrorStatusIsAResponseWithItsBody)
     EXPECT_EQ(streamed.body, R"({"error":"overloaded"})");
 }
 
+TEST_F(HttpClientTest, OnlyA200BodyIsHandedOutAsLines)
+{
+    for (int status : {201, 204, 299, 404}) {
+        SCOPED_TRACE(status);
+        const std::string body = status == 204 ? "" : "line1\r\nline2";
+        server.on("GET", "/other", test::ServerReply::text(status, body, "text/event-stream"));
+        base::HttpResponse response;
+        EXPECT_TRUE(lines(request("/other"), &response).empty());
+        EXPECT_EQ(response.status, status);
+        EXPECT_EQ(response.body, body);
+    }
+}
+
 TEST_F(HttpClientTest, SilenceLongerThanIdleTimeoutFails)
 {
     test::ServerReply stalledBody = test::ServerReply::eventStream({"partial\n"});

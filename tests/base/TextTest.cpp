@@ -1,5 +1,7 @@
 #include "base/Text.h"
 
+#include "tests/support/GuardedText.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -84,6 +86,46 @@ TEST(Text, CountsUserPerceivedCharacters)
             EXPECT_GE(view.data(), c.text.data());
             EXPECT_LE(view.data() + view.size(), c.text.data() + c.text.size());
         }
+    }
+}
+
+TEST(Text, TellsWhetherATextHasMoreCharactersThanALimit)
+{
+    struct Case {
+        std::string text;
+        size_t count;
+        bool more;
+    };
+    const Case cases[] = {
+        {"", 0, false},
+        {"a", 0, true},
+        {"abc", 3, false},
+        {"abcd", 3, true},
+        {"e\u0301e\u0301e\u0301", 3, false},
+        {"e\u0301e\u0301e\u0301", 2, true},
+        {kRussianFlag + kRussianFlag, 2, false},
+        {kRussianFlag + kRussianFlag + "x", 2, true},
+        {"abc\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301"
+         "\u0301\u0301\u0301\u0301",
+            3, false}, // longer than any window of simple characters
+        {"abcd\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301"
+         "\u0301\u0301\u0301\u0301\u0301",
+            3, true},
+        {"ab\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n", 3, true},
+        {std::string(30, 'a'), 5, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(base::hasMoreCharactersThan(c.text, c.count), c.more) << c.text << " / " << c.count;
+}
+
+TEST(Text, ALongTextIsReadOnlyUpToTheLimit)
+{
+    // Ten megabytes of which only the first 64 KB and the last page can be read.
+    for (const std::string& start :
+        {std::string("a"), std::string("ж"), kEAcute, kRussianFlag, std::string("a\r\n")}) {
+        test::GuardedText guarded(start, "z", 10 << 20);
+        EXPECT_TRUE(base::hasMoreCharactersThan(guarded.text(), 500)) << start;
+        EXPECT_TRUE(base::hasMoreCharactersThan(guarded.text(), 5000)) << start;
     }
 }
 

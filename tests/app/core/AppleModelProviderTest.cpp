@@ -102,8 +102,8 @@ TEST_F(AppleModelProviderTest, UnavailableModelFailsBeforeAnySession)
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {OnDeviceAvailability::frameworkMissing, "Нужна macOS 26 или новее."},
-        {OnDeviceAvailability::deviceNotEligible, "Этот Mac не поддерживает Apple Intelligence."},
+        {OnDeviceAvailability::frameworkMissing, "Недоступна в этой системе."},
+        {OnDeviceAvailability::deviceNotEligible, "Этот компьютер не поддерживает Apple Intelligence."},
         {OnDeviceAvailability::intelligenceNotEnabled,
          "Включи Apple Intelligence в Системных настройках → Apple Intelligence и Siri."},
         {OnDeviceAvailability::modelNotReady, "Модель Apple ещё загружается. Попробуй через несколько минут."},
@@ -125,9 +125,9 @@ TEST_F(AppleModelProviderTest, UnavailableModelFailsBeforeAnySession)
 
 TEST_F(AppleModelProviderTest, OnLinuxTheModelIsAbsent)
 {
-    EXPECT_EQ(AppleModelProvider::unavailableReason(), "Нужна macOS 26 или новее.");
+    EXPECT_EQ(AppleModelProvider::unavailableReason(), "Недоступна в этой системе.");
     Outcome outcome = drain(AppleModelProvider("apple").stream(kRequest));
-    EXPECT_EQ(outcome.errorAs<AppleModelError>(), AppleModelError::unavailable("Нужна macOS 26 или новее."));
+    EXPECT_EQ(outcome.errorAs<AppleModelError>(), AppleModelError::unavailable("Недоступна в этой системе."));
 }
 
 TEST_F(AppleModelProviderTest, DroppingTheStreamCancelsTheSession)

@@ -165,8 +165,8 @@ TEST(SettingsStore, ModelChoicesAndDisplayNames)
     SettingsStore store(*f.storage);
     auto models = store.models();
     ASSERT_FALSE(models.empty());
-    EXPECT_EQ(
-        models.back(), (LLMModel{"apple-on-device", "Модель Apple", "На этом Mac, без интернета и ключа"}));
+    EXPECT_EQ(models.back(),
+        (LLMModel{"apple-on-device", "Модель Apple", "На этом компьютере, без интернета и ключа"}));
     size_t aliases = 0;
     for (ModelFamily family : kAllModelFamilies)
         if (ModelCatalog::newest(family, ModelCatalog::builtIn())) {

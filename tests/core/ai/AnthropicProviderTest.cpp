@@ -236,6 +236,10 @@ TEST_F(AnthropicProviderTest, StatusesMapToErrors)
         {502, page, "text/html", LLMError::http(502, page.substr(0, 299) + "\xEF\xBF\xBD")},
         {404, "", "text/plain", LLMError::http(404, "")},
         {400, R"({"error":{"message":7}})", "application/json", LLMError::http(400, R"({"error":{"message":7}})")},
+        // Any status but 200 fails, a successful one too, with the body as sent.
+        {201, "line1\r\nline2", "text/plain", LLMError::http(201, "line1\r\nline2")},
+        {206, "data: {\"type\":\"message_stop\"}\n", "text/event-stream",
+         LLMError::http(206, "data: {\"type\":\"message_stop\"}\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);

@@ -115,7 +115,7 @@ TEST_F(CurrencyRatesTest, CacheAgeDecidesWhetherToDownload)
         {12h - 1s, 0},
         {12h, 1},
         {48h, 1},
-        {-1h, 0}, // a clock set back: fresh
+        {-1h, 1}, // a download time later than now is not believed
     };
     size_t before = 0;
     for (const auto& c : cases) {
@@ -125,6 +125,21 @@ TEST_F(CurrencyRatesTest, CacheAgeDecidesWhetherToDownload)
         EXPECT_EQ(server.requestCount() - before, c.requests)
             << std::chrono::duration_cast<std::chrono::seconds>(c.age).count();
         before = server.requestCount();
+    }
+}
+
+TEST_F(CurrencyRatesTest, DownloadTimesTheClockCannotHoldMakeTheCacheStale)
+{
+    answer(ServerReply::json(200, kGoodAnswer));
+    for (const std::string fetchedAt : {"1e300", "-1e300", "-1e10", "9e9"}) {
+        cache.write("rates.json", R"({"fetchedAt":)" + fetchedAt + R"(,"rates":{"EUR":0.5,"RUB":50}})");
+        size_t before = server.requestCount();
+        expectConversions(rates()->convertBlocking(100, "EUR", {"RUB"}), {{"RUB", 10000}});
+        EXPECT_EQ(server.requestCount(), before + 1) << fetchedAt;
+
+        // Stale rates still stand in when the download fails.
+        cache.write("rates.json", R"({"fetchedAt":)" + fetchedAt + R"(,"rates":{"EUR":0.5,"RUB":50}})");
+        expectConversions(rates(unreachableURL())->convertBlocking(10, "EUR", {"RUB"}), {{"RUB", 1000}});
     }
 }
 

@@ -120,6 +120,20 @@ TEST(DataDetector, FindsWhatEachTextHolds)
         EXPECT_EQ(found(c.text), c.expected) << c.text;
 }
 
+TEST(DataDetector, CandidatesOfOneKindNeverOverlap)
+{
+    for (const std::string text :
+        {"4-5-12 мая", "1.2.12 May 2024", "12.05.2024 12 мая", "2024-05-12.05.2024"}) {
+        auto matches = detector().matches(text);
+        for (size_t i = 1; i < matches.size(); ++i)
+            EXPECT_LE(matches[i - 1].offset + matches[i - 1].length, matches[i].offset) << text;
+        auto dates = detector().dates(text);
+        for (size_t i = 1; i < dates.size(); ++i)
+            EXPECT_LE(dates[i - 1].offset + dates[i - 1].length, dates[i].offset) << text;
+    }
+    EXPECT_EQ(found("4-5-12 мая"), (Found{"date:4-5-12"}));
+}
+
 TEST(DataDetector, LeavesAloneWhatIsNothing)
 {
     const std::string texts[] = {

@@ -1,5 +1,7 @@
 #include "core/detect/QuantityParser.h"
 
+#include "tests/support/GuardedText.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -88,6 +90,12 @@ TEST(QuantityParser, RejectsWhatIsNoQuantity)
     };
     for (const auto& text : rejected)
         EXPECT_FALSE(QuantityParser::parse(text)) << text;
+}
+
+TEST(QuantityParser, AnOverlongTextIsReadOnlyUpToTheLimit)
+{
+    test::GuardedText selection("100 ", " km", 10 << 20);
+    EXPECT_FALSE(QuantityParser::parse(selection.text()));
 }
 
 TEST(QuantityParser, NumberReader)

@@ -1,5 +1,6 @@
 #include "core/detect/TextDetector.h"
 
+#include "tests/support/GuardedText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,13 @@ TEST(TextDetector, EmptyAndOverlongTextsGiveNothing)
         EXPECT_TRUE(TextDetector::analyze(text).isEmpty()) << text.size();
     // 500 characters are still read.
     EXPECT_TRUE(TextDetector::analyze(link + std::string(500 - link.size(), 'a')).url);
+}
+
+TEST(TextDetector, AnOverlongTextIsReadOnlyUpToTheLimit)
+{
+    // Ten megabytes of which only the first 64 KB and the last page can be read.
+    test::GuardedText selection("https://example.com/ ", "x", 10 << 20);
+    EXPECT_TRUE(TextDetector::analyze(selection.text()).isEmpty());
 }
 
 TEST(TextDetector, FilePaths)

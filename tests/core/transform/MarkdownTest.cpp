@@ -67,9 +67,23 @@ TEST(Markdown, InlineHTML)
         {"[p](page.html)", "<p>p</p>"},
         {"[p](https://a.org/%zz)", "<p>p</p>"},  // does not parse as a URL
         {"[a b](x y)", "<p>[a b](x y)</p>"},
-        {"[a](https://x.org/a_(b))", "<p><a href=\"https://x.org/a_(b\">a</a>)</p>"},
-        {"[a] (b)", "<p>[a] (b)</p>"},
+        {"[a](https://x.org/a_(b))", "<p><a href=\"https://x.org/a_(b)\">a</a></p>"}, // balanced
+        {"[a](https://x.org/(b)", "<p><a href=\"https://x.org/(b\">a</a></p>"}, // unbalanced: the first ")"
+        {"[a](https://x.org/(b) c)", "<p><a href=\"https://x.org/(b\">a</a> c)</p>"},
+        {"([a](tel:1))", "<p>(<a href=\"tel:1\">a</a>)</p>"}, {"[a] (b)", "<p>[a] (b)</p>"},
         {"[[a](tel:1)", "<p><a href=\"tel:1\">[a</a></p>"}, // the first "[" opens the link
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Markdown::html(c.markdown), c.expected) << c.markdown;
+}
+
+TEST(Markdown, CrossingEmphasisStillNests)
+{
+    const Case cases[] = {
+        {"**a _b** c_", "<p><b>a <i>b</i></b><i> c</i></p>"},
+        {"~~a **b~~ c**", "<p><s>a <b>b</b></s><b> c</b></p>"},
+        {"****x****", "<p><b><i><i>x</i></i></b></p>"},
+        {"__a ~~b__~~", "<p><b>a <s>b</s></b></p>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Markdown::html(c.markdown), c.expected) << c.markdown;

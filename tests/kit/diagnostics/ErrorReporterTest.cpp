@@ -474,6 +474,19 @@ TEST(CrashCapture, CrashFilesBecomeFatalEventsOutermostFrameFirst)
     EXPECT_FALSE(orvane::CrashCapture::parse("something else"));
 }
 
+TEST(CrashCapture, ATimeTheClockCannotHoldGivesNoTime)
+{
+    for (const char* time : {"9300000000", "-9300000000", "9223372036854775807"}) {
+        auto before = std::chrono::system_clock::now();
+        auto event
+            = orvane::CrashCapture::parse(std::string("lexora-crash 1\nsignal 6\ntime ") + time + "\n");
+        ASSERT_TRUE(event) << time;
+        // The event keeps the time it was read.
+        EXPECT_GE(event->timestamp, before) << time;
+        EXPECT_LE(event->timestamp, std::chrono::system_clock::now()) << time;
+    }
+}
+
 TEST_F(ErrorReporterTest, CrashFilesStayUnsentWithoutConsent)
 {
     std::filesystem::create_directories(outbox());

@@ -30,9 +30,34 @@ TEST(Redaction, UserPaths)
         {"/root", "~"},
         {"/rootfs/x and /homestead/y", "/rootfs/x and /homestead/y"},
         {"a:/Users/anna b:/home/anna", "a:~ b:~"},
+        // The name ends where user names end: what follows stays.
+        {"open /home/alice\" failed", "open ~\" failed"},
+        {"cannot open '/home/alice'", "cannot open '~'"},
+        {"/home/alice:/bin/sh", "~:/bin/sh"},
+        {"in «/home/анна», and /root.", "in «~», and ~."},
+        {"/home/john.doe-2/x", "~/x"},
+        {"see /Users/Shared.", "see /Users/Shared."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Log::redactingUserPaths(c.text), c.expected) << c.text;
+}
+
+TEST(Redaction, AHomeFolderElsewhereIsReplacedAsAWholePathComponent)
+{
+    const std::vector<std::string> homes = {"/srv/name"};
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"cannot open '/srv/name'", "cannot open '~'"}, {"/srv/name:/bin/sh", "~:/bin/sh"},
+        {"home=/srv/name, next", "home=~, next"}, {"«/srv/name/файл»", "«~/файл»"},
+        {"/srv/name/x /srv/name", "~/x ~"}, {"/data/srv/name/x", "/data/srv/name/x"},
+        {"/srv/names/x", "/srv/names/x"}, {"/srv/nameé", "/srv/nameé"},
+        {"/srv/name\u0301", "/srv/name\u0301"}, // a combining mark makes it another name
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Log::redactingUserPaths(c.text, homes), c.expected) << c.text;
 }
 
 TEST(Redaction, TheRealHomeFolderWhereverItIs)

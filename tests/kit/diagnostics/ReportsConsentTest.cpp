@@ -56,7 +56,7 @@ TEST(DiagnosticsTexts, ConsentTextsFollowTheLocale)
           "Это можно выключить в Настройках → Общие."}},
         {"en_GB.UTF-8",
          {"Send error reports", "Help improve " + name,
-          "If something breaks, the developer gets a technical report: Mac model, versions, app state, event log. "
+          "If something breaks, the developer gets a technical report: computer model, versions, app state, event log. "
           "Your texts, recordings and files are never sent.",
           "You can turn this off in Settings → Общие."}},
     };
