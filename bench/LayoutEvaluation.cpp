@@ -3,11 +3,12 @@
 // with the keys of its own layout; the detector is asked about the same keys read in the other
 // layout of the pair (a fix is due) and about the correctly typed word (a fix is a false fix).
 //
-//   LayoutEvaluation [--pair ru|uk] [--models DIR] [--floor-fix PCT] [--floor-false PCT]
-//                    [--show-misses N] FILE...
+//   LayoutEvaluation [--pair ru|uk] [--models DIR] [--sensitivity cautious|normal|bold]
+//                    [--floor-fix PCT] [--floor-false PCT] [--show-misses N] FILE...
 //
-// With floors, exits 1 when the fix rate of either direction or the false-fix rate at the normal
-// sensitivity on words of four letters and more is worse than the floor.
+// The summary, the floors and the misses shown are at the given sensitivity (the switcher's
+// default, cautious, unless told). With floors, exits 1 when the fix rate of either direction or
+// the false-fix rate on words of four letters and more is worse than the floor.
 
 #include "base/Text.h"
 #include "core/layout/BuiltinLayouts.h"
@@ -65,6 +66,7 @@ struct Tally {
 
 struct Options {
     std::string pair = "ru";
+    SwitcherSensitivity sensitivity = SwitcherSensitivity::cautious;
     std::optional<std::filesystem::path> models;
     std::optional<double> floorFix;
     std::optional<double> floorFalse;
@@ -87,6 +89,12 @@ std::optional<Options> parse(int argc, char** argv)
             if (!v || (*v != "ru" && *v != "uk"))
                 return std::nullopt;
             options.pair = *v;
+        } else if (arg == "--sensitivity") {
+            auto v = value();
+            auto s = v ? fromRawValue<SwitcherSensitivity>(*v) : std::nullopt;
+            if (!s)
+                return std::nullopt;
+            options.sensitivity = *s;
         } else if (arg == "--models") {
             auto v = value();
             if (!v)
@@ -213,8 +221,9 @@ int main(int argc, char** argv)
 {
     auto options = parse(argc, argv);
     if (!options) {
-        std::cerr << "usage: LayoutEvaluation [--pair ru|uk] [--models DIR] [--floor-fix PCT] "
-                     "[--floor-false PCT] [--show-misses N] FILE...\n";
+        std::cerr
+            << "usage: LayoutEvaluation [--pair ru|uk] [--models DIR] [--sensitivity cautious|normal|bold] "
+               "[--floor-fix PCT] [--floor-false PCT] [--show-misses N] FILE...\n";
         return 2;
     }
     const KeyLayout pair[2] = {BuiltinLayouts::us(),
@@ -261,7 +270,7 @@ int main(int argc, char** argv)
                 bool plain = isPlainWord(word);
                 // Words whose mistyped form the detector's rules protect (camel case from a shifted
                 // letter key, a digit, an at sign...) measure those rules, not the models.
-                bool judged = !LayoutDetector::isProtected(typedText(mistyped));
+                bool judged = !LayoutDetector::isProtected(mistyped, std::span(&own, 1));
                 for (const auto& length : {lengthBucket(letters), std::string(letters >= 4 ? "4+" : "<4")}) {
                     for (const char* kind : {"words", "words not protected", "all tokens"}) {
                         if (std::string_view(kind) != "all tokens" && !plain)
@@ -278,7 +287,7 @@ int main(int argc, char** argv)
                         k.hits += falseFix ? count : 0;
                     }
                 }
-                bool shown = sensitivity == SwitcherSensitivity::normal && letters >= 4 && plain;
+                bool shown = sensitivity == options->sensitivity && letters >= 4 && plain;
                 auto describe = [&](const LayoutEvaluation& e) {
                     char line[160];
                     std::snprintf(line, sizeof line, "%s [class %s, naturalness %.2f]", e.text.c_str(),
@@ -286,11 +295,12 @@ int main(int argc, char** argv)
                     return std::string(line);
                 };
                 if (shown && !fixed && int(misses[wrongDirection].size()) < options->showMisses)
-                    misses[wrongDirection].push_back(describe(detector.evaluate(word, own)) + " typed as "
+                    misses[wrongDirection].push_back(std::to_string(count) + "x "
+                        + describe(detector.evaluate(word, own)) + " typed as "
                         + describe(detector.evaluate(typedText(mistyped), wrong)));
                 if (shown && falseFix && int(misses[rightDirection].size()) < options->showMisses)
-                    misses[rightDirection].push_back(
-                        describe(detector.evaluate(word, own)) + " -> " + describe(*keep.target));
+                    misses[rightDirection].push_back(std::to_string(count) + "x "
+                        + describe(detector.evaluate(word, own)) + " -> " + describe(*keep.target));
             }
         }
     }
@@ -303,21 +313,22 @@ int main(int argc, char** argv)
             sensitivity.c_str(), length.c_str(), tally.words, tally.percent());
     }
     for (const auto& [direction, list] : misses) {
-        std::printf("\n%s, normal, 4+ letters, %s:\n", direction.c_str(),
+        std::printf("\n%s, %s, 4+ letters, %s:\n", direction.c_str(), name(options->sensitivity),
             direction.substr(0, 2) == direction.substr(direction.size() - 2) ? "false fixes" : "missed");
         for (const auto& line : list)
             std::printf("  %s\n", line.c_str());
     }
 
-    // Summary: one line per measure, at the normal sensitivity on words of four letters and more.
+    // Summary: one line per measure, at the chosen sensitivity on words of four letters and more.
+    const char* at = name(options->sensitivity);
     std::printf(
-        "\nsummary (pair en+%s, normal sensitivity, 4+ letters; floors apply to words)\n", code[1].c_str());
+        "\nsummary (pair en+%s, %s sensitivity, 4+ letters; floors apply to words)\n", code[1].c_str(), at);
     bool belowFloor = false;
     for (const char* kind : {"words", "words not protected", "all tokens"}) {
         bool floored = std::string_view(kind) == "words";
         for (int side = 0; side < 2; ++side) {
             std::string direction = code[side] + " typed on " + code[1 - side];
-            const auto& t = table[{std::string("fix rate, ") + kind, direction, "normal", "4+"}];
+            const auto& t = table[{std::string("fix rate, ") + kind, direction, at, "4+"}];
             std::printf("fix rate, %s, %s: %.2f%% of %ld\n", kind, direction.c_str(), t.percent(), t.words);
             if (floored && options->floorFix && t.words && t.percent() < *options->floorFix)
                 belowFloor = true;
@@ -325,7 +336,7 @@ int main(int argc, char** argv)
         Tally falses;
         for (int side = 0; side < 2; ++side) {
             const auto& t = table[{
-                std::string("false fixes, ") + kind, code[side] + " typed on " + code[side], "normal", "4+"}];
+                std::string("false fixes, ") + kind, code[side] + " typed on " + code[side], at, "4+"}];
             falses.words += t.words;
             falses.hits += t.hits;
         }
@@ -333,7 +344,7 @@ int main(int argc, char** argv)
         if (floored && options->floorFalse && falses.percent() > *options->floorFalse)
             belowFloor = true;
     }
-    const auto& [seconds, calls] = timing["normal"];
+    const auto& [seconds, calls] = timing[at];
     std::printf("time per word: %.2f us\n", calls ? seconds * 1e6 / double(calls) : 0.0);
     if (belowFloor) {
         std::printf("FAILED: below the floor (fix rate %.1f%%, false fixes %.1f%%)\n",

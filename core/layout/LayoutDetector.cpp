@@ -202,6 +202,23 @@ bool LayoutDetector::isProtected(std::string_view word)
     return (letters == 2 || letters == 3) && allUpper;
 }
 
+bool LayoutDetector::isProtected(std::span<const TypedKey> keys, std::span<const KeyLayout> others)
+{
+    auto typesPunctuation = [&](const TypedKey& key) {
+        if (!key.stroke)
+            return false;
+        return std::any_of(others.begin(), others.end(), [&](const KeyLayout& layout) {
+            std::string text;
+            LayoutConverter::appendRendering(text, key, layout);
+            return LayoutConverter::isPunctuationKey(TypedKey(key.stroke, std::move(text), layout.id()));
+        });
+    };
+    size_t end = keys.size();
+    while (end > 0 && typesPunctuation(keys[end - 1]))
+        --end;
+    return isProtected(joinedTexts(keys.first(end)));
+}
+
 LayoutEvaluation LayoutDetector::candidate(std::span<const TypedKey> keys, const KeyLayout& layout) const
 {
     LayoutEvaluation base = evaluate(LayoutConverter::render(keys, layout), layout);
@@ -277,12 +294,12 @@ LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys,
     for (size_t i = lead; i < keys.size() - trail; ++i)
         if (!keys[i].stroke)
             return LayoutDecision::keep();
-    if (isProtected(typed))
+    std::vector<KeyLayout> others = othersThan(typedLayout, layouts);
+    if (isProtected(keys, others))
         return LayoutDecision::keep();
     if (isNeverTyped(typed))
         return LayoutDecision::keep();
 
-    std::vector<KeyLayout> others = othersThan(typedLayout, layouts);
     std::vector<LayoutEvaluation> conversions = candidates(keys, others);
     if (!matcher().always.empty())
         for (const LayoutEvaluation& e : conversions)
@@ -395,7 +412,7 @@ std::optional<LayoutEvaluation> LayoutDetector::shortWordConversion(std::span<co
         if (!key.stroke && !LayoutConverter::isPunctuationKey(key))
             return std::nullopt;
     std::string typed = joinedTexts(keys);
-    if (isProtected(typed) || isNeverTyped(typed))
+    if (isProtected(keys, std::span(&target, 1)) || isNeverTyped(typed))
         return std::nullopt;
     LayoutEvaluation conversion = candidate(keys, target);
     if (!conversion.inDictionary())

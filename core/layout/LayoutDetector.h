@@ -74,6 +74,9 @@ public:
     static std::string core(std::string_view word);
     static std::string_view coreView(std::string_view word);
     static bool isProtected(std::string_view word);
+    // isProtected of the keys' texts, leaving out a trailing run of keys that type punctuation in
+    // one of `others`: "this:" typed in Russian reads "ершыЖ", a capital that is no camel case.
+    static bool isProtected(std::span<const TypedKey> keys, std::span<const KeyLayout> others);
     std::vector<LayoutEvaluation> candidates(
         std::span<const TypedKey> keys, std::span<const KeyLayout> layouts) const;
     std::optional<LayoutEvaluation> bestConversion(std::span<const TypedKey> keys,

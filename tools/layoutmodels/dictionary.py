@@ -1,40 +1,85 @@
 """Word forms of a Hunspell dictionary, grouped by the dictionary entry (lemma) they come from."""
 
 import os
-import subprocess
-import tempfile
+import re
 
 HUNSPELL_DIR = "/usr/share/hunspell"
-# A flagless entry between the real ones: unmunch prints it as it is, so it marks where the forms
-# of one entry end.
-MARKER = "qzxmarkqzx"
+
+
+class Affixes:
+    """The prefix and suffix rules of a Hunspell affix file (single-character flags, one level).
+    unmunch is not used: it compares conditions byte by byte, so with UTF-8 files every rule whose
+    condition holds a bracket of Cyrillic letters never matches, and most Russian verb forms were
+    missing."""
+
+    def __init__(self, path):
+        self.rules = {}  # flag -> (is suffix, cross product, [(strip, add, condition)])
+        self.ignored = ""
+        self.only_in_compound = None
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) >= 2 and parts[0] == "IGNORE":
+                    self.ignored = parts[1]
+                elif len(parts) >= 2 and parts[0] == "ONLYINCOMPOUND":
+                    self.only_in_compound = parts[1]
+                elif len(parts) >= 4 and parts[0] in ("SFX", "PFX"):
+                    flag = parts[1]
+                    if flag not in self.rules:
+                        self.rules[flag] = (parts[0] == "SFX", parts[2] == "Y", [])
+                        continue
+                    suffix, _cross, entries = self.rules[flag]
+                    strip = "" if parts[2] == "0" else parts[2]
+                    add = parts[3].split("/")[0]
+                    add = "" if add == "0" else add
+                    condition = parts[4] if len(parts) > 4 else "."
+                    pattern = re.compile(condition + "$" if suffix else "^" + condition)
+                    entries.append((strip, add, pattern))
+
+    def forms(self, word, flags):
+        if self.only_in_compound and self.only_in_compound in flags:
+            return []
+        suffixed, crossing = [], [word]
+        prefixes = []
+        for flag in flags:
+            rule = self.rules.get(flag)
+            if not rule:
+                continue
+            suffix, cross, entries = rule
+            if not suffix:
+                prefixes.append(rule)
+                continue
+            for strip, add, pattern in entries:
+                if word.endswith(strip) and pattern.search(word):
+                    form = word[:len(word) - len(strip)] + add
+                    suffixed.append(form)
+                    if cross:
+                        crossing.append(form)
+        prefixed = []
+        for _suffix, cross, entries in prefixes:
+            for base in crossing if cross else [word]:
+                for strip, add, pattern in entries:
+                    if base.startswith(strip) and pattern.search(base):
+                        prefixed.append(add + base[len(strip):])
+        out = [word] + suffixed + prefixed
+        if self.ignored:
+            out = [w.translate({ord(c): None for c in self.ignored}) for w in out]
+        return out
 
 
 def lemmas(name):
-    """Lists of word forms, one list per dictionary entry, as unmunch expands them."""
-    dic = os.path.join(HUNSPELL_DIR, name + ".dic")
-    aff = os.path.join(HUNSPELL_DIR, name + ".aff")
-    with open(dic, encoding="utf-8") as f:
+    """Lists of word forms, one list per dictionary entry."""
+    affixes = Affixes(os.path.join(HUNSPELL_DIR, name + ".aff"))
+    with open(os.path.join(HUNSPELL_DIR, name + ".dic"), encoding="utf-8") as f:
         entries = f.read().splitlines()[1:]
-    with tempfile.TemporaryDirectory() as tmp:
-        marked = os.path.join(tmp, "marked.dic")
-        with open(marked, "w", encoding="utf-8") as f:
-            f.write(f"{2 * len(entries)}\n")
-            for entry in entries:
-                if entry.strip():
-                    f.write(f"{entry}\n{MARKER}\n")
-        out = subprocess.run(["unmunch", marked, aff], check=True, capture_output=True).stdout
-    group = []
-    for line in out.decode("utf-8", "replace").splitlines():
-        word = line.strip()
-        if word == MARKER:
-            if group:
-                yield group
-            group = []
-        elif word:
-            group.append(word)
-    if group:
-        yield group
+    for entry in entries:
+        entry = entry.split("\t")[0].split(" ")[0].strip()
+        if not entry:
+            continue
+        word, _, flags = entry.partition("/")
+        forms = affixes.forms(word, flags)
+        if forms:
+            yield forms
 
 
 def wordlist(path):

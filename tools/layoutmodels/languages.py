@@ -29,6 +29,9 @@ LANGUAGES = {
             {"package": "libreoffice-help-en-us", "kind": "html"},
             {"package": "manpages", "kind": "man"},
             {"package": "fortunes", "kind": "fortune", "exclude": HELD_OUT_EN},
+            {"package": "debian-handbook", "kind": "html", "match": "/html/en-US/"},
+            {"package": "debian-reference-en", "kind": "html"},
+            {"package": "gnome-devel-docs", "kind": "html", "match": "/help/C/"},
         ],
         "eval": [
             {"package": "doublecmd-help-en", "kind": "html"},
@@ -48,6 +51,8 @@ LANGUAGES = {
             {"package": "fortunes-ru", "kind": "fortune", "exclude": HELD_OUT_RU},
             {"package": "kicad-doc-ru", "kind": "html"},
             {"package": "aptitude-doc-ru", "kind": "html"},
+            {"package": "debian-handbook", "kind": "html", "match": "/html/ru-RU/"},
+            {"package": "gnome-devel-docs", "kind": "html", "match": "/help/ru/"},
         ] + messages("ru"),
         "eval": [
             {"package": "doublecmd-help-ru", "kind": "html"},
@@ -70,6 +75,7 @@ LANGUAGES = {
             {"package": "manpages-uk-dev", "kind": "man"},
             {"package": "ubuntu-packaging-guide-html-uk", "kind": "html"},
             {"package": "libreoffice-l10n-uk", "kind": "mo"},
+            {"package": "gnome-devel-docs", "kind": "html", "match": "/help/uk/"},
         ] + messages("uk"),
         "eval": [
             {"package": "doublecmd-help-uk", "kind": "html"},

@@ -12,15 +12,17 @@ VERSION = 1
 MAX_FILE_BYTES = 12_000_000
 
 # Frequency classes. Words seen in the training text: 12 at 100 occurrences per million, one more
-# for each doubling, never below 7. Forms never seen: 6 when another form of the same dictionary
-# entry was seen, else 5. The detector treats classes above 5 as real evidence, 12 and up as strong.
+# for each doubling. A form never seen gets the class of its share of its dictionary entry's
+# occurrences (the entry's count spread over its forms). No known form is below MIN_CLASS: the
+# training text is small, so a form it lacks or holds once is often still common, and the detector
+# at its default sensitivity never converts into class 6 and into class 7 only when the result
+# reads well. The detector treats classes 12 and up as strong evidence.
 CLASS_AT_100_PER_MILLION = 12
-MIN_SEEN_CLASS = 7
-SEEN_LEMMA_CLASS = 6
-UNSEEN_CLASS = 6
+MIN_CLASS = 8
 MAX_CLASS = 30
-# Words missing from the dictionary enter it when the text has them at least this often.
-MIN_TEXT_ONLY_COUNT = 3
+# Words missing from the dictionary enter it when the text has them at least this often; once is
+# enough, since names and technical terms are rare in any one text.
+MIN_TEXT_ONLY_COUNT = 1
 # Classes whose words define the zero of the naturalness scale.
 MIDDLE_CLASSES = range(8, 12)
 
@@ -32,10 +34,12 @@ def fnv1a(text):
     return h
 
 
+def raw_class(count, total):
+    return CLASS_AT_100_PER_MILLION + math.log2(count * 1e6 / total / 100)
+
+
 def frequency_class(count, total):
-    per_million = count * 1e6 / total
-    value = CLASS_AT_100_PER_MILLION + math.log2(per_million / 100)
-    return max(MIN_SEEN_CLASS, min(MAX_CLASS, round(value)))
+    return max(MIN_CLASS, min(MAX_CLASS, round(raw_class(count, total))))
 
 
 class TrigramTable:
@@ -124,25 +128,23 @@ def dictionary_classes(lemma_groups, extra_words, counts, total, letters):
         lemma_count = sum(counts.get(w, 0) for w in forms)
         for w in forms:
             seen = counts.get(w, 0)
-            if seen:
-                cls = frequency_class(seen, total)
-            else:
-                cls = SEEN_LEMMA_CLASS if lemma_count else UNSEEN_CLASS
-            put(w, cls, lemma_count)
+            estimate = seen or lemma_count / len(forms)
+            put(w, frequency_class(estimate, total) if estimate else MIN_CLASS, lemma_count)
     for w in extra_words:
         w = languages.normalize(w)
         if spellable(w, letters):
             seen = counts.get(w, 0)
-            put(w, frequency_class(seen, total) if seen else UNSEEN_CLASS, seen)
+            put(w, frequency_class(seen, total) if seen else MIN_CLASS, seen)
     for w, seen in counts.items():
         if w not in classes and seen >= MIN_TEXT_ONLY_COUNT:
             put(w, frequency_class(seen, total), seen)
     return classes, commonness
 
 
-def calibration(table, classes):
-    """Mean and standard deviation of the average log-probability of words of middling frequency."""
-    values = [table.average(w) for w, cls in classes.items() if cls in MIDDLE_CLASSES]
+def calibration(table, counts, total):
+    """Mean and standard deviation of the average log-probability of words of middling frequency in
+    the text."""
+    values = [table.average(w) for w, seen in counts.items() if round(raw_class(seen, total)) in MIDDLE_CLASSES]
     mean = sum(values) / len(values)
     std = math.sqrt(sum((v - mean) ** 2 for v in values) / len(values))
     return mean, std, len(values)
@@ -208,11 +210,10 @@ def build(language, config, counts, lemma_groups, extra_words, dict_weight=0.0, 
     training = Counter({w: damped(c, text_weight) for w, c in counts.items()})
     if dict_weight:
         for w, cls in classes.items():
-            if cls >= SEEN_LEMMA_CLASS:
-                training[w] += dict_weight
+            training[w] += dict_weight
     trained_alphabet = alphabet.replace(languages.MODIFIER_APOSTROPHE, "")
     table = TrigramTable(trained_alphabet, training)
-    mean, std, middle = calibration(table, classes)
+    mean, std, middle = calibration(table, {w: c for w, c in counts.items() if w in classes}, total)
 
     full = TrigramTable.__new__(TrigramTable)
     full.alphabet, full.n = alphabet, len(alphabet) + 1

@@ -116,6 +116,43 @@ TEST(LayoutDetector, ProtectedWordsAreKeptWithoutEvaluatingAnything)
     }
 }
 
+TEST(LayoutDetector, ACapitalTypedByATrailingPunctuationKeyDoesNotProtect)
+{
+    // Each word's conversion is a frequent dictionary word that reads naturally, so only the
+    // protection rules can keep it.
+    struct Case {
+        const KeyLayout& typed;
+        const char* text;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {B::russian(), "ершыЖ", Verdict::convert}, // "this:"
+        {B::russian(), "ершыЖЖ", Verdict::convert}, // "this::"
+        {B::russian(), "ершЫЖ", Verdict::keep}, // "thiS:": the capital before the run still counts
+        {B::us(), "camelCase", Verdict::keep},
+        {B::us(), "xYz", Verdict::keep},
+        {B::us(), "a-B", Verdict::keep},
+    };
+    for (const auto& c : cases) {
+        const KeyLayout& other = c.typed.id() == B::us().id() ? B::russian() : B::us();
+        Models models;
+        models.en = models.ru = -4.0f;
+        auto conversion = LanguageModel::normalize(
+            LayoutDetector::core(LayoutConverter::convert(c.text, c.typed, other)));
+        (other.id() == B::us().id() ? models.enWords : models.ruWords)[conversion] = 15;
+        EXPECT_EQ(detector(models).decide(typedIn(c.typed, c.text), c.typed, pair()).verdict, c.verdict)
+            << c.text;
+    }
+
+    // The same for a short word: "a:" typed in Russian.
+    Models models;
+    models.enWords = {{"a", 15}};
+    auto conversion
+        = detector(models).shortWordConversion(typedIn(B::russian(), "фЖ"), B::russian(), B::us());
+    ASSERT_TRUE(conversion);
+    EXPECT_EQ(conversion->text, "a:");
+}
+
 TEST(LayoutDetector, EvaluationSignals)
 {
     int asked = 0;
