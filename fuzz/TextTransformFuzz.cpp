@@ -21,13 +21,13 @@ std::vector<std::string> lines(std::string_view text)
     return out;
 }
 
+// Joining lines is not among them: a line of spaces only joins as two spaces in a row.
 bool idempotent(TextTransform transform)
 {
     switch (transform) {
     case TextTransform::uppercase:
     case TextTransform::lowercase:
     case TextTransform::collapseSpaces:
-    case TextTransform::joinLines:
     case TextTransform::sortAscending:
     case TextTransform::uniqueLines:
         return true;
@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text = fuzz::desktopText(fuzz::bytes(data, size));
     for (TextTransform transform : lexora::kAllTextTransforms) {
         std::string once = lexora::apply(transform, text);
-        fuzz::check(base::isValidUtf8(once), "a transform broke the UTF-8");
+        fuzz::check(base::isValidUtf8(once), std::string(lexora::rawValue(transform)) + " broke the UTF-8");
         if (idempotent(transform))
-            fuzz::check(lexora::apply(transform, once) == once, "a transform changes its own result");
+            fuzz::check(lexora::apply(transform, once) == once,
+                std::string(lexora::rawValue(transform)) + " changes its own result");
     }
 
     // Sorting only reorders lines; keeping unique lines only drops repeats.
