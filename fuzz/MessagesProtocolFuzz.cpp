@@ -3,6 +3,7 @@
 #include "core/ai/MessagesProtocol.h"
 #include "fuzz/Fuzzing.h"
 
+#include "base/Json.h"
 #include "base/Text.h"
 
 namespace MP = lexora::MessagesProtocol;
@@ -24,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const lexora::LLMError&) {
         }
     }
+
+    // Any text the service streams comes out as sent.
+    std::string sent = fuzz::desktopText(input);
+    base::Json delta = {
+        {"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", sent}}}};
+    auto step = MP::interpret(base::dumpJson(delta));
+    fuzz::check(
+        step.kind == MP::StreamStep::Kind::text && step.text == sent, "streamed text changed on the way");
 
     for (int status : {200, 201, 400, 401, 429, 500, 529}) {
         lexora::LLMError error = MP::httpError(status, input);
