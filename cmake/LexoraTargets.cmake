@@ -1,6 +1,7 @@
 # Warnings for our own code only; third-party headers come in as SYSTEM includes.
 add_library(lexora_warnings INTERFACE)
-target_compile_options(lexora_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+# The fuzzing build is clang's, whose warnings differ; GCC's build is the one that holds them.
+target_compile_options(lexora_warnings INTERFACE -Wall -Wextra -Wpedantic $<$<NOT:$<BOOL:${LEXORA_FUZZ}>>:-Werror>)
 
 # lexora_library(NAME DIR [SUBDIRS...]): a static library of every .cpp below DIR, with DIR's
 # parent on the include path, so code includes "base/Text.h", "core/ai/LLMError.h".
