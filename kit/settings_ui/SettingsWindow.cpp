@@ -68,8 +68,7 @@ bool SettingsWindow::restoreFrame(QSize minSize)
     if (!onScreen)
         return false;
     restoring_ = true;
-    resize(frame.size());
-    move(frame.topLeft());
+    setGeometry(frame);
     restoring_ = false;
     return true;
 }
