@@ -53,4 +53,17 @@ void Divider::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), quaternary(palette()));
 }
 
+VerticalRule::VerticalRule(double alpha, QWidget* parent)
+    : QWidget(parent)
+    , alpha_(alpha)
+{
+    setFixedWidth(1);
+}
+
+void VerticalRule::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), withAlpha(primary(palette()), alpha_));
+}
+
 } // namespace orvane

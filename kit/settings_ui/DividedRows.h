@@ -32,4 +32,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The 1-pixel rule between a sidebar and its content: the primary colour at `alpha`.
+class VerticalRule final : public QWidget {
+public:
+    explicit VerticalRule(double alpha, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double alpha_;
+};
+
 } // namespace orvane

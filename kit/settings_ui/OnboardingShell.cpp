@@ -1,6 +1,7 @@
 #include "kit/settings_ui/OnboardingShell.h"
 
 #include "kit/settings_ui/AppHeader.h"
+#include "kit/settings_ui/DividedRows.h"
 #include "kit/settings_ui/IconTile.h"
 #include "kit/settings_ui/OnboardingFlow.h"
 #include "kit/settings_ui/OnboardingNextButton.h"
@@ -44,18 +45,6 @@ constexpr int kContentPaddingTop = 14;
 constexpr QMargins kFooterPadding{28, 14, 28, 24};
 constexpr int kCounterFont = 11;
 constexpr int kButtonsGap = 8;
-
-class Rule final : public QWidget {
-public:
-    Rule() { setFixedWidth(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), withAlpha(primary(palette()), kRuleAlpha));
-    }
-};
 
 } // namespace
 
@@ -146,7 +135,7 @@ OnboardingShell::OnboardingShell(
     }
     steps->addStretch(1);
     row->addWidget(sidebar);
-    row->addWidget(new Rule);
+    row->addWidget(new VerticalRule(kRuleAlpha));
 
     auto* main = new QWidget;
     setRole(main, "page");
@@ -187,7 +176,7 @@ void OnboardingShell::setContent(QWidget* content)
         content_->deleteLater();
     content_ = content;
     if (content_)
-        contentBox_->addWidget(content_, 1, Qt::AlignTop | Qt::AlignLeft);
+        contentBox_->addWidget(content_, 1, Qt::AlignTop);
 }
 
 void OnboardingShell::refresh()

@@ -2,6 +2,7 @@
 
 #include "kit/settings_ui/SettingsStyle.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -24,6 +25,11 @@ protected:
                 kPagePaddingH + extra, kPagePaddingV, kPagePaddingH + extra, kPagePaddingV);
         }
         QWidget::resizeEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), pageBackground(palette()));
     }
 };
 

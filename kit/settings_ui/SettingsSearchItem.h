@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Text.h"
+#include "kit/settings_ui/FoldedQuery.h"
 
 #include <functional>
 #include <optional>
@@ -34,14 +34,15 @@ template <class S> struct SettingsSearchItem {
 
     // The first of title, subtitle (empty when absent) and keywords that contains `query`,
     // ignoring case and accents. The caller trims the query.
-    bool matches(std::string_view query) const
+    bool matches(std::string_view query) const { return matches(FoldedQuery(query)); }
+    bool matches(const FoldedQuery& query) const
     {
-        if (base::localizedStandardContains(title, query))
+        if (query.foundIn(title))
             return true;
-        if (subtitle && base::localizedStandardContains(*subtitle, query))
+        if (subtitle && query.foundIn(*subtitle))
             return true;
         for (const std::string& keyword : keywords)
-            if (base::localizedStandardContains(keyword, query))
+            if (query.foundIn(keyword))
                 return true;
         return false;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/Text.h"
 #include "base/TextTrim.h"
 #include "kit/settings_ui/SettingsSearchItem.h"
 #include "kit/settings_ui/SettingsSectionInfo.h"
@@ -37,9 +36,10 @@ template <SettingsSectionType S> struct SettingsSearchOutcome {
             out.visibleBlocks = blocks;
             return out;
         }
+        FoldedQuery folded(out.trimmed);
         if (searchItems) {
             for (auto& item : searchItems())
-                if (item.matches(out.trimmed))
+                if (item.matches(folded))
                     out.found.push_back(std::move(item));
         }
         for (const auto& block : blocks) {
@@ -49,7 +49,7 @@ template <SettingsSectionType S> struct SettingsSearchOutcome {
                 for (size_t i = 0; i < out.found.size(); ++i)
                     if (out.found[i].section == section)
                         group.items.push_back(i);
-                bool titleMatches = base::localizedStandardContains(sectionInfo(section).title, out.trimmed);
+                bool titleMatches = folded.foundIn(sectionInfo(section).title);
                 if (!titleMatches && group.items.empty())
                     continue;
                 visible.push_back(section);

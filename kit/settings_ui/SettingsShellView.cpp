@@ -1,5 +1,6 @@
 #include "kit/settings_ui/SettingsShellView.h"
 
+#include "kit/settings_ui/DividedRows.h"
 #include "kit/settings_ui/SettingsSidebar.h"
 #include "kit/settings_ui/SettingsStyle.h"
 #include "kit/settings_ui/SettingsTexts.h"
@@ -21,18 +22,6 @@ namespace {
 
 constexpr int kToolbarHeight = 38;
 constexpr int kToolbarGlyph = 14;
-
-class VerticalRule final : public QWidget {
-public:
-    VerticalRule() { setFixedWidth(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), quaternary(palette()));
-    }
-};
 
 QToolButton* toolbarButton(const char* key, const char* symbol, QWidget* parent)
 {
@@ -63,7 +52,7 @@ SettingsShellView::SettingsShellView(const std::vector<std::vector<SettingsSecti
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(sidebar_);
-    row->addWidget(new VerticalRule);
+    row->addWidget(new VerticalRule(kQuaternaryAlpha));
 
     auto* column = new QWidget;
     setRole(column, "page");

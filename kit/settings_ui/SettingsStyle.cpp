@@ -30,7 +30,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == window_ && event->type() == QEvent::PaletteChange)
+        if (watched == window_
+            && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
             update();
         return false;
     }
@@ -112,8 +113,11 @@ QString styleSheet(const QPalette& palette)
 
 void applyTo(QWidget* window)
 {
-    if (!window->findChild<PaletteFollower*>(QString(), Qt::FindDirectChildrenOnly))
-        new PaletteFollower(window);
+    // Without a meta-object of its own the follower is found by its dynamic type.
+    for (QObject* child : window->children())
+        if (dynamic_cast<PaletteFollower*>(child))
+            return;
+    new PaletteFollower(window);
 }
 
 void setRole(QWidget* widget, const char* role)

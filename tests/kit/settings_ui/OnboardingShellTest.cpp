@@ -85,6 +85,7 @@ TEST_F(OnboardingShellTest, FooterFollowsTheStep)
     EXPECT_EQ(next().toStdString(), texts::localized("Next"));
 
     flow.go(2);
+    test::saveLook(shell.get(), QStringLiteral("onboarding"));
     EXPECT_TRUE(shell->backButton()->isVisible());
     EXPECT_EQ(shell->counter()->text().toStdString(), texts::stepCounter(3, 5));
     QTest::mouseClick(shell->backButton(), Qt::LeftButton);

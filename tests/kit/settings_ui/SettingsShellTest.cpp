@@ -1,6 +1,8 @@
 #include "kit/settings_ui/SettingsShell.h"
 
+#include "kit/settings_ui/MenuPicker.h"
 #include "kit/settings_ui/SearchField.h"
+#include "kit/settings_ui/SettingsCard.h"
 #include "kit/settings_ui/SettingsPage.h"
 #include "kit/settings_ui/SettingsSidebar.h"
 #include "kit/settings_ui/SettingsTexts.h"
@@ -41,6 +43,16 @@ protected:
                 ++pagesMade;
                 auto* page = new orvane::SettingsPage;
                 page->setObjectName(QString::fromStdString(rawValue(section)));
+                auto* card = new orvane::SettingsCard(
+                    QStringLiteral("Поведение"), QStringLiteral("Сноска под карточкой"));
+                card->addRow(new orvane::ToggleRow(
+                    QStringLiteral("Звук при исправлении"), QStringLiteral("Короткий щелчок"), true, {}));
+                card->addRow(new orvane::SettingRow(QStringLiteral("Позиция"), std::nullopt,
+                    QStringLiteral("Проверьте доступ"),
+                    orvane::menuPicker(
+                        1, std::vector<int>{1, 2}, [](int v) { return QStringLiteral("Вариант %1").arg(v); },
+                        [](int) {})));
+                page->addWidget(card);
                 return page;
             });
         shell_ = shell;
@@ -98,6 +110,15 @@ TEST_F(SettingsShellTest, BrowsingShowsTheCurrentPageAndItsTitle)
 {
     EXPECT_EQ(title(), QStringLiteral("Общие"));
     EXPECT_EQ(shell().page()->objectName(), QStringLiteral("general"));
+    test::saveLook(window.get(), QStringLiteral("settings-page"));
+    if (std::getenv("LEXORA_VIEW_PNG_DIR")) {
+        QPalette original = QApplication::palette();
+        QApplication::setPalette(test::darkPalette());
+        QApplication::processEvents();
+        test::saveLook(window.get(), QStringLiteral("settings-page-dark"));
+        QApplication::setPalette(original);
+        QApplication::processEvents();
+    }
     EXPECT_EQ(sidebar().selected(), 0);
     EXPECT_EQ(sidebarRows(), kAllRows);
     EXPECT_EQ(indexCalls, 0);
@@ -135,6 +156,7 @@ TEST_F(SettingsShellTest, SearchShowsMatchingGroupsAndFiltersTheSidebar)
             EXPECT_EQ(shell().results()->groupCount(), c.groups) << name;
             EXPECT_EQ(shell().results()->showsPlaceholder(), c.groups == 0) << name;
             EXPECT_TRUE(shell().results()->isVisible()) << name;
+            test::saveLook(window.get(), QStringLiteral("settings-search-%1").arg(c.groups));
         } else {
             EXPECT_EQ(title(), QStringLiteral("Общие")) << name;
             EXPECT_TRUE(shell().page()->isVisible()) << name;

@@ -9,10 +9,12 @@
 
 namespace style = orvane::SettingsStyle;
 
+// The system's light or dark appearance reaches the program as the application palette.
 TEST(SettingsStyle, DarkPaletteChangesCardAndTextColours)
 {
+    QPalette original = QApplication::palette();
+    QApplication::setPalette(test::lightPalette());
     QWidget window;
-    window.setPalette(test::lightPalette());
     auto* box = new QVBoxLayout(&window);
     auto* card = new orvane::SettingsCard(QStringLiteral("Карточка"));
     auto* row = new orvane::SettingRow(QStringLiteral("Строка"), QStringLiteral("Пояснение"));
@@ -22,6 +24,7 @@ TEST(SettingsStyle, DarkPaletteChangesCardAndTextColours)
     window.show();
 
     auto colours = [&] {
+        QApplication::processEvents();
         row->titleLabel()->ensurePolished();
         row->subtitleLabel()->ensurePolished();
         return std::tuple{style::cardFill(card->rows()->palette()),
@@ -32,8 +35,9 @@ TEST(SettingsStyle, DarkPaletteChangesCardAndTextColours)
     auto light = colours();
     EXPECT_LT(std::get<1>(light).lightnessF(), 0.5) << "dark text on light ground";
 
-    window.setPalette(test::darkPalette());
+    QApplication::setPalette(test::darkPalette());
     auto dark = colours();
+    QApplication::setPalette(original);
     EXPECT_NE(std::get<0>(dark), std::get<0>(light));
     EXPECT_GT(std::get<1>(dark).lightnessF(), 0.5) << "light text on dark ground";
     EXPECT_NE(std::get<2>(dark), std::get<2>(light));
