@@ -9,23 +9,28 @@ namespace orvane::SymbolRegistry {
 namespace {
 
 // Symbol name → bootstrap-icons file name (without ".svg").
-constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kSymbols{{
+constexpr auto kSymbols = std::to_array<std::pair<std::string_view, std::string_view>>({
     {"character.cursor.ibeam", "cursor-text"},
     {"checkmark", "check-lg"},
     {"checkmark.circle", "check-circle"},
     {"checkmark.circle.fill", "check-circle-fill"},
+    {"chevron.down", "chevron-down"},
+    {"chevron.left", "chevron-left"},
+    {"chevron.right", "chevron-right"},
+    {"circle.dashed", "circle"},
     {"exclamationmark.circle", "exclamation-circle"},
     {"exclamationmark.triangle", "exclamation-triangle"},
     {"exclamationmark.triangle.fill", "exclamation-triangle-fill"},
     {"hand.raised", "sign-stop"},
     {"info.circle", "info-circle"},
+    {"magnifyingglass", "search"},
     {"doc.on.clipboard", "clipboard-check"},
     {"plus", "plus-lg"},
     {"slash.circle", "slash-circle"},
     {"xmark", "x-lg"},
     {"xmark.circle", "x-circle"},
     {"xmark.circle.fill", "x-circle-fill"},
-}};
+});
 
 std::optional<std::string_view> fileName(std::string_view name)
 {

@@ -1,0 +1,80 @@
+#include "kit/settings_ui/MenuPicker.h"
+
+#include "kit/settings_ui/SettingsStyle.h"
+#include "kit/system/SymbolRegistry.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QPainter>
+
+namespace orvane {
+
+using namespace SettingsStyle;
+
+MenuPicker::MenuPicker(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFont(SettingsStyle::font(kMenuFont));
+    setFixedHeight(kMenuHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] { open(); });
+}
+
+void MenuPicker::setOptions(QStringList titles, int current, QString label)
+{
+    titles_ = std::move(titles);
+    current_ = current;
+    setText(label);
+    updateGeometry();
+    update();
+}
+
+QMenu* MenuPicker::buildMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (int i = 0; i < titles_.size(); ++i) {
+        QAction* action = menu->addAction(titles_[i]);
+        action->setCheckable(true);
+        action->setChecked(i == current_);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, i] {
+            if (onChoose)
+                onChoose(i);
+        });
+    }
+    return menu;
+}
+
+void MenuPicker::open()
+{
+    QMenu* menu = buildMenu();
+    menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+QSize MenuPicker::sizeHint() const
+{
+    int width = kMenuPadding + fontMetrics().horizontalAdvance(text()) + kMenuSpacing + kMenuChevronFont
+        + kMenuPadding;
+    return {width, kMenuHeight};
+}
+
+void MenuPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(kPillDisabledOpacity);
+    QRect textRect(kMenuPadding, 0, fontMetrics().horizontalAdvance(text()), height());
+    painter.setPen(primary(palette()));
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
+    QPixmap chevron
+        = SymbolRegistry::pixmap("chevron.down", kMenuChevronFont, secondary(palette()), devicePixelRatioF());
+    painter.drawPixmap(
+        QPointF(textRect.right() + 1 + kMenuSpacing, (height() - kMenuChevronFont) / 2.0), chevron);
+}
+
+} // namespace orvane

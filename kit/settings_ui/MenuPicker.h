@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QMenu;
+
+namespace orvane {
+
+// A compact pop-up menu that picks one of its options: the label shows the current value's
+// title with a chevron, the menu marks the current option. Choosing calls `onChoose` with the
+// option's position; the caller then sets the new current value.
+class MenuPicker : public QAbstractButton {
+public:
+    explicit MenuPicker(QWidget* parent = nullptr);
+
+    // `current` is the position of the current value among the options, -1 when it is not
+    // among them; `label` is its title either way.
+    void setOptions(QStringList titles, int current, QString label);
+    const QStringList& titles() const { return titles_; }
+    int current() const { return current_; }
+
+    // The menu as it opens (built anew each time).
+    QMenu* buildMenu();
+
+    std::function<void(int)> onChoose;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void open();
+
+    QStringList titles_;
+    int current_ = -1;
+};
+
+// A picker over values of T: titles from `title`, `set` gets the chosen value.
+template <class T, class Title, class Set>
+MenuPicker* menuPicker(const T& selection, const std::vector<T>& options, Title title, Set set)
+{
+    auto* picker = new MenuPicker;
+    QStringList titles;
+    int current = -1;
+    for (size_t i = 0; i < options.size(); ++i) {
+        titles << title(options[i]);
+        if (options[i] == selection)
+            current = int(i);
+    }
+    picker->setOptions(titles, current, title(selection));
+    picker->onChoose = [options, set](int index) { set(options[size_t(index)]); };
+    return picker;
+}
+
+} // namespace orvane

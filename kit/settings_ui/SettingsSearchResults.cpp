@@ -1,0 +1,344 @@
+#include "kit/settings_ui/SettingsSearchResults.h"
+
+#include "kit/diagnostics/DiagnosticsTexts.h"
+#include "kit/settings_ui/IconTile.h"
+#include "kit/settings_ui/SettingsStyle.h"
+#include "kit/settings_ui/SettingsTexts.h"
+#include "kit/system/SymbolRegistry.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvane {
+
+using namespace SettingsStyle;
+
+namespace {
+
+constexpr int kHeaderHeight = 24;
+constexpr int kTextGap = 2;
+
+struct RowLayout {
+    QRect rect;
+    QRect title;
+    QRect subtitle;
+    QRect trailing; // the control or the "Show" button
+};
+
+struct GroupLayout {
+    QRect header;
+    QRect card;
+    std::vector<RowLayout> rows;
+};
+
+} // namespace
+
+class SettingsSearchResults::Canvas final : public QWidget {
+public:
+    explicit Canvas(SettingsSearchResults* owner)
+        : owner_(owner)
+    {
+        setRole(this, "page");
+        setMouseTracking(false);
+    }
+
+    void setResults(const QString& query, std::vector<SettingsResultGroup> groups)
+    {
+        query_ = query;
+        groups_ = std::move(groups);
+        relayout();
+    }
+
+    void forgetControls()
+    {
+        for (auto& [id, widget] : controls_)
+            delete widget.data();
+        controls_.clear();
+    }
+
+    void relayout()
+    {
+        layouts_.clear();
+        QFontMetrics titleMetrics(SettingsStyle::font(kRowTitleFont));
+        QFontMetrics hintMetrics(SettingsStyle::font(kHintFont));
+        QFontMetrics pillMetrics(SettingsStyle::font(kPillFont, QFont::Medium));
+        QSize pill(pillMetrics.horizontalAdvance(showText()) + 2 * kPillPadding, kPillHeight);
+        int available = std::max(0, owner_->viewport()->width());
+        int block = std::min(available, kPageMaxWidth);
+        int left = (available - block) / 2 + kPagePaddingH;
+        int width = std::max(0, block - 2 * kPagePaddingH);
+        int y = kPagePaddingV;
+        std::map<std::string, bool> used;
+        for (size_t g = 0; g < groups_.size(); ++g) {
+            if (g > 0)
+                y += kPageSpacing;
+            GroupLayout group;
+            group.header = QRect(left, y, width, kHeaderHeight);
+            y += kHeaderHeight;
+            if (!groups_[g].rows.empty()) {
+                y += kResultGroupSpacing;
+                int top = y;
+                for (size_t r = 0; r < groups_[g].rows.size(); ++r) {
+                    const SettingsResultRow& row = groups_[g].rows[r];
+                    if (r > 0)
+                        y += 1; // divider
+                    QSize trailing = pill;
+                    if (QWidget* control = controlFor(row)) {
+                        trailing = control->sizeHint().boundedTo(QSize(width / 2, 200));
+                        used[row.id] = true;
+                    }
+                    int textWidth = std::max(10,
+                        width - kRowPadding.left() - kRowPadding.right() - kRowSpacing - kRowSpacerMin
+                            - trailing.width());
+                    int titleHeight = titleMetrics.height();
+                    int subtitleHeight = 0;
+                    if (row.subtitle)
+                        subtitleHeight = hintMetrics
+                                             .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap,
+                                                 *row.subtitle)
+                                             .height();
+                    int textHeight = titleHeight + (row.subtitle ? kTextGap + subtitleHeight : 0);
+                    int height
+                        = std::max(kRowMinHeight, textHeight + kRowPadding.top() + kRowPadding.bottom());
+                    RowLayout laid;
+                    laid.rect = QRect(left, y, width, height);
+                    int textTop = y + (height - textHeight) / 2;
+                    laid.title = QRect(left + kRowPadding.left(), textTop, textWidth, titleHeight);
+                    if (row.subtitle)
+                        laid.subtitle = QRect(left + kRowPadding.left(), textTop + titleHeight + kTextGap,
+                            textWidth, subtitleHeight);
+                    laid.trailing = QRect(left + width - kRowPadding.right() - trailing.width(),
+                        y + (height - trailing.height()) / 2, trailing.width(), trailing.height());
+                    group.rows.push_back(laid);
+                    y += height;
+                }
+                group.card = QRect(left, top, width, y - top);
+            }
+            layouts_.push_back(std::move(group));
+        }
+        y += kPagePaddingV;
+        placeControls(used);
+        int height = groups_.empty() ? owner_->viewport()->height() : y;
+        setFixedSize(available, std::max(height, owner_->viewport()->height()));
+        update();
+    }
+
+    bool showsPlaceholder() const { return groups_.empty(); }
+    const std::vector<GroupLayout>& layouts() const { return layouts_; }
+    const std::vector<SettingsResultGroup>& groups() const { return groups_; }
+    QWidget* keptControl(const std::string& id) const
+    {
+        auto it = controls_.find(id);
+        return it == controls_.end() ? nullptr : it->second.data();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(event->rect(), pageBackground(palette()));
+        if (groups_.empty()) {
+            paintPlaceholder(painter);
+            return;
+        }
+        QFont titleFont = SettingsStyle::font(kRowTitleFont);
+        QFont headerFont = SettingsStyle::font(kRowTitleFont, QFont::DemiBold);
+        QFont hintFont = SettingsStyle::font(kHintFont);
+        QFont pillFont = SettingsStyle::font(kPillFont, QFont::Medium);
+        for (size_t g = 0; g < layouts_.size(); ++g) {
+            const GroupLayout& layout = layouts_[g];
+            const SettingsResultGroup& group = groups_[g];
+            QRect extent = layout.header.united(layout.card);
+            if (!extent.intersects(event->rect()))
+                continue;
+            // Header: tile, title, chevron.
+            QRectF tile(layout.header.left(), layout.header.center().y() - kResultTile / 2.0 + 0.5,
+                kResultTile, kResultTile);
+            IconTile::paint(
+                painter, tile, group.info.symbol, fromRgb(group.info.tint), kTileCorner, kTileSymbol);
+            painter.setFont(headerFont);
+            painter.setPen(primary(palette()));
+            QString title = QString::fromStdString(group.info.title);
+            int titleWidth = painter.fontMetrics().horizontalAdvance(title);
+            painter.drawText(QRect(int(tile.right()) + kResultGroupSpacing, layout.header.top(),
+                                 titleWidth + 2, layout.header.height()),
+                Qt::AlignVCenter | Qt::AlignLeft, title);
+            QPixmap chevron = SymbolRegistry::pixmap(
+                "chevron.right", kResultChevronFont, secondary(palette()), devicePixelRatioF());
+            painter.drawPixmap(QPointF(tile.right() + kResultGroupSpacing * 2 + titleWidth + 2,
+                                   layout.header.center().y() - kResultChevronFont / 2.0 + 0.5),
+                chevron);
+            if (layout.rows.empty())
+                continue;
+            QPainterPath card;
+            card.addRoundedRect(QRectF(layout.card), kCardRadius, kCardRadius);
+            painter.fillPath(card, cardFill(palette()));
+            for (size_t r = 0; r < layout.rows.size(); ++r) {
+                const RowLayout& row = layout.rows[r];
+                if (!row.rect.intersects(event->rect()))
+                    continue;
+                const SettingsResultRow& entry = group.rows[r];
+                if (r > 0)
+                    painter.fillRect(QRect(row.rect.left() + kDividerInset, row.rect.top() - 1,
+                                         row.rect.width() - 2 * kDividerInset, 1),
+                        quaternary(palette()));
+                painter.setFont(titleFont);
+                painter.setPen(primary(palette()));
+                painter.drawText(row.title, Qt::AlignLeft | Qt::AlignVCenter,
+                    painter.fontMetrics().elidedText(entry.title, Qt::ElideRight, row.title.width()));
+                if (entry.subtitle) {
+                    painter.setFont(hintFont);
+                    painter.setPen(secondary(palette()));
+                    painter.drawText(
+                        row.subtitle, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, *entry.subtitle);
+                }
+                if (!keptControl(entry.id))
+                    paintPill(painter, row.trailing, pillFont, pressed_ == std::pair{int(g), int(r)});
+            }
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed_ = hit(event->position().toPoint());
+        update();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        auto target = hit(event->position().toPoint());
+        auto pressed = std::exchange(pressed_, std::pair{-1, -1});
+        update();
+        if (target != pressed || target.first < 0)
+            return;
+        if (owner_->onOpen)
+            owner_->onOpen(groups_[size_t(target.first)].section);
+    }
+
+private:
+    static QString showText() { return QString::fromStdString(SettingsTexts::localized("Show")); }
+
+    // (group, -1) for a header, (group, row) for a "Show" button, (-1, -1) for nothing.
+    std::pair<int, int> hit(QPoint point) const
+    {
+        for (size_t g = 0; g < layouts_.size(); ++g) {
+            if (layouts_[g].header.contains(point))
+                return {int(g), -1};
+            for (size_t r = 0; r < layouts_[g].rows.size(); ++r)
+                if (!keptControl(groups_[g].rows[r].id) && layouts_[g].rows[r].trailing.contains(point))
+                    return {int(g), int(r)};
+        }
+        return {-1, -1};
+    }
+
+    QWidget* controlFor(const SettingsResultRow& row)
+    {
+        if (!row.control)
+            return nullptr;
+        auto& kept = controls_[row.id];
+        if (!kept) {
+            kept = row.control();
+            if (kept)
+                kept->setParent(this);
+        }
+        return kept.data();
+    }
+
+    void placeControls(const std::map<std::string, bool>& used)
+    {
+        for (auto& [id, widget] : controls_)
+            if (widget && !used.count(id))
+                widget->hide();
+        for (size_t g = 0; g < layouts_.size(); ++g)
+            for (size_t r = 0; r < layouts_[g].rows.size(); ++r)
+                if (QWidget* control = keptControl(groups_[g].rows[r].id)) {
+                    control->setGeometry(layouts_[g].rows[r].trailing);
+                    control->show();
+                }
+    }
+
+    void paintPill(QPainter& painter, const QRect& rect, const QFont& font, bool pressed) const
+    {
+        painter.save();
+        painter.setOpacity(pressed ? kPillPressedOpacity : 1.0);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect), kPillRadius, kPillRadius);
+        painter.fillPath(shape, fieldFill(palette()));
+        painter.setFont(font);
+        painter.setPen(primary(palette()));
+        painter.drawText(rect, Qt::AlignCenter, showText());
+        painter.restore();
+    }
+
+    void paintPlaceholder(QPainter& painter) const
+    {
+        QRect area = owner_->viewport()->rect();
+        painter.setPen(secondary(palette()));
+        painter.setFont(SettingsStyle::font(17, QFont::DemiBold));
+        QString title = QString::fromStdString(DiagnosticsTexts::formatted(
+            SettingsTexts::localized("No Results for “%@”"), query_.toStdString()));
+        QRect titleRect(area.left() + 20, area.center().y() - 30, area.width() - 40, 30);
+        painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, title);
+        painter.setFont(SettingsStyle::font(kRowTitleFont));
+        painter.setPen(tertiary(palette()));
+        painter.drawText(QRect(area.left() + 20, area.center().y() + 6, area.width() - 40, 40),
+            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+            QString::fromStdString(SettingsTexts::localized("Check the spelling or try a new search.")));
+    }
+
+    SettingsSearchResults* owner_;
+    QString query_;
+    std::vector<SettingsResultGroup> groups_;
+    std::vector<GroupLayout> layouts_;
+    std::map<std::string, QPointer<QWidget>> controls_;
+    std::pair<int, int> pressed_{-1, -1};
+};
+
+SettingsSearchResults::SettingsSearchResults(QWidget* parent)
+    : QScrollArea(parent)
+    , canvas_(new Canvas(this))
+{
+    setRole(this, "page");
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setWidget(canvas_);
+}
+
+SettingsSearchResults::~SettingsSearchResults() = default;
+
+void SettingsSearchResults::setResults(const QString& query, std::vector<SettingsResultGroup> groups)
+{
+    canvas_->setResults(query, std::move(groups));
+}
+
+void SettingsSearchResults::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    canvas_->relayout();
+}
+
+void SettingsSearchResults::forgetControls() { canvas_->forgetControls(); }
+
+QWidget* SettingsSearchResults::canvas() const { return canvas_; }
+int SettingsSearchResults::groupCount() const { return int(canvas_->groups().size()); }
+bool SettingsSearchResults::showsPlaceholder() const { return canvas_->showsPlaceholder(); }
+QRect SettingsSearchResults::headerRect(int group) const { return canvas_->layouts()[size_t(group)].header; }
+QRect SettingsSearchResults::cardRect(int group) const { return canvas_->layouts()[size_t(group)].card; }
+
+QWidget* SettingsSearchResults::control(int group, int row) const
+{
+    return canvas_->keptControl(canvas_->groups()[size_t(group)].rows[size_t(row)].id);
+}
+
+std::optional<QRect> SettingsSearchResults::showButtonRect(int group, int row) const
+{
+    if (control(group, row))
+        return std::nullopt;
+    return canvas_->layouts()[size_t(group)].rows[size_t(row)].trailing;
+}
+
+} // namespace orvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "kit/settings_ui/SettingsSectionInfo.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// One found entry as the results show it.
+struct SettingsResultRow {
+    std::string id;
+    QString title;
+    std::optional<QString> subtitle;
+    std::function<QWidget*()> control;
+};
+
+// A section with its found entries (possibly none: its title matched).
+struct SettingsResultGroup {
+    int section = 0;
+    SettingsSectionInfo info;
+    std::vector<SettingsResultRow> rows;
+};
+
+// The detail column while searching: one group per section, its header leading to the section,
+// a card of rows with the entry's live control or a "Show" button. Rows are painted, not built
+// as widgets, so that each keystroke only lays the rows out anew; live controls are built once
+// per entry and kept until the search ends.
+class SettingsSearchResults : public QScrollArea {
+public:
+    explicit SettingsSearchResults(QWidget* parent = nullptr);
+    ~SettingsSearchResults() override;
+
+    void setResults(const QString& query, std::vector<SettingsResultGroup> groups);
+    // Drops the kept controls (the search ended).
+    void forgetControls();
+
+    // A group header or a "Show" button leads to the section.
+    std::function<void(int)> onOpen;
+
+    // For tests and the look: where things are, in the canvas's coordinates.
+    QWidget* canvas() const;
+    int groupCount() const;
+    bool showsPlaceholder() const;
+    QRect headerRect(int group) const;
+    QRect cardRect(int group) const;
+    // Null when the row shows a "Show" button.
+    QWidget* control(int group, int row) const;
+    std::optional<QRect> showButtonRect(int group, int row) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Canvas;
+    Canvas* canvas_;
+};
+
+} // namespace orvane

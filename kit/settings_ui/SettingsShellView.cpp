@@ -1,0 +1,148 @@
+#include "kit/settings_ui/SettingsShellView.h"
+
+#include "kit/settings_ui/DividedRows.h"
+#include "kit/settings_ui/SettingsSidebar.h"
+#include "kit/settings_ui/SettingsStyle.h"
+#include "kit/settings_ui/SettingsTexts.h"
+#include "kit/system/SymbolRegistry.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+using namespace SettingsStyle;
+
+namespace {
+
+constexpr int kToolbarHeight = 38;
+constexpr int kToolbarGlyph = 14;
+
+QToolButton* toolbarButton(const char* key, const char* symbol, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    QString text = QString::fromStdString(SettingsTexts::localized(key));
+    button->setAutoRaise(true);
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    button->setIcon(SymbolRegistry::pixmap(symbol, kToolbarGlyph, primary(parent->palette()), 2.0));
+    button->setIconSize(QSize(kToolbarGlyph, kToolbarGlyph));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+SettingsShellView::SettingsShellView(const std::vector<std::vector<SettingsSectionInfo>>& blocks,
+    const QString& headerSubtitle, QWidget* sidebarFooter, QWidget* parent)
+    : QWidget(parent)
+    , sidebar_(new SettingsSidebar(blocks, headerSubtitle, sidebarFooter))
+    , back_(toolbarButton("Back", "chevron.left", this))
+    , forward_(toolbarButton("Forward", "chevron.right", this))
+    , detail_(new QStackedWidget)
+    , pageHost_(new QWidget)
+    , results_(new SettingsSearchResults)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidebar_);
+    row->addWidget(new VerticalRule(kQuaternaryAlpha));
+
+    auto* column = new QWidget;
+    setRole(column, "page");
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto* toolbar = new QWidget;
+    toolbar->setFixedHeight(kToolbarHeight);
+    auto* tools = new QHBoxLayout(toolbar);
+    tools->setContentsMargins(10, 4, 10, 4);
+    tools->setSpacing(2);
+    tools->addWidget(back_);
+    tools->addWidget(forward_);
+    tools->addStretch(1);
+    stack->addWidget(toolbar);
+    auto* hostLayout = new QVBoxLayout(pageHost_);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    detail_->addWidget(pageHost_);
+    detail_->addWidget(results_);
+    stack->addWidget(detail_, 1);
+    row->addWidget(column, 1);
+
+    auto* backKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), this);
+    auto* forwardKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight), this);
+    backKey->setContext(Qt::WindowShortcut);
+    forwardKey->setContext(Qt::WindowShortcut);
+    // Disabled at the ends of the history: the shortcut follows its button.
+    connect(backKey, &QShortcut::activated, this, [this] {
+        if (back_->isEnabled())
+            goBack();
+    });
+    connect(forwardKey, &QShortcut::activated, this, [this] {
+        if (forward_->isEnabled())
+            goForward();
+    });
+    connect(back_, &QToolButton::clicked, this, [this] { goBack(); });
+    connect(forward_, &QToolButton::clicked, this, [this] { goForward(); });
+    sidebar_->onSelect = [this](int section) { selectSection(section); };
+    sidebar_->onQuery = [this](const QString& query) { editQuery(query); };
+    results_->onOpen = [this](int section) { openSection(section); };
+}
+
+void SettingsShellView::apply(SettingsShellState state)
+{
+    bool wasSearching = state_.searching;
+    state_ = std::move(state);
+    sidebar_->setVisibleSections(state_.visibleSections);
+    sidebar_->setSelected(state_.selected);
+    sidebar_->setQuery(state_.query);
+    back_->setEnabled(state_.canGoBack);
+    forward_->setEnabled(state_.canGoForward);
+    if (state_.searching) {
+        results_->setResults(state_.query.trimmed(), std::move(state_.groups));
+        detail_->setCurrentWidget(results_);
+    } else {
+        detail_->setCurrentWidget(pageHost_);
+        if (wasSearching) {
+            results_->setResults({}, {});
+            results_->forgetControls();
+        }
+    }
+    state_.groups.clear();
+    applyTitle();
+}
+
+void SettingsShellView::showPage(QWidget* page)
+{
+    if (page_)
+        page_->deleteLater();
+    page_ = page;
+    if (page_) {
+        pageHost_->layout()->addWidget(page_);
+        page_->show();
+    }
+}
+
+bool SettingsShellView::event(QEvent* event)
+{
+    bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        applyTitle();
+    return handled;
+}
+
+void SettingsShellView::applyTitle()
+{
+    // Outside a window there is no title to set; the next update sets it.
+    QWidget* host = window();
+    if (host != this && !state_.windowTitle.isEmpty())
+        host->setWindowTitle(state_.windowTitle);
+}
+
+} // namespace orvane

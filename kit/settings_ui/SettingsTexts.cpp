@@ -1,0 +1,69 @@
+#include "kit/settings_ui/SettingsTexts.h"
+
+#include "kit/diagnostics/DiagnosticsTexts.h"
+
+#include <array>
+
+namespace orvane::SettingsTexts {
+namespace {
+
+struct Translation {
+    std::string_view key;
+    std::string_view russian;
+};
+
+constexpr std::array kRussian = {
+    Translation{"Search settings…", "Поиск настроек…"},
+    Translation{"Search", "Поиск"},
+    Translation{"Back", "Назад"},
+    Translation{"Forward", "Вперёд"},
+    Translation{"Show", "Показать"},
+    Translation{"Version %@", "Версия %@"},
+    Translation{"No Results for “%@”", "Ничего не найдено по запросу «%@»"},
+    Translation{
+        "Check the spelling or try a new search.", "Проверьте написание или попробуйте другой запрос."},
+    Translation{"First Setup", "Первая настройка"},
+    Translation{"Step %lld of %lld", "Шаг %lld из %lld"},
+    Translation{"Next", "Далее"},
+    Translation{"Done", "Готово"},
+    Translation{"Allow", "Разрешить"},
+    Translation{"Allowed", "Разрешено"},
+    Translation{"Open Settings", "Открыть настройки"},
+};
+
+std::string language() { return DiagnosticsTexts::currentLanguage(); }
+
+} // namespace
+
+std::string localized(std::string_view key, std::string_view language)
+{
+    if (language == "ru") {
+        for (const auto& entry : kRussian)
+            if (entry.key == key)
+                return std::string(entry.russian);
+    }
+    return std::string(key);
+}
+
+std::string localized(std::string_view key) { return localized(key, language()); }
+
+std::string stepCounter(long long step, long long count, std::string_view language)
+{
+    std::string text = localized("Step %lld of %lld", language);
+    for (long long value : {step, count}) {
+        auto at = text.find("%lld");
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 4, std::to_string(value));
+    }
+    return text;
+}
+
+std::string stepCounter(long long step, long long count) { return stepCounter(step, count, language()); }
+
+std::string versionLine(std::string_view version)
+{
+    return DiagnosticsTexts::formatted(localized("Version %@"), version);
+}
+
+} // namespace orvane::SettingsTexts

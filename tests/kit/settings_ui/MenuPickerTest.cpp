@@ -1,0 +1,49 @@
+#include "kit/settings_ui/MenuPicker.h"
+
+#include "tests/kit/settings_ui/SettingsUiFixture.h"
+
+#include <QMenu>
+
+namespace {
+
+std::vector<std::pair<QString, bool>> items(orvane::MenuPicker& picker)
+{
+    std::vector<std::pair<QString, bool>> out;
+    QMenu* menu = picker.buildMenu();
+    for (QAction* action : menu->actions())
+        out.push_back({action->text(), action->isChecked()});
+    delete menu;
+    return out;
+}
+
+QString titleOf(int value) { return QStringLiteral("№%1").arg(value); }
+
+} // namespace
+
+TEST(MenuPicker, MarksTheCurrentOptionAndWritesTheChosenOne)
+{
+    int selection = 2;
+    auto* picker = orvane::menuPicker(
+        selection, std::vector<int>{1, 2, 3}, titleOf, [&](int value) { selection = value; });
+    EXPECT_EQ(picker->text(), QStringLiteral("№2"));
+    using Items = std::vector<std::pair<QString, bool>>;
+    EXPECT_EQ(items(*picker), (Items{{"№1", false}, {"№2", true}, {"№3", false}}));
+    picker->onChoose(2);
+    EXPECT_EQ(selection, 3);
+    EXPECT_EQ(picker->height(), 26);
+    delete picker;
+}
+
+TEST(MenuPicker, ValueOutsideTheOptionsStillShowsItsTitle)
+{
+    auto* outside = orvane::menuPicker(7, std::vector<int>{1, 2}, titleOf, [](int) {});
+    EXPECT_EQ(outside->text(), QStringLiteral("№7"));
+    for (const auto& [text, checked] : items(*outside))
+        EXPECT_FALSE(checked) << text.toStdString();
+    delete outside;
+
+    auto* empty = orvane::menuPicker(1, std::vector<int>{}, titleOf, [](int) {});
+    EXPECT_EQ(empty->text(), QStringLiteral("№1"));
+    EXPECT_TRUE(items(*empty).empty());
+    delete empty;
+}
