@@ -21,6 +21,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// Far below the waits these tests would otherwise sit through, far above a loaded machine's
+// scheduling delays.
+constexpr auto kPromptly = 1s;
+
 class HttpClientTest : public ::testing::Test {
 protected:
     test::LoopbackServer server;
@@ -245,7 +249,7 @@ TEST_F(HttpClientTest, CancelMidStreamEndsPromptlyAndClosesTheConnection)
                      },
                      canceller.token()),
         base::Cancelled);
-    EXPECT_LT(canceller.sinceRequest(), 100ms);
+    EXPECT_LT(canceller.sinceRequest(), kPromptly);
     EXPECT_EQ(got, std::vector<std::string>{"data: 1"});
     EXPECT_TRUE(server.waitForClientDisconnects(1));
 }
@@ -258,7 +262,7 @@ TEST_F(HttpClientTest, CancelWhileWaitingForTheHead)
     Canceller canceller([&] { return server.requestCount() >= 1; });
 
     EXPECT_THROW(HttpClient::send(request("/slow"), canceller.token()), base::Cancelled);
-    EXPECT_LT(canceller.sinceRequest(), 100ms);
+    EXPECT_LT(canceller.sinceRequest(), kPromptly);
     EXPECT_TRUE(server.waitForClientDisconnects(1));
 }
 
@@ -303,7 +307,7 @@ TEST_F(HttpClientTest, RefusesUnsafeTargetsBeforeConnecting)
         const auto error = transferErrorOf([&] { HttpClient::send(r); });
         EXPECT_TRUE(error.curlCode() == CURLE_UNSUPPORTED_PROTOCOL || error.curlCode() == CURLE_URL_MALFORMAT)
             << error.logDescription();
-        EXPECT_LT(Clock::now() - start, 50ms);
+        EXPECT_LT(Clock::now() - start, kPromptly); // a connection attempt would take seconds
     }
 }
 
