@@ -6,7 +6,7 @@ namespace {
 class NoAccessibility final : public Accessibility {
 public:
     std::shared_ptr<AccessibleElement> focusedElement(std::chrono::milliseconds) override { return nullptr; }
-    bool focusIsSecure() override { return false; }
+    std::optional<AccessibleRole> focusedRole() override { return std::nullopt; }
 };
 
 Accessibility*& installed()

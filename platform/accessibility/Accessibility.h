@@ -76,8 +76,9 @@ public:
     // element belongs to another process than the active window's (its text would go to the
     // wrong application).
     virtual std::shared_ptr<AccessibleElement> focusedElement(std::chrono::milliseconds timeout) = 0;
-    // Whether the focused element is a password field, as the focus events told; no read.
-    virtual bool focusIsSecure() = 0;
+    // The role of the focused element as the focus events told, without a read; none when
+    // nothing in the active window is focused.
+    virtual std::optional<AccessibleRole> focusedRole() = 0;
 };
 
 // The process's backend: AT-SPI once the application installs it, or a test's; before that a

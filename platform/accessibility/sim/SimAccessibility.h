@@ -45,6 +45,7 @@ public:
     std::optional<std::string> text(TextRange range) override
     {
         ++reads;
+        textRangesAsked.push_back(range);
         if (range.location < 0 || range.length < 0
             || size_t(range.location + range.length) > state_->text.size())
             return answer(std::optional<std::string>());
@@ -65,6 +66,7 @@ public:
 
     int reads = 0;
     std::vector<TextRange> rangesAsked;
+    std::vector<TextRange> textRangesAsked;
     std::chrono::milliseconds blocked{0};
 
 private:
@@ -94,7 +96,12 @@ public:
         lastElement = element;
         return element;
     }
-    bool focusIsSecure() override { return focused && focused->role == AccessibleRole::passwordText; }
+    std::optional<AccessibleRole> focusedRole() override
+    {
+        if (!enabled || !focused)
+            return std::nullopt;
+        return focused->role;
+    }
 
     bool enabled = true;
     std::shared_ptr<SimAccessibleElement::State> focused;
