@@ -2,6 +2,8 @@
 
 #include "base/MainLoop.h"
 #include "kit/system/MainTasks.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/windows/ActiveWindow.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,7 +23,7 @@ void pressShortcut(uint16_t keyCode)
     if (!keys.press)
         return;
     uint64_t flags = kCommandFlag;
-    if (keys.isTerminal && keys.isTerminal())
+    if (keys.isTerminal ? keys.isTerminal() : frontIsTerminal())
         flags |= kShiftFlag;
     keys.press(keyCode, flags);
 }
@@ -131,6 +133,14 @@ void copySelection(std::chrono::milliseconds timeout, std::function<void(std::op
     pressShortcut(kKeyC);
     task->deadline = base::mainLoop().now() + timeout;
     task->poll();
+}
+
+bool frontIsTerminal()
+{
+    if (platform::accessibility().focusedRole() == platform::AccessibleRole::terminal)
+        return true;
+    auto front = platform::activeWindow().frontApplication();
+    return front && front->id && isTerminalApplication(*front->id);
 }
 
 bool isTerminalApplication(const std::string& id)

@@ -36,7 +36,7 @@ inline constexpr uint64_t kShiftFlag = 0x20000;
 
 // How the shortcuts reach the front application: the key sender's press. `isTerminal` tells
 // whether the front application is a terminal, which copies and pastes with Ctrl+Shift (Ctrl+C
-// would interrupt the program running in it).
+// would interrupt the program running in it); without it, `frontIsTerminal()` decides.
 struct KeyPoster {
     std::function<void(uint16_t keyCode, uint64_t flags)> press;
     std::function<bool()> isTerminal;
@@ -70,6 +70,8 @@ void copySelection(std::chrono::milliseconds timeout, std::function<void(std::op
 
 // Whether a front application id names a terminal.
 bool isTerminalApplication(const std::string& id);
+// Whether the focused element is a terminal or the front application is one.
+bool frontIsTerminal();
 
 } // namespace Clipboard
 

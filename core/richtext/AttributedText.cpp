@@ -20,18 +20,6 @@ void AttributedText::append(std::u16string_view utf16, const Attributes& attribu
         runs.push_back({utf16.size(), attributes});
 }
 
-const AttributedText::Attributes& AttributedText::attributesAt(size_t position) const
-{
-    static const Attributes none;
-    size_t end = 0;
-    for (const Run& run : runs) {
-        end += run.length;
-        if (position < end)
-            return run.attributes;
-    }
-    return none;
-}
-
 FontTraits fontTraitsFromName(std::string_view name)
 {
     std::string lower = base::lowercased(name);

@@ -38,8 +38,6 @@ struct AttributedText {
     // Appends `text` (UTF-8) with `attributes`, joining it to the last run when they are equal.
     void append(std::string_view text, const Attributes& attributes);
     void append(std::u16string_view text, const Attributes& attributes);
-    // The attributes at a UTF-16 position; defaults past the last run.
-    const Attributes& attributesAt(size_t position) const;
 
     bool operator==(const AttributedText&) const = default;
 };

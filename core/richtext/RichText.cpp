@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace lexora::RichText {
@@ -103,12 +104,48 @@ std::u16string render(std::u16string_view text, const Style& style, bool& marked
     return std::u16string(leading, u' ') + wrapped + std::u16string(trailing, u' ');
 }
 
-Inline inlineMarkdown(const AttributedText& text, size_t start, size_t length, bool skipBold)
+// Where each run starts, so that a line finds its runs without walking from the beginning.
+std::vector<size_t> runStarts(const AttributedText& text)
+{
+    std::vector<size_t> starts;
+    starts.reserve(text.runs.size());
+    size_t offset = 0;
+    for (const auto& run : text.runs) {
+        starts.push_back(offset);
+        offset += run.length;
+    }
+    return starts;
+}
+
+// The index of the run holding `position` (runs.size() past the last).
+size_t runAt(const std::vector<size_t>& starts, const AttributedText& text, size_t position)
+{
+    auto it = std::upper_bound(starts.begin(), starts.end(), position);
+    size_t index = it == starts.begin() ? 0 : size_t(it - starts.begin()) - 1;
+    // Zero-length runs share a start with the run after them.
+    while (index < text.runs.size() && starts[index] + text.runs[index].length <= position)
+        ++index;
+    return index;
+}
+
+const AttributedText::Attributes& attributesAt(
+    const std::vector<size_t>& starts, const AttributedText& text, size_t position)
+{
+    static const AttributedText::Attributes none;
+    size_t index = runAt(starts, text, position);
+    return index < text.runs.size() ? text.runs[index].attributes : none;
+}
+
+Inline inlineMarkdown(
+    const AttributedText& text, const std::vector<size_t>& starts, size_t start, size_t length, bool skipBold)
 {
     std::vector<std::pair<Style, std::u16string>> collected;
     size_t end = start + length;
-    size_t runStart = 0;
-    for (const auto& run : text.runs) {
+    size_t first = runAt(starts, text, start);
+    size_t runStart = first < starts.size() ? starts[first]
+                                            : (starts.empty() ? 0 : starts.back() + text.runs.back().length);
+    for (size_t index = first; index < text.runs.size() && runStart < end; ++index) {
+        const auto& run = text.runs[index];
         size_t runEnd = runStart + run.length;
         size_t from = std::max(runStart, start);
         size_t to = std::min(runEnd, end);
@@ -125,6 +162,8 @@ Inline inlineMarkdown(const AttributedText& text, size_t start, size_t length, b
             collected.emplace_back(std::move(style), std::u16string(piece));
     }
     // Text past the last run has no attributes.
+    if (!text.runs.empty())
+        runStart = std::max(runStart, starts.back() + text.runs.back().length);
     size_t covered = std::max(start, std::min(runStart, end));
     if (covered < end) {
         std::u16string_view rest = std::u16string_view(text.text).substr(covered, end - covered);
@@ -200,6 +239,7 @@ std::optional<std::string> markdown(const AttributedText& attributed)
     if (text.empty())
         return std::nullopt;
     double threshold = dominantFontSize(attributed) * kHeadingScale;
+    const std::vector<size_t> starts = runStarts(attributed);
     std::vector<std::u16string> lines;
     bool hasFormatting = false;
     size_t position = 0;
@@ -213,7 +253,7 @@ std::optional<std::string> markdown(const AttributedText& attributed)
 
         std::u16string line;
         if (length > 0) {
-            const auto& attributes = attributed.attributesAt(start);
+            const auto& attributes = attributesAt(starts, attributed, start);
             if (!attributes.lists.empty()) {
                 if (auto matched = listMarkerLength(text.substr(start, length))) {
                     std::u16string_view markerText = trimmedHorizontal(text.substr(start, *matched));
@@ -227,14 +267,14 @@ std::optional<std::string> markdown(const AttributedText& attributed)
                     hasFormatting = true;
                 }
                 if (length > 0) {
-                    Inline body = inlineMarkdown(attributed, start, length, false);
+                    Inline body = inlineMarkdown(attributed, starts, start, length, false);
                     hasFormatting = hasFormatting || body.marked;
                     line += body.text;
                 }
             } else {
                 auto size = attributes.fontSize;
                 bool heading = size && *size >= threshold && length < kMaxHeadingLength;
-                Inline body = inlineMarkdown(attributed, start, length, heading);
+                Inline body = inlineMarkdown(attributed, starts, start, length, heading);
                 hasFormatting = hasFormatting || heading || body.marked;
                 line = (heading ? u"## " : u"") + body.text;
             }

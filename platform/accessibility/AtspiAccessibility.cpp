@@ -117,11 +117,10 @@ public:
 
     std::optional<TextRange> selectedRange() override
     {
-        setTimeout(timeout_);
-        AtspiText* text = atspi_accessible_get_text_iface(accessible_);
+        Owned<AtspiText> owned{textInterface()};
+        AtspiText* text = owned.object;
         if (!text)
             return std::nullopt;
-        Owned<AtspiText> owned{text};
         Error error;
         int selections = atspi_text_get_n_selections(text, &error);
         if (error)
@@ -154,11 +153,10 @@ public:
 
     std::optional<std::string> text(TextRange range) override
     {
-        setTimeout(timeout_);
-        AtspiText* text = atspi_accessible_get_text_iface(accessible_);
+        Owned<AtspiText> owned{textInterface()};
+        AtspiText* text = owned.object;
         if (!text)
             return std::nullopt;
-        Owned<AtspiText> owned{text};
         Error error;
         gchar* value
             = atspi_text_get_text(text, gint(range.location), gint(range.location + range.length), &error);
@@ -171,11 +169,10 @@ public:
 
     std::optional<base::Rect> bounds(TextRange range) override
     {
-        setTimeout(timeout_);
-        AtspiText* text = atspi_accessible_get_text_iface(accessible_);
+        Owned<AtspiText> owned{textInterface()};
+        AtspiText* text = owned.object;
         if (!text)
             return std::nullopt;
-        Owned<AtspiText> owned{text};
         Error error;
         AtspiRect* rect = atspi_text_get_range_extents(
             text, gint(range.location), gint(range.location + range.length), ATSPI_COORD_TYPE_SCREEN, &error);
@@ -204,11 +201,10 @@ public:
 
     std::optional<std::vector<TextAttributeRun>> attributedText(TextRange range) override
     {
-        setTimeout(timeout_);
-        AtspiText* text = atspi_accessible_get_text_iface(accessible_);
+        Owned<AtspiText> owned{textInterface()};
+        AtspiText* text = owned.object;
         if (!text)
             return std::nullopt;
-        Owned<AtspiText> owned{text};
         std::vector<TextAttributeRun> runs;
         int64_t end = range.location + range.length;
         for (int64_t offset = range.location; offset < end;) {
@@ -242,6 +238,13 @@ public:
     }
 
 private:
+    // The text interface, after setting this element's time-out for the reads that follow.
+    AtspiText* textInterface()
+    {
+        setTimeout(timeout_);
+        return atspi_accessible_get_text_iface(accessible_);
+    }
+
     AtspiAccessible* accessible_;
     int32_t pid_;
     std::chrono::milliseconds timeout_;

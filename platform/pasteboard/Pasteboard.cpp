@@ -13,6 +13,17 @@ Pasteboard*& installed()
 
 } // namespace
 
+std::optional<std::string> Pasteboard::data(const std::string& type)
+{
+    auto all = items();
+    if (all.empty())
+        return std::nullopt;
+    auto it = all.front().find(type);
+    if (it == all.front().end())
+        return std::nullopt;
+    return it->second;
+}
+
 Pasteboard& pasteboard()
 {
     if (Pasteboard* board = installed())

@@ -23,7 +23,7 @@ public:
     // bookkeeping types are left out.
     virtual std::vector<PasteboardItem> items() = 0;
     // The data of one type of the first item; none when absent or unreadable.
-    virtual std::optional<std::string> data(const std::string& type) = 0;
+    virtual std::optional<std::string> data(const std::string& type);
     // Replaces the content with `items` (none: an empty clipboard).
     virtual void write(const std::vector<PasteboardItem>& items) = 0;
 

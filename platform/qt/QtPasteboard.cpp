@@ -52,17 +52,6 @@ std::vector<PasteboardItem> QtPasteboard::items()
     return read_->second;
 }
 
-std::optional<std::string> QtPasteboard::data(const std::string& type)
-{
-    auto all = items();
-    if (all.empty())
-        return std::nullopt;
-    auto it = all.front().find(type);
-    if (it == all.front().end())
-        return std::nullopt;
-    return it->second;
-}
-
 void QtPasteboard::write(const std::vector<PasteboardItem>& items)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

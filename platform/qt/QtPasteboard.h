@@ -20,7 +20,6 @@ public:
 
     int64_t changeCount() override { return changes_; }
     std::vector<PasteboardItem> items() override;
-    std::optional<std::string> data(const std::string& type) override;
     void write(const std::vector<PasteboardItem>& items) override;
 
 private:

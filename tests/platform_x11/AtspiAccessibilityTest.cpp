@@ -45,6 +45,13 @@ protected:
         std::string ready = helper_->readLine();
         LEXORA_REQUIRE(ready.starts_with("ready "), "the accessible helper did not start");
         helperWindow_ = std::stoul(ready.substr(6));
+        // As a window manager does: the mapped window gets the input focus and becomes active.
+        ASSERT_TRUE(test::spinUntil([&] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display_, helperWindow_, &attributes)
+                && attributes.map_state == IsViewable;
+        }));
+        XSetInputFocus(display_, helperWindow_, RevertToParent, CurrentTime);
         setActiveWindow(display_, helperWindow_);
         ASSERT_TRUE(test::spinUntil([&] {
             auto front = window_->frontApplication();
@@ -67,10 +74,12 @@ protected:
         helper_->send(command);
         EXPECT_EQ(helper_->readLine(), "focused");
         std::shared_ptr<platform::AccessibleElement> element;
-        bool found = test::spinUntil([&] {
-            element = accessibility_->focusedElement(250ms);
-            return element && element->role() == role;
-        });
+        bool found = test::spinUntil(
+            [&] {
+                element = accessibility_->focusedElement(250ms);
+                return element && element->role() == role;
+            },
+            30);
         return found ? element : nullptr;
     }
 

@@ -7,6 +7,7 @@
 #include "tests/support/Requirement.h"
 
 using platform::Pasteboard;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -29,7 +30,6 @@ public:
         return count;
     }
     std::vector<platform::PasteboardItem> items() override { return inner_.items(); }
-    std::optional<std::string> data(const std::string& type) override { return inner_.data(type); }
     void write(const std::vector<platform::PasteboardItem>& items) override { inner_.write(items); }
 
     std::function<void()> onFirstChange;
@@ -51,6 +51,13 @@ TEST(ClipboardRestore, AnotherProgramsWriteDuringTheCopyIsKept)
     LEXORA_REQUIRE(front.readLine().starts_with("ready ") && other.readLine().starts_with("ready "),
         "the helpers did not start");
     platform::QtPasteboard real;
+    // A first copy by each program, seen here, also brings this process's X clock up to theirs.
+    for (auto* program : {&front, &other}) {
+        int64_t before = real.changeCount();
+        program->send("copy warm-up");
+        ASSERT_EQ(program->readLine(), "copied");
+        ASSERT_TRUE(test::spinUntil([&] { return real.changeCount() != before; }));
+    }
     real.write({{{Pasteboard::kTextType, "user's text"}}});
     WatchedPasteboard board(real);
     platform::installPasteboard(&board);
@@ -58,7 +65,8 @@ TEST(ClipboardRestore, AnotherProgramsWriteDuringTheCopyIsKept)
     lexora::Clipboard::installKeyPoster({[&](uint16_t, uint64_t) { front.send("copy selected"); }, {}});
 
     std::optional<std::optional<lexora::Clipboard::Copied>> result;
-    lexora::Clipboard::copySelection(lexora::Clipboard::kCopyTimeout, [&](auto copied) { result = copied; });
+    // A generous time-out: a loaded machine must not turn this into a copy that never came.
+    lexora::Clipboard::copySelection(5s, [&](auto copied) { result = copied; });
     ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
     EXPECT_EQ(front.readLine(), "copied");
     EXPECT_EQ(other.readLine(), "copied");

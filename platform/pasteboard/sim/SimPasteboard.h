@@ -9,15 +9,6 @@ class SimPasteboard final : public Pasteboard {
 public:
     int64_t changeCount() override { return changes_; }
     std::vector<PasteboardItem> items() override { return items_; }
-    std::optional<std::string> data(const std::string& type) override
-    {
-        if (items_.empty())
-            return std::nullopt;
-        auto it = items_.front().find(type);
-        if (it == items_.front().end())
-            return std::nullopt;
-        return it->second;
-    }
     void write(const std::vector<PasteboardItem>& items) override
     {
         items_ = items;
