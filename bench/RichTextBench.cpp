@@ -1,4 +1,6 @@
+#include "app/textio/HtmlReader.h"
 #include "app/textio/RichTextDocuments.h"
+#include "core/richtext/RichText.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -6,8 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-// Markdown of about 100 KB of clipboard HTML: paragraphs with inline styles, headings and lists.
-static void RichDataMarkdownFrom100KBOfHtml(benchmark::State& state)
+namespace {
+
+// About 100 KB of clipboard HTML: paragraphs with inline styles, headings and lists.
+std::string hundredKilobytesOfHtml()
 {
     std::string html = "<html><body>";
     for (int i = 0; html.size() < 100 * 1024; ++i) {
@@ -20,11 +24,27 @@ static void RichDataMarkdownFrom100KBOfHtml(benchmark::State& state)
               "<s>item</s><ul><li>nested</li></ul></li></ul><ol><li>one</li></ol>";
     }
     html += "</body></html>";
-    lexora::RichData data{html, std::nullopt, std::nullopt};
+    return html;
+}
+
+} // namespace
+
+static void RichDataMarkdownFrom100KBOfHtml(benchmark::State& state)
+{
+    lexora::RichData data{hundredKilobytesOfHtml(), std::nullopt, std::nullopt};
     for (auto _ : state)
         benchmark::DoNotOptimize(lexora::markdown(data));
 }
 BENCHMARK(RichDataMarkdownFrom100KBOfHtml)->Unit(benchmark::kMillisecond);
+
+// The same without the HTML import: the share of the Markdown algorithm itself.
+static void MarkdownOfTheImportedText(benchmark::State& state)
+{
+    auto text = lexora::attributedTextFromHtml(hundredKilobytesOfHtml());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lexora::RichText::markdown(*text));
+}
+BENCHMARK(MarkdownOfTheImportedText)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
