@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "AppInfo.h"
+#include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ void quitOnTerminationSignals(QApplication& app)
         [[maybe_unused]] ssize_t read = ::read(signalPipe[0], &byte, 1);
         QApplication::quit();
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -52,8 +53,11 @@ int runApplication(int argc, char** argv)
     base::QtMainLoop loop;
     base::installMainLoop(&loop);
     quitOnTerminationSignals(app);
-
-    int code = QApplication::exec();
+    int code = 0;
+    {
+        TextBackends backends;
+        code = QApplication::exec();
+    }
     base::installMainLoop(nullptr);
     return code;
 }

@@ -1,5 +1,7 @@
 #include "platform/permissions/PrivacyAccess.h"
 
+#include <cstdlib>
+
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
@@ -23,6 +25,8 @@ TEST(LinuxPrivacyAccess, ReportsWhatTheXServerOffers)
 
 TEST(LinuxPrivacyAccess, RequestAnswersTheStateAndThereIsNoSettingsPane)
 {
+    // Asking for accessibility turns it on for the session: keep the developer's session out of it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session-bus", 1);
     platform::LinuxPrivacyAccess access(nullptr);
     for (Privacy privacy : {Privacy::accessibility, Privacy::postEvents, Privacy::inputMonitoring,
              Privacy::microphone, Privacy::screenRecording, Privacy::speechRecognition}) {

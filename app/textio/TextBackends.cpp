@@ -1,0 +1,30 @@
+#include "app/textio/TextBackends.h"
+
+#include "platform/accessibility/AtspiAccessibility.h"
+#include "platform/qt/QtPasteboard.h"
+#include "platform/windows/X11ActiveWindow.h"
+
+#include <QGuiApplication>
+
+namespace lexora {
+
+TextBackends::TextBackends()
+    : pasteboard_(std::make_unique<platform::QtPasteboard>())
+{
+    platform::installPasteboard(pasteboard_.get());
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return;
+    activeWindow_ = std::make_unique<platform::X11ActiveWindow>();
+    platform::installActiveWindow(activeWindow_.get());
+    accessibility_ = std::make_unique<platform::AtspiAccessibility>(*activeWindow_);
+    platform::installAccessibility(accessibility_.get());
+}
+
+TextBackends::~TextBackends()
+{
+    platform::installAccessibility(nullptr);
+    platform::installActiveWindow(nullptr);
+    platform::installPasteboard(nullptr);
+}
+
+} // namespace lexora

@@ -1,0 +1,86 @@
+#include "app/textio/ContextCapture.h"
+#include "base/qt/QtMainLoop.h"
+#include "platform/accessibility/AtspiAccessibility.h"
+#include "platform/permissions/PrivacyAccess.h"
+#include "platform/windows/X11ActiveWindow.h"
+#include "tests/platform_x11/X11TestEnvironment.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+
+namespace {
+std::unique_ptr<test::ChildProcess> helper;
+}
+
+// The panel's capture of a selection in a Qt application over AT-SPI, on a private X server and bus.
+static void CaptureFromAQtApplication(benchmark::State& state)
+{
+    if (!helper) {
+        state.SkipWithError("the helper application did not start");
+        return;
+    }
+    for (auto _ : state) {
+        std::optional<lexora::CapturedContext> context;
+        lexora::ContextCapture::capture(false, [&](lexora::CapturedContext captured) { context = captured; });
+        if (!context || context->text != "world")
+            state.SkipWithError("the capture did not read the selection");
+    }
+}
+BENCHMARK(CaptureFromAQtApplication)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    auto& environment = test::x11TestEnvironment();
+    if (environment.displayName().empty() || environment.busAddress().empty()) {
+        std::fprintf(stderr, "Xvfb or dbus-daemon is not available\n");
+        return 1;
+    }
+    setenv("DISPLAY", environment.displayName().c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", environment.busAddress().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication app(argc, argv);
+    base::QtMainLoop loop;
+    base::installMainLoop(&loop);
+    platform::privacyAccess().request(platform::Privacy::accessibility, [](bool) {});
+
+    platform::X11ActiveWindow window;
+    platform::installActiveWindow(&window);
+    platform::AtspiAccessibility accessibility(window);
+    platform::installAccessibility(&accessibility);
+    helper = std::make_unique<test::ChildProcess>(
+        "./accessible_helper", std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
+    std::string ready = helper->readLine();
+    if (ready.starts_with("ready ")) {
+        Display* display = XOpenDisplay(nullptr);
+        unsigned long id = std::stoul(ready.substr(6));
+        XChangeProperty(display, DefaultRootWindow(display),
+            XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&id), 1);
+        XCloseDisplay(display);
+        helper->send("focus line 6 11");
+        helper->readLine();
+        bool seen = test::spinUntil([&] {
+            auto element = accessibility.focusedElement(250ms);
+            return element && element->selectedRange() == platform::TextRange{6, 5};
+        });
+        if (!seen)
+            helper.reset();
+    } else {
+        helper.reset();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    helper.reset();
+    platform::installAccessibility(nullptr);
+    platform::installActiveWindow(nullptr);
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/pasteboard/Pasteboard.h"
+
+namespace platform::sim {
+
+// An in-memory clipboard with a change counter.
+class SimPasteboard final : public Pasteboard {
+public:
+    int64_t changeCount() override { return changes_; }
+    std::vector<PasteboardItem> items() override { return items_; }
+    void write(const std::vector<PasteboardItem>& items) override
+    {
+        items_ = items;
+        ++changes_;
+        ++writes;
+    }
+
+    // Another program's write.
+    void writeText(const std::string& text) { write({{{kTextType, text}}}); }
+
+    int writes = 0;
+
+private:
+    std::vector<PasteboardItem> items_;
+    int64_t changes_ = 0;
+};
+
+} // namespace platform::sim
