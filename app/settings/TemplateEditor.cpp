@@ -3,7 +3,7 @@
 #include "app/settings/TemplateHighlighter.h"
 
 #include <QFontDatabase>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,6 +18,7 @@ namespace {
 constexpr auto kDefaultInfo = "Нажми на переменную — она вставится туда, где стоит курсор.";
 constexpr qreal kTokenBackgroundAlpha = 0.15;
 constexpr qreal kChipBackgroundAlpha = 0.12;
+constexpr int kChipsPerRow = 4;
 
 // The characters with which the document ends a block. CR LF is one break.
 bool isBlockBreak(QChar c)
@@ -103,17 +104,20 @@ TemplateEditor::TemplateEditor(std::vector<PromptVariable> variables, bool monos
         tokens << QString::fromStdString(token(variable));
     highlighter_ = new TemplateHighlighter(view_->document(), tokens, tokenFormat);
 
+    // Rows of a few chips, so that all eight fit the action editor's width.
     auto* chips = new QWidget;
     chips->setObjectName("templateChips");
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(6);
+    auto* chipRows = new QGridLayout(chips);
+    chipRows->setContentsMargins(0, 0, 0, 0);
+    chipRows->setSpacing(6);
+    chipRows->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    int index = 0;
     for (PromptVariable variable : variables) {
         QToolButton* button = chip(variable, accent);
         connect(button, &QToolButton::clicked, this, [this, variable] { insertVariable(variable); });
-        chipRow->addWidget(button);
+        chipRows->addWidget(button, index / kChipsPerRow, index % kChipsPerRow);
+        ++index;
     }
-    chipRow->addStretch(1);
     layout->addWidget(chips);
 
     auto* infoLine = new QLabel(info.value_or(QString::fromUtf8(kDefaultInfo)));
