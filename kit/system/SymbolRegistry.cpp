@@ -1,14 +1,19 @@
 #include "kit/system/SymbolRegistry.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <array>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace orvane::SymbolRegistry {
 namespace {
 
-// Symbol name → bootstrap-icons file name (without ".svg").
+// Symbol name → bootstrap-icons file name (without ".svg"); "@" marks one of our own files.
 constexpr auto kSymbols = std::to_array<std::pair<std::string_view, std::string_view>>({
     {"character.cursor.ibeam", "cursor-text"},
     {"checkmark", "check-lg"},
@@ -30,7 +35,101 @@ constexpr auto kSymbols = std::to_array<std::pair<std::string_view, std::string_
     {"xmark", "x-lg"},
     {"xmark.circle", "x-circle"},
     {"xmark.circle.fill", "x-circle-fill"},
+    // The icons an action can wear.
+    {"sparkles", "stars"},
+    {"wand.and.stars", "magic"},
+    {"brain", "robot"},
+    {"brain.head.profile", "person-bounding-box"},
+    {"lightbulb", "lightbulb"},
+    {"bolt", "lightning-charge"},
+    {"star", "star"},
+    {"atom", "@atom"},
+    {"cpu", "cpu"},
+    {"globe", "globe"},
+    {"globe.europe.africa", "globe-europe-africa"},
+    {"translate", "translate"},
+    {"character.book.closed", "journal-text"},
+    {"character.bubble", "chat-text"},
+    {"textformat.abc", "fonts"},
+    {"a.magnify", "zoom-in"},
+    {"book", "book"},
+    {"graduationcap", "mortarboard"},
+    {"pencil", "pencil"},
+    {"pencil.line", "pen"},
+    {"square.and.pencil", "pencil-square"},
+    {"checkmark.seal", "patch-check"},
+    {"text.badge.checkmark", "spellcheck"},
+    {"textformat", "type"},
+    {"bold.italic.underline", "type-bold"},
+    {"text.alignleft", "text-left"},
+    {"text.quote", "blockquote-left"},
+    {"list.bullet", "list-ul"},
+    {"list.number", "list-ol"},
+    {"arrow.down.right.and.arrow.up.left", "arrows-angle-contract"},
+    {"arrow.up.left.and.arrow.down.right", "arrows-angle-expand"},
+    {"scissors", "scissors"},
+    {"eraser", "eraser"},
+    {"highlighter", "brush"},
+    {"doc.text", "file-text"},
+    {"bubble.left", "chat-left"},
+    {"bubble.left.and.bubble.right", "chat-dots"},
+    {"quote.bubble", "chat-quote"},
+    {"questionmark.bubble", "question-circle"},
+    {"envelope", "envelope"},
+    {"paperplane", "send"},
+    {"face.smiling", "emoji-smile"},
+    {"hand.wave", "hand-index-thumb"},
+    {"hand.thumbsup", "hand-thumbs-up"},
+    {"heart", "heart"},
+    {"briefcase", "briefcase"},
+    {"person", "person"},
+    {"person.2", "people"},
+    {"megaphone", "megaphone"},
+    {"doc.on.doc", "files"},
+    {"calendar", "calendar"},
+    {"clock", "clock"},
+    {"number", "hash"},
+    {"function", "calculator"},
+    {"chart.bar", "bar-chart"},
+    {"tablecells", "table"},
+    {"curlybraces", "braces"},
+    {"chevron.left.forwardslash.chevron.right", "code-slash"},
+    {"terminal", "terminal"},
+    {"link", "link"},
+    {"tag", "tag"},
+    {"folder", "folder"},
+    {"tray", "inbox"},
+    {"cart", "cart"},
+    {"dollarsign.circle", "currency-dollar"},
+    {"eurosign.circle", "currency-euro"},
+    {"rublesign.circle", "@rublesign-circle"},
+    {"flag", "flag"},
+    {"bookmark", "bookmark"},
+    {"pin", "pin"},
+    {"bell", "bell"},
+    {"gearshape", "gear"},
+    {"house", "house"},
+    {"airplane", "airplane"},
+    {"car", "car-front"},
+    {"fork.knife", "@fork-knife"},
+    {"cup.and.saucer", "cup-hot"},
+    {"leaf", "tree"},
+    {"flame", "fire"},
+    {"sun.max", "sun"},
+    {"moon", "moon"},
+    {"music.note", "music-note"},
+    {"camera", "camera"},
+    {"photo", "image"},
+    {"gift", "gift"},
 });
+
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+constexpr std::string_view kOwnPrefix = "@";
+constexpr std::string_view kOwnFolder = ":/orvane/symbols/";
 
 std::optional<std::string_view> fileName(std::string_view name)
 {
@@ -38,6 +137,33 @@ std::optional<std::string_view> fileName(std::string_view name)
         if (symbol == name)
             return file;
     return std::nullopt;
+}
+
+// A bare bootstrap-icons file name: never a path, never a dotted symbol name.
+bool isIconFileName(std::string_view name)
+{
+    return !name.empty() && std::ranges::all_of(name, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}
+
+std::optional<QString> resolve(std::string_view name)
+{
+    std::string_view file = fileName(name).value_or(isIconFileName(name) ? name : std::string_view());
+    if (file.empty())
+        return std::nullopt;
+    if (file.starts_with(kOwnPrefix)) {
+        QString path
+            = QString::fromUtf8(kOwnFolder) + QString::fromUtf8(file.substr(kOwnPrefix.size())) + ".svg";
+        return QFile::exists(path) ? std::optional(path) : std::nullopt;
+    }
+    if (iconsDirectory().empty())
+        return std::nullopt;
+    auto path = iconsDirectory() / (std::string(file) + ".svg");
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return std::nullopt;
+    return QString::fromStdString(path.string());
 }
 
 QPixmap tinted(const QImage& mask, const QColor& tint)
@@ -64,16 +190,15 @@ std::filesystem::path iconsDirectory()
     return directory;
 }
 
-std::optional<std::filesystem::path> svgFile(std::string_view name)
+std::optional<QString> svgFile(std::string_view name)
 {
-    auto file = fileName(name);
-    if (!file || iconsDirectory().empty())
-        return std::nullopt;
-    auto path = iconsDirectory() / (std::string(*file) + ".svg");
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return std::nullopt;
-    return path;
+    // Pickers test every catalog name on each keystroke: look each name up on disk once.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::optional<QString>, NameHash, std::equal_to<>> known;
+    std::lock_guard lock(mutex);
+    if (auto it = known.find(name); it != known.end())
+        return it->second;
+    return known.emplace(std::string(name), resolve(name)).first->second;
 }
 
 bool contains(std::string_view name) { return svgFile(name).has_value(); }
@@ -86,7 +211,7 @@ QPixmap pixmap(std::string_view name, int size, const QColor& tint, qreal device
     QPainter painter(&mask);
     painter.setRenderHint(QPainter::Antialiasing);
     QSvgRenderer renderer;
-    if (auto file = svgFile(name); file && renderer.load(QString::fromStdString(file->string()))) {
+    if (auto file = svgFile(name); file && renderer.load(*file)) {
         renderer.render(&painter, QRectF(0, 0, pixels, pixels));
         painter.end();
         QPixmap result = tinted(mask, tint);

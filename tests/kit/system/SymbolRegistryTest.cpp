@@ -1,6 +1,7 @@
 #include "kit/system/SymbolRegistry.h"
 #include "tests/support/Requirement.h"
 
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ TEST(SymbolRegistry, KnownSymbolsHaveTheirIconFiles)
         {"checkmark.circle", "exclamationmark.triangle", "xmark.circle", "character.cursor.ibeam"}) {
         auto file = SymbolRegistry::svgFile(name);
         ASSERT_TRUE(file) << name;
-        EXPECT_TRUE(std::filesystem::exists(*file)) << name;
+        EXPECT_TRUE(QFile::exists(*file)) << name;
     }
 }
 
@@ -32,4 +33,38 @@ TEST(SymbolRegistry, DrawsInTheTint)
     QColor centreLeft = image.pixelColor(4, 16);
     EXPECT_GT(centreLeft.alpha(), 200);
     EXPECT_EQ(centreLeft.rgb() & 0xFFFFFF, QColor(52, 199, 89).rgb() & 0xFFFFFF);
+}
+
+TEST(SymbolRegistry, IconFileNamesAreSymbolsButPathsAreNot)
+{
+    LEXORA_REQUIRE(!SymbolRegistry::iconsDirectory().empty(), "bootstrap-icons is not installed");
+    const std::pair<const char*, bool> cases[] = {
+        {"alarm", true},
+        {"cup-hot", true},
+        {"1-circle", true},
+        {"no-such-icon", false},
+        {"alarm ", false},
+        {"Alarm", false},
+        {"alarm.svg", false},
+        {"../svg/alarm", false},
+        {"/usr/share/bootstrap-icons/alarm", false},
+        {"svg/alarm", false},
+    };
+    for (const auto& [name, known] : cases)
+        EXPECT_EQ(SymbolRegistry::contains(name), known) << name;
+}
+
+TEST(SymbolRegistry, OurOwnSymbolsDraw)
+{
+    for (const char* name : {"rublesign.circle", "atom", "fork.knife"}) {
+        auto file = SymbolRegistry::svgFile(name);
+        ASSERT_TRUE(file) << name;
+        EXPECT_TRUE(file->startsWith(":/")) << name;
+        QImage image = SymbolRegistry::pixmap(name, 32, Qt::black).toImage();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += image.pixelColor(x, y).alpha() > 128;
+        EXPECT_GT(inked, 20) << name;
+    }
 }
