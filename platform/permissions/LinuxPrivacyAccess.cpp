@@ -28,31 +28,52 @@ bool hasExtension(Display* display, const char* name)
     return XQueryExtension(display, name, &opcode, &event, &error) != 0;
 }
 
-// The accessibility bus answers when the session bus knows its address and a connection to
-// that address starts.
-bool accessibilityBusAnswers()
+constexpr uint64_t kCallTimeoutUsec = 500'000;
+
+// The session bus with a short call time-out; nullptr without one.
+sd_bus* openSession()
 {
-    constexpr uint64_t kCallTimeoutUsec = 500'000;
     sd_bus* session = nullptr;
     if (sd_bus_open_user(&session) < 0)
+        return nullptr;
+    sd_bus_set_method_call_timeout(session, kCallTimeoutUsec);
+    return session;
+}
+
+// Applications expose their widgets only while org.a11y.Status.IsEnabled is true: Qt and
+// Chromium read it at start and on change.
+bool accessibilityEnabled(sd_bus* session)
+{
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int enabled = 0;
+    int read = sd_bus_get_property_trivial(
+        session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled", &error, 'b', &enabled);
+    sd_bus_error_free(&error);
+    return read >= 0 && enabled;
+}
+
+// Accessibility works when the session bus knows the accessibility bus's address, a connection
+// to that address starts, and applications are told to expose themselves.
+bool accessibilityWorks()
+{
+    sd_bus* session = openSession();
+    if (!session)
         return false;
-    sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     std::string address;
-    if (sd_bus_message_new_method_call(
-            session, &call, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")
-            >= 0
-        && sd_bus_call(session, call, kCallTimeoutUsec, &error, &reply) >= 0) {
+    if (sd_bus_call_method(
+            session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", &error, &reply, "")
+        >= 0) {
         const char* text = nullptr;
         if (sd_bus_message_read(reply, "s", &text) >= 0 && text)
             address = text;
     }
     sd_bus_error_free(&error);
     sd_bus_message_unref(reply);
-    sd_bus_message_unref(call);
+    bool enabled = !address.empty() && accessibilityEnabled(session);
     sd_bus_unref(session);
-    if (address.empty())
+    if (!enabled)
         return false;
 
     sd_bus* accessibility = nullptr;
@@ -60,6 +81,19 @@ bool accessibilityBusAnswers()
         && sd_bus_set_bus_client(accessibility, 1) >= 0 && sd_bus_start(accessibility) >= 0;
     sd_bus_unref(accessibility);
     return started;
+}
+
+// Turns accessibility on for the session, as a screen reader does.
+void enableAccessibility()
+{
+    sd_bus* session = openSession();
+    if (!session)
+        return;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_set_property(
+        session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled", &error, "b", 1);
+    sd_bus_error_free(&error);
+    sd_bus_unref(session);
 }
 
 bool audioServerRuns()
@@ -102,7 +136,7 @@ PrivacyState LinuxPrivacyAccess::state(Privacy privacy)
 {
     switch (privacy) {
     case Privacy::accessibility:
-        return stateOf(accessibilityBusAnswers());
+        return stateOf(accessibilityWorks());
     case Privacy::postEvents:
         return stateOf(hasExtension(display(), "XTEST"));
     case Privacy::inputMonitoring:
@@ -119,6 +153,8 @@ PrivacyState LinuxPrivacyAccess::state(Privacy privacy)
 
 void LinuxPrivacyAccess::request(Privacy privacy, std::function<void(bool granted)> answer)
 {
+    if (privacy == Privacy::accessibility)
+        enableAccessibility();
     answer(state(privacy) == PrivacyState::granted);
 }
 

@@ -38,9 +38,11 @@ PrivacyAccess& privacyAccess();
 void installPrivacyAccess(PrivacyAccess* access);
 
 // Linux has no privacy prompts: a facility is granted when the mechanism that the program uses
-// for it is there (accessibility: the AT-SPI bus answers; posting events: XTest; watching input:
-// XRecord or XInput; screen capture: an X display; microphone: a PulseAudio or PipeWire socket;
-// speech recognition: never). A request only reads the state again; no settings pane exists.
+// for it is there (accessibility: the AT-SPI bus answers and applications are told to expose
+// themselves; posting events: XTest; watching input: XRecord or XInput; screen capture: an X
+// display; microphone: a PulseAudio or PipeWire socket; speech recognition: never). A request
+// for accessibility turns it on for the session; the others only read the state again. No
+// settings pane exists.
 class LinuxPrivacyAccess final : public PrivacyAccess {
 public:
     // `display` is the X connection to ask (nullptr: no X server); by default the shared one.

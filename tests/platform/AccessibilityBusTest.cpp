@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
@@ -71,12 +72,16 @@ private:
 // Plays the accessibility launcher: answers org.a11y.Bus.GetAddress on the session bus.
 class AccessibilityLauncher {
 public:
-    AccessibilityLauncher(const std::string& sessionAddress, std::string answer)
+    AccessibilityLauncher(const std::string& sessionAddress, std::string answer, bool enabled)
         : answer_(std::move(answer))
+        , enabled_(enabled)
     {
         if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, sessionAddress.c_str()) < 0
             || sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0
             || sd_bus_add_object_vtable(bus_, nullptr, "/org/a11y/bus", "org.a11y.Bus", kVtable, this) < 0
+            || sd_bus_add_object_vtable(
+                   bus_, nullptr, "/org/a11y/bus", "org.a11y.Status", kStatusVtable, &enabled_)
+                < 0
             || sd_bus_request_name(bus_, "org.a11y.Bus", 0) < 0)
             return;
         ready_ = true;
@@ -111,8 +116,15 @@ private:
         SD_BUS_METHOD("GetAddress", "", "s", getAddress, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_VTABLE_END,
     };
+    static constexpr sd_bus_vtable kStatusVtable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_WRITABLE_PROPERTY("IsEnabled", "b", nullptr, nullptr, 0, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_VTABLE_END,
+    };
 
     std::string answer_;
+    // sd-bus reads and writes the property in place, as a C int.
+    int enabled_ = 0;
     sd_bus* bus_ = nullptr;
     bool ready_ = false;
     std::atomic<bool> stop_{false};
@@ -121,7 +133,7 @@ private:
 
 } // namespace
 
-TEST(AccessibilityBus, GrantedExactlyWhenTheAccessibilityBusAnswers)
+TEST(AccessibilityBus, GrantedWhenTheBusAnswersAndApplicationsExposeThemselves)
 {
     PrivateBus session;
     PrivateBus accessibility;
@@ -133,13 +145,23 @@ TEST(AccessibilityBus, GrantedExactlyWhenTheAccessibilityBusAnswers)
     // Nobody on the session bus knows the accessibility bus.
     EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
     {
-        AccessibilityLauncher launcher(session.address(), accessibility.address());
+        AccessibilityLauncher launcher(session.address(), accessibility.address(), true);
         ASSERT_TRUE(launcher.ready());
         EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
     }
     {
-        AccessibilityLauncher launcher(session.address(), "unix:path=/nonexistent/at-spi-bus");
+        AccessibilityLauncher launcher(session.address(), "unix:path=/nonexistent/at-spi-bus", true);
         ASSERT_TRUE(launcher.ready());
         EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
+    }
+    {
+        // The bus answers, but Qt and Chromium applications expose nothing until it is enabled.
+        AccessibilityLauncher launcher(session.address(), accessibility.address(), false);
+        ASSERT_TRUE(launcher.ready());
+        EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
+        std::optional<bool> answer;
+        access.request(Privacy::accessibility, [&](bool granted) { answer = granted; });
+        EXPECT_EQ(answer, true);
+        EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
     }
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/Geometry.h"
+#include "core/richtext/RichData.h"
+
+#include <optional>
+#include <string>
+
+namespace lexora {
+
+// What the user was working on when the panel opened.
+struct CapturedContext {
+    // The selected text; empty when nothing was obtained.
+    std::string text;
+    // The plain text on the clipboard.
+    std::string clipboard;
+    // The front application's name; empty when unknown.
+    std::string appName;
+    std::optional<std::string> bundleID;
+    // The selection, the caret or a small focused field, in screen coordinates.
+    std::optional<base::Rect> inputAnchor;
+    std::optional<bool> isEditable;
+    std::optional<RichData> selectionRich;
+    std::optional<RichData> clipboardRich;
+};
+
+} // namespace lexora

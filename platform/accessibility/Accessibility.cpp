@@ -1,0 +1,30 @@
+#include "platform/accessibility/Accessibility.h"
+
+namespace platform {
+namespace {
+
+class NoAccessibility final : public Accessibility {
+public:
+    std::shared_ptr<AccessibleElement> focusedElement(std::chrono::milliseconds) override { return nullptr; }
+    std::optional<AccessibleRole> focusedRole() override { return std::nullopt; }
+};
+
+Accessibility*& installed()
+{
+    static Accessibility* accessibility = nullptr;
+    return accessibility;
+}
+
+} // namespace
+
+Accessibility& accessibility()
+{
+    if (Accessibility* backend = installed())
+        return *backend;
+    static NoAccessibility none;
+    return none;
+}
+
+void installAccessibility(Accessibility* accessibility) { installed() = accessibility; }
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/accessibility/Accessibility.h"
+
+typedef struct _AtspiAccessible AtspiAccessible;
+typedef struct _AtspiEventListener AtspiEventListener;
+typedef struct _AtspiEvent AtspiEvent;
+
+namespace platform {
+
+class ActiveWindow;
+
+// Accessibility through AT-SPI 2 (libatspi). A main-thread client: libatspi keeps its time-outs
+// in globals and answers events on GLib's default context, which the Qt main loop iterates. A
+// focus tracker registered at start remembers the last focused element; it is handed out only
+// while its process owns the active window and it still has the focus.
+class AtspiAccessibility final : public Accessibility {
+public:
+    explicit AtspiAccessibility(ActiveWindow& window);
+    ~AtspiAccessibility() override;
+
+    std::shared_ptr<AccessibleElement> focusedElement(std::chrono::milliseconds timeout) override;
+    std::optional<AccessibleRole> focusedRole() override;
+
+    // Bounds of the walk through the front application when no focus event was seen.
+    static constexpr int kMaxWalkDepth = 30;
+    static constexpr int kMaxWalkNodes = 500;
+
+private:
+    static void onFocus(AtspiEvent* event, void* self);
+    AtspiAccessible* searchFocus(int32_t pid);
+    void forget();
+
+    ActiveWindow& window_;
+    AtspiEventListener* listener_ = nullptr;
+    AtspiAccessible* focused_ = nullptr;
+    int32_t focusedPid_ = 0;
+    std::optional<AccessibleRole> focusedRole_;
+};
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One clipboard item: its types (MIME types and marker names) with their data.
+using PasteboardItem = std::map<std::string, std::string>;
+
+// The system clipboard. Reads of another owner's data are bounded, so a hung owner never
+// blocks the caller for long; a type whose data does not arrive in time is left out.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    // Raised by every write, ours and other programs'.
+    virtual int64_t changeCount() = 0;
+    // Every item with every type whose data could be read; the window system's own
+    // bookkeeping types are left out.
+    virtual std::vector<PasteboardItem> items() = 0;
+    // The data of one type of the first item; none when absent or unreadable.
+    virtual std::optional<std::string> data(const std::string& type) = 0;
+    // Replaces the content with `items` (none: an empty clipboard).
+    virtual void write(const std::vector<PasteboardItem>& items) = 0;
+
+    static constexpr const char* kTextType = "text/plain;charset=utf-8";
+    static constexpr const char* kHtmlType = "text/html";
+    static constexpr const char* kRtfType = "text/rtf";
+};
+
+// The process's clipboard: the Qt one once the application installs it, or a test's.
+Pasteboard& pasteboard();
+void installPasteboard(Pasteboard* pasteboard);
+
+} // namespace platform

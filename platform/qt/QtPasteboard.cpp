@@ -1,0 +1,90 @@
+#include "platform/qt/QtPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace platform {
+namespace {
+
+bool isX11() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
+// Our own clipboard content, read without a round trip through the X server.
+std::vector<PasteboardItem> ownItems(const QMimeData* mime)
+{
+    if (!mime)
+        return {};
+    PasteboardItem item;
+    if (mime->hasText())
+        item[Pasteboard::kTextType] = mime->text().toStdString();
+    for (const QString& format : mime->formats()) {
+        if (format.startsWith(QStringLiteral("text/plain"))
+            || format == QStringLiteral("application/x-qt-image"))
+            continue;
+        QByteArray bytes = mime->data(format);
+        item[format.toStdString()] = bytes.toStdString();
+    }
+    if (item.empty())
+        return {};
+    return {item};
+}
+
+} // namespace
+
+QtPasteboard::QtPasteboard()
+{
+    connection_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] {
+        ++changes_;
+        if (writing_)
+            ++changesDuringWrite_;
+    });
+}
+
+QtPasteboard::~QtPasteboard() { QObject::disconnect(connection_); }
+
+std::vector<PasteboardItem> QtPasteboard::items()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->ownsClipboard() || !isX11())
+        return ownItems(clipboard->mimeData());
+    if (!read_ || read_->first != changes_)
+        read_ = std::make_pair(changes_, reader_.read());
+    return read_->second;
+}
+
+std::optional<std::string> QtPasteboard::data(const std::string& type)
+{
+    auto all = items();
+    if (all.empty())
+        return std::nullopt;
+    auto it = all.front().find(type);
+    if (it == all.front().end())
+        return std::nullopt;
+    return it->second;
+}
+
+void QtPasteboard::write(const std::vector<PasteboardItem>& items)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    writing_ = true;
+    changesDuringWrite_ = 0;
+    if (items.empty()) {
+        clipboard->clear();
+    } else {
+        // The X11 clipboard holds one item.
+        auto* mime = new QMimeData;
+        for (const auto& [type, bytes] : items.front()) {
+            if (type == kTextType)
+                mime->setText(QString::fromStdString(bytes));
+            else
+                mime->setData(QString::fromStdString(type), QByteArray::fromStdString(bytes));
+        }
+        clipboard->setMimeData(mime);
+    }
+    writing_ = false;
+    // Every write counts once, whether or not Qt told of it.
+    if (changesDuringWrite_ == 0)
+        ++changes_;
+}
+
+} // namespace platform

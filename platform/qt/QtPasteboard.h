@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/pasteboard/Pasteboard.h"
+#include "platform/pasteboard/X11SelectionReader.h"
+
+#include <QMetaObject>
+
+#include <optional>
+#include <utility>
+
+namespace platform {
+
+// The system clipboard through Qt: our writes and the change counter go through QClipboard;
+// another owner's data is read by a bounded selection reader of our own, since Qt's reads wait
+// seconds for a hung owner. Main thread.
+class QtPasteboard final : public Pasteboard {
+public:
+    QtPasteboard();
+    ~QtPasteboard() override;
+
+    int64_t changeCount() override { return changes_; }
+    std::vector<PasteboardItem> items() override;
+    std::optional<std::string> data(const std::string& type) override;
+    void write(const std::vector<PasteboardItem>& items) override;
+
+private:
+    int64_t changes_ = 0;
+    bool writing_ = false;
+    int64_t changesDuringWrite_ = 0;
+    X11SelectionReader reader_;
+    // Another owner's item, read once per change.
+    std::optional<std::pair<int64_t, std::vector<PasteboardItem>>> read_;
+    QMetaObject::Connection connection_;
+};
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/windows/ActiveWindow.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+// The active window of an EWMH window manager, watched on a connection and a thread of its
+// own: PropertyNotify on the root's _NET_ACTIVE_WINDOW for activations, and FocusOut/FocusIn
+// with NotifyGrab/NotifyUngrab on the active window for another client's keyboard grab.
+// Activations are told on the main thread.
+class X11ActiveWindow final : public ActiveWindow {
+public:
+    // `displayName` as XOpenDisplay takes it (empty: $DISPLAY). Without a server nothing is active.
+    explicit X11ActiveWindow(const std::string& displayName = {});
+    ~X11ActiveWindow() override;
+
+    std::optional<FrontApplication> frontApplication() override;
+    bool keyboardGrabbed() override;
+    base::Subscription onActivation(std::function<void()> fn) override;
+
+    // The name of a desktop entry, by its id or the window class in its StartupWMClass.
+    static std::optional<std::pair<std::string, std::string>> desktopEntry(
+        const std::string& id, const std::string& windowClass);
+
+private:
+    struct Active {
+        unsigned long window = 0;
+        std::optional<int32_t> pid;
+        std::string applicationId; // _GTK_APPLICATION_ID or _KDE_NET_WM_DESKTOP_FILE
+        std::string windowClass;
+    };
+
+    void run();
+    void readActive();
+
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+    std::thread thread_;
+    int stopFd_ = -1;
+
+    std::mutex mutex_;
+    std::optional<Active> active_;
+    std::atomic<bool> grabbed_{false};
+    // Shared with posted calls, which may run after this object is gone.
+    std::shared_ptr<base::Signal<>> activated_ = std::make_shared<base::Signal<>>();
+};
+
+} // namespace platform

@@ -1,0 +1,77 @@
+#include "app/textio/Clipboard.h"
+#include "platform/qt/QtPasteboard.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform_x11/X11TestEnvironment.h"
+#include "tests/support/Requirement.h"
+
+using platform::Pasteboard;
+
+namespace {
+
+// The real clipboard, with a hook on the first change the copy sees.
+class WatchedPasteboard final : public Pasteboard {
+public:
+    explicit WatchedPasteboard(Pasteboard& inner)
+        : inner_(inner)
+        , initial_(inner.changeCount())
+    {
+    }
+    int64_t changeCount() override
+    {
+        int64_t count = inner_.changeCount();
+        if (count != initial_ && onFirstChange) {
+            auto call = std::move(onFirstChange);
+            onFirstChange = nullptr;
+            call();
+        }
+        return count;
+    }
+    std::vector<platform::PasteboardItem> items() override { return inner_.items(); }
+    std::optional<std::string> data(const std::string& type) override { return inner_.data(type); }
+    void write(const std::vector<platform::PasteboardItem>& items) override { inner_.write(items); }
+
+    std::function<void()> onFirstChange;
+
+private:
+    Pasteboard& inner_;
+    int64_t initial_;
+};
+
+} // namespace
+
+// The simulated copy against real X clients: the front application copies its selection, and
+// another program writes to the clipboard as soon as the copy has seen it, while it settles.
+TEST(ClipboardRestore, AnotherProgramsWriteDuringTheCopyIsKept)
+{
+    LEXORA_REQUIRE(!test::x11TestEnvironment().displayName().empty(), "Xvfb is not available");
+    test::ChildProcess front("./accessible_helper", {"QT_QPA_PLATFORM=xcb"});
+    test::ChildProcess other("./accessible_helper", {"QT_QPA_PLATFORM=xcb"});
+    LEXORA_REQUIRE(front.readLine().starts_with("ready ") && other.readLine().starts_with("ready "),
+        "the helpers did not start");
+    platform::QtPasteboard real;
+    real.write({{{Pasteboard::kTextType, "user's text"}}});
+    WatchedPasteboard board(real);
+    platform::installPasteboard(&board);
+    board.onFirstChange = [&] { other.send("copy another program"); };
+    lexora::Clipboard::installKeyPoster({[&](uint16_t, uint64_t) { front.send("copy selected"); }, {}});
+
+    std::optional<std::optional<lexora::Clipboard::Copied>> result;
+    lexora::Clipboard::copySelection(lexora::Clipboard::kCopyTimeout, [&](auto copied) { result = copied; });
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(front.readLine(), "copied");
+    EXPECT_EQ(other.readLine(), "copied");
+
+    std::string dump;
+    test::spinUntil(
+        [&] {
+            front.send("dump");
+            dump = front.readLine();
+            return dump.find("|another program|") != std::string::npos;
+        },
+        3);
+    EXPECT_NE(dump.find("|another program|"), std::string::npos) << dump;
+    lexora::Clipboard::installKeyPoster({});
+    platform::installPasteboard(nullptr);
+}

@@ -1,0 +1,90 @@
+#include "platform/qt/QtPasteboard.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform_x11/X11TestEnvironment.h"
+#include "tests/support/Requirement.h"
+
+#include <csignal>
+
+using platform::Pasteboard;
+using namespace std::chrono_literals;
+
+namespace {
+
+class QtPasteboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LEXORA_REQUIRE(!test::x11TestEnvironment().displayName().empty(), "Xvfb is not available");
+        helper_ = std::make_unique<test::ChildProcess>(
+            "./accessible_helper", std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
+        LEXORA_REQUIRE(helper_->readLine().starts_with("ready "), "the helper did not start");
+    }
+
+    // Another program copies; waits until the clipboard tells of it.
+    void otherProgram(const std::string& command)
+    {
+        int64_t before = board_.changeCount();
+        helper_->send(command);
+        ASSERT_EQ(helper_->readLine(), "copied");
+        ASSERT_TRUE(test::spinUntil([&] { return board_.changeCount() != before; }));
+    }
+
+    platform::QtPasteboard board_;
+    std::unique_ptr<test::ChildProcess> helper_;
+};
+
+} // namespace
+
+TEST_F(QtPasteboardTest, AnotherProgramsDataIsReadWithoutBookkeepingTargets)
+{
+    otherProgram("copy-rich");
+    auto items = board_.items();
+    ASSERT_EQ(items.size(), 1u);
+    const auto& item = items.front();
+    EXPECT_EQ(item.at(Pasteboard::kTextType), "rich");
+    EXPECT_NE(item.at(Pasteboard::kHtmlType).find("<b>rich</b>"), std::string::npos);
+    EXPECT_EQ(item.at("application/x-lexora-test"), std::string("custom\0bytes", 12));
+    EXPECT_TRUE(item.count("image/png"));
+    for (const char* left : {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "UTF8_STRING", "image/bmp"})
+        EXPECT_FALSE(item.count(left)) << left;
+}
+
+TEST_F(QtPasteboardTest, ASnapshotSurvivesARoundTrip)
+{
+    otherProgram("copy-rich");
+    auto snapshot = board_.items();
+    ASSERT_FALSE(snapshot.empty());
+
+    int64_t before = board_.changeCount();
+    board_.write({{{Pasteboard::kTextType, "ours"}}});
+    EXPECT_GT(board_.changeCount(), before);
+    helper_->send("dump");
+    EXPECT_TRUE(helper_->readLine().find("|ours|") != std::string::npos);
+
+    board_.write(snapshot);
+    // The other program learns of the new content asynchronously (XFixes): ask until it has.
+    std::string dump;
+    test::spinUntil([&] {
+        helper_->send("dump");
+        dump = helper_->readLine();
+        return dump.find("application/x-lexora-test") != std::string::npos;
+    });
+    EXPECT_NE(dump.find("application/x-lexora-test"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("image/png"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("|rich|"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("<b>rich</b>"), std::string::npos) << dump;
+}
+
+TEST_F(QtPasteboardTest, AHungOwnerCostsAtMostTheDeadline)
+{
+    otherProgram("copy held text");
+    ::kill(helper_->pid(), SIGSTOP);
+    platform::X11SelectionReader reader(test::x11TestEnvironment().displayName());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(reader.read().empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    ::kill(helper_->pid(), SIGCONT);
+    EXPECT_EQ(reader.read().at(0).at(Pasteboard::kTextType), "held text");
+}
