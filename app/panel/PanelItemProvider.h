@@ -13,7 +13,7 @@ class AppModel;
 
 // Everything a provider may look at for one opening of the panel.
 struct PanelProviderContext {
-    CapturedContext capture;
+    const CapturedContext& capture;
     TextAnalysis analysis; // of the selection only
     TemplateContext templateContext;
     AppModel& app;

@@ -102,7 +102,9 @@ TextAnalysis analyze(std::string_view input)
 {
     TextAnalysis analysis;
     std::string_view text = base::trimmed(input);
-    if (text.empty() || base::graphemeCount(text) > kMaxCharacters)
+    // The byte test first: a selection may be megabytes long, and no real text of 500
+    // characters needs 64 bytes for each.
+    if (text.empty() || text.size() > kMaxCharacters * 64 || base::graphemeCount(text) > kMaxCharacters)
         return analysis;
 
     analysis.filePath = existingPath(text);
