@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "base/HttpClient.h"
 #include "base/Json.h"
+#include "base/PercentEncoding.h"
 #include "base/TransferError.h"
 #include "core/ai/LLMError.h"
 #include "core/ai/MessagesProtocol.h"
@@ -43,26 +44,6 @@ bool hasControlCharacter(std::string_view text)
             return true;
     }
     return false;
-}
-
-std::string percentEncoded(std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string result;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        // ASCII by hand: std::isalnum follows the process locale, which Qt sets from the user's.
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || c == '.' || c == '~';
-        if (unreserved) {
-            result += c;
-        } else {
-            result += '%';
-            result += kHex[byte >> 4];
-            result += kHex[byte & 0xF];
-        }
-    }
-    return result;
 }
 
 // Thrown from the line handler to end reading at "message_stop".
@@ -208,7 +189,7 @@ std::vector<RemoteModel> AnthropicProvider::listModels(std::stop_token stop) con
         http.method = "GET";
         http.url = modelsEndpoint_ + "?limit=" + kModelsPageLimit;
         if (cursor)
-            http.url += "&after_id=" + percentEncoded(*cursor);
+            http.url += "&after_id=" + base::percentEncoded(*cursor);
         http.headers = {{"x-api-key", key}, {"anthropic-version", kAPIVersion}};
         http.idleTimeout = std::min<std::chrono::milliseconds>(kRequestTimeout, session_.idleTimeout);
         http.connectTimeout = session_.connectTimeout;

@@ -1,0 +1,39 @@
+#include "app/panel/AIActionsProvider.h"
+
+#include "app/core/AppModel.h"
+#include "base/Text.h"
+#include "core/actions/PromptTemplate.h"
+
+namespace lexora {
+
+std::vector<PanelItem> AIActionsProvider::items(const PanelProviderContext& context) const
+{
+    std::vector<PanelItem> rows;
+    for (const AIAction& action : context.app.actions.enabled()) {
+        bool satisfied = PromptTemplate::isSatisfied(action.prompt, context.templateContext);
+        bool fromClipboard
+            = satisfied && PromptTemplate::usesClipboard(action.prompt, context.templateContext);
+        PanelItem row{PanelItemID::aiAction(action.id), PanelItem::Section::ai, action.title, std::nullopt,
+            action.icon, PanelItem::Kind::ai(action), std::nullopt};
+        if (fromClipboard)
+            row.subtitle
+                = "Из буфера обмена: " + std::string(base::graphemePrefix(context.capture.clipboard, 50));
+        if (!satisfied) {
+            switch (PromptTemplate::requirement(action.prompt)) {
+            case PromptTemplate::Requirement::selection:
+                row.unavailable = "Нужен выделенный текст";
+                break;
+            case PromptTemplate::Requirement::clipboard:
+                row.unavailable = "Нужен текст в буфере обмена";
+                break;
+            case PromptTemplate::Requirement::selectionOrClipboard:
+                row.unavailable = "Нужен выделенный текст или текст в буфере";
+                break;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace lexora

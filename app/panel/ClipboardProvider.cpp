@@ -1,0 +1,25 @@
+#include "app/panel/ClipboardProvider.h"
+
+#include "base/Text.h"
+
+namespace lexora {
+
+std::vector<PanelItem> ClipboardProvider::items(const PanelProviderContext& context) const
+{
+    const std::string& clipboard = context.capture.clipboard;
+    PanelItem append{PanelItemID::appendToClipboard(), PanelItem::Section::clipboard, "Дописать в буфер",
+        "Добавить выделенное к тому, что уже скопировано", "doc.on.clipboard",
+        PanelItem::Kind::appendToClipboard(), std::nullopt};
+    if (base::isBlank(context.capture.text))
+        append.unavailable = "Нужен выделенный текст";
+    PanelItem plain{PanelItemID::pastePlain(), PanelItem::Section::clipboard, "Вставить без форматирования",
+        std::nullopt, "doc.plaintext", PanelItem::Kind::pastePlain(), std::nullopt};
+    // A clipboard of spaces still has something to paste.
+    if (clipboard.empty())
+        plain.unavailable = "Буфер обмена пуст";
+    else
+        plain.subtitle = std::string(base::graphemePrefix(clipboard, 60));
+    return {std::move(append), std::move(plain)};
+}
+
+} // namespace lexora

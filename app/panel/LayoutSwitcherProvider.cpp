@@ -1,0 +1,40 @@
+#include "app/panel/LayoutSwitcherProvider.h"
+
+#include "base/Text.h"
+
+namespace lexora {
+
+namespace {
+
+LayoutSwitcherProvider::Converter& converter()
+{
+    static LayoutSwitcherProvider::Converter installed;
+    return installed;
+}
+
+} // namespace
+
+void LayoutSwitcherProvider::installConverter(Converter converter)
+{
+    lexora::converter() = std::move(converter);
+}
+
+std::vector<PanelItem> LayoutSwitcherProvider::items(const PanelProviderContext& context) const
+{
+    const std::string& selection = context.capture.text;
+    if (base::isBlank(selection) || !converter())
+        return {};
+    auto conversion = converter()(selection);
+    if (!conversion)
+        return {};
+    PanelItem row{PanelItemID::dynamic("layout"), PanelItem::Section::smart, conversion->text,
+        "Исправить раскладку", "keyboard", PanelItem::Kind::insert(conversion->text), std::nullopt};
+    if (!conversion->confident) {
+        row.section = PanelItem::Section::transform;
+        row.title = "Сменить раскладку";
+        row.subtitle = std::string(base::graphemePrefix(conversion->text, 60));
+    }
+    return {row};
+}
+
+} // namespace lexora

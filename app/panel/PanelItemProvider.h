@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/actions/TemplateContext.h"
+#include "core/context/CapturedContext.h"
+#include "core/detect/TextAnalysis.h"
+#include "core/panel/PanelItem.h"
+
+#include <vector>
+
+namespace lexora {
+
+class AppModel;
+
+// Everything a provider may look at for one opening of the panel.
+struct PanelProviderContext {
+    const CapturedContext& capture;
+    TextAnalysis analysis; // of the selection only
+    TemplateContext templateContext;
+    AppModel& app;
+};
+
+// A source of panel rows for one kind of offer. Stateless; main thread (it reads the stores).
+class PanelItemProvider {
+public:
+    virtual ~PanelItemProvider() = default;
+    virtual std::vector<PanelItem> items(const PanelProviderContext& context) const = 0;
+};
+
+} // namespace lexora

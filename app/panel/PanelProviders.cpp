@@ -1,0 +1,54 @@
+#include "app/panel/PanelProviders.h"
+
+#include "app/core/AppModel.h"
+#include "app/panel/AIActionsProvider.h"
+#include "app/panel/ClipboardProvider.h"
+#include "app/panel/LayoutSwitcherProvider.h"
+#include "app/panel/OtherItemsProvider.h"
+#include "app/panel/SmartActionsProvider.h"
+#include "app/panel/SnippetsProvider.h"
+#include "app/panel/TransformsProvider.h"
+#include "core/detect/TextDetector.h"
+#include "core/emoji/EmojiCatalog.h"
+
+#include <thread>
+
+namespace lexora::PanelProviders {
+
+const std::vector<std::unique_ptr<PanelItemProvider>>& all()
+{
+    static const auto providers = [] {
+        std::vector<std::unique_ptr<PanelItemProvider>> list;
+        list.push_back(std::make_unique<SmartActionsProvider>());
+        list.push_back(std::make_unique<LayoutSwitcherProvider>());
+        list.push_back(std::make_unique<AIActionsProvider>());
+        list.push_back(std::make_unique<TransformsProvider>());
+        list.push_back(std::make_unique<ClipboardProvider>());
+        list.push_back(std::make_unique<SnippetsProvider>());
+        list.push_back(std::make_unique<OtherItemsProvider>());
+        return list;
+    }();
+    return providers;
+}
+
+std::vector<PanelItem> items(const CapturedContext& capture, AppModel& app)
+{
+    PanelProviderContext context{capture, TextDetector::analyze(capture.text),
+        app.settings.templateContext(capture.text, capture.clipboard, capture.appName), app};
+    std::vector<PanelItem> rows;
+    for (const auto& provider : all()) {
+        auto more = provider->items(context);
+        rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    return rows;
+}
+
+void warmUp()
+{
+    std::thread([] {
+        TextDetector::analyze("https://example.org +7 495 123-45-67 2+2");
+        EmojiCatalog::warmUp();
+    }).detach();
+}
+
+} // namespace lexora::PanelProviders
