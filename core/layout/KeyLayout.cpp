@@ -10,6 +10,8 @@ namespace lexora {
 namespace {
 
 constexpr size_t kMaxListEntries = 65536;
+// The key between left Shift and Z, missing from ANSI keyboards.
+constexpr uint16_t kIsoKey = 10;
 
 KeyLayout::KeyMap mapFromList(const std::vector<std::string>& list)
 {
@@ -100,7 +102,10 @@ void KeyLayout::derive(Data& data)
         for (const auto& [code, text] : map) {
             if (!isSingleCharacter(text) || base::isWhitespace(text))
                 continue;
-            data.reverse.try_emplace(characterKey(text), KeyStroke{code, shift, false});
+            auto [it, added] = data.reverse.try_emplace(characterKey(text), KeyStroke{code, shift, false});
+            // A character also on the ISO key is typed with its other key, which every keyboard has.
+            if (!added && it->second.keyCode == kIsoKey && code != kIsoKey)
+                it->second = KeyStroke{code, shift, false};
             if (base::isLetter(text))
                 data.letters.insert(characterKey(text));
         }

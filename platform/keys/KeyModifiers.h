@@ -11,6 +11,8 @@ inline constexpr uint32_t command = 1;
 inline constexpr uint32_t option = 2;
 inline constexpr uint32_t control = 4;
 inline constexpr uint32_t shift = 8;
+// The third level of a key (right Alt on the layouts that have one); typing only.
+inline constexpr uint32_t altGraph = 16;
 } // namespace KeyModifiers
 
 } // namespace platform

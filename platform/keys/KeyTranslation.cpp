@@ -200,4 +200,25 @@ std::optional<std::string> KeyTranslation::translate(
     return text;
 }
 
+std::optional<KeyLocation> KeyTranslation::locate(const std::string& character, uint32_t preferredGroup) const
+{
+    uint32_t groups = groupCount();
+    for (uint32_t step = 0; step < groups; ++step) {
+        uint32_t group = step == 0 ? preferredGroup : (step <= preferredGroup ? step - 1 : step);
+        if (group >= groups)
+            continue;
+        for (uint32_t level = 0; level < 4; ++level)
+            for (int64_t keyCode = 0; keyCode < 128; ++keyCode) {
+                auto xKeycode = KeyCodes::xKeycode(keyCode);
+                if (!xKeycode || level >= xkb_keymap_num_levels_for_key(keymap_, *xKeycode, group))
+                    continue;
+                const xkb_keysym_t* syms = nullptr;
+                if (xkb_keymap_key_get_syms_by_level(keymap_, *xKeycode, group, level, &syms) == 1
+                    && utf8Of(syms[0]) == character)
+                    return KeyLocation{keyCode, group, level};
+            }
+    }
+    return std::nullopt;
+}
+
 } // namespace platform

@@ -14,6 +14,15 @@ struct xcb_connection_t;
 
 namespace platform {
 
+// Where a character is on the keyboard: a canonical key position, a group and a level (0 plain,
+// 1 Shift, 2 AltGr, 3 Shift and AltGr).
+struct KeyLocation {
+    int64_t keyCode = 0;
+    uint32_t group = 0;
+    uint32_t level = 0;
+    bool operator==(const KeyLocation&) const = default;
+};
+
 // Characters of keys in an XKB keymap through libxkbcommon, dead keys through the compose
 // table of the locale. One instance belongs to one thread.
 class KeyTranslation {
@@ -42,6 +51,10 @@ public:
     // no text or control characters.
     std::optional<std::string> translate(
         int64_t keyCode, bool shift, uint32_t group, uint32_t& deadState) const;
+
+    // The key that types `character`, `preferredGroup` searched first, then the others in order;
+    // lower levels and key positions first.
+    std::optional<KeyLocation> locate(const std::string& character, uint32_t preferredGroup) const;
 
 private:
     KeyTranslation(xkb_context* context, xkb_keymap* keymap, xkb_state* state);

@@ -21,8 +21,9 @@ constexpr int64_t kModifierPositions[] = {55, 54, 58, 61, 56, 60, 59, 62};
 bool isDown(const char keys[32], uint32_t keycode) { return keys[keycode / 8] & (1 << (keycode % 8)); }
 
 // The keys that hold a combination's modifiers.
-constexpr std::pair<uint32_t, int64_t> kLeftModifierKeys[] = {{KeyModifiers::command, 55},
-    {KeyModifiers::option, 58}, {KeyModifiers::shift, 56}, {KeyModifiers::control, 59}};
+constexpr std::pair<uint32_t, int64_t> kLeftModifierKeys[]
+    = {{KeyModifiers::command, 55}, {KeyModifiers::option, 58}, {KeyModifiers::shift, 56},
+        {KeyModifiers::control, 59}, {KeyModifiers::altGraph, 61}};
 
 } // namespace
 

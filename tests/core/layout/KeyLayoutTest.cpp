@@ -39,7 +39,8 @@ TEST(KeyLayout, ReverseMapPrefersPlainKeysAndLowerKeyCodes)
 {
     EXPECT_EQ(B::us().stroke("A"), (KeyStroke{0, true, false}));
     EXPECT_EQ(B::us().stroke("a"), (KeyStroke{0, false, false}));
-    EXPECT_EQ(B::russianPC().stroke("ё"), (KeyStroke{10, false, false}));
+    // ё is on the ISO key too, which ANSI keyboards lack: the key left of 1 types it.
+    EXPECT_EQ(B::russianPC().stroke("ё"), (KeyStroke{50, false, false}));
     EXPECT_EQ(B::ukrainian().stroke("\u02BC"), (KeyStroke{42, false, false}));
     EXPECT_EQ(B::ukrainian().stroke("ґ"), (KeyStroke{50, false, false}));
     for (const KeyLayout& layout : B::all()) {

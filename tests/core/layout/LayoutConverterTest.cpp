@@ -21,6 +21,9 @@ TEST(LayoutConverter, ConvertsTextThroughKeys)
         {"ghbdtn,", B::us(), B::russian(), "приветб"},
         {"€ ghb", B::us(), B::russian(), "€ при"}, // untypable characters and spaces pass through
         {"", B::us(), B::russian(), ""},
+        // ё sits on the key left of 1 and on the ISO key: the key every keyboard has wins
+        {"всё", B::russianPC(), B::us(), "dc`"},
+        {"ВСЁ", B::russianPC(), B::us(), "DC~"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(C::convert(c.text, c.from, c.to), c.result) << c.text;

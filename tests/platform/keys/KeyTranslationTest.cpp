@@ -51,3 +51,24 @@ TEST(KeyTranslation, TypingFollowsTheStateAndComposes)
     EXPECT_EQ(intl->type(40 + 8), ""); // the apostrophe key: dead acute
     EXPECT_EQ(intl->type(18 + 8), "é");
 }
+
+TEST(KeyTranslation, LocatesACharactersKeyGroupAndLevel)
+{
+    auto keymap = KeyTranslation::fromNames("us,ru", ",");
+    ASSERT_TRUE(keymap);
+    const struct {
+        const char* character;
+        uint32_t preferredGroup;
+        std::optional<KeyLocation> location;
+    } cases[] = {
+        {"a", 0, KeyLocation{0, 0, 0}},
+        {"A", 1, KeyLocation{0, 0, 1}},
+        {"ф", 0, KeyLocation{0, 1, 0}},
+        {"Ё", 0, KeyLocation{50, 1, 1}},
+        {"1", 0, KeyLocation{18, 0, 0}},
+        {"1", 1, KeyLocation{18, 1, 0}}, // the preferred group first
+        {"€", 0, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keymap->locate(c.character, c.preferredGroup), c.location) << c.character;
+}

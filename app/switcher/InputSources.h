@@ -1,0 +1,71 @@
+#pragma once
+
+#include "base/MainLoop.h"
+#include "base/Observable.h"
+#include "core/layout/KeyLayout.h"
+#include "platform/input_sources/KeyboardSources.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace lexora {
+
+// The switcher's view of the system's keyboard layouts: the enabled sources as `KeyLayout`s,
+// the current one, which layout typed a keystroke, dead keys, and selecting a source. Main thread.
+class InputSources {
+public:
+    explicit InputSources(platform::KeyboardSources& system);
+    ~InputSources();
+    InputSources(const InputSources&) = delete;
+    InputSources& operator=(const InputSources&) = delete;
+
+    // The one instance of the running switcher; nullptr until installed.
+    static InputSources* shared();
+    static void installShared(InputSources* sources);
+
+    // Observers hear of a change of the list only when its ids change.
+    const std::vector<KeyLayout>& layouts() const { return layouts_.get(); }
+    const std::optional<std::string>& currentID() const { return currentID_.get(); }
+    [[nodiscard]] base::Subscription subscribeLayouts(std::function<void(const std::vector<KeyLayout>&)> fn);
+    [[nodiscard]] base::Subscription subscribeCurrentID(
+        std::function<void(const std::optional<std::string>&)> fn);
+
+    // Called at the end of every refresh.
+    std::function<void()> onChange;
+
+    void start();
+    void stop();
+    void refresh();
+
+    std::optional<KeyLayout> layout(const std::optional<std::string>& id) const;
+    std::optional<std::string> currentSourceID() const;
+    // The id of the layout that typed `text` for `stroke`, the current one first.
+    std::optional<std::string> noteKeystroke(const KeyStroke& stroke, std::string_view text);
+    std::unordered_set<KeyStroke> allDeadKeys() const;
+    std::optional<std::string> compose(
+        const KeyStroke& dead, const KeyStroke& next, const std::optional<std::string>& layoutID) const;
+    // Makes the source current and waits, on the main loop, until the system shows it; `done`
+    // gets whether it did. A newer select ends a waiting one with false.
+    void select(const std::string& id, std::function<void(bool)> done);
+
+private:
+    std::optional<KeyLayout> makeLayout(const platform::KeyboardSource& source) const;
+    void poll(int sleeps);
+    void finishSelect(bool selected);
+
+    platform::KeyboardSources& system_;
+    base::Observable<std::vector<KeyLayout>> layouts_;
+    base::Observable<std::optional<std::string>> currentID_;
+    std::vector<base::Subscription> observers_;
+
+    std::string selecting_;
+    std::function<void(bool)> selectDone_;
+    std::unique_ptr<base::Timer> selectTimer_;
+    std::unique_ptr<base::Timer> firedTimer_;
+};
+
+} // namespace lexora

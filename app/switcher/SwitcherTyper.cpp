@@ -1,0 +1,120 @@
+#include "app/switcher/SwitcherTyper.h"
+
+#include "base/Text.h"
+#include "platform/keys/KeyModifiers.h"
+
+#include <chrono>
+
+namespace lexora {
+namespace {
+
+constexpr int64_t kBackspace = 51;
+constexpr int64_t kReturn = 36;
+constexpr int64_t kTab = 48;
+constexpr int64_t kLeftArrow = 123;
+
+uint32_t modifiersOf(uint32_t level)
+{
+    return (level & 1 ? platform::KeyModifiers::shift : 0)
+        | (level & 2 ? platform::KeyModifiers::altGraph : 0);
+}
+
+} // namespace
+
+SwitcherTyper::SwitcherTyper(platform::KeySender& sender, Services services)
+    : sender_(sender)
+    , services_(std::move(services))
+{
+}
+
+SwitcherTyper::~SwitcherTyper() { *alive_ = false; }
+
+void SwitcherTyper::press(int64_t keyCode, uint32_t modifiers)
+{
+    sender_.press(keyCode, modifiers, platform::EventMark::switcherTyping);
+}
+
+void SwitcherTyper::backspace(int times, int delayMs, std::function<void()> done)
+{
+    run(std::vector<Step>(size_t(std::max(times, 0)), Step::key(kBackspace)), delayMs, std::move(done));
+}
+
+void SwitcherTyper::selectBackward(int count, int delayMs, std::function<void()> done)
+{
+    run(std::vector<Step>(size_t(std::max(count, 0)), Step::key(kLeftArrow, platform::KeyModifiers::shift)),
+        delayMs, std::move(done));
+}
+
+void SwitcherTyper::type(const std::string& text, int delayMs, std::function<void()> done)
+{
+    const uint32_t userGroup = services_.currentGroup();
+    const bool capsLock = services_.capsLock();
+    uint32_t group = userGroup;
+    std::vector<Step> steps;
+    for (std::string_view character : base::graphemes(text)) {
+        if (character == "\r\n" || character == "\r" || character == "\n") {
+            steps.push_back(Step::key(kReturn));
+            continue;
+        }
+        if (character == "\t") {
+            steps.push_back(Step::key(kTab));
+            continue;
+        }
+        auto location = services_.locate(std::string(character), group);
+        if (!location) {
+            steps.push_back(Step::paste(character));
+            continue;
+        }
+        Step step = Step::key(location->keyCode, modifiersOf(location->level));
+        // Caps Lock turns a letter's case over; Shift turns it back.
+        if (capsLock && location->level < 2 && base::isLetter(character))
+            step.modifiers ^= platform::KeyModifiers::shift;
+        if (location->group != group)
+            step.group = group = location->group;
+        steps.push_back(step);
+    }
+    // The user's layout comes back once the text is typed.
+    if (group != userGroup)
+        steps.push_back(Step::lock(userGroup));
+    run(std::move(steps), delayMs, std::move(done));
+}
+
+void SwitcherTyper::run(std::vector<Step> steps, int delayMs, std::function<void()> done)
+{
+    steps_ = std::move(steps);
+    position_ = 0;
+    delayMs_ = delayMs;
+    done_ = std::move(done);
+    next();
+}
+
+void SwitcherTyper::next()
+{
+    while (position_ < steps_.size()) {
+        const Step step = steps_[position_++];
+        if (step.group)
+            sender_.lockGroup(*step.group);
+        if (!step.pasted.empty()) {
+            std::weak_ptr<bool> alive = alive_;
+            services_.paste(step.pasted, [this, alive] {
+                if (!alive.expired())
+                    next();
+            });
+            return;
+        }
+        if (step.keyCode < 0)
+            continue;
+        press(step.keyCode, step.modifiers);
+        if (delayMs_ >= 1) {
+            timer_ = base::mainLoop().postAfter(std::chrono::milliseconds(delayMs_), [this] {
+                firedTimer_ = std::move(timer_);
+                next();
+            });
+            return;
+        }
+    }
+    if (auto done = std::exchange(done_, nullptr))
+        done();
+}
+
+} // namespace lexora

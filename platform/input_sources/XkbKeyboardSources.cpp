@@ -1,0 +1,212 @@
+#include "platform/input_sources/XkbKeyboardSources.h"
+
+#include "platform/keys/KeyTranslation.h"
+#include "platform/x11/X11Errors.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+#include <map>
+
+namespace platform {
+namespace {
+
+std::vector<std::string> split(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            return parts;
+        start = comma + 1;
+    }
+}
+
+// The rules, model, layout, variant and options strings the keymap was made from.
+std::vector<std::string> rulesNames(Display* display)
+{
+    Atom property = XInternAtom(display, "_XKB_RULES_NAMES", True);
+    std::vector<std::string> names;
+    if (property == None)
+        return names;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False, XA_STRING, &type,
+            &format, &count, &after, &data)
+            == Success
+        && data && format == 8) {
+        size_t offset = 0;
+        while (offset < count) {
+            const char* value = reinterpret_cast<const char*>(data) + offset;
+            names.emplace_back(value, strnlen(value, count - offset));
+            offset += names.back().size() + 1;
+        }
+    }
+    if (data)
+        XFree(data);
+    return names;
+}
+
+std::vector<std::string> languagesOf(const std::string& layout)
+{
+    static const std::map<std::string, std::string> kLanguages{
+        {"us", "en"}, {"gb", "en"}, {"ru", "ru"}, {"ua", "uk"}, {"by", "be"}, {"de", "de"}, {"fr", "fr"}};
+    auto it = kLanguages.find(layout);
+    return it == kLanguages.end() ? std::vector<std::string>{} : std::vector<std::string>{it->second};
+}
+
+} // namespace
+
+std::string XkbKeyboardSources::sourceID(const std::string& layout, const std::string& variant)
+{
+    static const std::map<std::pair<std::string, std::string>, std::string> kKnown{
+        {{"us", ""}, "com.apple.keylayout.US"},
+        {{"ru", ""}, "com.apple.keylayout.RussianWin"},
+        {{"ru", "mac"}, "com.apple.keylayout.Russian"},
+        {{"ua", ""}, "com.apple.keylayout.Ukrainian-PC"},
+        {{"us", "intl"}, "com.apple.keylayout.USInternational-PC"},
+    };
+    if (auto it = kKnown.find({layout, variant}); it != kKnown.end())
+        return it->second;
+    return "org.freedesktop.xkb." + layout + (variant.empty() ? "" : "(" + variant + ")");
+}
+
+std::unique_ptr<XkbKeyboardSources> XkbKeyboardSources::open(const std::string& displayName)
+{
+    int event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion, reason = 0;
+    Display* display = XkbOpenDisplay(displayName.c_str(), &event, &error, &major, &minor, &reason);
+    if (!display)
+        return nullptr;
+    X11Errors::adopt(display);
+    std::unique_ptr<XkbKeyboardSources> sources(new XkbKeyboardSources(display));
+    sources->xkbEvent_ = event;
+    if (!sources->keys_)
+        return nullptr;
+    return sources;
+}
+
+XkbKeyboardSources::XkbKeyboardSources(Display* display)
+    : display_(display)
+{
+    XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbNamesNotifyMask,
+        XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbNamesNotifyMask);
+    XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbGroupLockMask, XkbGroupLockMask);
+    reload();
+}
+
+XkbKeyboardSources::~XkbKeyboardSources()
+{
+    keys_.reset();
+    X11Errors::release(display_);
+    XCloseDisplay(display_);
+}
+
+void XkbKeyboardSources::reload()
+{
+    keys_ = KeyTranslation::fromServer(XGetXCBConnection(display_));
+    sources_.clear();
+    if (!keys_)
+        return;
+    auto rules = rulesNames(display_);
+    auto layouts = rules.size() > 2 ? split(rules[2]) : std::vector<std::string>{};
+    auto variants = rules.size() > 3 ? split(rules[3]) : std::vector<std::string>{};
+    XkbDescPtr description = XkbGetKeyboard(display_, XkbGroupNamesMask, XkbUseCoreKbd);
+    if (description)
+        XkbGetNames(display_, XkbGroupNamesMask, description);
+    for (uint32_t group = 0; group < keys_->groupCount(); ++group) {
+        std::string layout = group < layouts.size() ? layouts[group] : std::string();
+        std::string variant = group < variants.size() ? variants[group] : std::string();
+        KeyboardSource source;
+        source.id = layout.empty() ? "org.freedesktop.xkb.group" + std::to_string(group + 1)
+                                   : sourceID(layout, variant);
+        if (description && description->names && description->names->groups[group] != None) {
+            char* name = XGetAtomName(display_, description->names->groups[group]);
+            if (name) {
+                source.name = name;
+                XFree(name);
+            }
+        }
+        if (source.name.empty())
+            source.name = source.id;
+        source.languages = languagesOf(layout);
+        sources_.push_back(std::move(source));
+    }
+    if (description)
+        XkbFreeKeyboard(description, 0, True);
+}
+
+std::vector<KeyboardSource> XkbKeyboardSources::enabled() { return sources_; }
+
+std::optional<uint32_t> XkbKeyboardSources::groupOf(const std::string& id) const
+{
+    for (uint32_t group = 0; group < sources_.size(); ++group)
+        if (sources_[group].id == id)
+            return group;
+    return std::nullopt;
+}
+
+std::optional<std::string> XkbKeyboardSources::currentSourceID()
+{
+    XkbStateRec state{};
+    if (X11Errors::isBroken(display_) || XkbGetState(display_, XkbUseCoreKbd, &state) != Success)
+        return std::nullopt;
+    if (state.group >= sources_.size())
+        return std::nullopt;
+    return sources_[state.group].id;
+}
+
+std::optional<std::string> XkbKeyboardSources::translate(
+    const std::string& id, int64_t keyCode, bool shift, uint32_t& deadState)
+{
+    auto group = groupOf(id);
+    if (!group || !keys_) {
+        deadState = 0;
+        return std::nullopt;
+    }
+    return keys_->translate(keyCode, shift, *group, deadState);
+}
+
+bool XkbKeyboardSources::requestSelect(const std::string& id)
+{
+    auto group = groupOf(id);
+    if (!group || X11Errors::isBroken(display_))
+        return false;
+    XkbLockGroup(display_, XkbUseCoreKbd, *group);
+    XFlush(display_);
+    return true;
+}
+
+int XkbKeyboardSources::fileDescriptor() const { return ConnectionNumber(display_); }
+
+void XkbKeyboardSources::dispatch()
+{
+    if (X11Errors::isBroken(display_))
+        return;
+    bool selected = false, listChanged = false;
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != xkbEvent_)
+            continue;
+        const auto& any = reinterpret_cast<const XkbAnyEvent&>(event);
+        if (any.xkb_type == XkbStateNotify)
+            selected = true;
+        else
+            listChanged = true;
+    }
+    if (listChanged) {
+        reload();
+        enabled_.emit();
+    }
+    if (selected)
+        selected_.emit();
+}
+
+} // namespace platform

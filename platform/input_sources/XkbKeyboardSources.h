@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/input_sources/KeyboardSources.h"
+
+#include <memory>
+
+struct _XDisplay;
+typedef struct _XDisplay Display;
+
+namespace platform {
+
+class KeyTranslation;
+
+// The XKB groups of the server's keymap as input sources, on a main-thread connection of its
+// own. Layout names map to the engine's layout ids where it knows them.
+class XkbKeyboardSources final : public KeyboardSources {
+public:
+    // nullptr without the display or XKB.
+    static std::unique_ptr<XkbKeyboardSources> open(const std::string& displayName);
+    ~XkbKeyboardSources() override;
+
+    std::vector<KeyboardSource> enabled() override;
+    std::optional<std::string> currentSourceID() override;
+    std::optional<std::string> translate(
+        const std::string& id, int64_t keyCode, bool shift, uint32_t& deadState) override;
+    // Locks the group; the switch shows in `currentSourceID` once the server has made it.
+    bool requestSelect(const std::string& id) override;
+
+    // The connection to watch for readability; `dispatch` then reports the server's changes.
+    int fileDescriptor() const;
+    void dispatch();
+
+    // "us" → the U.S. layout's id, "ru" + "mac" → the Russian one's …, any other
+    // "org.freedesktop.xkb.<layout>[(<variant>)]".
+    static std::string sourceID(const std::string& layout, const std::string& variant);
+
+private:
+    explicit XkbKeyboardSources(Display* display);
+    void reload();
+    std::optional<uint32_t> groupOf(const std::string& id) const;
+
+    Display* display_;
+    int xkbEvent_ = 0;
+    std::unique_ptr<KeyTranslation> keys_;
+    std::vector<KeyboardSource> sources_;
+};
+
+} // namespace platform

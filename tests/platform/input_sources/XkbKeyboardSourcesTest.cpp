@@ -1,0 +1,115 @@
+#include "platform/input_sources/XkbKeyboardSources.h"
+
+#include "tests/support/Requirement.h"
+#include "tests/support/XvfbServer.h"
+
+#include <X11/XKBlib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using platform::XkbKeyboardSources;
+
+namespace {
+
+// Loads a keymap on the private server, as the user's desktop would; the server keeps it while
+// the fixture's connection stays open.
+bool setKeymap(const test::XvfbServer& server, const std::string& layouts, const std::string& variants = {})
+{
+    std::string command = "setxkbmap -display " + server.name() + " -layout " + layouts;
+    if (!variants.empty())
+        command += " -variant " + variants;
+    return std::system(command.c_str()) == 0;
+}
+
+class XkbKeyboardSourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LEXORA_REQUIRE(server.display(), "Xvfb is not available");
+        ASSERT_TRUE(setKeymap(server, "us,ru,ua"));
+        sources = XkbKeyboardSources::open(server.name());
+        ASSERT_TRUE(sources) << "XKEYBOARD is part of every Xvfb";
+    }
+
+    test::XvfbServer server;
+    std::unique_ptr<XkbKeyboardSources> sources;
+};
+
+} // namespace
+
+TEST(XkbKeyboardSources, LayoutNamesMapToTheEnginesIDs)
+{
+    const struct {
+        const char* layout;
+        const char* variant;
+        const char* id;
+    } cases[] = {
+        {"us", "", "com.apple.keylayout.US"},
+        {"ru", "", "com.apple.keylayout.RussianWin"},
+        {"ru", "mac", "com.apple.keylayout.Russian"},
+        {"ua", "", "com.apple.keylayout.Ukrainian-PC"},
+        {"us", "intl", "com.apple.keylayout.USInternational-PC"},
+        {"de", "", "org.freedesktop.xkb.de"},
+        {"ru", "phonetic", "org.freedesktop.xkb.ru(phonetic)"},
+        {"us", "dvorak", "org.freedesktop.xkb.us(dvorak)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XkbKeyboardSources::sourceID(c.layout, c.variant), c.id)
+            << c.layout << "(" << c.variant << ")";
+}
+
+TEST_F(XkbKeyboardSourcesTest, ListsTheGroupsOfTheLiveKeymap)
+{
+    auto list = sources->enabled();
+    ASSERT_EQ(list.size(), 3u);
+    const struct {
+        const char* id;
+        const char* language;
+    } expected[] = {
+        {"com.apple.keylayout.US", "en"},
+        {"com.apple.keylayout.RussianWin", "ru"},
+        {"com.apple.keylayout.Ukrainian-PC", "uk"},
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].id, expected[i].id);
+        EXPECT_EQ(list[i].languages, std::vector<std::string>{expected[i].language});
+        EXPECT_FALSE(list[i].name.empty());
+        EXPECT_TRUE(list[i].hasLayoutData);
+    }
+    EXPECT_EQ(sources->currentSourceID(), "com.apple.keylayout.US");
+
+    uint32_t dead = 0;
+    EXPECT_EQ(sources->translate("com.apple.keylayout.RussianWin", 0, false, dead), "ф");
+    EXPECT_EQ(sources->translate("com.apple.keylayout.Ukrainian-PC", 1, true, dead), "І");
+    EXPECT_EQ(sources->translate("com.apple.keylayout.US", 50, false, dead), "`");
+    EXPECT_EQ(sources->translate("org.freedesktop.xkb.de", 0, false, dead), std::nullopt);
+}
+
+TEST_F(XkbKeyboardSourcesTest, SelectLocksTheGroupAndReportsChanges)
+{
+    int selected = 0, listed = 0;
+    auto a = sources->onSelectedChanged([&] { ++selected; });
+    auto b = sources->onEnabledChanged([&] { ++listed; });
+
+    EXPECT_TRUE(sources->requestSelect("com.apple.keylayout.RussianWin"));
+    EXPECT_FALSE(sources->requestSelect("org.freedesktop.xkb.de"));
+    EXPECT_EQ(sources->currentSourceID(), "com.apple.keylayout.RussianWin");
+
+    // Another program switches the group, then the user changes the list.
+    XkbLockGroup(server.display(), XkbUseCoreKbd, 2);
+    XSync(server.display(), False);
+    XSync(server.display(), False);
+    sources->currentSourceID(); // a round trip: the notification is queued by now
+    sources->dispatch();
+    EXPECT_GE(selected, 1);
+    EXPECT_EQ(sources->currentSourceID(), "com.apple.keylayout.Ukrainian-PC");
+
+    ASSERT_TRUE(setKeymap(server, "us,ru", ",mac"));
+    sources->currentSourceID();
+    sources->dispatch();
+    EXPECT_GE(listed, 1);
+    auto list = sources->enabled();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].id, "com.apple.keylayout.Russian");
+}
