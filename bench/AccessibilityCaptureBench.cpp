@@ -38,14 +38,8 @@ BENCHMARK(CaptureFromAQtApplication)->Unit(benchmark::kMillisecond)->MinTime(2.0
 
 int main(int argc, char** argv)
 {
-    auto& environment = test::x11TestEnvironment();
-    if (environment.displayName().empty() || environment.busAddress().empty()) {
-        std::fprintf(stderr, "Xvfb or dbus-daemon is not available\n");
+    if (!test::enterX11TestEnvironment())
         return 1;
-    }
-    setenv("DISPLAY", environment.displayName().c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", environment.busAddress().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication app(argc, argv);
     base::QtMainLoop loop;
     base::installMainLoop(&loop);

@@ -8,6 +8,8 @@
 #include "tests/support/XvfbServer.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -56,6 +58,19 @@ X11TestEnvironment& x11TestEnvironment()
 {
     static X11TestEnvironment environment;
     return environment;
+}
+
+bool enterX11TestEnvironment()
+{
+    auto& environment = x11TestEnvironment();
+    if (environment.displayName().empty() || environment.busAddress().empty()) {
+        std::fprintf(stderr, "Xvfb or dbus-daemon is not available\n");
+        return false;
+    }
+    setenv("DISPLAY", environment.displayName().c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", environment.busAddress().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
 }
 
 bool spinUntil(const std::function<bool()>& done, double seconds)

@@ -30,6 +30,10 @@ private:
 
 X11TestEnvironment& x11TestEnvironment();
 
+// Points this process's Xlib, Qt and session bus at the private ones, before Qt starts; false,
+// said on stderr, when either could not start.
+bool enterX11TestEnvironment();
+
 // Runs the Qt event loop (and GLib's, which Qt iterates) until `done` holds or `seconds` pass.
 bool spinUntil(const std::function<bool()>& done, double seconds = 10);
 
