@@ -1,4 +1,5 @@
 #include "app/textio/Clipboard.h"
+#include "bench/OffscreenBenchmarks.h"
 #include "platform/qt/QtPasteboard.h"
 
 #include <QGuiApplication>
@@ -23,12 +24,4 @@ static void SnapshotAndRestoreOfTextAndHtml(benchmark::State& state)
 }
 BENCHMARK(SnapshotAndRestoreOfTextAndHtml)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks<QGuiApplication>(argc, argv); }

@@ -3,6 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen IconCatalogBench
 
 #include "app/settings/IconCatalog.h"
+#include "bench/OffscreenBenchmarks.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -20,12 +21,4 @@ BENCHMARK(FilterCatalog)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks<QGuiApplication>(argc, argv); }

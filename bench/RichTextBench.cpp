@@ -1,5 +1,6 @@
 #include "app/textio/HtmlReader.h"
 #include "app/textio/RichTextDocuments.h"
+#include "bench/OffscreenBenchmarks.h"
 #include "core/richtext/RichText.h"
 
 #include <QGuiApplication>
@@ -46,12 +47,4 @@ static void MarkdownOfTheImportedText(benchmark::State& state)
 }
 BENCHMARK(MarkdownOfTheImportedText)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks<QGuiApplication>(argc, argv); }

@@ -4,6 +4,7 @@
 //   QT_QPA_PLATFORM=offscreen TemplateEditorBench
 
 #include "app/settings/TemplateEditor.h"
+#include "bench/OffscreenBenchmarks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -45,12 +46,4 @@ BENCHMARK(KeystrokeIn100KBPrompt)->Unit(benchmark::kMillisecond)->Repetitions(5)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks<QApplication>(argc, argv); }
