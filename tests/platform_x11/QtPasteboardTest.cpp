@@ -86,5 +86,10 @@ TEST_F(QtPasteboardTest, AHungOwnerCostsAtMostTheDeadline)
     EXPECT_TRUE(reader.read().empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     ::kill(helper_->pid(), SIGCONT);
-    EXPECT_EQ(reader.read().at(0).at(Pasteboard::kTextType), "held text");
+    // The woken owner first works through the requests it slept on; it answers again soon after.
+    auto items = reader.read();
+    for (int attempt = 0; attempt < 10 && items.empty(); ++attempt)
+        items = reader.read();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.at(0).at(Pasteboard::kTextType), "held text");
 }
