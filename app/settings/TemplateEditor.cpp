@@ -1,9 +1,9 @@
 #include "app/settings/TemplateEditor.h"
 
 #include "app/settings/TemplateHighlighter.h"
+#include "kit/settings_ui/FlowLayout.h"
 
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,7 +18,6 @@ namespace {
 constexpr auto kDefaultInfo = "Нажми на переменную — она вставится туда, где стоит курсор.";
 constexpr qreal kTokenBackgroundAlpha = 0.15;
 constexpr qreal kChipBackgroundAlpha = 0.12;
-constexpr int kChipsPerRow = 4;
 
 // The characters with which the document ends a block. CR LF is one break.
 bool isBlockBreak(QChar c)
@@ -104,19 +103,14 @@ TemplateEditor::TemplateEditor(std::vector<PromptVariable> variables, bool monos
         tokens << QString::fromStdString(token(variable));
     highlighter_ = new TemplateHighlighter(view_->document(), tokens, tokenFormat);
 
-    // Rows of a few chips, so that all eight fit the action editor's width.
+    // The chips wrap, so that all of them fit the action editor's width.
     auto* chips = new QWidget;
     chips->setObjectName("templateChips");
-    auto* chipRows = new QGridLayout(chips);
-    chipRows->setContentsMargins(0, 0, 0, 0);
-    chipRows->setSpacing(6);
-    chipRows->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    int index = 0;
+    auto* chipFlow = new orvane::FlowLayout(6, chips);
     for (PromptVariable variable : variables) {
         QToolButton* button = chip(variable, accent);
         connect(button, &QToolButton::clicked, this, [this, variable] { insertVariable(variable); });
-        chipRows->addWidget(button, index / kChipsPerRow, index % kChipsPerRow);
-        ++index;
+        chipFlow->addWidget(button);
     }
     layout->addWidget(chips);
 
