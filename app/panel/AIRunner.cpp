@@ -39,22 +39,22 @@ std::string AIRunner::htmlForm(const std::string& markdown)
     return "<meta charset=\"utf-8\">" + Markdown::html(markdown);
 }
 
-void AIRunner::run(const RunSpec& spec, const CapturedContext& context)
+void AIRunner::run(const RunOptions& options, const CapturedContext& context)
 {
-    start(spec, context, std::nullopt);
+    start(options, context, std::nullopt);
 }
 
 void AIRunner::start(
-    const RunSpec& spec, const CapturedContext& context, std::optional<Refinement> refinement)
+    const RunOptions& options, const CapturedContext& context, std::optional<Refinement> refinement)
 {
     cancelTask();
     followUp.set("");
-    lastRun_ = LastRun{spec, context, refinement};
+    lastRun_ = LastRun{options, context, refinement};
 
     TemplateContext ctx = app_.settings.templateContext(context.text, context.clipboard, context.appName);
-    bool usesClipboard = PromptTemplate::usesClipboard(spec.prompt, ctx);
+    bool usesClipboard = PromptTemplate::usesClipboard(options.prompt, ctx);
     bool markdown = false;
-    if (spec.keepFormatting && reader_) {
+    if (options.keepFormatting && reader_) {
         const std::optional<RichData>& rich = usesClipboard ? context.clipboardRich : context.selectionRich;
         if (rich) {
             if (auto text = rich->markdown(*reader_)) {
@@ -63,17 +63,17 @@ void AIRunner::start(
             }
         }
     }
-    std::string model = spec.model.value_or(app_.settings.model.get());
+    std::string model = options.model.value_or(app_.settings.model.get());
     std::string resolved = ModelCatalog::resolve(model, app_.settings.remoteModels.get());
     bool hasSelection = !base::isBlank(context.text);
 
     ResultState state;
-    state.title = spec.title;
-    state.icon = spec.icon;
+    state.title = options.title;
+    state.icon = options.icon;
     state.isRunning = true;
-    state.mode = spec.mode;
+    state.mode = options.mode;
     state.autoPaste = !refinement
-        && AutoPastePolicy::shouldPaste(spec.mode, hasSelection, usesClipboard, context.isEditable);
+        && AutoPastePolicy::shouldPaste(options.mode, hasSelection, usesClipboard, context.isEditable);
     state.canInsert = context.isEditable != false;
     state.canRetry = true;
     state.isMarkdown = refinement ? refinement->isMarkdown : markdown;
@@ -87,7 +87,7 @@ void AIRunner::start(
         state.source = context.text;
     setResult(std::move(state));
 
-    std::string user = PromptTemplate::renderPrompt(spec.prompt, ctx, spec.appendTextIfMissing);
+    std::string user = PromptTemplate::renderPrompt(options.prompt, ctx, options.appendTextIfMissing);
     std::string system = AIAction::systemPrompt;
     if (markdown)
         system += AIAction::markdownNote;
@@ -229,7 +229,7 @@ void AIRunner::retry()
     if (!lastRun_)
         return;
     LastRun last = *lastRun_;
-    start(last.spec, last.context, last.refinement);
+    start(last.options, last.context, last.refinement);
 }
 
 void AIRunner::refine()
@@ -238,14 +238,14 @@ void AIRunner::refine()
     if (!isReady() || result_->isInfo || !result_->canRetry || result_->text.empty() || instruction.empty()
         || !lastRun_)
         return;
-    RunSpec spec = lastRun_->spec;
-    spec.prompt = AIAction::refinePrompt(instruction);
-    spec.appendTextIfMissing = true;
-    spec.keepFormatting = false;
+    RunOptions options = lastRun_->options;
+    options.prompt = AIAction::refinePrompt(instruction);
+    options.appendTextIfMissing = true;
+    options.keepFormatting = false;
     CapturedContext context = lastRun_->context;
     context.text = trimmedText(result_->text);
     context.selectionRich.reset();
-    start(spec, context, Refinement{result_->source, result_->isMarkdown});
+    start(options, context, Refinement{result_->source, result_->isMarkdown});
 }
 
 void AIRunner::stop()

@@ -21,7 +21,7 @@ class RichTextReader;
 // Main thread.
 class AIRunner {
 public:
-    struct RunSpec {
+    struct RunOptions {
         std::string prompt;
         std::optional<std::string> model; // none: the model of the settings
         std::string title;
@@ -29,7 +29,7 @@ public:
         ResultMode mode = ResultMode::auto_;
         bool appendTextIfMissing = true;
         bool keepFormatting = false;
-        bool operator==(const RunSpec&) const = default;
+        bool operator==(const RunOptions&) const = default;
     };
 
     struct ResultState {
@@ -70,7 +70,7 @@ public:
     std::function<void()> close = [] {};
 
     // Callers outside the runner pass no refinement.
-    void run(const RunSpec& spec, const CapturedContext& context);
+    void run(const RunOptions& options, const CapturedContext& context);
     void show(ResultState state);
     void accept();
     void copyResult();
@@ -93,7 +93,7 @@ private:
         bool isMarkdown = false;
     };
     struct LastRun {
-        RunSpec spec;
+        RunOptions options;
         CapturedContext context;
         std::optional<Refinement> refinement;
     };
@@ -102,7 +102,8 @@ private:
         base::AsyncStream<std::string> stream;
     };
 
-    void start(const RunSpec& spec, const CapturedContext& context, std::optional<Refinement> refinement);
+    void start(
+        const RunOptions& options, const CapturedContext& context, std::optional<Refinement> refinement);
     void cancelTask();
     void setResult(std::optional<ResultState> state);
     void changed();

@@ -28,7 +28,8 @@ protected:
         notices = runner.resultChanged.subscribe([this] { ++changes; });
     }
 
-    static AIRunner::RunSpec spec(ResultMode mode = ResultMode::preview, std::string prompt = "Translate")
+    static AIRunner::RunOptions options(
+        ResultMode mode = ResultMode::preview, std::string prompt = "Translate")
     {
         return {std::move(prompt), std::nullopt, "Перевод", "globe", mode, true, false};
     }
@@ -90,7 +91,7 @@ TEST_F(AIRunnerTest, DeliversTheFinishedAnswerAsTheModeSays)
         pasted.clear();
         closed = 0;
         pasteboard.writeText("user's text");
-        runner.run(spec(c.mode), selected(c.selection, c.editable));
+        runner.run(options(c.mode), selected(c.selection, c.editable));
         answer({" ответ", "\n"});
         const std::vector<Delivery> expected
             = c.pastes ? std::vector<Delivery>{{"ответ", std::nullopt}} : std::vector<Delivery>{};
@@ -106,12 +107,12 @@ TEST_F(AIRunnerTest, DeliversTheFinishedAnswerAsTheModeSays)
 
 TEST_F(AIRunnerTest, AcceptPastesWhereTheFieldMayTakeItAndCopiesElsewhere)
 {
-    runner.run(spec(ResultMode::auto_), selected("текст", std::nullopt));
+    runner.run(options(ResultMode::auto_), selected("текст", std::nullopt));
     answer({"ответ"});
     runner.accept();
     EXPECT_EQ(pasted, (std::vector<Delivery>{{"ответ", std::nullopt}}));
 
-    runner.run(spec(ResultMode::auto_), selected("текст", false));
+    runner.run(options(ResultMode::auto_), selected("текст", false));
     answer({"ответ"});
     runner.accept();
     EXPECT_EQ(pasted.size(), 1u);
@@ -121,12 +122,12 @@ TEST_F(AIRunnerTest, AcceptPastesWhereTheFieldMayTakeItAndCopiesElsewhere)
 
 TEST_F(AIRunnerTest, APromptThatTakesTheClipboardNeverPastesAndShowsTheClipboardAsItsSource)
 {
-    runner.run(spec(ResultMode::auto_, "Explain {Буфер обмена}"), selected("выделено"));
+    runner.run(options(ResultMode::auto_, "Explain {Буфер обмена}"), selected("выделено"));
     EXPECT_FALSE(result().autoPaste);
     EXPECT_EQ(result().source, "clipboard text");
     EXPECT_NE(call().request.user.find("clipboard text"), std::string::npos);
 
-    runner.run(spec(ResultMode::auto_), selected("выделено"));
+    runner.run(options(ResultMode::auto_), selected("выделено"));
     EXPECT_EQ(result().source, "выделено");
 }
 
@@ -134,7 +135,7 @@ TEST_F(AIRunnerTest, BlankAnswersAreAnErrorAndChangeNothing)
 {
     model.history.lastResult.set(lexora::PanelHistoryStore::LastResult{"Старое", "прежний", false});
     for (ResultMode mode : {ResultMode::replace, ResultMode::copy}) {
-        runner.run(spec(mode), selected("текст"));
+        runner.run(options(mode), selected("текст"));
         answer({" ", "\n\t"});
         EXPECT_EQ(result().error, "Нейросеть вернула пустой ответ.");
         EXPECT_TRUE(pasted.empty());
@@ -146,7 +147,7 @@ TEST_F(AIRunnerTest, BlankAnswersAreAnErrorAndChangeNothing)
 
 TEST_F(AIRunnerTest, StopKeepsAPartialAnswerAndOtherwiseSaysItStopped)
 {
-    runner.run(spec(ResultMode::replace), selected("текст"));
+    runner.run(options(ResultMode::replace), selected("текст"));
     call().producer.yield("начало");
     loop.drain();
     runner.stop();
@@ -162,7 +163,7 @@ TEST_F(AIRunnerTest, StopKeepsAPartialAnswerAndOtherwiseSaysItStopped)
     EXPECT_EQ(model.history.lastResult.get(), std::nullopt);
 
     for (std::string partial : {"", " \n"}) {
-        runner.run(spec(), selected("текст"));
+        runner.run(options(), selected("текст"));
         call().producer.yield(partial);
         loop.drain();
         runner.stop();
@@ -184,7 +185,7 @@ TEST_F(AIRunnerTest, FailuresShowTheirTextAndTellAMissingKeyApart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.logKind());
-        runner.run(spec(ResultMode::replace), selected("текст"));
+        runner.run(options(ResultMode::replace), selected("текст"));
         answer({"част"}, c.error);
         EXPECT_EQ(result().error, std::string(c.error.what()));
         EXPECT_EQ(result().needsKey, c.needsKey);
@@ -199,11 +200,11 @@ TEST_F(AIRunnerTest, FailuresShowTheirTextAndTellAMissingKeyApart)
 
 TEST_F(AIRunnerTest, ASecondRunWhileTheFirstStreamsSilencesTheFirst)
 {
-    runner.run(spec(ResultMode::replace), selected("первый"));
+    runner.run(options(ResultMode::replace), selected("первый"));
     call(0).producer.yield("раз");
     loop.drain();
     runner.followUp.set("уточнение");
-    runner.run(spec(ResultMode::preview), selected("второй"));
+    runner.run(options(ResultMode::preview), selected("второй"));
     EXPECT_EQ(runner.followUp.get(), "");
     EXPECT_EQ(result().text, "");
     call(0).producer.yield("лишнее");
@@ -219,7 +220,7 @@ TEST_F(AIRunnerTest, ASecondRunWhileTheFirstStreamsSilencesTheFirst)
 
 TEST_F(AIRunnerTest, ObserversAreToldOncePerBatchOfFragments)
 {
-    runner.run(spec(), selected("текст"));
+    runner.run(options(), selected("текст"));
     changes = 0;
     for (int i = 0; i < 50; ++i)
         call().producer.yield("x");
@@ -234,7 +235,7 @@ TEST_F(AIRunnerTest, ResettingFromTheDeliveryItselfIsSafe)
         pasted.push_back({text, std::nullopt});
         runner.reset();
     };
-    runner.run(spec(ResultMode::replace), selected("текст"));
+    runner.run(options(ResultMode::replace), selected("текст"));
     answer({"ответ"});
     EXPECT_EQ(pasted.size(), 1u);
     EXPECT_EQ(runner.result(), std::nullopt);
@@ -254,7 +255,7 @@ TEST_F(AIRunnerTest, KeepFormattingSendsMarkdownOnlyWhenARichFormHasIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markdown);
         pasted.clear();
-        auto run = spec(ResultMode::replace);
+        auto run = options(ResultMode::replace);
         run.keepFormatting = true;
         auto context = selected("жирный");
         context.selectionRich = c.rich;
@@ -277,7 +278,7 @@ TEST_F(AIRunnerTest, ARefinementWorksOnTheAnswerAndNeverPastesByItself)
 {
     lexora::RichData bold;
     bold.html = "жирный";
-    auto run = spec(ResultMode::replace);
+    auto run = options(ResultMode::replace);
     run.keepFormatting = true;
     auto context = selected("жирный");
     context.selectionRich = bold;
@@ -302,7 +303,7 @@ TEST_F(AIRunnerTest, ARefinementWorksOnTheAnswerAndNeverPastesByItself)
 
 TEST_F(AIRunnerTest, RefineAndRetryActOnlyWhereTheResultAllows)
 {
-    runner.run(spec(), selected("текст"));
+    runner.run(options(), selected("текст"));
     answer({"ответ"});
     runner.followUp.set(" \n");
     runner.refine();
@@ -332,7 +333,7 @@ TEST_F(AIRunnerTest, RefineAndRetryActOnlyWhereTheResultAllows)
 
 TEST_F(AIRunnerTest, CopyingABlankAnswerKeepsTheUsersClipboard)
 {
-    runner.run(spec(), selected("текст"));
+    runner.run(options(), selected("текст"));
     call().producer.yield(" ");
     loop.drain();
     runner.stop();
@@ -343,7 +344,7 @@ TEST_F(AIRunnerTest, CopyingABlankAnswerKeepsTheUsersClipboard)
 
 TEST_F(AIRunnerTest, RunsTheModelOfTheSpecOrOfTheSettings)
 {
-    auto run = spec();
+    auto run = options();
     runner.run(run, selected("текст"));
     EXPECT_EQ(call().request.maxTokens, 16000);
     EXPECT_EQ(call().request.model.rfind("latest:", 0), std::string::npos) << "the alias is resolved";
