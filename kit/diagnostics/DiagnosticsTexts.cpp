@@ -7,18 +7,14 @@
 namespace orvane::DiagnosticsTexts {
 namespace {
 
-struct Translation {
-    std::string_view key;
-    std::string_view russian;
-};
-
 constexpr std::array kRussian = {
     Translation{"Send error reports", "Отправлять отчёты об ошибках"},
     Translation{"Help improve %@", "Помогите улучшить %@"},
-    Translation{"If something breaks, the developer gets a technical report: computer model, versions, app state, "
-                "event log. Your texts, recordings and files are never sent.",
-                "Если что-то сломается, разработчик получит технический отчёт: модель компьютера, версии, "
-                "состояние приложения, журнал событий. Ваши тексты, записи и файлы не отправляются никогда."},
+    Translation{
+        "If something breaks, the developer gets a technical report: computer model, versions, app state, "
+        "event log. Your texts, recordings and files are never sent.",
+        "Если что-то сломается, разработчик получит технический отчёт: модель компьютера, версии, "
+        "состояние приложения, журнал событий. Ваши тексты, записи и файлы не отправляются никогда."},
     Translation{"You can turn this off in Settings → %@.", "Это можно выключить в Настройках → %@."},
     Translation{"You can change this in Settings.", "Это можно изменить в Настройках."},
     Translation{"Send Reports", "Отправлять отчёты"},
@@ -27,14 +23,19 @@ constexpr std::array kRussian = {
 
 } // namespace
 
-std::string localized(std::string_view key, std::string_view language)
+std::string translated(std::span<const Translation> table, std::string_view key, std::string_view language)
 {
     if (language == "ru") {
-        for (const auto& entry : kRussian)
+        for (const auto& entry : table)
             if (entry.key == key)
                 return std::string(entry.russian);
     }
     return std::string(key);
+}
+
+std::string localized(std::string_view key, std::string_view language)
+{
+    return translated(kRussian, key, language);
 }
 
 std::string localized(std::string_view key) { return localized(key, currentLanguage()); }

@@ -1,9 +1,19 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace orvane::DiagnosticsTexts {
+
+// One row of a module's table of texts: the English key and its Russian text.
+struct Translation {
+    std::string_view key;
+    std::string_view russian;
+};
+
+// `key` in `language` from `table`; the key itself when the table has no translation.
+std::string translated(std::span<const Translation> table, std::string_view key, std::string_view language);
 
 // The module's user-visible texts: English keys, looked up in the module's table for the
 // language of the current locale; the key itself when no translation exists.

@@ -7,10 +7,7 @@
 namespace orvane::SettingsTexts {
 namespace {
 
-struct Translation {
-    std::string_view key;
-    std::string_view russian;
-};
+using DiagnosticsTexts::Translation;
 
 constexpr std::array kRussian = {
     Translation{"Search settings…", "Поиск настроек…"},
@@ -37,12 +34,7 @@ std::string language() { return DiagnosticsTexts::currentLanguage(); }
 
 std::string localized(std::string_view key, std::string_view language)
 {
-    if (language == "ru") {
-        for (const auto& entry : kRussian)
-            if (entry.key == key)
-                return std::string(entry.russian);
-    }
-    return std::string(key);
+    return DiagnosticsTexts::translated(kRussian, key, language);
 }
 
 std::string localized(std::string_view key) { return localized(key, language()); }
