@@ -3,6 +3,8 @@
 // Qt before Xlib: Xlib's macros break Qt's headers.
 #include <QApplication>
 
+#include "app/stores/SettingsStore.h"
+#include "app/stores/Storage.h"
 #include "app/textio/SnippetExpander.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
@@ -28,6 +30,8 @@ namespace {
 struct Desktop {
     Display* display = nullptr;
     std::unique_ptr<test::XvfbKeyboard> user;
+    lexora::Storage storage{lexora::AppDatabase::inMemory(), std::nullopt};
+    std::unique_ptr<lexora::SettingsStore> settings = std::make_unique<lexora::SettingsStore>(storage);
     std::unique_ptr<lexora::SnippetExpander> expander;
 };
 Desktop* desktop = nullptr;
@@ -109,8 +113,8 @@ int main(int argc, char** argv)
         helper->readLine();
         state.user = std::make_unique<test::XvfbKeyboard>(state.display);
         state.expander = std::make_unique<lexora::SnippetExpander>(
-            *sender, [&]() -> platform::InputEventSource* { return input.get(); },
-            lexora::SnippetExpander::Hooks{});
+            *sender, [&]() -> platform::InputEventSource* { return input.get(); }, *state.settings,
+            std::function<bool()>{});
         state.expander->engine().matcher.update({{"S", ";ab", "текст", true}});
         state.expander->start();
         if (state.user->isAvailable() && test::spinUntil([&] { return input->isListening(); }))

@@ -1,7 +1,9 @@
 #include "app/textio/SnippetExpander.h"
 
+#include "app/stores/SettingsStore.h"
 #include "app/textio/Clipboard.h"
 #include "app/textio/SecureInput.h"
+#include "core/actions/PromptTemplate.h"
 #include "platform/keys/KeyModifiers.h"
 #include "platform/keys/KeySender.h"
 #include "platform/windows/ActiveWindow.h"
@@ -21,14 +23,21 @@ uint32_t modifiersOf(uint64_t flags)
 
 } // namespace
 
-SnippetExpander::SnippetExpander(
-    platform::KeySender& sender, std::function<platform::InputEventSource*()> source, Hooks hooks)
+std::string renderSnippet(const Snippet& snippet, const SettingsStore& settings)
+{
+    TemplateContext context = settings.templateContext({}, Clipboard::string().value_or(""), {});
+    return PromptTemplate::render(snippet.text, context, false);
+}
+
+SnippetExpander::SnippetExpander(platform::KeySender& sender,
+    std::function<platform::InputEventSource*()> source, SettingsStore& settings,
+    std::function<bool()> ownWindowHasKeyboard)
     : engine_(sender,
         {[](const std::string& text, std::function<void()> done) {
              Clipboard::paste(text, std::nullopt, std::move(done));
          },
-            std::move(hooks.render), [] { return SecureInput::isOn(); },
-            std::move(hooks.ownWindowHasKeyboard)})
+            [&settings](const Snippet& snippet) { return renderSnippet(snippet, settings); },
+            [] { return SecureInput::isOn(); }, std::move(ownWindowHasKeyboard)})
     , tap_(engine_, std::move(source))
 {
     // The shortcut is ours: the tap never takes it for typing.

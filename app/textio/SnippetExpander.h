@@ -13,21 +13,20 @@ class KeySender;
 
 namespace lexora {
 
+class SettingsStore;
+
+// The snippet's text as it is pasted: template variables filled from the clipboard and the
+// settings, selection and application values empty, no wrapping.
+std::string renderSnippet(const Snippet& snippet, const SettingsStore& settings);
+
 // Snippet expansion on the real desktop: the engine pastes through the clipboard (transient
 // write, restore), is silent while input is secure, forgets the typed text when another
 // application comes to the front, and the clipboard's shortcuts go out through `sender`.
 // The clipboard, active window and accessibility must be installed first. Main thread.
 class SnippetExpander {
 public:
-    struct Hooks {
-        // The snippet's text with its template variables filled in; its plain text without it.
-        std::function<std::string(const Snippet&)> render;
-        // One of our own windows has the keyboard.
-        std::function<bool()> ownWindowHasKeyboard;
-    };
-
-    SnippetExpander(
-        platform::KeySender& sender, std::function<platform::InputEventSource*()> source, Hooks hooks);
+    SnippetExpander(platform::KeySender& sender, std::function<platform::InputEventSource*()> source,
+        SettingsStore& settings, std::function<bool()> ownWindowHasKeyboard);
     ~SnippetExpander();
     SnippetExpander(const SnippetExpander&) = delete;
     SnippetExpander& operator=(const SnippetExpander&) = delete;

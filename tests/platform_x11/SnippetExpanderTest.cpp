@@ -1,4 +1,7 @@
 #include "app/textio/SnippetExpander.h"
+
+#include "app/stores/SettingsStore.h"
+#include "app/stores/Storage.h"
 #include "app/textio/Clipboard.h"
 #include "app/textio/TextBackends.h"
 #include "platform/accessibility/Accessibility.h"
@@ -73,8 +76,10 @@ TEST(SnippetExpander, AKeywordTypedInAQtFieldIsReplacedByTheSnippet)
     auto input = platform::X11InputThread::start(environment.displayName(), queue);
     auto sender = platform::X11KeySender::open(environment.displayName(), queue);
     ASSERT_TRUE(input && sender);
+    lexora::Storage storage(lexora::AppDatabase::inMemory(), std::nullopt);
+    lexora::SettingsStore settings(storage);
     lexora::SnippetExpander expander(
-        *sender, [&]() -> platform::InputEventSource* { return input.get(); }, {});
+        *sender, [&]() -> platform::InputEventSource* { return input.get(); }, settings, {});
     expander.engine().matcher.update({{"S", ";ab", "текст", true}});
     expander.start();
     ASSERT_TRUE(test::spinUntil([&] { return input->isListening(); }));

@@ -1,5 +1,6 @@
 #include "app/textio/SnippetExpander.h"
 
+#include "app/stores/SettingsStore.h"
 #include "app/textio/Clipboard.h"
 #include "platform/accessibility/sim/SimAccessibility.h"
 #include "platform/events/sim/SimInputEventSource.h"
@@ -7,6 +8,7 @@
 #include "platform/keys/sim/SimKeySender.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
 #include "platform/windows/sim/SimActiveWindow.h"
+#include "tests/app/stores/StoreTesting.h"
 #include "tests/support/MainLoopFixture.h"
 
 using namespace lexora;
@@ -58,7 +60,10 @@ protected:
         = std::make_shared<platform::sim::SimAccessibleElement::State>();
     platform::sim::SimInputEventSource source;
     platform::sim::SimKeySender sender;
-    SnippetExpander expander{sender, [this]() -> platform::InputEventSource* { return &source; }, {}};
+    test::StorageFixture storage;
+    SettingsStore settings{*storage.storage};
+    SnippetExpander expander{
+        sender, [this]() -> platform::InputEventSource* { return &source; }, settings, {}};
 };
 
 } // namespace
@@ -92,6 +97,18 @@ TEST_F(SnippetExpanderTest, PastesThroughTheClipboardWithItsOwnShortcutAndRestor
         EXPECT_EQ(Clipboard::string(), "до");
         EXPECT_FALSE(expander.engine().isExpanding());
     }
+}
+
+TEST_F(SnippetExpanderTest, VariablesComeFromTheClipboardAndTheSettings)
+{
+    settings.language.set("de");
+    expander.engine().matcher.update(
+        {{"S", ";дт", "{Буфер обмена}|{Выделенный текст}|{Приложение}|{Основной язык}", true}});
+    type({";", "д", "т"});
+    loop.advance(60ms);
+    auto items = pasteboard.items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0][platform::Pasteboard::kTextType], "до|||German");
 }
 
 TEST_F(SnippetExpanderTest, SecureInputFeedsAndPostsNothing)
