@@ -1,0 +1,71 @@
+#include "app/TrayMenu.h"
+
+#include "app/core/AppModel.h"
+#include "app/core/WindowOpener.h"
+#include "kit/changelog/Changelog.h"
+#include "kit/changelog/WhatsNew.h"
+#include "kit/system/SymbolRegistry.h"
+#include "kit/updates/Updates.h"
+
+#include <QIcon>
+
+namespace lexora {
+
+namespace {
+
+QIcon trayIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(orvane::SymbolRegistry::pixmap("character.cursor.ibeam", size, Qt::white));
+    return icon;
+}
+
+} // namespace
+
+TrayMenu::TrayMenu(AppModel& model, WindowOpener& windows, Entries entries, QObject* parent)
+    : QObject(parent)
+    , model_(model)
+    , windows_(windows)
+    , entries_(std::move(entries))
+    , icon_(trayIcon())
+{
+    icon_.setToolTip("Lexora");
+    icon_.setContextMenu(&menu_);
+    connect(&menu_, &QMenu::aboutToShow, this, &TrayMenu::rebuild);
+    lastResult_ = model_.history.lastResult.subscribe([this](const auto&) { rebuild(); });
+    permissions_ = model_.permissions.subscribe([this](const auto&) { rebuild(); });
+    rebuild();
+}
+
+void TrayMenu::rebuild()
+{
+    menu_.clear();
+    auto add = [this](const QString& title, std::function<void()> action) {
+        QAction* row = menu_.addAction(title);
+        connect(row, &QAction::triggered, this, [action = std::move(action)] {
+            if (action)
+                action();
+        });
+        return row;
+    };
+    add("Панель действий", entries_.showPanel);
+    add("Эмодзи", entries_.showEmoji);
+    add("Последний результат ИИ", entries_.showLastResult)
+        ->setEnabled(model_.history.lastResult.get().has_value());
+    if (entries_.addSwitcherItems)
+        entries_.addSwitcherItems(menu_);
+    menu_.addSeparator();
+    add("Настройки…", [this] { windows_.showSettings(std::nullopt); })->setShortcut(QKeySequence("Ctrl+,"));
+    add(QString::fromStdString(orvane::WhatsNew::menuTitle()),
+        [] { orvane::WhatsNew::showHistory(orvane::Changelog::bundled()); });
+    add(QString::fromStdString(orvane::Updates::menuTitle()),
+        [] { orvane::Updates::shared().checkForUpdates(); });
+    if (!model_.permissions.allGranted())
+        add("⚠️ Выдать разрешения…",
+            [this] { windows_.showSettings(SettingsSection::permissions); });
+    menu_.addSeparator();
+    add("Выйти из Lexora", entries_.quit)->setShortcut(QKeySequence("Ctrl+Q"));
+}
+
+} // namespace lexora

@@ -1,0 +1,84 @@
+#include "app/TrayMenu.h"
+
+#include "app/core/AppModel.h"
+#include "platform/permissions/sim/SimPrivacyAccess.h"
+#include "tests/support/RecordingWindowOpener.h"
+
+#include <gtest/gtest.h>
+
+using namespace lexora;
+
+namespace {
+
+struct MenuRow {
+    std::string text;
+    bool enabled = true;
+    bool operator==(const MenuRow&) const = default;
+};
+
+std::vector<MenuRow> rows(QMenu& menu)
+{
+    std::vector<MenuRow> result;
+    for (QAction* action : menu.actions())
+        result.push_back({action->isSeparator() ? "—" : action->text().toStdString(), action->isEnabled()});
+    return result;
+}
+
+QAction* row(QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+class TrayMenuTest : public testing::Test {
+protected:
+    TrayMenuTest()
+    {
+        access.states[platform::Privacy::accessibility] = platform::PrivacyState::granted;
+        access.states[platform::Privacy::inputMonitoring] = platform::PrivacyState::denied;
+        platform::installPrivacyAccess(&access);
+    }
+    ~TrayMenuTest() override { platform::installPrivacyAccess(nullptr); }
+
+    platform::sim::SimPrivacyAccess access;
+    AppModel model{std::make_unique<Storage>(AppDatabase::inMemory(), std::nullopt)};
+    test::RecordingWindowOpener windows;
+    std::vector<std::string> calls;
+    TrayMenu tray{model, windows,
+        {[this] { calls.push_back("panel"); }, [this] { calls.push_back("emoji"); },
+            [this] { calls.push_back("last result"); },
+            [](QMenu& menu) { menu.addAction("Раскладка: вкл."); }, [this] { calls.push_back("quit"); }}};
+};
+
+} // namespace
+
+TEST_F(TrayMenuTest, RowsFollowTheLastResultAndThePermissions)
+{
+    std::vector<MenuRow> expected = {{"Панель действий"}, {"Эмодзи"}, {"Последний результат ИИ", false},
+        {"Раскладка: вкл."}, {"—"}, {"Настройки…"}, {rows(tray.menu())[6].text}, {rows(tray.menu())[7].text},
+        {"⚠️ Выдать разрешения…"}, {"—"}, {"Выйти из Lexora"}};
+    EXPECT_EQ(rows(tray.menu()), expected);
+
+    model.history.lastResult.set(PanelHistoryStore::LastResult{"Перевести", "Hello", false});
+    access.states[platform::Privacy::inputMonitoring] = platform::PrivacyState::granted;
+    model.permissions.refresh();
+    expected[2].enabled = true;
+    expected.erase(expected.begin() + 8);
+    EXPECT_EQ(rows(tray.menu()), expected);
+}
+
+TEST_F(TrayMenuTest, RowsCallTheirEntries)
+{
+    model.history.lastResult.set(PanelHistoryStore::LastResult{"Перевести", "Hello", false});
+    for (const char* text : {"Панель действий", "Эмодзи", "Последний результат ИИ", "Выйти из Lexora"})
+        row(tray.menu(), text)->trigger();
+    EXPECT_EQ(calls, (std::vector<std::string>{"panel", "emoji", "last result", "quit"}));
+
+    row(tray.menu(), "Настройки…")->trigger();
+    row(tray.menu(), "⚠️ Выдать разрешения…")->trigger();
+    EXPECT_EQ(windows.settings,
+        (std::vector<std::optional<SettingsSection>>{std::nullopt, SettingsSection::permissions}));
+}
