@@ -1,0 +1,89 @@
+#include "app/WindowManager.h"
+
+#include "app/stores/SettingsStore.h"
+#include "kit/settings_ui/SettingsWindow.h"
+#include "kit/system/AppWindows.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace lexora {
+
+WindowManager::WindowManager(SettingsStore& settings, Views views)
+    : settingsStore_(settings)
+    , views_(std::move(views))
+{
+}
+
+WindowManager::~WindowManager() { delete onboarding_.data(); }
+
+QWidget* WindowManager::settingsWindow() const { return settings_.get(); }
+
+void WindowManager::showSettings(std::optional<SettingsSection> section)
+{
+    if (section)
+        navigation_.go(*section);
+    if (!settings_) {
+        settings_ = orvane::SettingsWindow::make(
+            views_.settings(navigation_), kSettingsTitle, kSettingsSize, kSettingsMinSize, "Settings");
+        settings_->installEventFilter(this);
+    }
+    orvane::AppWindows::show(settings_.get());
+}
+
+void WindowManager::showOnboarding(bool restart)
+{
+    if (!flow_) {
+        std::optional<int64_t> stored = settingsStore_.onboardingStep.get();
+        flow_ = std::make_unique<orvane::OnboardingFlow>(
+            views_.onboardingSteps, std::nullopt, stored.value_or(0));
+    }
+    flow_->onChange = [this](int step) { settingsStore_.onboardingStep.set(step); };
+    // Stored from the first opening on, so that a later launch resumes here.
+    if (!settingsStore_.onboardingStep.get())
+        settingsStore_.onboardingStep.set(flow_->index());
+    if (restart)
+        flow_->restart();
+    if (!onboarding_) {
+        auto* window = new QWidget(nullptr, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(kOnboardingTitle);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QPointer<QWidget> guarded = window;
+        layout->addWidget(views_.onboarding(*flow_, [guarded] {
+            if (guarded)
+                guarded->close();
+        }));
+        // The onboarding keeps its size.
+        window->setFixedSize(kOnboardingSize);
+        if (QScreen* screen = window->screen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
+        window->installEventFilter(this);
+        onboarding_ = window;
+    }
+    orvane::AppWindows::show(onboarding_);
+}
+
+bool WindowManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close) {
+        if (views_.windowClosed)
+            views_.windowClosed();
+        if (watched == onboarding_)
+            onboardingClosed();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowManager::onboardingClosed()
+{
+    // The window deletes itself a moment later and its view still refers to the flow until
+    // then; the next opening builds a new window and flow resuming at the stored step.
+    std::shared_ptr<orvane::OnboardingFlow> flow = std::move(flow_);
+    QObject::connect(onboarding_, &QObject::destroyed, [flow] {});
+    onboarding_ = nullptr;
+}
+
+} // namespace lexora
