@@ -1,0 +1,73 @@
+#include "app/KeyboardInput.h"
+
+#include "app/core/AppModel.h"
+#include "app/hotkeys/HotkeyRecorder.h"
+#include "app/hotkeys/ModifierTaps.h"
+#include "app/textio/SnippetExpander.h"
+#include "platform/events/X11InputThread.h"
+#include "platform/hotkeys/X11HotkeyRegistrar.h"
+#include "platform/keys/X11KeySender.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace lexora {
+
+namespace {
+
+// Without an X server there is nobody to register a combination with.
+class NoHotkeys final : public platform::HotkeyRegistrar {
+public:
+    bool registerCombo(uint32_t, int64_t, uint32_t) override { return false; }
+    void unregisterAll() override { }
+};
+
+std::string displayName()
+{
+    const char* name = std::getenv("DISPLAY");
+    return name ? name : "";
+}
+
+} // namespace
+
+KeyboardInput::KeyboardInput(AppModel& model)
+    : model_(model)
+    , store_(*model.storage)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        std::string display = displayName();
+        input_ = platform::X11InputThread::start(display, expected_);
+        sender_ = platform::X11KeySender::open(display, expected_);
+        registrar_ = platform::X11HotkeyRegistrar::open(display);
+    }
+    if (!registrar_)
+        registrar_ = std::make_unique<NoHotkeys>();
+    center_ = std::make_unique<HotkeyCenter>(*registrar_);
+    recorder_ = std::make_unique<HotkeyRecorder>(store_, *center_, [this] { return input_ != nullptr; });
+    if (input_)
+        taps_ = std::make_unique<ModifierTaps>(*input_, *center_);
+    if (sender_) {
+        snippets_ = std::make_unique<SnippetExpander>(
+            *sender_, [this]() -> platform::InputEventSource* { return input_.get(); }, model.settings,
+            [] { return QApplication::activeWindow() != nullptr; });
+    }
+}
+
+KeyboardInput::~KeyboardInput() = default;
+
+platform::KeySender* KeyboardInput::sender() const { return sender_.get(); }
+
+platform::InputEventSource* KeyboardInput::events() const { return input_.get(); }
+
+void KeyboardInput::start(HotkeyReceivers receivers)
+{
+    Hotkeys::connect(store_, *center_, std::move(receivers));
+    if (!snippets_)
+        return;
+    auto load = [this] { snippets_->engine().matcher.update(model_.snippets.all.get()); };
+    load();
+    model_.snippets.onChange = load;
+    snippets_->start();
+}
+
+} // namespace lexora
