@@ -68,6 +68,8 @@ TEST(ClipboardRestore, AnotherProgramsWriteDuringTheCopyIsKept)
     // A generous time-out: a loaded machine must not turn this into a copy that never came.
     lexora::Clipboard::copySelection(5s, [&](auto copied) { result = copied; });
     ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->has_value()) << "the copy never saw the front application's selection";
+    EXPECT_FALSE(board.onFirstChange) << "the clipboard's change was never looked at";
     EXPECT_EQ(front.readLine(), "copied");
     EXPECT_EQ(other.readLine(), "copied");
 
