@@ -330,6 +330,8 @@ TEST_F(PanelModelTest, CurrencyRowsJoinOnlyTheOpeningTheyWereAskedFor)
     EXPECT_EQ(rows[0].id, PanelItemID::dynamic("fx.EUR"));
     EXPECT_EQ(rows[0].subtitle, "Вставить · курс rates.example");
     EXPECT_EQ(rows[0].kind.text(), "92,51 EUR");
+    panel->setQuery("eur");
+    EXPECT_EQ(visible(), (std::vector<std::string>{"= 92,51 EUR", "Спросить ИИ: eur"})) << "searched like any row";
 
     // Answers that come after a new opening, or while another screen is shown, are dropped.
     open({}, "5 EUR");
