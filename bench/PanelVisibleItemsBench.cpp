@@ -1,22 +1,10 @@
 // The panel's visible rows, rebuilt at every keystroke of a search over about 150 rows.
-#include "app/core/AppModel.h"
 #include "app/panel/PanelModel.h"
-#include "base/ManualMainLoop.h"
-#include "platform/permissions/sim/SimPrivacyAccess.h"
-#include "platform/workspace/sim/RecordingWorkspace.h"
+#include "bench/PanelBenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class NoProvider final : public lexora::LLMProvider {
-public:
-    std::string id() const override { return "none"; }
-    base::AsyncStream<std::string> stream(const lexora::LLMRequest&) const override
-    {
-        return base::AsyncStream<std::string>::make().first;
-    }
-};
 
 class PlainReader final : public lexora::RichTextReader {
 public:
@@ -24,17 +12,9 @@ public:
     std::optional<lexora::AttributedText> fromRtf(const std::string&) const override { return std::nullopt; }
 };
 
-struct Fixture {
+struct Fixture : bench::PanelDesktop {
     Fixture()
     {
-        base::installMainLoop(&loop);
-        platform::installPrivacyAccess(&privacy);
-        platform::installWorkspace(&workspace);
-        workspace.browsers = {{"firefox", "Firefox"}, {"chromium", "Chromium"}};
-        // With the built-in actions and the seeded snippets: about 150 rows.
-        for (int i = 0; model.snippets.all->size() < 110; ++i)
-            model.snippets.save({base::newUUID(), ";s" + std::to_string(i),
-                "Добрый день!\nВысылаю документы по проекту " + std::to_string(i), true});
         // A user's history: a few pins and a full recent list.
         const auto& snippets = model.snippets.all.get();
         for (size_t i = 0; i < 4; ++i)
@@ -49,11 +29,6 @@ struct Fixture {
         panel.prepareList(context);
     }
 
-    base::ManualMainLoop loop;
-    platform::sim::SimPrivacyAccess privacy;
-    platform::sim::RecordingWorkspace workspace;
-    lexora::AppModel model{std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt),
-        std::make_shared<NoProvider>()};
     lexora::PanelModel panel{model, std::make_shared<PlainReader>(),
         {[](double, const std::string&, const std::vector<std::string>&, auto) {}, "rates.example"}};
 };

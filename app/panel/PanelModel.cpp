@@ -2,6 +2,7 @@
 
 #include "app/core/AppModel.h"
 #include "app/core/WindowOpener.h"
+#include "app/panel/AIActionsProvider.h"
 #include "app/panel/PanelProviders.h"
 #include "app/textio/Clipboard.h"
 #include "base/Text.h"
@@ -116,29 +117,11 @@ void PanelModel::setQuery(std::string query)
     }
 }
 
-void PanelModel::setSelection(int64_t selection)
-{
-    if (selection == selection_)
-        return;
-    selection_ = selection;
-    touch();
-}
+void PanelModel::setSelection(int64_t selection) { assign(selection_, selection); }
 
-void PanelModel::setCommandHeld(bool held)
-{
-    if (held == commandHeld_)
-        return;
-    commandHeld_ = held;
-    touch();
-}
+void PanelModel::setCommandHeld(bool held) { assign(commandHeld_, held); }
 
-void PanelModel::setScreen(Screen screen)
-{
-    if (screen == screen_)
-        return;
-    screen_ = screen;
-    touch();
-}
+void PanelModel::setScreen(Screen screen) { assign(screen_, screen); }
 
 void PanelModel::setMenu(std::optional<ActionsMenu> menu)
 {
@@ -146,13 +129,7 @@ void PanelModel::setMenu(std::optional<ActionsMenu> menu)
     touch();
 }
 
-void PanelModel::setNotice(std::optional<std::string> notice)
-{
-    if (notice == notice_)
-        return;
-    notice_ = std::move(notice);
-    touch();
-}
+void PanelModel::setNotice(std::optional<std::string> notice) { assign(notice_, std::move(notice)); }
 
 void PanelModel::bumpFocus()
 {
@@ -519,17 +496,7 @@ void PanelModel::runDirect(const AIAction& action)
     AIRunner::ResultState state;
     state.title = action.title;
     state.icon = action.icon;
-    switch (PromptTemplate::requirement(action.prompt)) {
-    case PromptTemplate::Requirement::selection:
-        state.error = "Нужен выделенный текст";
-        break;
-    case PromptTemplate::Requirement::clipboard:
-        state.error = "Нужен текст в буфере обмена";
-        break;
-    case PromptTemplate::Requirement::selectionOrClipboard:
-        state.error = "Нужен выделенный текст или текст в буфере";
-        break;
-    }
+    state.error = AIActionsProvider::missingText(PromptTemplate::requirement(action.prompt));
     state.mode = action.mode;
     // Nothing ran, so a retry would repeat an older run with its old context.
     state.canRetry = false;

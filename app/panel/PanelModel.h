@@ -144,6 +144,14 @@ private:
     };
 
     void touch();
+    // Stores the value, telling observers only of a real change.
+    template <class T> void assign(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        touch();
+    }
     // Puts rows at the front of `allItems_`, with their search texts.
     void insertItems(std::vector<PanelItem> rows);
     void setScreen(Screen screen);
