@@ -1,47 +1,15 @@
 // The rows of one panel opening, and the visible rows at each keystroke of a search.
-#include "app/core/AppModel.h"
 #include "app/panel/PanelProviders.h"
-#include "base/ManualMainLoop.h"
+#include "bench/PanelBenchFixture.h"
 #include "core/panel/PanelSearch.h"
-#include "platform/permissions/sim/SimPrivacyAccess.h"
-#include "platform/workspace/sim/RecordingWorkspace.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-class NoProvider final : public lexora::LLMProvider {
-public:
-    std::string id() const override { return "none"; }
-    base::AsyncStream<std::string> stream(const lexora::LLMRequest&) const override
-    {
-        return base::AsyncStream<std::string>::make().first;
-    }
-};
-
-struct Fixture {
-    Fixture()
-    {
-        base::installMainLoop(&loop);
-        platform::installPrivacyAccess(&privacy);
-        platform::installWorkspace(&workspace);
-        workspace.browsers = {{"firefox", "Firefox"}, {"chromium", "Chromium"}};
-        // With the eight built-in actions and the seeded snippets: about 150 rows.
-        for (int i = 0; model.snippets.all->size() < 110; ++i)
-            model.snippets.save({base::newUUID(), ";s" + std::to_string(i),
-                "Добрый день!\nВысылаю документы по проекту " + std::to_string(i), true});
-    }
-
-    base::ManualMainLoop loop;
-    platform::sim::SimPrivacyAccess privacy;
-    platform::sim::RecordingWorkspace workspace;
-    lexora::AppModel model{std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt),
-        std::make_shared<NoProvider>()};
-};
-
-Fixture& fixture()
+bench::PanelDesktop& fixture()
 {
-    static Fixture shared;
+    static bench::PanelDesktop shared;
     return shared;
 }
 

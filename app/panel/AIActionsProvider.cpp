@@ -18,22 +18,24 @@ std::vector<PanelItem> AIActionsProvider::items(const PanelProviderContext& cont
         if (fromClipboard)
             row.subtitle
                 = "Из буфера обмена: " + std::string(base::graphemePrefix(context.capture.clipboard, 50));
-        if (!satisfied) {
-            switch (PromptTemplate::requirement(action.prompt)) {
-            case PromptTemplate::Requirement::selection:
-                row.unavailable = "Нужен выделенный текст";
-                break;
-            case PromptTemplate::Requirement::clipboard:
-                row.unavailable = "Нужен текст в буфере обмена";
-                break;
-            case PromptTemplate::Requirement::selectionOrClipboard:
-                row.unavailable = "Нужен выделенный текст или текст в буфере";
-                break;
-            }
-        }
+        if (!satisfied)
+            row.unavailable = missingText(PromptTemplate::requirement(action.prompt));
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::string AIActionsProvider::missingText(PromptTemplate::Requirement requirement)
+{
+    switch (requirement) {
+    case PromptTemplate::Requirement::selection:
+        return "Нужен выделенный текст";
+    case PromptTemplate::Requirement::clipboard:
+        return "Нужен текст в буфере обмена";
+    case PromptTemplate::Requirement::selectionOrClipboard:
+        break;
+    }
+    return "Нужен выделенный текст или текст в буфере";
 }
 
 } // namespace lexora

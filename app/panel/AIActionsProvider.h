@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/panel/PanelItemProvider.h"
+#include "core/actions/PromptTemplate.h"
 
 namespace lexora {
 
@@ -8,6 +9,8 @@ namespace lexora {
 class AIActionsProvider final : public PanelItemProvider {
 public:
     std::vector<PanelItem> items(const PanelProviderContext& context) const override;
+    // What an action lacks when its prompt's text is missing ("Нужен выделенный текст").
+    static std::string missingText(PromptTemplate::Requirement requirement);
 };
 
 } // namespace lexora
