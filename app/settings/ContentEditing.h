@@ -112,14 +112,16 @@ private:
     void showEditor()
     {
         const auto& draft = session_.draft.get();
-        if (!draft) {
+        // Another item gets a sheet of its own: the old one's hotkey field is bound to its id.
+        if (!draft || (shown_ && shown_->id != draft->id)) {
             if (Editor* closing = editor_.data()) {
                 editor_ = nullptr;
                 closing->dismiss();
                 closing->deleteLater();
             }
-            return;
         }
+        if (!draft)
+            return;
         shown_ = *draft;
         if (editor_) {
             hooks_.update(*editor_, *draft);

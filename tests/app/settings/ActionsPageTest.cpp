@@ -14,6 +14,7 @@
 #include "tests/app/stores/StoreTesting.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -397,4 +398,24 @@ TEST_F(ActionsPageTest, TheRowSwitchStoresTheRowsCopyAtOnce)
     EXPECT_EQ(page.session().draft.get()->title, "Черновик");
     ASSERT_EQ(page.rows().size(), 1u);
     EXPECT_FALSE(page.rows()[0]->enabledSwitch()->isChecked());
+}
+
+TEST_F(ActionsPageTest, EachOpenedActionGetsHotkeyFieldsOfItsOwn)
+{
+    stock({"A", "B"});
+    std::vector<std::string> fields;
+    ActionsPage recording(store, kModels, [&](const HotkeyTarget& target) -> QWidget* {
+        fields.push_back(target.key());
+        return new QLabel;
+    });
+    EXPECT_EQ(fields, (std::vector<std::string>{"action." + ids["A"], "action." + ids["B"]}))
+        << "one per row";
+    fields.clear();
+    recording.open(ids["A"]);
+    ActionEditor* first = recording.editor();
+    recording.open(ids["B"]);
+    ASSERT_TRUE(recording.editor());
+    EXPECT_NE(recording.editor(), first);
+    EXPECT_EQ(recording.editor()->action().title, "B");
+    EXPECT_EQ(fields, (std::vector<std::string>{"action." + ids["A"], "action." + ids["B"]}));
 }
