@@ -52,8 +52,9 @@ TEST(PanelWindowX11, APasteGoesBackToThePreviousWindow)
     panel.setContent(new QLineEdit);
     panel.setFrame(lexora::PanelPositioning::windowFrame(lexora::PanelPositioning::cardAt({300, 200})));
     panel.makeKeyAndOrderFront();
-    ASSERT_TRUE(test::spinUntil([&] { return panel.isKeyWindow(); }));
-    ASSERT_NE(focus.activeWindow(), desktop.sinkWindow());
+    // The window manager tells the root a moment after Qt knows.
+    ASSERT_TRUE(
+        test::spinUntil([&] { return panel.isKeyWindow() && focus.activeWindow() != desktop.sinkWindow(); }));
 
     panel.orderOut();
     back.paste("привет, мир", std::nullopt);
