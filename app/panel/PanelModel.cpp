@@ -9,6 +9,7 @@
 #include "core/actions/PromptTemplate.h"
 #include "core/detect/TextDetector.h"
 #include "core/panel/PanelSearch.h"
+#include "core/panel/SearchText.h"
 #include "core/transform/TextTransform.h"
 #include "kit/diagnostics/Log.h"
 #include "platform/workspace/Workspace.h"
@@ -80,6 +81,23 @@ void PanelModel::touch()
         dirty_ = true;
     else
         changed.emit();
+}
+
+void PanelModel::insertItems(std::vector<PanelItem> rows)
+{
+    std::vector<SearchTexts> texts;
+    texts.reserve(rows.size());
+    for (const PanelItem& row : rows) {
+        std::optional<std::string> body;
+        if (row.kind.kind() == PanelItem::Kind::Case::snippet)
+            body = SearchText::folded(row.kind.snippetValue().text);
+        texts.push_back({SearchText::folded(row.title), std::move(body)});
+    }
+    searchTexts_.insert(
+        searchTexts_.begin(), std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+    allItems_.insert(
+        allItems_.begin(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    touch();
 }
 
 void PanelModel::setQuery(std::string query)
@@ -171,8 +189,9 @@ void PanelModel::prepareList(const CapturedContext& context)
     setQuery("");
     setSelection(0);
     setScreen(Screen::list);
-    allItems_ = items_(context_, app_);
-    touch();
+    allItems_.clear();
+    searchTexts_.clear();
+    insertItems(items_(context_, app_));
     bumpFocus();
     auto quantity = TextDetector::analyze(context_.text).quantity;
     if (quantity && quantity->isMoney())
@@ -200,9 +219,7 @@ void PanelModel::loadConversions(double amount, const std::string& currency)
                     "= " + amountText, "Вставить · курс " + rates_.host, "dollarsign.arrow.circlepath",
                     PanelItem::Kind::insert(amountText), std::nullopt});
             }
-            allItems_.insert(allItems_.begin(), std::make_move_iterator(rows.begin()),
-                std::make_move_iterator(rows.end()));
-            touch();
+            insertItems(std::move(rows));
         });
 }
 
@@ -231,33 +248,31 @@ void PanelModel::backToList()
 
 std::vector<PanelItem> PanelModel::visibleItems() const
 {
+    // Rows are chosen by their position in `allItems_` and copied once, into the result: this
+    // runs at every keystroke.
     const auto& pinned = app_.history.pinned.get();
     const auto& recent = app_.history.recent.get();
     std::string_view q = base::trimmedSpaces(query_);
+    std::vector<PanelItem> rows;
 
     if (q.empty()) {
-        std::vector<PanelItem> candidates;
-        candidates.reserve(allItems_.size());
-        for (const PanelItem& item : allItems_)
-            if (!item.unavailable)
-                candidates.push_back(item);
-        std::vector<bool> taken(candidates.size(), false);
-        auto take = [&](const PanelItemID& id, PanelItem::Section section) -> std::optional<PanelItem> {
-            for (size_t i = 0; i < candidates.size(); ++i) {
-                if (!taken[i] && candidates[i].id == id) {
+        std::vector<bool> taken(allItems_.size(), false);
+        for (size_t i = 0; i < allItems_.size(); ++i)
+            taken[i] = allItems_[i].unavailable.has_value();
+        auto take = [&](const PanelItemID& id, PanelItem::Section section) {
+            for (size_t i = 0; i < allItems_.size(); ++i) {
+                if (!taken[i] && allItems_[i].id == id) {
                     taken[i] = true;
-                    PanelItem row = candidates[i];
-                    row.section = section;
-                    return row;
+                    rows.push_back(allItems_[i]);
+                    rows.back().section = section;
+                    return true;
                 }
             }
-            return std::nullopt;
+            return false;
         };
 
-        std::vector<PanelItem> rows;
         for (const PanelItemID& id : pinned)
-            if (auto row = take(id, PanelItem::Section::pinned))
-                rows.push_back(std::move(*row));
+            take(id, PanelItem::Section::pinned);
 
         size_t recentRows = 0;
         for (const PanelItemID& id : recent) {
@@ -272,29 +287,35 @@ std::vector<PanelItem> PanelModel::visibleItems() const
                     recalled->expression + " = " + result, "Расчёт · скопировать результат", "equal.circle",
                     PanelItem::Kind::copy(result), std::nullopt});
                 ++recentRows;
-            } else if (auto row = take(id, PanelItem::Section::recent)) {
-                rows.push_back(std::move(*row));
+            } else if (take(id, PanelItem::Section::recent)) {
                 ++recentRows;
             }
         }
 
-        std::vector<PanelItem> rest;
-        rest.reserve(candidates.size());
-        for (size_t i = 0; i < candidates.size(); ++i)
+        std::vector<size_t> rest;
+        for (size_t i = 0; i < allItems_.size(); ++i)
             if (!taken[i])
-                rest.push_back(std::move(candidates[i]));
-        for (PanelItem& row : PanelSearch::bySection(std::move(rest)))
-            rows.push_back(std::move(row));
+                rest.push_back(i);
+        // Positions ascend, so the stable sort keeps the providers' order within a section.
+        std::stable_sort(rest.begin(), rest.end(), [&](size_t a, size_t b) {
+            return static_cast<int>(allItems_[a].section) < static_cast<int>(allItems_[b].section);
+        });
+        rows.reserve(rows.size() + rest.size());
+        for (size_t i : rest)
+            rows.push_back(allItems_[i]);
         return rows;
     }
 
-    std::vector<PanelSearch::ScoredItem> scored;
+    struct Scored {
+        size_t position;
+        double score;
+    };
+    std::vector<Scored> scored;
+    std::string folded = SearchText::folded(q);
     for (size_t position = 0; position < allItems_.size(); ++position) {
         const PanelItem& item = allItems_[position];
-        std::optional<std::string_view> body;
-        if (item.kind.kind() == PanelItem::Kind::Case::snippet)
-            body = item.kind.snippetValue().text;
-        double score = PanelSearch::score(q, item.title, body);
+        const SearchTexts& texts = searchTexts_[position];
+        double score = PanelSearch::scoreFolded(folded, texts.title, texts.body);
         if (score <= 0)
             continue;
         if (std::find(pinned.begin(), pinned.end(), item.id) != pinned.end())
@@ -303,14 +324,16 @@ std::vector<PanelItem> PanelModel::visibleItems() const
             score += 1.5 - 0.1 * static_cast<double>(at - recent.begin());
         if (item.unavailable)
             score -= 3.0;
-        scored.push_back({item, score, position});
+        scored.push_back({position, score});
     }
+    std::stable_sort(
+        scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
 
-    std::vector<PanelItem> rows;
     if (calculation_)
         rows = calculation_->items();
-    for (PanelItem& row : PanelSearch::byScore(std::move(scored)))
-        rows.push_back(std::move(row));
+    rows.reserve(rows.size() + scored.size() + 1);
+    for (const Scored& row : scored)
+        rows.push_back(allItems_[row.position]);
     rows.push_back({PanelItemID::freeCommand(), PanelItem::Section::ai, "Спросить ИИ: " + query_,
         hasText(context_.text) ? "Применить к выделенному тексту" : "Сгенерировать текст и вставить",
         "sparkles", PanelItem::Kind::freeCommand(query_), std::nullopt});

@@ -144,6 +144,8 @@ private:
     };
 
     void touch();
+    // Puts rows at the front of `allItems_`, with their search texts.
+    void insertItems(std::vector<PanelItem> rows);
     void setScreen(Screen screen);
     void setMenu(std::optional<ActionsMenu> menu);
     void setNotice(std::optional<std::string> notice);
@@ -171,6 +173,12 @@ private:
     bool commandHeld_ = false;
     std::optional<std::string> notice_;
     std::vector<PanelItem> allItems_;
+    // The rows' titles and snippet bodies as the search compares them, folded once per row.
+    struct SearchTexts {
+        std::string title;
+        std::optional<std::string> body;
+    };
+    std::vector<SearchTexts> searchTexts_;
     int64_t openID_ = 0;
     AIRunner::PasteAndClose pasteAndClose_ = [](const std::string&, const std::optional<std::string>&) {};
     AIRunner ai_;
