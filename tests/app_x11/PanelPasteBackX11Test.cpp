@@ -10,6 +10,7 @@
 #include "platform/keys/KeyCodes.h"
 #include "platform/windows/X11WindowFocus.h"
 #include "platform/x11/X11Connection.h"
+#include "tests/app/panel/PanelTesting.h"
 #include "tests/support/RecordingWindowOpener.h"
 
 #include <QLineEdit>
@@ -21,24 +22,6 @@
 #include "tests/support/Requirement.h"
 #include "tests/support/XvfbKeyboard.h"
 
-namespace {
-
-// A language model whose answers the test writes.
-class ScriptedProvider final : public lexora::LLMProvider {
-public:
-    std::string id() const override { return "scripted"; }
-    base::AsyncStream<std::string> stream(const lexora::LLMRequest&) const override
-    {
-        auto [stream, producer] = base::AsyncStream<std::string>::make();
-        producers->push_back(producer);
-        return std::move(stream);
-    }
-    std::shared_ptr<std::vector<base::AsyncStream<std::string>::Producer>> producers
-        = std::make_shared<std::vector<base::AsyncStream<std::string>::Producer>>();
-};
-
-} // namespace
-
 // The whole way back: the panel opens over the sink with a captured selection, takes the
 // keyboard, and a transform, an AI answer and an emoji each end up typed into the sink.
 TEST(PanelPasteBackX11, ResultsArriveInThePreviousWindow)
@@ -49,7 +32,7 @@ TEST(PanelPasteBackX11, ResultsArriveInThePreviousWindow)
     LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
     lexora::TextBackends backends;
     lexora::Keychain::write(lexora::AppModel::kKeyAccount, "");
-    auto provider = std::make_shared<ScriptedProvider>();
+    auto provider = std::make_shared<test::ScriptedProvider>();
     lexora::AppModel app(
         std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt), provider);
     lexora::AIAction answer;
@@ -91,9 +74,9 @@ TEST(PanelPasteBackX11, ResultsArriveInThePreviousWindow)
 
     controller.runDirect(answer.id);
     ASSERT_TRUE(opened());
-    ASSERT_TRUE(test::spinUntil([&] { return !provider->producers->empty(); }));
-    provider->producers->back().yield("ответ");
-    provider->producers->back().finish();
+    ASSERT_TRUE(test::spinUntil([&] { return !provider->calls->empty(); }));
+    provider->calls->back().producer.yield("ответ");
+    provider->calls->back().producer.finish();
     EXPECT_TRUE(desktop.sinkShows("ПРИВЕТответ")) << desktop.sinkText();
 
     controller.showEmoji();
