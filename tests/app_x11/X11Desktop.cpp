@@ -1,0 +1,86 @@
+#include "tests/app_x11/X11Desktop.h"
+
+#include "app/textio/Clipboard.h"
+#include "platform/keys/KeyModifiers.h"
+#include "platform/windows/X11WindowFocus.h"
+#include "platform/x11/X11Connection.h"
+#include "tests/app_x11/AppX11TestEnvironment.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace test {
+
+X11Desktop::X11Desktop()
+{
+    auto& environment = x11TestEnvironment();
+    if (environment.displayName().empty() || !windowManagerRunning()) {
+        missing_ = "Xvfb or openbox is not available";
+        return;
+    }
+    display_ = XOpenDisplay(environment.displayName().c_str());
+    sender_ = platform::X11KeySender::open(environment.displayName(), expected_);
+    if (!display_ || !sender_) {
+        missing_ = "no XTest on the private display";
+        return;
+    }
+    lexora::Clipboard::installKeyPoster({[this](uint16_t keyCode, uint64_t flags) {
+                                             uint32_t modifiers = 0;
+                                             if (flags & lexora::Clipboard::kCommandFlag)
+                                                 modifiers |= platform::KeyModifiers::command;
+                                             if (flags & lexora::Clipboard::kShiftFlag)
+                                                 modifiers |= platform::KeyModifiers::shift;
+                                             sender_->press(keyCode, modifiers);
+                                         },
+        [] { return false; }});
+    sink_
+        = std::make_unique<ChildProcess>(pasteSinkProgram(), std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
+    std::string ready = sink_->readLine();
+    if (!ready.starts_with("ready ")) {
+        missing_ = "the paste sink did not start";
+        return;
+    }
+    sinkWindow_ = std::stoul(ready.substr(6));
+    platform::X11WindowFocus focus(platform::sharedX11Display());
+    if (!spinUntil([&] { return focus.activeWindow() == sinkWindow_; })) {
+        missing_ = "the window manager did not activate the paste sink";
+        return;
+    }
+    // Its white field covers the screen once painted; the screen grabs compare against it.
+    if (!spinUntil([&] { return pixel(640, 400) == 0xFFFFFF && pixel(100, 700) == 0xFFFFFF; })) {
+        missing_ = "the paste sink did not paint";
+        return;
+    }
+    ready_ = true;
+}
+
+X11Desktop::~X11Desktop()
+{
+    lexora::Clipboard::installKeyPoster({});
+    sink_.reset();
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+std::string X11Desktop::sinkText()
+{
+    sink_->send("text");
+    return sink_->readLine();
+}
+
+bool X11Desktop::sinkShows(const std::string& expected, double seconds)
+{
+    return spinUntil([&] { return sinkText() == expected; }, seconds);
+}
+
+uint32_t X11Desktop::pixel(int x, int y)
+{
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    uint32_t value = uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return value;
+}
+
+} // namespace test
