@@ -51,12 +51,21 @@ double score(std::string_view query, std::string_view title, std::optional<std::
     if (q.empty())
         return 0;
     std::string t = SearchText::folded(title);
+    if (SearchText::contains(t, q))
+        return scoreFolded(q, t, std::nullopt);
+    return body && SearchText::contains(SearchText::folded(*body), q) ? 1 : 0;
+}
+
+double scoreFolded(std::string_view q, std::string_view t, std::optional<std::string_view> body)
+{
+    if (q.empty())
+        return 0;
     if (SearchText::startsWith(t, q))
         return 4;
     if (SearchText::contains(t, q))
         // Words end at any other character: a query holding a space or punctuation never begins one.
         return aWordBeginsWith(t, q) ? 3 : 2;
-    if (body && SearchText::contains(SearchText::folded(*body), q))
+    if (body && SearchText::contains(*body, q))
         return 1;
     return 0;
 }

@@ -17,6 +17,9 @@ namespace PanelSearch {
 // does; 2: the title contains it; 1: the body does; 0 otherwise and for a blank query. The
 // query is trimmed of spaces and tabs; both sides are lower-cased.
 double score(std::string_view query, std::string_view title, std::optional<std::string_view> body);
+// The same for texts already folded with `SearchText::folded` (the query also trimmed), so that
+// a list searched at every keystroke folds its titles and bodies once.
+double scoreFolded(std::string_view query, std::string_view title, std::optional<std::string_view> body);
 
 // Without a search text: by section in their declared order, then by position in `rows`.
 std::vector<PanelItem> bySection(std::vector<PanelItem> rows);
