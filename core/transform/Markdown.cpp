@@ -18,7 +18,7 @@ struct Token {
     enum class Kind { text, code, link };
     Kind kind;
     std::string text; // text, code content, or link text
-    std::string url;  // link only
+    std::string url; // link only
 };
 
 constexpr std::array<std::string_view, 4> kBulletPrefixes = {"- ", "* ", "• ", "+ "};
@@ -36,11 +36,20 @@ std::string escaped(std::string_view text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -100,10 +109,7 @@ bool isSchemeCharacter(char c, bool first)
     return first ? letter : letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-bool isHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // An RFC 3986 reference: no spaces, controls or characters URIs never hold; "%" only before two
 // hex digits. Characters beyond ASCII are taken (they are percent-encoded when the link is used).
@@ -111,7 +117,8 @@ bool parsesAsURL(std::string_view url)
 {
     for (size_t i = 0; i < url.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(url[i]);
-        if (c <= 0x20 || c == 0x7F || std::string_view("<>\"{}|\\^`").find(static_cast<char>(c)) != std::string_view::npos)
+        if (c <= 0x20 || c == 0x7F
+            || std::string_view("<>\"{}|\\^`").find(static_cast<char>(c)) != std::string_view::npos)
             return false;
         if (c == '%' && (i + 2 >= url.size() || !isHex(url[i + 1]) || !isHex(url[i + 2])))
             return false;
@@ -274,7 +281,8 @@ std::string inlineHTML(std::string_view line)
             break;
         case Token::Kind::link:
             if (isSafeLink(token.url))
-                out += "<a href=\"" + escaped(token.url) + "\">" + applyEmphasis(escaped(token.text)) + "</a>";
+                out += "<a href=\"" + escaped(token.url) + "\">" + applyEmphasis(escaped(token.text))
+                    + "</a>";
             else
                 out += applyEmphasis(escaped(token.text));
             break;
@@ -365,6 +373,20 @@ std::string html(std::string_view text)
         if (i > 0)
             out += "\n";
         out += blocks[i];
+    }
+    return out;
+}
+
+std::string displayHTML(std::string_view text)
+{
+    std::string storage;
+    std::string out;
+    bool first = true;
+    for (std::string_view line : lines(text, storage)) {
+        if (!first)
+            out += "\n";
+        first = false;
+        out += inlineHTML(line);
     }
     return out;
 }

@@ -45,27 +45,19 @@ TEST(Markdown, InlineHTML)
 {
     const Case cases[] = {
         {"a < b & \"c\" 'd'", "<p>a &lt; b &amp; &quot;c&quot; 'd'</p>"},
-        {"***x***", "<p><b><i>x</i></b></p>"},
-        {"**x**", "<p><b>x</b></p>"},
-        {"__x__", "<p><b>x</b></p>"},
-        {"~~x~~", "<p><s>x</s></p>"},
-        {"*x* and _y_", "<p><i>x</i> and <i>y</i></p>"},
-        {"a*b*c", "<p>a*b*c</p>"},
-        {"snake_case_name", "<p>snake_case_name</p>"},
-        {"*2 * 3 * 4*", "<p><i>2 * 3 * 4</i></p>"},
-        {"2 * 3 * 4", "<p>2 * 3 * 4</p>"},
-        {"`<b>`", "<p><code>&lt;b&gt;</code></p>"},
-        {"a ` b", "<p>a ` b</p>"},
-        {"``", "<p><code></code></p>"},
+        {"***x***", "<p><b><i>x</i></b></p>"}, {"**x**", "<p><b>x</b></p>"}, {"__x__", "<p><b>x</b></p>"},
+        {"~~x~~", "<p><s>x</s></p>"}, {"*x* and _y_", "<p><i>x</i> and <i>y</i></p>"},
+        {"a*b*c", "<p>a*b*c</p>"}, {"snake_case_name", "<p>snake_case_name</p>"},
+        {"*2 * 3 * 4*", "<p><i>2 * 3 * 4</i></p>"}, {"2 * 3 * 4", "<p>2 * 3 * 4</p>"},
+        {"`<b>`", "<p><code>&lt;b&gt;</code></p>"}, {"a ` b", "<p>a ` b</p>"}, {"``", "<p><code></code></p>"},
         {"`**x**` **y**", "<p><code>**x**</code> <b>y</b></p>"},
         {"*a `b` c*", "<p>*a <code>b</code> c*</p>"}, // markers around a code span are not paired
         {"[call](tel:100)", "<p><a href=\"tel:100\">call</a></p>"},
         {"[m](mailto:?subject=a&body=b)", "<p><a href=\"mailto:?subject=a&amp;body=b\">m</a></p>"},
         {"[p](HTTPS:page)", "<p><a href=\"HTTPS:page\">p</a></p>"},
         {"[**b**](https://x.org)", "<p><a href=\"https://x.org\"><b>b</b></a></p>"},
-        {"[p](javascript:void)", "<p>p</p>"},
-        {"[p](page.html)", "<p>p</p>"},
-        {"[p](https://a.org/%zz)", "<p>p</p>"},  // does not parse as a URL
+        {"[p](javascript:void)", "<p>p</p>"}, {"[p](page.html)", "<p>p</p>"},
+        {"[p](https://a.org/%zz)", "<p>p</p>"}, // does not parse as a URL
         {"[a b](x y)", "<p>[a b](x y)</p>"},
         {"[a](https://x.org/a_(b))", "<p><a href=\"https://x.org/a_(b)\">a</a></p>"}, // balanced
         {"[a](https://x.org/(b)", "<p><a href=\"https://x.org/(b\">a</a></p>"}, // unbalanced: the first ")"
@@ -75,6 +67,25 @@ TEST(Markdown, InlineHTML)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Markdown::html(c.markdown), c.expected) << c.markdown;
+}
+
+TEST(Markdown, DisplayKeepsBlocksAsTyped)
+{
+    const Case cases[] = {
+        {"# Title", "# Title"},
+        {"- one\n- **two**", "- one\n- <b>two</b>"},
+        {"> quoted *word*", "&gt; quoted <i>word</i>"},
+        {"1. first", "1. first"},
+        {"  two  spaces  ", "  two  spaces  "},
+        {"a\r\n\r\nb", "a\n\nb"},
+        {"**open", "**open"}, // a marker still streaming in shows as typed
+        {"`x` [l](https://x.org) [j](javascript:alert(1))",
+            "<code>x</code> <a href=\"https://x.org\">l</a> j"},
+        {"<script>", "&lt;script&gt;"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Markdown::displayHTML(c.markdown), c.expected) << c.markdown;
 }
 
 TEST(Markdown, CrossingEmphasisStillNests)

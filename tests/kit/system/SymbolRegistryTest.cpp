@@ -18,6 +18,16 @@ TEST(SymbolRegistry, KnownSymbolsHaveTheirIconFiles)
     }
 }
 
+TEST(SymbolRegistry, ThePanelsSymbolsResolve)
+{
+    LEXORA_REQUIRE(!SymbolRegistry::iconsDirectory().empty(), "bootstrap-icons is not installed");
+    for (const char* name : {"pin.fill", "pin.slash", "equal.circle", "stop.fill", "arrow.turn.down.right",
+             "arrow.clockwise", "clock.badge.xmark", "clock.arrow.circlepath", "doc.plaintext",
+             "text.badge.plus", "text.justify", "quote.opening", "plus.forwardslash.minus",
+             "arrow.up.forward.app", "line.3.horizontal.decrease", "safari", "phone"})
+        EXPECT_TRUE(SymbolRegistry::contains(name)) << name;
+}
+
 TEST(SymbolRegistry, UnknownNameIsNotContainedButStillDraws)
 {
     EXPECT_FALSE(SymbolRegistry::contains("no.such.symbol"));

@@ -1,0 +1,160 @@
+#include "app/panel/PanelRootView.h"
+
+#include "app/core/AppModel.h"
+#include "app/panel/ActionListView.h"
+#include "app/panel/EmojiGridView.h"
+#include "app/panel/PanelModel.h"
+#include "app/panel/PanelStyle.h"
+#include "app/panel/ResultView.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+
+namespace lexora {
+namespace {
+
+constexpr double kFillOpacity = 0.96;
+constexpr double kOutlineOpacity = 0.6;
+
+} // namespace
+
+namespace {
+
+ActionsMenuView::Menu menuOf(const PanelModel::ActionsMenu& menu)
+{
+    ActionsMenuView::Menu out{menu.title, {}, menu.selection};
+    for (const auto& entry : menu.entries)
+        out.entries.push_back({entry.id, entry.title, entry.icon, entry.keys});
+    return out;
+}
+
+// What a row shows; rows are otherwise compared by id only.
+bool sameRows(const std::vector<PanelItem>& a, const std::vector<PanelItem>& b)
+{
+    return std::ranges::equal(a, b, [](const PanelItem& x, const PanelItem& y) {
+        return x.id == y.id && x.section == y.section && x.title == y.title && x.subtitle == y.subtitle
+            && x.icon == y.icon && x.unavailable == y.unavailable && x.kind.kind() == y.kind.kind();
+    });
+}
+
+} // namespace
+
+PanelRootView::PanelRootView(PanelModel& model, QWidget* parent)
+    : PanelRootView(parent)
+{
+    model_ = &model;
+    auto* list = new ActionListView({[&model](const std::string& query) { model.setQuery(query); },
+        [&model](int64_t index) { model.activate(index); },
+        [&model](const PanelItemID& id) { model.app().history.togglePin(id); },
+        [&model](int64_t index) { model.runMenuEntry(index); }, [&model] { model.toggleActionsMenu(); },
+        [&model] { model.openSettings(std::nullopt); }});
+    auto* result = new ResultView(model.ai(),
+        {[&model] { model.backToList(); },
+            [&model](std::optional<SettingsSection> s) { model.openSettings(s); },
+            [&model] { model.toggleActionsMenu(); }, [&model](int64_t index) { model.runMenuEntry(index); }});
+    auto* emoji
+        = new EmojiGridView(model.emoji(), model.app().emoji, [&model] { model.openSettings(std::nullopt); });
+    list_ = list;
+    result_ = result;
+    emoji_ = emoji;
+    setScreens(list, result, emoji);
+    modelRule_ = model.changed.subscribe([this] { sync(); });
+    sync();
+}
+
+void PanelRootView::sync()
+{
+    PanelModel& model = *model_;
+    showScreen(Screen(int(model.screen())));
+    std::optional<ActionsMenuView::Menu> menu;
+    if (model.menu())
+        menu = menuOf(*model.menu());
+    switch (model.screen()) {
+    case PanelModel::Screen::list: {
+        list_->setQuery(model.query());
+        list_->setContext(model.context().text, model.context().appName);
+        list_->setCalculation(model.calculation());
+        std::vector<PanelItem> rows = model.visibleItems();
+        if (!sameRows(rows, shownRows_) || model.isSearching() != shownSearching_
+            || model.app().history.pinned.get() != shownPins_) {
+            shownRows_ = rows;
+            shownSearching_ = model.isSearching();
+            shownPins_ = model.app().history.pinned.get();
+            list_->setRows(std::move(rows), shownSearching_, shownPins_);
+        }
+        list_->setSelection(model.selection());
+        list_->setNotice(model.notice());
+        list_->setMenu(menu);
+        list_->setFocusToken(model.focusToken());
+        break;
+    }
+    case PanelModel::Screen::result:
+        result_->setContextText(model.context().text);
+        result_->setMenu(menu);
+        break;
+    case PanelModel::Screen::emoji:
+        emoji_->setFocusToken(model.focusToken());
+        emoji_->setCommandHeld(model.commandHeld());
+        break;
+    }
+}
+
+PanelRootView::PanelRootView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("panelRoot");
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(
+        PanelStyle::kCardWidth + 2 * PanelStyle::kBand, PanelStyle::kCardHeight + 2 * PanelStyle::kBand);
+    card_ = new QWidget(this);
+    card_->setObjectName("panelCard");
+    card_->setGeometry(PanelStyle::kBand, PanelStyle::kBand, PanelStyle::kCardWidth, PanelStyle::kCardHeight);
+    // Nothing of a screen shows outside the rounded card.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card_->rect()), PanelStyle::kCardRadius, PanelStyle::kCardRadius);
+    card_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    screens_ = new QStackedLayout(card_);
+    screens_->setContentsMargins(0, 0, 0, 0);
+}
+
+void PanelRootView::setScreens(QWidget* list, QWidget* result, QWidget* emoji)
+{
+    for (QWidget* screen : {list, result, emoji})
+        screens_->addWidget(screen);
+    showScreen(screen_);
+}
+
+void PanelRootView::showScreen(Screen screen)
+{
+    screen_ = screen;
+    if (screens_->count() > int(screen))
+        screens_->setCurrentIndex(int(screen));
+}
+
+QWidget* PanelRootView::current() const { return screens_->currentWidget(); }
+
+void PanelRootView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF card(PanelStyle::kBand, PanelStyle::kBand, PanelStyle::kCardWidth, PanelStyle::kCardHeight);
+    PanelStyle::paintShadow(painter, card, PanelStyle::kCardRadius, 30, 14, 0.22);
+    QPainterPath shape;
+    shape.addRoundedRect(card, PanelStyle::kCardRadius, PanelStyle::kCardRadius);
+    QColor fill = palette().color(QPalette::Base);
+    fill.setAlphaF(float(kFillOpacity));
+    painter.fillPath(shape, fill);
+    // The outline is stroked inside the card's edge.
+    QPainterPath inner;
+    inner.addRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), PanelStyle::kCardRadius - 0.25,
+        PanelStyle::kCardRadius - 0.25);
+    QColor outline = PanelStyle::separator(palette());
+    outline.setAlphaF(outline.alphaF() * float(kOutlineOpacity));
+    painter.setPen(QPen(outline, 0.5));
+    painter.drawPath(inner);
+}
+
+} // namespace lexora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "base/Observable.h"
+#include "core/panel/PanelItem.h"
+
+#include <QWidget>
+#include <vector>
+
+class QStackedLayout;
+
+namespace lexora {
+
+class ActionListView;
+class EmojiGridView;
+class PanelModel;
+class ResultView;
+
+// The whole content of the panel's window: the card (520 × 460, corner 14, an outline, an almost
+// opaque fill since X11 windows have no blur behind them) with the shadow painted in the 50-pixel
+// band around it, and the screen the model names inside the card. A screen replaces the last at
+// once, without a transition.
+class PanelRootView : public QWidget {
+public:
+    enum class Screen { list, result, emoji };
+
+    explicit PanelRootView(QWidget* parent = nullptr);
+    // The panel's views over the model: each change of the model is shown at once, and what the
+    // user does goes to the model's operations.
+    explicit PanelRootView(PanelModel& model, QWidget* parent = nullptr);
+
+    // The three screens, owned from then on.
+    void setScreens(QWidget* list, QWidget* result, QWidget* emoji);
+    void showScreen(Screen screen);
+    Screen screen() const { return screen_; }
+    QWidget* card() const { return card_; }
+    QWidget* current() const;
+    ActionListView* listScreen() const { return list_; }
+    ResultView* resultScreen() const { return result_; }
+    EmojiGridView* emojiScreen() const { return emoji_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void sync();
+
+    QWidget* card_;
+    QStackedLayout* screens_;
+    Screen screen_ = Screen::list;
+    PanelModel* model_ = nullptr;
+    ActionListView* list_ = nullptr;
+    ResultView* result_ = nullptr;
+    EmojiGridView* emoji_ = nullptr;
+    base::Subscription modelRule_;
+    // What the list shows, so that a change of the selection alone does not rebuild the rows.
+    std::vector<PanelItem> shownRows_;
+    bool shownSearching_ = false;
+    std::vector<PanelItemID> shownPins_;
+};
+
+} // namespace lexora
