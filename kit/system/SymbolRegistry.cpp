@@ -121,6 +121,18 @@ constexpr auto kSymbols = std::to_array<std::pair<std::string_view, std::string_
     {"camera", "camera"},
     {"photo", "image"},
     {"gift", "gift"},
+    // Settings sections and the switcher page.
+    {"gearshape.fill", "gear-fill"},
+    {"macwindow", "window"},
+    {"command", "command"},
+    {"lock.shield.fill", "shield-lock-fill"},
+    {"info", "info-lg"},
+    {"text.badge.plus", "file-earmark-plus"},
+    {"keyboard.fill", "keyboard-fill"},
+    {"character.bubble.fill", "chat-text-fill"},
+    {"dollarsign", "currency-dollar"},
+    {"minus.circle", "dash-circle"},
+    {"lock.fill", "lock-fill"},
 });
 
 struct NameHash {
