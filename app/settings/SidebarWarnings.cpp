@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -26,42 +25,50 @@ constexpr double kRadius = 8;
 constexpr double kFillAlpha = 0.12;
 constexpr int kSymbolSize = 12;
 
-// The warning's text area: a button whose face is its children (symbol and wrapping text).
+// The warning's text area: a button that draws the symbol and the text wrapped to its width, in
+// orange whether or not it can be pressed.
 class WarningButton final : public QAbstractButton {
 public:
-    WarningButton(const QString& text, QWidget* parent = nullptr)
+    explicit WarningButton(const QString& text, QWidget* parent = nullptr)
         : QAbstractButton(parent)
     {
         setObjectName("warningText");
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins({});
-        layout->setSpacing(kSpacing);
-        auto* symbol = new QLabel;
-        symbol->setPixmap(orvane::SymbolRegistry::pixmap(
-            "exclamationmark.triangle.fill", kSymbolSize, Style::orange(palette()), devicePixelRatioF()));
-        symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label_ = Style::label(text, kFont, QFont::Normal, "warning");
-        label_->setWordWrap(true);
-        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(symbol, 0, Qt::AlignTop);
-        layout->addWidget(label_, 1, Qt::AlignTop);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        QSizePolicy policy = sizePolicy();
+        setText(text);
+        setFont(Style::font(kFont));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
 
-    QLabel* label() const { return label_; }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    QSize sizeHint() const override
+    {
+        QSize line = fontMetrics().size(0, text());
+        return {kSymbolSize + kSpacing + line.width(), std::max(kSymbolSize, line.height())};
+    }
+    QSize minimumSizeHint() const override { return {kSymbolSize + kSpacing, kSymbolSize}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
+    int heightForWidth(int width) const override { return std::max(kSymbolSize, textRect(width).height()); }
 
 protected:
-    void paintEvent(QPaintEvent*) override { }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor orange = Style::orange(palette());
+        painter.drawPixmap(QRect(0, 0, kSymbolSize, kSymbolSize),
+            orvane::SymbolRegistry::pixmap(
+                "exclamationmark.triangle.fill", kSymbolSize, orange, devicePixelRatioF()));
+        painter.setPen(orange);
+        painter.drawText(textRect(width()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text());
+    }
 
 private:
-    QLabel* label_;
+    QRect textRect(int width) const
+    {
+        int left = kSymbolSize + kSpacing;
+        QRect bounds = fontMetrics().boundingRect(QRect(left, 0, std::max(1, width - left), 100000),
+            Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text());
+        return {left, 0, std::max(1, width - left), bounds.height()};
+    }
 };
 
 // The orange rounded panel behind one warning.

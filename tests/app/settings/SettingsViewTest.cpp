@@ -62,9 +62,8 @@ protected:
     static QString texts(QWidget* warning)
     {
         QStringList out;
-        for (auto* label : warning->findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                out << label->text();
+        for (auto* button : warning->findChildren<QAbstractButton*>("warningText"))
+            out << button->text();
         return out.join("|");
     }
 
