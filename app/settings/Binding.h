@@ -12,7 +12,7 @@ template <class T> struct Binding {
     std::function<void(T)> set;
 
     // A binding into one part of this value: writing the part assigns the whole value again.
-    template <class Part> Binding<Part> part(Part T::*member) const
+    template <class Part, class Whole = T> Binding<Part> part(Part Whole::*member) const
     {
         return {[get = get, member] { return get().*member; },
             [get = get, set = set, member](Part value) {

@@ -2,6 +2,7 @@
 
 #include "app/settings/DropWidgets.h"
 #include "base/Text.h"
+#include "kit/settings_ui/DividedRows.h"
 #include "kit/settings_ui/MenuPicker.h"
 #include "kit/settings_ui/PillButton.h"
 #include "kit/settings_ui/SettingRow.h"
@@ -28,6 +29,13 @@ constexpr int kSymbolSize = 14;
 constexpr const char* kOwnDesktopID = "lexora";
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// A menu over every case of a switcher enumeration, bound to one field.
+template <class E> QWidget* casePicker(Binding<E> field)
+{
+    return orvane::menuPicker(
+        field.get(), allCases<E>(), [](E value) { return qt(title(value)); }, field.set);
+}
 
 // A file dialog over the XDG applications folders, showing desktop entries only.
 std::optional<std::filesystem::path> chooseDesktopEntry(QWidget* parent)
@@ -96,8 +104,19 @@ AppRulesSection::AppRulesSection(Binding<LayoutRules> rules, platform::Applicati
 void AppRulesSection::refresh()
 {
     dropWidgetsLater(rowsLayout_);
-    for (const AppRule& rule : rules_.get().apps)
-        rowsLayout_->addWidget(ruleRow(rule));
+    const auto& apps = rules_.get().apps;
+    for (size_t i = 0; i < apps.size(); ++i) {
+        // The rows share one row of the card: they draw the card's dividers themselves.
+        if (i > 0) {
+            auto* inset = new QWidget;
+            auto* box = new QHBoxLayout(inset);
+            box->setContentsMargins(
+                orvane::SettingsStyle::kDividerInset, 0, orvane::SettingsStyle::kDividerInset, 0);
+            box->addWidget(new orvane::Divider);
+            rowsLayout_->addWidget(inset);
+        }
+        rowsLayout_->addWidget(ruleRow(apps[i]));
+    }
     runningAppsMenu();
 }
 
@@ -107,23 +126,9 @@ QWidget* AppRulesSection::ruleRow(const AppRule& rule)
     auto* layout = new QHBoxLayout(controls);
     layout->setContentsMargins({});
     layout->setSpacing(kControlSpacing);
-    auto modeBinding = binding(rule);
-    AppRule shown = modeBinding.get();
-    layout->addWidget(orvane::menuPicker(
-        shown.mode, allCases<AppSwitchMode>(), [](AppSwitchMode mode) { return qt(title(mode)); },
-        [modeBinding](AppSwitchMode mode) {
-            AppRule changed = modeBinding.get();
-            changed.mode = mode;
-            modeBinding.set(changed);
-        }));
-    auto methodBinding = binding(rule);
-    layout->addWidget(orvane::menuPicker(
-        shown.method, allCases<ReplaceMethod>(), [](ReplaceMethod method) { return qt(title(method)); },
-        [methodBinding](ReplaceMethod method) {
-            AppRule changed = methodBinding.get();
-            changed.method = method;
-            methodBinding.set(changed);
-        }));
+    // Each picker has a binding of its own: a change in one keeps the other's field as read.
+    layout->addWidget(casePicker(binding(rule).part(&AppRule::mode)));
+    layout->addWidget(casePicker(binding(rule).part(&AppRule::method)));
     auto* remove = new QToolButton;
     remove->setObjectName("removeRule");
     remove->setAutoRaise(true);
