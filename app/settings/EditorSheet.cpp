@@ -1,0 +1,83 @@
+#include "app/settings/EditorSheet.h"
+
+#include "kit/settings_ui/SettingsPage.h"
+#include "kit/settings_ui/SettingsStyle.h"
+#include "kit/settings_ui/SheetBar.h"
+#include "kit/system/SymbolRegistry.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lexora {
+namespace {
+
+constexpr int kSymbolSize = 12;
+constexpr int kFailurePadding = 12;
+
+} // namespace
+
+EditorSheet::EditorSheet(QSize size, Buttons buttons, bool isDirty, bool canSave, QWidget* parent)
+    : QDialog(parent)
+    , cancel_(buttons.cancel)
+    , page_(new orvane::SettingsPage)
+    , failure_(orvane::SettingsStyle::label(
+          QString::fromUtf8(kSaveFailed), orvane::SettingsStyle::kHintFont, QFont::Normal, "warning"))
+    , delete_(new QPushButton(QStringLiteral("Удалить…")))
+{
+    setFixedSize(size);
+    setWindowModality(Qt::WindowModal);
+    orvane::SettingsStyle::applyTo(this);
+
+    delete_->setObjectName("editorDelete");
+    delete_->setFlat(true);
+    delete_->setIcon(QIcon(orvane::SymbolRegistry::pixmap(
+        "trash", kSymbolSize, orvane::SettingsStyle::red(palette()), devicePixelRatioF())));
+    delete_->setStyleSheet(QStringLiteral("color: %1;").arg(orvane::SettingsStyle::red(palette()).name()));
+    connect(delete_, &QPushButton::clicked, this, [remove = std::move(buttons.remove)] { remove(); });
+
+    failure_->setObjectName("editorSaveFailed");
+    failure_->setContentsMargins(kFailurePadding, 0, kFailurePadding, 0);
+    failure_->hide();
+
+    bar_
+        = new orvane::SheetBar(isDirty, canSave, std::move(buttons.cancel), std::move(buttons.save), delete_);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(page_, 1);
+    stack->addWidget(failure_);
+    stack->addWidget(bar_);
+}
+
+void EditorSheet::setDirty(bool dirty) { bar_->setDirty(dirty); }
+
+void EditorSheet::setSaveFailed(bool failed) { failure_->setVisible(failed); }
+
+void EditorSheet::dismiss()
+{
+    dismissing_ = true;
+    done(QDialog::Rejected);
+}
+
+void EditorSheet::reject()
+{
+    // A bare reject would drop the edits without the question.
+    if (cancel_)
+        cancel_();
+}
+
+void EditorSheet::closeEvent(QCloseEvent* event)
+{
+    if (dismissing_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (cancel_)
+        cancel_();
+}
+
+} // namespace lexora

@@ -1,0 +1,263 @@
+#include "app/settings/SnippetsPage.h"
+
+#include "app/settings/EditorQuestions.h"
+#include "app/settings/SnippetEditor.h"
+#include "app/settings/SnippetRow.h"
+#include "app/settings/TemplateEditor.h"
+#include "app/stores/SnippetsStore.h"
+#include "kit/settings_ui/RowSwitch.h"
+#include "kit/settings_ui/SettingRow.h"
+#include "kit/settings_ui/SheetBar.h"
+#include "tests/app/settings/EditorTesting.h"
+#include "tests/app/stores/StoreTesting.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lexora;
+
+namespace {
+
+class SnippetsPageTest : public ::testing::Test {
+protected:
+    SnippetsPageTest() { clear(); }
+
+    std::string stock(const std::string& keyword, const std::string& text = "текст", bool enabled = true)
+    {
+        Snippet snippet{base::newUUID(), keyword, text, enabled};
+        EXPECT_TRUE(store.save(snippet));
+        return snippet.id;
+    }
+    void clear()
+    {
+        f.sql("DELETE FROM \"snippet\"");
+        store.reload();
+    }
+    std::string keywords(const std::vector<Snippet>& snippets) const
+    {
+        std::string joined;
+        for (const Snippet& snippet : snippets)
+            joined += (joined.empty() ? "" : ",") + snippet.keyword;
+        return joined;
+    }
+    static void typeKeyword(SnippetEditor* editor, const QString& keyword)
+    {
+        editor->keywordField()->selectAll();
+        test::typeText(editor->keywordField(), keyword);
+        if (keyword.isEmpty())
+            QTest::keyClick(editor->keywordField(), Qt::Key_Delete);
+    }
+
+    test::StorageFixture f;
+    SnippetsStore store{*f.storage};
+    SnippetsPage page{store};
+};
+
+} // namespace
+
+TEST_F(SnippetsPageTest, ANewSnippetTakesTheFirstFreeNumber)
+{
+    struct Case {
+        std::vector<std::string> stored;
+        const char* keyword;
+    };
+    const Case cases[] = {
+        {{}, ";новый1"}, {{";новый3", ";новый4"}, ";новый5"}, {{" ;новый2 "}, ";новый3"}, // compared trimmed
+        {{";Новый2"}, ";новый2"}, // case counts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        page.open(std::nullopt);
+        clear();
+        for (const std::string& keyword : c.stored)
+            stock(keyword);
+        page.addSnippet();
+        ASSERT_TRUE(page.editor());
+        const Snippet opened = page.editor()->snippet();
+        EXPECT_EQ(opened.keyword, c.keyword);
+        EXPECT_EQ(opened.text, "Текст сниппета");
+        EXPECT_TRUE(opened.isEnabled);
+        EXPECT_EQ(store.all->size(), c.stored.size() + 1);
+    }
+    EXPECT_EQ(page.editor()->size(), QSize(560, 480));
+    page.editor()->bar()->cancelButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(page.editor());
+    EXPECT_EQ(store.all->size(), 2u) << "cancelling keeps the new snippet";
+}
+
+TEST_F(SnippetsPageTest, SearchIgnoresCaseButNotAccents)
+{
+    stock(";адрес", "ул. Ленина, 1");
+    stock(";ещё", "и ещё");
+    stock(";cafe", "Café de Flore");
+    stock(";подпись", "С уважением");
+    struct Case {
+        const char* query;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"  АДРЕС ", ";адрес"},
+        {"уважением", ";подпись"}, // the text alone
+        {"ЕЩЁ", ";ещё"},
+        {"еще", ""},
+        {"CAFÉ", ";cafe"},
+        {"cafe", ";cafe"}, // the keyword
+        {"de flore", ";cafe"},
+        {"e\u0301 de", ";cafe"}, // a decomposed accent
+        {"ленина", ";адрес"},
+    };
+    page.setQuery(" ");
+    EXPECT_EQ(page.visible().size(), 4u) << "blanks list every snippet";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        page.setQuery(QString::fromUtf8(c.query));
+        EXPECT_EQ(keywords(page.visible()), c.shown);
+        EXPECT_EQ(page.rows().size(), page.visible().size());
+    }
+}
+
+TEST_F(SnippetsPageTest, ABlankOrTakenKeywordCannotBeSaved)
+{
+    stock(";адрес");
+    const std::string own = stock(";подпись");
+    struct Case {
+        const char* keyword;
+        bool warning;
+        bool canSave;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {" \u00A0 ", false, false},
+        {" ;адрес ", true, false},
+        {";Адрес", false, true},
+        {";подпись", false, true}, // its own stored keyword
+        {";подпись2", false, true},
+    };
+    page.open(own);
+    SnippetEditor* editor = page.editor();
+    ASSERT_TRUE(editor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        typeKeyword(editor, QString::fromUtf8(c.keyword));
+        EXPECT_EQ(page.session().draft.get()->keyword, c.keyword);
+        EXPECT_EQ(!editor->keywordRow()->warningLabel()->isHidden(), c.warning);
+        EXPECT_EQ(editor->bar()->saveButton()->isEnabled(), c.canSave);
+        EXPECT_EQ(page.canSaveDraft(), c.canSave);
+    }
+
+    typeKeyword(editor, ";адрес");
+    editor->bar()->cancelButton()->click();
+    ASSERT_TRUE(page.saveQuestion());
+    EXPECT_EQ(page.saveQuestion()->text().toStdString(), "Сохранить изменения в «;адрес»?");
+    EXPECT_FALSE(EditorQuestions::button(page.saveQuestion(), "Сохранить")) << "only discard or cancel";
+    EXPECT_EQ(page.saveQuestion()->buttons().size(), 2);
+    test::click(page.saveQuestion(), "Отмена");
+    EXPECT_EQ(page.editor(), editor);
+}
+
+TEST_F(SnippetsPageTest, TrickyCharactersSurviveOpeningAndTyping)
+{
+    const std::string tricky = "Привет,\u00A0мир\u2028вторая\r\nтретья";
+    const std::string id = stock(";sig", tricky);
+    page.open(id);
+    page.editor()->bar()->cancelButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(page.saveQuestion()) << "opened and cancelled: nothing to ask";
+    EXPECT_FALSE(page.editor());
+
+    page.open(id);
+    QPlainTextEdit* text = page.editor()->textEditor()->textView();
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, "!");
+    EXPECT_TRUE(page.session().isDirty());
+    QTest::keyClick(text, Qt::Key_Backspace);
+    EXPECT_FALSE(page.session().isDirty()) << "typed and deleted: clean again";
+    QTest::keyClicks(text, "!");
+    page.editor()->bar()->saveButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(page.editor());
+    EXPECT_EQ(store.all->front().text, tricky + "!");
+}
+
+TEST_F(SnippetsPageTest, AFailedSaveKeepsTheEditorAndItsEdits)
+{
+    const std::string id = stock(";адрес");
+    page.open(id);
+    SnippetEditor* editor = page.editor();
+    typeKeyword(editor, ";дом");
+    f.refuseWrites("snippet");
+    editor->bar()->saveButton()->click();
+    QApplication::processEvents();
+    ASSERT_EQ(page.editor(), editor);
+    EXPECT_FALSE(editor->failureLine()->isHidden());
+    EXPECT_EQ(page.session().draft.get()->keyword, ";дом");
+
+    f.allowWrites("snippet");
+    editor->bar()->cancelButton()->click();
+    test::click(page.saveQuestion(), "Сохранить");
+    EXPECT_FALSE(page.editor());
+    EXPECT_EQ(store.all->front().keyword, ";дом");
+}
+
+TEST_F(SnippetsPageTest, DeletingFromTheEditorAsksWithTheStoredKeyword)
+{
+    const std::string id = stock(";адрес");
+    stock(";подпись");
+    page.open(id);
+    typeKeyword(page.editor(), ";дом");
+    page.editor()->deleteButton()->click();
+    ASSERT_TRUE(page.deleteQuestion());
+    EXPECT_EQ(page.deleteQuestion()->text().toStdString(), "Удалить сниппет «;адрес»?");
+    test::click(page.deleteQuestion(), "Отмена");
+    ASSERT_TRUE(page.editor());
+    EXPECT_EQ(page.session().draft.get()->keyword, ";дом") << "dismissed: the draft stays";
+
+    page.editor()->deleteButton()->click();
+    test::click(page.deleteQuestion(), "Удалить");
+    EXPECT_FALSE(page.editor());
+    EXPECT_FALSE(page.saveQuestion());
+    EXPECT_EQ(keywords(store.all.get()), ";подпись");
+}
+
+TEST_F(SnippetsPageTest, RowsPreviewOneLineAndSwitchAtOnce)
+{
+    struct Case {
+        const char* text;
+        const char* preview;
+    };
+    const Case cases[] = {
+        {"первая\nвторая", "первая вторая"},
+        {"одна строка", "одна строка"},
+        {"\n  два  \n\n", "   два    "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SnippetRow::preview(c.text), c.preview) << c.text;
+
+    stock(";выкл", "текст", false);
+    ASSERT_EQ(page.rows().size(), 1u);
+    SnippetRow* row = page.rows()[0];
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(row->label()->graphicsEffect());
+    ASSERT_TRUE(dim);
+    EXPECT_DOUBLE_EQ(dim->opacity(), 0.5);
+    EXPECT_FALSE(row->enabledSwitch()->graphicsEffect());
+
+    row->enabledSwitch()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(store.all->front().isEnabled);
+    page.rows()[0]->enabledSwitch()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(store.all->front().isEnabled);
+    EXPECT_FALSE(page.editor()) << "the switch opens nothing";
+
+    page.rows()[0]->label()->click();
+    ASSERT_TRUE(page.editor());
+    EXPECT_EQ(page.editor()->snippet().keyword, ";выкл");
+}
