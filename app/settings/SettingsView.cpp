@@ -1,20 +1,24 @@
 #include "app/settings/SettingsView.h"
 
 #include "app/core/AppModel.h"
+#include "app/settings/ActionsPage.h"
 #include "app/settings/SettingsSearch.h"
 #include "app/settings/SidebarWarnings.h"
+#include "app/settings/SnippetsPage.h"
 #include "base/TextTrim.h"
 #include "kit/settings_ui/SettingsShell.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace lexora {
 
-SettingsView::SettingsView(
-    AppModel& app, orvane::SettingsNavigation<SettingsSection>& navigation, PageMaker pages, QWidget* parent)
+SettingsView::SettingsView(AppModel& app, orvane::SettingsNavigation<SettingsSection>& navigation,
+    HotkeyFieldMaker hotkeyField, PageMaker pages, QWidget* parent)
     : QWidget(parent)
     , app_(app)
     , navigation_(navigation)
+    , hotkeyField_(std::move(hotkeyField))
     , pages_(std::move(pages))
 {
     setObjectName("settingsView");
@@ -42,7 +46,18 @@ SettingsView::Page SettingsView::detail(SettingsSection section)
 {
     if (pages_)
         return pages_(section);
-    return {};
+    switch (section) {
+    case SettingsSection::actions: {
+        QPointer page = new ActionsPage(app_.actions, app_.settings.models(), hotkeyField_);
+        return {page, [page] { return page && page->editor(); }};
+    }
+    case SettingsSection::snippets: {
+        QPointer page = new SnippetsPage(app_.snippets);
+        return {page, [page] { return page && page->editor(); }};
+    }
+    default:
+        return {};
+    }
 }
 
 bool SettingsView::isEditing() const { return pageIsEditing_ && pageIsEditing_(); }

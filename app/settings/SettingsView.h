@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings/HotkeyFieldMaker.h"
 #include "app/settings/SettingsSection.h"
 #include "base/Observable.h"
 #include "kit/settings_ui/SettingsNavigation.h"
@@ -34,9 +35,9 @@ public:
     static constexpr int kMinimumWidth = 760;
     static constexpr int kMinimumHeight = 540;
 
-    // Without `pages`, the application's own pages.
-    SettingsView(AppModel& app, orvane::SettingsNavigation<SettingsSection>& navigation, PageMaker pages = {},
-        QWidget* parent = nullptr);
+    // `hotkeyField` makes the pages' hotkey fields. Without `pages`, the application's own pages.
+    SettingsView(AppModel& app, orvane::SettingsNavigation<SettingsSection>& navigation,
+        HotkeyFieldMaker hotkeyField, PageMaker pages = {}, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     // The page of `section`, new at each call.
@@ -56,6 +57,7 @@ private:
 
     AppModel& app_;
     orvane::SettingsNavigation<SettingsSection>& navigation_;
+    HotkeyFieldMaker hotkeyField_;
     PageMaker pages_;
     std::function<bool()> pageIsEditing_;
     SidebarWarnings* warnings_;

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsView.h"
 
 #include "app/core/AppModel.h"
+#include "app/settings/ActionsPage.h"
 #include "app/settings/SidebarWarnings.h"
 #include "core/ai/LLMProvider.h"
 #include "kit/settings_ui/SettingsSearchResults.h"
@@ -93,7 +94,7 @@ protected:
 
 TEST_F(SettingsViewTest, WarningsFollowTheStorageErrorAndThePermissions)
 {
-    SettingsView view(*app, navigation, fakePages());
+    SettingsView view(*app, navigation, {}, fakePages());
     view.show();
     auto& warnings = view.warnings();
     EXPECT_TRUE(warnings.warnings().empty()) << "nothing to warn about";
@@ -129,7 +130,7 @@ TEST_F(SettingsViewTest, WarningsFollowTheStorageErrorAndThePermissions)
 
 TEST_F(SettingsViewTest, ResultsOnScreenFollowTheStores)
 {
-    SettingsView view(*app, navigation, fakePages());
+    SettingsView view(*app, navigation, {}, fakePages());
     view.resize(900, 600);
     view.show();
     navigation.setQuery("Уникальное");
@@ -142,7 +143,7 @@ TEST_F(SettingsViewTest, ResultsOnScreenFollowTheStores)
 
 TEST_F(SettingsViewTest, OutsideNavigationKeepsAnOpenEditor)
 {
-    SettingsView view(*app, navigation, fakePages());
+    SettingsView view(*app, navigation, {}, fakePages());
     view.show();
     EXPECT_EQ(view.minimumSize(), QSize(760, 540));
     EXPECT_TRUE(view.showSection(SettingsSection::actions));
@@ -164,4 +165,25 @@ TEST_F(SettingsViewTest, OutsideNavigationKeepsAnOpenEditor)
     EXPECT_EQ(shownPage(view), "general");
     EXPECT_TRUE(view.showSection(std::nullopt));
     EXPECT_EQ(navigation.current(), SettingsSection::general);
+}
+
+TEST_F(SettingsViewTest, AnEditedDraftSurvivesATrayRequestForAnotherSection)
+{
+    lexora::AIAction stored = action("Перевести");
+    ASSERT_TRUE(app->actions.save(stored));
+    SettingsView view(*app, navigation, {});
+    view.show();
+    ASSERT_TRUE(view.showSection(SettingsSection::actions));
+    auto* page = qobject_cast<lexora::ActionsPage*>(view.shell().page());
+    ASSERT_TRUE(page);
+    page->open(stored.id);
+    auto edited = *page->session().draft.get();
+    edited.title = "Перевести на английский";
+    page->session().draft.set(edited);
+    ASSERT_TRUE(page->session().isDirty());
+
+    EXPECT_FALSE(view.showSection(SettingsSection::switcher));
+    EXPECT_EQ(navigation.current(), SettingsSection::actions);
+    EXPECT_EQ(view.shell().page(), page);
+    EXPECT_EQ(page->session().draft.get()->title, "Перевести на английский");
 }
