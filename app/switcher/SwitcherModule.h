@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/hotkeys/Hotkeys.h"
 #include "base/MainLoop.h"
 #include "base/Observable.h"
 #include "core/hotkeys/LayoutCommand.h"
@@ -28,7 +29,7 @@ class Storage;
 // The one owner of the layout switcher: its switch, settings and rules (kept in the database),
 // the running engine, the pause, learning from undone fixes, and the commands of its hotkeys.
 // Views read its state and subscribe to hear of any change. Main thread.
-class SwitcherModule {
+class SwitcherModule final : public HotkeyReceivers::Switcher {
 public:
     using WallClock = std::chrono::system_clock;
     // A pause with no end: until the switcher or the program restarts.
@@ -90,7 +91,7 @@ public:
 
     // Reads the stored state; starts nothing.
     explicit SwitcherModule(Services services);
-    ~SwitcherModule();
+    ~SwitcherModule() override;
     SwitcherModule(const SwitcherModule&) = delete;
     SwitcherModule& operator=(const SwitcherModule&) = delete;
 
@@ -118,7 +119,7 @@ public:
     std::vector<KeyLayout> pair(const std::vector<KeyLayout>& layouts) const;
     void updateSecureInput();
 
-    void handle(LayoutCommand command);
+    void handle(LayoutCommand command) override;
     // Minutes, or none for a pause until restart.
     void pause(std::optional<int> minutes);
     void resume();

@@ -121,6 +121,7 @@ constexpr auto kSymbols = std::to_array<std::pair<std::string_view, std::string_
     {"camera", "camera"},
     {"photo", "image"},
     {"gift", "gift"},
+    {"arrow.right", "arrow-right"},
     // Settings sections and the switcher page.
     {"gearshape.fill", "gear-fill"},
     {"macwindow", "window"},
