@@ -163,6 +163,10 @@ constexpr auto kSymbols = std::to_array<std::pair<std::string_view, std::string_
     {"trash", "trash"},
     {"map", "map"},
     {"keyboard", "keyboard"},
+    // Settings sections.
+    {"macwindow", "window"},
+    {"info", "info-lg"},
+    {"dollarsign", "currency-dollar"},
 });
 
 struct NameHash {

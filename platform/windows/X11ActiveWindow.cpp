@@ -183,17 +183,23 @@ std::optional<FrontApplication> X11ActiveWindow::frontApplication()
     }
     if (!active)
         return std::nullopt;
-    FrontApplication front;
+    FrontApplication front = identify(active->applicationId, active->windowClass);
     front.pid = active->pid;
-    if (auto entry = desktopEntry(active->applicationId, active->windowClass)) {
+    return front;
+}
+
+FrontApplication X11ActiveWindow::identify(const std::string& applicationId, const std::string& windowClass)
+{
+    FrontApplication front;
+    if (auto entry = desktopEntry(applicationId, windowClass)) {
         front.id = entry->first;
         front.name = entry->second;
-    } else if (!active->applicationId.empty()) {
-        front.id = active->applicationId;
-        front.name = active->windowClass;
-    } else if (!active->windowClass.empty()) {
-        front.id = active->windowClass;
-        front.name = active->windowClass;
+    } else if (!applicationId.empty()) {
+        front.id = applicationId;
+        front.name = windowClass;
+    } else if (!windowClass.empty()) {
+        front.id = windowClass;
+        front.name = windowClass;
     }
     return front;
 }

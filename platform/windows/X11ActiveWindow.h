@@ -27,6 +27,9 @@ public:
     // The name of a desktop entry, by its id or the window class in its StartupWMClass.
     static std::optional<std::pair<std::string, std::string>> desktopEntry(
         const std::string& id, const std::string& windowClass);
+    // A window's application from its application id and window class: the desktop entry's id
+    // and name, else the id or class as they are. Without both, no id and an empty name.
+    static FrontApplication identify(const std::string& applicationId, const std::string& windowClass);
 
 private:
     struct Active {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+class SpellChecker;
+}
+
+namespace lexora {
+
+// The system's spelling dictionaries as an extra dictionary of the layout detector. Main thread
+// only: the detector may ask from elsewhere, and then hears "no".
+namespace SystemSpellChecker {
+
+// The checker to ask; nullptr answers "no" to everything. The program installs Hunspell.
+void install(platform::SpellChecker* checker);
+// False for words under 3 characters and off the main thread. `language` is a layout's language
+// code ("ru"); it is looked up once among the checker's names ("ru_RU").
+bool isWord(std::string_view word, const std::string& language);
+
+inline constexpr size_t kMinLetters = 3;
+
+} // namespace SystemSpellChecker
+} // namespace lexora
