@@ -112,8 +112,10 @@ struct X11InputThread::Impl {
         for (uint32_t code : down)
             if (auto position = KeyCodes::fromXKeycode(code))
                 event.heldKeys.push_back(*position);
-        if (translation)
+        if (translation) {
             event.group = translation->group();
+            event.capsLock = translation->capsLock();
+        }
         classifier.classify(event, raw.sourceid);
         post(std::move(event));
     }
