@@ -17,7 +17,7 @@ SimSwitcherTap::SimSwitcherTap(
 
 SimSwitcherTap::~SimSwitcherTap() { *alive_ = false; }
 
-bool SimSwitcherTap::start(Handler handler)
+bool SimSwitcherTap::start(std::shared_ptr<TapGate>, Handler handler)
 {
     if (failsToStart)
         return false;

@@ -20,7 +20,7 @@ public:
     SimSwitcherTap(platform::InputEventSource& bus, std::function<void(const platform::InputEvent&)> inject);
     ~SimSwitcherTap() override;
 
-    bool start(Handler handler) override;
+    bool start(std::shared_ptr<TapGate> gate, Handler handler) override;
     void stop() override;
     void replay(const std::vector<TapGate::HeldKey>& keys) override;
     void holdChanged() override { }

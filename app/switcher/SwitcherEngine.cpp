@@ -78,18 +78,19 @@ bool SwitcherEngine::start()
     updateGate();
     SwitcherTap* tap = tap_.get();
     gate->onChange = [tap] { tap->holdChanged(); };
-    return tap_->start([gate = gate, this, alive](
-                           const platform::InputEvent& event, double now, std::optional<bool> grabbed) {
-        return gate->filter(
-            event, now,
-            [this, alive](TapMessage message) {
-                base::mainLoop().post([this, alive, message = std::move(message)] {
-                    if (!alive.expired())
-                        receive(message);
-                });
-            },
-            grabbed);
-    });
+    return tap_->start(gate,
+        [gate = gate, this, alive](
+            const platform::InputEvent& event, double now, std::optional<bool> grabbed) {
+            return gate->filter(
+                event, now,
+                [this, alive](TapMessage message) {
+                    base::mainLoop().post([this, alive, message = std::move(message)] {
+                        if (!alive.expired())
+                            receive(message);
+                    });
+                },
+                grabbed);
+        });
 }
 
 void SwitcherEngine::armSecurePoll(bool poll)
@@ -258,6 +259,7 @@ void SwitcherEngine::receive(const TapMessage& message)
         break;
     }
     }
+    gate->caughtUp();
     post(takeHeld(false));
 }
 

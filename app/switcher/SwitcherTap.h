@@ -3,6 +3,7 @@
 #include "app/switcher/TapGate.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,8 +22,8 @@ public:
 
     virtual ~SwitcherTap() = default;
 
-    // Whether the tap runs.
-    virtual bool start(Handler handler) = 0;
+    // Whether the tap runs. `gate` tells when to hold the keyboard and which keys are overdue.
+    virtual bool start(std::shared_ptr<TapGate> gate, Handler handler) = 0;
     virtual void stop() = 0;
     // Plays the keys again, in order, marked as replays. Main thread.
     virtual void replay(const std::vector<TapGate::HeldKey>& keys) = 0;

@@ -91,7 +91,7 @@ bool TapGate::filter(
     const bool isModifier = isModifierKey(event.keyCode);
     // Built before the lock: the lock guards only the state steps.
     HeldKey copy{
-        event.keyCode, event.xKeycode, isDown, modifiersOf(event.heldKeys), event.capsLock, event.text};
+        event.keyCode, event.xKeycode, isDown, modifiersOf(event.heldKeys), event.capsLock, event.text, now};
 
     bool held = false, newlyLost = false, release = false, undo = false, awaitsDecision = false,
          report = false;
@@ -136,6 +136,36 @@ bool TapGate::filter(
     if (release)
         send(TapMessage::releaseHeld());
     return held || undo;
+}
+
+std::optional<double> TapGate::nextDeadline() const
+{
+    std::lock_guard lock(mutex_);
+    if (state_.hold.held.empty())
+        return std::nullopt;
+    return state_.hold.held.front().heldAt + (state_.hold.working ? kFixDeadline : kDecisionDeadline);
+}
+
+std::vector<TapGate::HeldKey> TapGate::overdue(double now)
+{
+    std::lock_guard lock(mutex_);
+    auto& hold = state_.hold;
+    if (hold.held.empty()
+        || now < hold.held.front().heldAt + (hold.working ? kFixDeadline : kDecisionDeadline))
+        return {};
+    hold.suspended = true;
+    state_.overdue = true;
+    return hold.release(now);
+}
+
+void TapGate::caughtUp()
+{
+    std::lock_guard lock(mutex_);
+    auto& hold = state_.hold;
+    if (state_.overdue && !hold.working && hold.pendingDecisions <= 0) {
+        state_.overdue = false;
+        hold.suspended = hold.replaysLost;
+    }
 }
 
 std::vector<TapGate::HeldKey> TapGate::takeHeld(bool force, double now)

@@ -32,6 +32,7 @@ public:
         uint32_t modifiers = 0;
         bool capsLock = false;
         std::string text;
+        double heldAt = 0; // when it was held, monotonic seconds
 
         bool operator==(const HeldKey&) const = default;
     };
@@ -42,6 +43,9 @@ public:
         bool decideOnSpace = false;
         // Secure input: nothing is held or reported.
         bool secure = false;
+        // The tap released keys held past their deadline and holds nothing until the engine
+        // has caught up.
+        bool overdue = false;
     };
 
     using Send = std::function<void(TapMessage)>;
@@ -60,6 +64,17 @@ public:
 
     // Whether the tap must keep the user's keys from the application now.
     bool wantsHold() const;
+
+    // A key is held this long at most, even when the main thread is stuck: while a decision is
+    // pending, and while a fix runs (beyond the fix's own watchdog).
+    static constexpr double kDecisionDeadline = 0.5;
+    static constexpr double kFixDeadline = 1.0;
+    // Tap thread: when the oldest held key is due, everything held (counted as replays in
+    // flight), and holding stops until `caughtUp`.
+    std::vector<HeldKey> overdue(double now);
+    std::optional<double> nextDeadline() const;
+    // Main thread, after each message: holding resumes once nothing overdue is pending.
+    void caughtUp();
 
     // Runs `fn` with the state under the lock, then calls `onChange` (outside the lock) so the
     // tap can grab or release the keyboard.

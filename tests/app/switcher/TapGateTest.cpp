@@ -226,3 +226,44 @@ TEST(TapGate, KeyMessagesCarryTheWholeTextAndTheModifiers)
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].text, e.text);
 }
+
+TEST(TapGate, HeldKeysGoBackByTheirDeadlineEvenWhenTheMainThreadIsStuck)
+{
+    const struct {
+        const char* name;
+        std::function<void(TapGate::State&)> hold;
+        double deadline;
+    } cases[] = {
+        {"decision pending", [](TapGate::State& s) { s.hold.awaitDecision(); }, TapGate::kDecisionDeadline},
+        {"fix running", [](TapGate::State& s) { s.hold.working = true; }, TapGate::kFixDeadline},
+    };
+    for (const auto& c : cases) {
+        TapGate gate;
+        TapThread tap;
+        gate.update(c.hold);
+        auto filter = [&](InputEvent e, double at) {
+            return tap.call([&] { return gate.filter(e, at, [](TapMessage) {}); });
+        };
+        EXPECT_TRUE(filter(key(A, true), 10.0)) << c.name;
+        EXPECT_TRUE(filter(key(A, false), 10.1)) << c.name;
+        EXPECT_EQ(gate.nextDeadline(), 10.0 + c.deadline) << c.name;
+        EXPECT_TRUE(tap.call([&] { return gate.overdue(10.0 + c.deadline - 0.01); }).empty()) << c.name;
+        EXPECT_EQ(codes(tap.call([&] { return gate.overdue(10.0 + c.deadline); })),
+            (std::vector<int64_t>{A, up(A)}))
+            << c.name;
+        EXPECT_FALSE(gate.wantsHold()) << c.name;
+        // The replays come back and new keys pass while the main thread is still behind.
+        EXPECT_FALSE(filter(key(A, true, R), 11.2)) << c.name;
+        EXPECT_FALSE(filter(key(A, false, R), 11.2)) << c.name;
+        EXPECT_FALSE(filter(key(S, true), 11.3)) << c.name;
+        gate.caughtUp();
+        EXPECT_FALSE(gate.wantsHold()) << c.name << ": still deciding";
+        gate.update([](TapGate::State& s) {
+            s.hold.decisionMade();
+            s.hold.working = false;
+        });
+        gate.caughtUp();
+        gate.update([](TapGate::State& s) { s.hold.working = true; });
+        EXPECT_TRUE(gate.wantsHold()) << c.name << ": holding again";
+    }
+}
