@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace lexora {
 namespace {
@@ -110,6 +111,11 @@ bool TapGate::filter(
             && grabbed != false && !state_.secure) {
             state_.undoArmed = false;
             undo = true;
+        } else if (!held && grabbed == true && !isDown && passedDown_.erase(identity(copy))) {
+            releaseNow_.push_back(copy);
+            ++hold.replaysInFlight;
+            hold.lastRelease = now;
+            held = true;
         } else if (!held && grabbed == true) {
             // The grab kept it from the application; it comes back as a replay.
             hold.held.push_back(copy);
@@ -121,6 +127,12 @@ bool TapGate::filter(
                 awaitsDecision = true;
             }
             report = true;
+        }
+        if (grabbed.has_value() && !held) {
+            if (isDown)
+                passedDown_.insert(identity(copy));
+            else
+                passedDown_.erase(identity(copy));
         }
         release = canRelease();
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,8 @@ public:
     // pending, and while a fix runs (beyond the fix's own watchdog).
     static constexpr double kDecisionDeadline = 0.5;
     static constexpr double kFixDeadline = 1.0;
-    // Tap thread: when the oldest held key is due, everything held (counted as replays in
-    // flight), and holding stops until `caughtUp`.
+    // Tap thread: the key-ups to give back at once and, when the oldest held key is due,
+    // everything held (counted as replays in flight; holding then stops until `caughtUp`).
     std::vector<HeldKey> overdue(double now);
     std::optional<double> nextDeadline() const;
     // Main thread, after each message: holding resumes once nothing overdue is pending.
@@ -106,6 +107,11 @@ public:
 
 private:
     bool canRelease() const;
+
+    // Tap thread only: keys whose key-down reached the application; a grab that catches their
+    // key-up gives it back at once, or the application would see them held down.
+    std::set<int64_t> passedDown_;
+    std::vector<HeldKey> releaseNow_;
 
     mutable std::mutex mutex_;
     State state_;
