@@ -121,6 +121,20 @@ constexpr auto kSymbols = std::to_array<std::pair<std::string_view, std::string_
     {"camera", "camera"},
     {"photo", "image"},
     {"gift", "gift"},
+    // Settings pages and the first-run window.
+    {"rectangle.and.text.magnifyingglass", "window-stack"},
+    {"arrow.left.arrow.right", "arrow-left-right"},
+    {"arrow.uturn.backward", "arrow-counterclockwise"},
+    {"power", "power"},
+    {"arrow.triangle.2.circlepath", "arrow-repeat"},
+    {"cursorarrow", "cursor-fill"},
+    {"pin.fill", "pin-angle-fill"},
+    {"hand.wave.fill", "hand-index-thumb-fill"},
+    {"lock.shield.fill", "shield-lock-fill"},
+    {"keyboard.fill", "keyboard-fill"},
+    {"checkmark.seal.fill", "patch-check-fill"},
+    {"key.fill", "key-fill"},
+    {"text.badge.plus", "journal-plus"},
 });
 
 struct NameHash {
