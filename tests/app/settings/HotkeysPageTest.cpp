@@ -97,9 +97,7 @@ TEST_F(HotkeysPageTest, TheQueryAndTheCategoryNarrowTheCards)
                 "Вкл/выкл автоисправление"}}));
     page.setQuery(" исправить ");
     EXPECT_EQ(shown(page),
-        (Cards{{"Исправить ошибки"},
-            {"Исправить раскладку", "Исправить раскладку (вторая клавиша)",
-                "Отменить последнее исправление"}}));
+        (Cards{{"Исправить ошибки"}, {"Исправить раскладку", "Исправить раскладку (вторая клавиша)"}}));
     page.setCategory(Category::ai);
     EXPECT_EQ(shown(page), (Cards{{"Исправить ошибки"}}));
     page.setQuery("Раскладка");
