@@ -167,6 +167,7 @@ constexpr auto kSymbols = std::to_array<std::pair<std::string_view, std::string_
     {"macwindow", "window"},
     {"info", "info-lg"},
     {"dollarsign", "currency-dollar"},
+    {"power", "power"},
 });
 
 struct NameHash {

@@ -1,0 +1,230 @@
+#include "app/settings/AIPage.h"
+
+#include "app/core/AppModel.h"
+#include "app/core/AppleModelProvider.h"
+#include "app/core/Keychain.h"
+#include "app/settings/KeyEditor.h"
+#include "app/settings/PageSlot.h"
+#include "app/stores/SettingsStore.h"
+#include "core/ai/AnthropicProvider.h"
+#include "core/ai/ModelCatalog.h"
+#include "kit/settings_ui/MenuPicker.h"
+#include "kit/settings_ui/PillButton.h"
+#include "kit/settings_ui/SettingRow.h"
+#include "kit/settings_ui/SettingsCard.h"
+#include "kit/settings_ui/SettingsField.h"
+#include "kit/settings_ui/SettingsStyle.h"
+#include "kit/system/SymbolRegistry.h"
+#include "platform/workspace/Workspace.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace lexora {
+
+namespace {
+
+QProgressBar* spinner(const char* name)
+{
+    auto* made = new QProgressBar;
+    made->setObjectName(name);
+    made->setRange(0, 0);
+    made->setTextVisible(false);
+    made->setFixedSize(36, 6);
+    made->hide();
+    return made;
+}
+
+QWidget* line(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    return row;
+}
+
+QLabel* link(platform::Workspace& workspace)
+{
+    auto* made = new QLabel(QStringLiteral("<a href=\"%1\">Получить ключ</a>").arg(KeyEditor::kKeysPage));
+    made->setObjectName("aiKeysPage");
+    made->setFont(orvane::SettingsStyle::font(12));
+    made->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QObject::connect(made, &QLabel::linkActivated, made,
+        [&workspace](const QString& url) { workspace.open(url.toStdString()); });
+    return made;
+}
+
+} // namespace
+
+AIPage::AIPage(SettingsStore& settings, std::shared_ptr<const LLMProvider> provider,
+    platform::Workspace& workspace, QWidget* parent)
+    : orvane::SettingsPage(parent)
+    , settings_(settings)
+    , cloud_(provider)
+    , apple_(provider)
+    , key_(orvane::settingsField(new QLineEdit))
+    , notice_(new PageSlot)
+    , model_(new PageSlot)
+{
+    notice_->set(noticeCard());
+    addWidget(notice_);
+
+    key_->setObjectName("aiKey");
+    key_->setEchoMode(QLineEdit::Password);
+    key_->setPlaceholderText(QString::fromUtf8(KeyEditor::kKeyPlaceholder));
+    key_->setFixedWidth(260);
+    key_->setText(QString::fromStdString(Keychain::read(AppModel::kKeyAccount).value_or("")));
+    auto* keyCard = new orvane::SettingsCard(QStringLiteral("Anthropic (Claude)"));
+    keyCard->addRow(new orvane::SettingRow(QStringLiteral("Ключ API"),
+        QStringLiteral("Хранится в хранилище паролей системы, не в файлах"), std::nullopt, key_));
+    spinner_ = spinner("aiTesting");
+    testButton_ = new orvane::PillButton(QStringLiteral("Проверить"));
+    testButton_->setObjectName("aiTest");
+    QObject::connect(testButton_, &QAbstractButton::clicked, testButton_, [this] { test(); });
+    auto* save = new orvane::PillButton(QStringLiteral("Сохранить ключ"), true);
+    save->setObjectName("aiSaveKey");
+    QObject::connect(save, &QAbstractButton::clicked, save, [this] { saveKey(); });
+    checkRow_ = new orvane::SettingRow(QStringLiteral("Проверка"), QString(), std::nullopt,
+        line({spinner_, link(workspace), testButton_, save}));
+    keyCard->addRow(checkRow_);
+    addWidget(keyCard);
+
+    model_->set(modelCard());
+    addWidget(model_);
+
+    appleSpinner_ = spinner("aiTestingApple");
+    appleButton_ = new orvane::PillButton(QStringLiteral("Проверить"));
+    appleButton_->setObjectName("aiTestApple");
+    QObject::connect(appleButton_, &QAbstractButton::clicked, appleButton_, [this] { testApple(); });
+    auto* appleCard = new orvane::SettingsCard(QStringLiteral("Модель Apple"));
+    appleRow_
+        = new orvane::SettingRow(QString(), QString(), std::nullopt, line({appleSpinner_, appleButton_}));
+    appleCard->addRow(appleRow_);
+    addWidget(appleCard);
+
+    subscriptions_.push_back(
+        settings.modelNotice.subscribe([this](const auto&) { notice_->set(noticeCard()); }));
+    subscriptions_.push_back(settings.model.subscribe([this](const auto&) { model_->set(modelCard()); }));
+    subscriptions_.push_back(
+        settings.remoteModels.subscribe([this](const auto&) { model_->set(modelCard()); }));
+    refresh();
+}
+
+void AIPage::test()
+{
+    if (cloud_.isRunning())
+        return;
+    if (KeyEditor::save(key_->text().toStdString(), KeyEditor::Blank::keep) == KeyEditor::Outcome::failed) {
+        // Checking now would try whatever key is left in the store.
+        status_ = KeyEditor::kFailed;
+        refresh();
+        return;
+    }
+    std::string model = settings_.model.get();
+    if (model == SettingsStore::kOnDeviceModelID)
+        model = AnthropicProvider::defaultModel;
+    cloud_.start(ModelCatalog::resolve(model, settings_.remoteModels.get()), [this](const std::string& line) {
+        status_ = line;
+        refresh();
+    });
+    refresh();
+}
+
+void AIPage::saveKey()
+{
+    status_ = KeyEditor::message(KeyEditor::save(key_->text().toStdString(), KeyEditor::Blank::remove));
+    refresh();
+}
+
+void AIPage::testApple()
+{
+    if (apple_.isRunning() || AppleModelProvider::unavailableReason())
+        return;
+    apple_.start(SettingsStore::kOnDeviceModelID, [this](const std::string& line) {
+        appleStatus_ = line;
+        refresh();
+    });
+    refresh();
+}
+
+void AIPage::refresh()
+{
+    auto* subtitle = checkRow_->subtitleLabel();
+    subtitle->setText(QString::fromStdString(status_.value_or("")));
+    subtitle->setVisible(status_.has_value());
+    spinner_->setVisible(cloud_.isRunning());
+    testButton_->setEnabled(!cloud_.isRunning());
+
+    // Asked afresh each time: the page does not watch the on-device model.
+    auto reason = AppleModelProvider::unavailableReason();
+    appleRow_->titleLabel()->setText(reason ? QStringLiteral("⚠️ ") + QString::fromStdString(*reason)
+                                            : QStringLiteral("Доступна на этом компьютере"));
+    appleRow_->subtitleLabel()->setText(QString::fromStdString(appleStatus_.value_or(kAppleHint)));
+    appleSpinner_->setVisible(apple_.isRunning());
+    appleButton_->setEnabled(!apple_.isRunning() && !reason);
+}
+
+QWidget* AIPage::noticeCard()
+{
+    const auto& notice = settings_.modelNotice.get();
+    if (!notice)
+        return nullptr;
+    auto* card = new orvane::SettingsCard;
+    card->setObjectName("aiNotice");
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(orvane::SettingsStyle::kRowPadding);
+    layout->setSpacing(8);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(orvane::SymbolRegistry::pixmap(
+        "arrow.triangle.2.circlepath", 14, orvane::SettingsStyle::orange(palette()), devicePixelRatioF()));
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    auto* text = new QLabel(QString::fromStdString(*notice));
+    text->setWordWrap(true);
+    text->setFont(orvane::SettingsStyle::font(12));
+    layout->addWidget(text, 1, Qt::AlignTop);
+    auto* hide = new orvane::PillButton(QStringLiteral("Скрыть"));
+    hide->setObjectName("aiHideNotice");
+    QObject::connect(
+        hide, &QAbstractButton::clicked, hide, [this] { settings_.modelNotice.set(std::nullopt); });
+    layout->addWidget(hide, 0, Qt::AlignTop);
+    card->addRow(row);
+    return card;
+}
+
+QWidget* AIPage::modelCard()
+{
+    auto* card = new orvane::SettingsCard(std::nullopt,
+        QStringLiteral(
+            "«Всегда новейшая» сама переходит на новую версию, когда Anthropic её выпускает. Список "
+            "моделей обновляется при запуске Lexora. Для каждого действия можно выбрать свою модель — "
+            "в разделе «Действия»."));
+    card->setObjectName("aiModel");
+    const std::vector<LLMModel> models = settings_.models();
+    std::vector<std::string> ids;
+    for (const LLMModel& model : models)
+        ids.push_back(model.id);
+    auto title = [models](const std::string& id) {
+        for (const LLMModel& model : models)
+            if (model.id == id)
+                return QString::fromStdString(model.name);
+        return QString::fromStdString(id);
+    };
+    auto* picker = orvane::menuPicker(
+        settings_.model.get(), ids, title, [this](const std::string& id) { settings_.model.set(id); });
+    picker->setObjectName("aiModelPicker");
+    std::optional<QString> note;
+    for (const LLMModel& model : models)
+        if (model.id == settings_.model.get()) {
+            note = QString::fromStdString(model.note);
+            break;
+        }
+    card->addRow(new orvane::SettingRow(QStringLiteral("Модель по умолчанию"), note, std::nullopt, picker));
+    return card;
+}
+
+} // namespace lexora

@@ -1,0 +1,42 @@
+#include "app/settings/KeyEditor.h"
+
+#include "app/core/AppModel.h"
+#include "app/core/Keychain.h"
+#include "base/Text.h"
+
+namespace lexora::KeyEditor {
+
+std::string trimmedKey(std::string_view typed) { return std::string(base::trimmed(typed)); }
+
+Outcome save(std::string_view typed, Blank blank)
+{
+    std::string key = trimmedKey(typed);
+    if (key.empty()) {
+        if (blank == Blank::keep)
+            return Outcome::blank;
+        if (!Keychain::read(AppModel::kKeyAccount))
+            return Outcome::removed;
+        return Keychain::write(AppModel::kKeyAccount, "") ? Outcome::removed : Outcome::failed;
+    }
+    if (Keychain::read(AppModel::kKeyAccount).value_or("") == key)
+        return Outcome::unchanged;
+    return Keychain::write(AppModel::kKeyAccount, key) ? Outcome::saved : Outcome::failed;
+}
+
+std::optional<std::string> message(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::blank:
+        return std::nullopt;
+    case Outcome::unchanged:
+    case Outcome::saved:
+        return kSaved;
+    case Outcome::removed:
+        return kRemoved;
+    case Outcome::failed:
+        return kFailed;
+    }
+    return std::nullopt;
+}
+
+} // namespace lexora::KeyEditor

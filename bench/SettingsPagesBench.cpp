@@ -1,0 +1,183 @@
+// How fast the settings pages open, and whether the AI page stays responsive while its check
+// waits on a service that never answers. Runs offscreen against a loopback server.
+//
+//   SettingsPagesBench [--benchmark_filter=Hotkeys]
+
+#include "app/core/AppModel.h"
+#include "app/core/Keychain.h"
+#include "app/core/RoutingProvider.h"
+#include "app/hotkeys/HotkeyCenter.h"
+#include "app/hotkeys/HotkeyRecorder.h"
+#include "app/hotkeys/HotkeysStore.h"
+#include "app/settings/AIPage.h"
+#include "app/settings/AboutPage.h"
+#include "app/settings/CurrenciesPage.h"
+#include "app/settings/EmojiPage.h"
+#include "app/settings/GeneralPage.h"
+#include "app/settings/HotkeysPage.h"
+#include "app/settings/PanelPage.h"
+#include "app/settings/PermissionsPage.h"
+#include "app/settings/TranslationPage.h"
+#include "base/Json.h"
+#include "base/qt/QtMainLoop.h"
+#include "bench/OffscreenBenchmarks.h"
+#include "core/ai/AnthropicProvider.h"
+#include "kit/updates/Updates.h"
+#include "platform/defaults/sim/MemoryUserDefaults.h"
+#include "platform/hotkeys/sim/SimHotkeyRegistrar.h"
+#include "platform/permissions/sim/SimPrivacyAccess.h"
+#include "platform/secrets/MemorySecretStore.h"
+#include "platform/workspace/sim/RecordingWorkspace.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/RecordingWindowOpener.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <chrono>
+
+using namespace lexora;
+
+namespace {
+
+// Everything the pages work on, once per benchmark.
+struct Services {
+    Services()
+    {
+        base::installMainLoop(&loop);
+        platform::installPrivacyAccess(&access);
+        Keychain::useStore(&secrets);
+        AnthropicProvider::Session session;
+        session.idleTimeout = std::chrono::seconds(60);
+        auto cloud = std::make_shared<AnthropicProvider>([] { return Keychain::read(AppModel::kKeyAccount); },
+            session, server.url() + "/v1/messages", server.url() + "/v1/models");
+        app = std::make_unique<AppModel>(
+            std::make_unique<Storage>(AppDatabase::inMemory(), std::nullopt), cloud);
+        hotkeyStore = std::make_unique<HotkeysStore>(*app->storage);
+        center = std::make_unique<HotkeyCenter>(registrar);
+        recorder = std::make_unique<HotkeyRecorder>(*hotkeyStore, *center, [] { return true; });
+        orvane::Updates::Environment environment;
+        environment.info.name = "Lexora";
+        environment.defaults = &defaults;
+        updates = std::make_unique<orvane::Updates>(std::move(environment));
+    }
+    ~Services()
+    {
+        updates.reset();
+        recorder.reset();
+        center.reset();
+        hotkeyStore.reset();
+        app.reset();
+        Keychain::useStore(nullptr);
+        platform::installPrivacyAccess(nullptr);
+    }
+    HotkeyTools hotkeys() { return {*hotkeyStore, *recorder, *center}; }
+    void addActions(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            AIAction action;
+            action.id = base::newUUID();
+            action.title = "Действие " + std::to_string(i);
+            action.prompt = "{Выделенный текст}";
+            action.sortOrder = i;
+            app->actions.save(action);
+        }
+    }
+
+    base::QtMainLoop loop;
+    platform::sim::SimPrivacyAccess access;
+    platform::sim::MemorySecretStore secrets;
+    platform::sim::RecordingWorkspace workspace;
+    platform::sim::MemoryUserDefaults defaults;
+    platform::sim::SimHotkeyRegistrar registrar;
+    test::RecordingWindowOpener windows;
+    test::LoopbackServer server;
+    std::unique_ptr<AppModel> app;
+    std::unique_ptr<HotkeysStore> hotkeyStore;
+    std::unique_ptr<HotkeyCenter> center;
+    std::unique_ptr<HotkeyRecorder> recorder;
+    std::unique_ptr<orvane::Updates> updates;
+};
+
+enum class Page { general, panel, hotkeys, permissions, about, ai, emoji, translation, currencies };
+
+QWidget* make(Services& s, Page page)
+{
+    switch (page) {
+    case Page::general:
+        return new GeneralPage(s.app->settings, s.windows, s.workspace);
+    case Page::panel:
+        return new PanelPage(s.app->settings, s.hotkeys());
+    case Page::hotkeys:
+        return new HotkeysPage(s.app->actions, s.hotkeys());
+    case Page::permissions:
+        return new PermissionsPage(s.app->permissions);
+    case Page::about:
+        return new AboutPage(*s.updates);
+    case Page::ai:
+        return new AIPage(s.app->settings, s.app->provider, s.workspace);
+    case Page::emoji:
+        return new EmojiPage(s.app->emoji, s.hotkeys());
+    case Page::translation:
+        return new TranslationPage(s.app->settings);
+    case Page::currencies:
+        return new CurrenciesPage(s.app->settings);
+    }
+    return nullptr;
+}
+
+// One opening: the page made, laid out at the settings window's size and painted. The Hotkeys
+// page lists 100 actions.
+void PageOpen(benchmark::State& state)
+{
+    Services services;
+    services.addActions(100);
+    const auto page = Page(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<QWidget> widget(make(services, page));
+        widget->resize(680, 620);
+        widget->show();
+        widget->repaint();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(PageOpen)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// One key typed in the AI page's key field, handled and painted, while the page's check waits on
+// a service that sends nothing.
+void KeystrokeDuringStalledCheck(benchmark::State& state)
+{
+    Services services;
+    test::ServerReply stall = test::ServerReply::eventStream({});
+    stall.stall = true;
+    services.server.on("POST", "/v1/messages", stall);
+    Keychain::write(AppModel::kKeyAccount, "sk-bench");
+    AIPage page(services.app->settings, services.app->provider, services.workspace);
+    page.resize(680, 620);
+    page.show();
+    page.test();
+    services.server.waitForRequests(1);
+    auto* field = page.findChild<QLineEdit*>("aiKey");
+    field->setFocus();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(field, &release);
+        QApplication::processEvents();
+        page.repaint();
+        if (field->text().size() > 200)
+            field->clear();
+    }
+    if (!page.isTesting())
+        state.SkipWithError("the check ended: the stall did not hold");
+}
+BENCHMARK(KeystrokeDuringStalledCheck)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("LEXORA_UNDER_TEST", "1", 0);
+    return runOffscreenBenchmarks<QApplication>(argc, argv);
+}

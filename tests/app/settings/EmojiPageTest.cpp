@@ -1,0 +1,70 @@
+#include "app/settings/EmojiPage.h"
+
+#include "app/stores/SettingKeys.h"
+#include "kit/settings_ui/PillButton.h"
+#include "kit/settings_ui/RemovableChip.h"
+#include "kit/settings_ui/SettingRow.h"
+#include "tests/app/settings/PageTesting.h"
+
+#include <QToolButton>
+
+using namespace lexora;
+
+namespace {
+
+class EmojiPageTest : public test::PageTest {
+protected:
+    static QStringList chips(const QWidget& page)
+    {
+        QStringList texts;
+        if (auto* area = page.findChild<QWidget*>("emojiPins"))
+            for (auto* chip : area->findChildren<orvane::RemovableChip*>())
+                texts << chip->textLabel()->text();
+        return texts;
+    }
+    static QString usageLine(const QWidget& page)
+    {
+        auto* button = page.findChild<orvane::PillButton*>("emojiResetUsage");
+        for (QWidget* up = button; up; up = up->parentWidget())
+            if (auto* row = dynamic_cast<orvane::SettingRow*>(up))
+                return row->subtitleLabel()->text();
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(EmojiPageTest, PinsShowAsChipsThatUnpin)
+{
+    EmojiPage page(app->emoji, hotkeys);
+    EXPECT_TRUE(page.findChild<QWidget*>("emojiNoPins"));
+    EXPECT_TRUE(chips(page).isEmpty());
+    app->emoji.togglePin("👍");
+    app->emoji.togglePin("🎉");
+    EXPECT_EQ(chips(page), (QStringList{"👍", "🎉"}));
+    EXPECT_FALSE(page.findChild<QWidget*>("emojiNoPins"));
+    page.findChild<QWidget*>("emojiPins")
+        ->findChildren<orvane::RemovableChip*>()
+        .front()
+        ->removeButton()
+        ->click();
+    EXPECT_EQ(app->emoji.pinned.get(), std::vector<std::string>{"🎉"});
+    EXPECT_EQ(chips(page), QStringList{"🎉"});
+}
+
+TEST_F(EmojiPageTest, TheUseCountsAddUpAndResetForGood)
+{
+    EmojiPage page(app->emoji, hotkeys);
+    EXPECT_EQ(usageLine(page), "Пока ничего не вставлялось");
+    EXPECT_FALSE(child<orvane::PillButton>(page, "emojiResetUsage")->isEnabled());
+    for (int i = 0; i < 2; ++i)
+        app->emoji.recordUse("👍");
+    for (int i = 0; i < 3; ++i)
+        app->emoji.recordUse("🎉");
+    EXPECT_EQ(usageLine(page), "Идут первыми в сетке эмодзи. Учтено вставок: 5");
+    child<orvane::PillButton>(page, "emojiResetUsage")->click();
+    EXPECT_EQ(usageLine(page), "Пока ничего не вставлялось");
+    EXPECT_FALSE(child<orvane::PillButton>(page, "emojiResetUsage")->isEnabled());
+    EmojiStore reread(*app->storage);
+    EXPECT_TRUE(reread.usage->empty());
+}

@@ -1,0 +1,131 @@
+#include "app/settings/HotkeysPage.h"
+
+#include "base/Json.h"
+#include "kit/settings_ui/IconRow.h"
+#include "kit/settings_ui/RowSwitch.h"
+#include "kit/settings_ui/SettingsCard.h"
+#include "tests/app/settings/PageTesting.h"
+
+using namespace lexora;
+using Category = HotkeysPage::Category;
+
+namespace {
+
+class HotkeysPageTest : public test::PageTest {
+protected:
+    AIAction add(std::string title, bool enabled = true)
+    {
+        AIAction action;
+        action.id = base::newUUID();
+        action.title = std::move(title);
+        action.prompt = "{Выделенный текст}";
+        action.isEnabled = enabled;
+        action.sortOrder = int64_t(app->actions.all->size());
+        EXPECT_TRUE(app->actions.save(action));
+        return action;
+    }
+    // The titles of the rows of each shown card, card by card.
+    static std::vector<std::vector<std::string>> shown(const HotkeysPage& page)
+    {
+        std::vector<std::vector<std::string>> cards;
+        for (const char* name : {"hotkeysLexora", "hotkeysActions", "hotkeysLayout"}) {
+            auto* card = page.findChild<orvane::SettingsCard*>(name);
+            if (!card)
+                continue;
+            std::vector<std::string> titles;
+            for (auto* row : card->findChildren<orvane::IconRow*>())
+                titles.push_back(row->titleLabel()->text().toStdString());
+            cards.push_back(titles);
+        }
+        return cards;
+    }
+};
+
+} // namespace
+
+TEST(HotkeysPageFilter, TrimsSpacesAndIgnoresCaseButNotAccents)
+{
+    struct Case {
+        std::string title;
+        std::string query;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"Панель действий", "панель", true},
+        {"Панель действий", "  Панель\t", true},
+        {"Панель действий", "   ", true},
+        {"Панель действий", "", true},
+        {"Панель действий", "ИИ-действия", false},
+        {"Ещё раз", "еще", false},
+        {"Ещё раз", "ЕЩЁ", true},
+        {"Эмодзи", "эмодзи\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title + " / " + c.query);
+        EXPECT_EQ(HotkeysPage::matches(c.title, c.query), c.passes);
+    }
+}
+
+TEST(HotkeysPageFilter, ACardShowsWhenItHasRowsAndIsTheChosenOneOrNoneIsChosen)
+{
+    struct Case {
+        Category card;
+        std::optional<Category> chosen;
+        bool isEmpty;
+        bool shown;
+    };
+    const Case cases[] = {
+        {Category::ai, std::nullopt, false, true},
+        {Category::ai, std::nullopt, true, false},
+        {Category::ai, Category::ai, false, true},
+        {Category::ai, Category::ai, true, false},
+        {Category::lexora, Category::ai, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HotkeysPage::show(c.card, c.chosen, c.isEmpty), c.shown);
+}
+
+TEST_F(HotkeysPageTest, TheQueryAndTheCategoryNarrowTheCards)
+{
+    add("Перевести");
+    add("Исправить ошибки", false);
+    HotkeysPage page(app->actions, hotkeys);
+    using Cards = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(shown(page),
+        (Cards{{"Панель действий", "Эмодзи"}, {"Перевести", "Исправить ошибки"},
+            {"Исправить раскладку", "Исправить раскладку (вторая клавиша)", "Отменить последнее исправление",
+                "Вкл/выкл автоисправление"}}));
+    page.setQuery(" исправить ");
+    EXPECT_EQ(shown(page),
+        (Cards{{"Исправить ошибки"}, {"Исправить раскладку", "Исправить раскладку (вторая клавиша)"}}));
+    page.setCategory(Category::ai);
+    EXPECT_EQ(shown(page), (Cards{{"Исправить ошибки"}}));
+    page.setQuery("Раскладка");
+    EXPECT_EQ(shown(page), Cards{}) << "a card's title is not searched";
+}
+
+TEST_F(HotkeysPageTest, RowsFollowTheActionsStore)
+{
+    auto translate = add("Перевести");
+    HotkeysPage page(app->actions, hotkeys);
+    translate.title = "Перевести на английский";
+    ASSERT_TRUE(app->actions.save(translate));
+    EXPECT_EQ(shown(page)[1], std::vector<std::string>{"Перевести на английский"});
+}
+
+TEST_F(HotkeysPageTest, ARowSwitchSavesTheActionAsStoredNow)
+{
+    auto translate = add("Перевести");
+    HotkeysPage page(app->actions, hotkeys);
+    auto* row = child<orvane::IconRow>(page, ("hotkeysAction:" + translate.id).c_str());
+    auto* toggle = row->findChild<orvane::RowSwitch*>("hotkeysActionSwitch");
+    ASSERT_TRUE(toggle);
+    // Renamed elsewhere after this row was made.
+    translate.title = "Перевести иначе";
+    ASSERT_TRUE(app->actions.save(translate));
+    toggle->click();
+    auto stored = app->actions.action(translate.id);
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->isEnabled);
+    EXPECT_EQ(stored->title, "Перевести иначе") << "the switch must not undo the rename";
+}

@@ -1,0 +1,33 @@
+#include "app/settings/PermissionsPage.h"
+
+#include "kit/settings_ui/PermissionRow.h"
+#include "kit/settings_ui/SettingsCard.h"
+#include "kit/system/PermissionsMonitor.h"
+#include "tests/app/settings/PageTesting.h"
+
+using namespace lexora;
+using orvane::SystemPermission;
+
+namespace {
+
+class PermissionsPageTest : public test::PageTest { };
+
+} // namespace
+
+TEST_F(PermissionsPageTest, OneRowPerWatchedPermissionInItsOrder)
+{
+    PermissionsPage page(app->permissions);
+    EXPECT_EQ(
+        child<orvane::SettingsCard>(page, "permissions")->findChildren<orvane::PermissionRow*>().size(), 2);
+    orvane::PermissionsMonitor one({SystemPermission::inputMonitoring});
+    PermissionsPage single(one);
+    EXPECT_EQ(
+        child<orvane::SettingsCard>(single, "permissions")->findChildren<orvane::PermissionRow*>().size(), 1);
+}
+
+TEST(PermissionsPageTexts, OnlyTheTwoNeededPermissionsAreExplained)
+{
+    EXPECT_FALSE(PermissionsPage::explanation(SystemPermission::accessibility).isEmpty());
+    EXPECT_FALSE(PermissionsPage::explanation(SystemPermission::inputMonitoring).isEmpty());
+    EXPECT_TRUE(PermissionsPage::explanation(SystemPermission::microphone).isEmpty());
+}
