@@ -32,6 +32,7 @@ struct InputEvent {
     std::vector<int64_t> heldKeys;
     uint32_t group = 0; // the keyboard layout group in force
     std::string text; // what a key-down types in the current layout; empty for none
+    bool capsLock = false; // Caps Lock was locked when the key went down
 
     double seconds() const { return static_cast<double>(timeMs) / 1000.0; }
 };

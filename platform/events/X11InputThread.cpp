@@ -2,6 +2,7 @@
 
 #include "base/MainLoop.h"
 #include "platform/events/EventClassifier.h"
+#include "platform/events/ExpectedEventQueue.h"
 #include "platform/events/ServerTime.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/KeyTranslation.h"
@@ -15,7 +16,10 @@
 #include <X11/extensions/XTest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <poll.h>
 #include <set>
 #include <sys/eventfd.h>
@@ -41,10 +45,116 @@ struct X11InputThread::Impl {
     std::set<uint32_t> down; // X key codes held now
     std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();
     std::thread thread;
+    ExpectedEventQueue& expected;
+
+    // The switcher's hold: set from any thread, read here.
+    int wakeFd = -1;
+    std::mutex mutex;
+    std::shared_ptr<Interceptor> interceptor;
+    std::vector<ReplayKey> replays;
+    // Our grabs of the hardware keyboards, as ranges of request serials: an event the server made
+    // inside one went to us, not to the applications.
+    struct Grab {
+        std::set<int> devices;
+        unsigned long start = 0;
+        unsigned long end = 0; // 0 while it lasts
+    };
+    std::deque<Grab> grabs;
 
     explicit Impl(ExpectedEventQueue& expected)
         : classifier(expected)
+        , expected(expected)
     {
+    }
+
+    std::shared_ptr<Interceptor> currentInterceptor()
+    {
+        std::lock_guard lock(mutex);
+        return interceptor;
+    }
+
+    bool isGrabbing() const { return !grabs.empty() && grabs.back().end == 0; }
+
+    bool insideGrab(int device, unsigned long serial) const
+    {
+        for (const Grab& grab : grabs)
+            if (grab.devices.contains(device) && serial >= grab.start && (grab.end == 0 || serial < grab.end))
+                return true;
+        return false;
+    }
+
+    void grab()
+    {
+        int count = 0;
+        XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_KeyPress);
+        XISetMask(bits, XI_KeyRelease);
+        XIEventMask mask{XIAllDevices, sizeof bits, bits};
+        Grab grab;
+        grab.start = NextRequest(display);
+        for (int i = 0; i < count; ++i) {
+            const XIDeviceInfo& device = devices[i];
+            if (device.use != XISlaveKeyboard || classifier.isXTestDevice(device.deviceid))
+                continue;
+            mask.deviceid = device.deviceid;
+            if (XIGrabDevice(display, device.deviceid, DefaultRootWindow(display), CurrentTime, None,
+                    XIGrabModeAsync, XIGrabModeAsync, False, &mask)
+                == GrabSuccess)
+                grab.devices.insert(device.deviceid);
+        }
+        if (devices)
+            XIFreeDeviceInfo(devices);
+        grabs.push_back(std::move(grab));
+    }
+
+    void ungrab()
+    {
+        Grab& grab = grabs.back();
+        grab.end = NextRequest(display);
+        for (int device : grab.devices)
+            XIUngrabDevice(display, device, CurrentTime);
+        XFlush(display);
+    }
+
+    // Holds or releases the keyboard as the interceptor wishes, plays the keys asked for again.
+    void serveInterceptor()
+    {
+        auto current = currentInterceptor();
+        std::vector<ReplayKey> keys;
+        {
+            std::lock_guard lock(mutex);
+            keys.swap(replays);
+        }
+        if (current && current->overdue)
+            for (const ReplayKey& key : current->overdue(X11InputThread::now()))
+                keys.push_back(key);
+        for (const ReplayKey& key : keys) {
+            expected.push(key.xKeycode, key.down, EventMark::replay);
+            XTestFakeKeyEvent(display, key.xKeycode, key.down ? True : False, CurrentTime);
+        }
+        const bool want = current && current->wantsHold && current->wantsHold();
+        if (want && !isGrabbing())
+            grab();
+        else if (!want && isGrabbing())
+            ungrab();
+        if (!keys.empty())
+            XFlush(display);
+        // Older grabs matter only while their events may still be queued.
+        while (grabs.size() > 4)
+            grabs.pop_front();
+    }
+
+    int pollTimeout()
+    {
+        auto current = currentInterceptor();
+        if (!current || !current->nextDeadline)
+            return -1;
+        auto deadline = current->nextDeadline();
+        if (!deadline)
+            return -1;
+        double left = *deadline - X11InputThread::now();
+        return left <= 0 ? 0 : static_cast<int>(left * 1000) + 1;
     }
 
     void findXTestDevices()
@@ -85,8 +195,13 @@ struct X11InputThread::Impl {
         });
     }
 
-    void handleRaw(int type, const XIRawEvent& raw)
+    // A raw event, or a key event our grab received (`grabbed`).
+    void handleRaw(int type, const XIRawEvent& raw, unsigned long serial, bool grabbed = false)
     {
+        auto current = currentInterceptor();
+        // The grab delivers this key itself.
+        if (!grabbed && type != XI_RawButtonPress && current && insideGrab(raw.sourceid, serial))
+            return;
         InputEvent event;
         event.timeMs = serverTime.unwrap(static_cast<uint32_t>(raw.time));
         if (type == XI_RawButtonPress) {
@@ -112,9 +227,19 @@ struct X11InputThread::Impl {
         for (uint32_t code : down)
             if (auto position = KeyCodes::fromXKeycode(code))
                 event.heldKeys.push_back(*position);
-        if (translation)
+        if (translation) {
             event.group = translation->group();
+            event.capsLock = translation->capsLock();
+        }
         classifier.classify(event, raw.sourceid);
+        if (current && current->filter) {
+            std::optional<bool> kept;
+            if (event.kind != InputEvent::Kind::buttonDown)
+                kept = grabbed;
+            // A held key reaches the listeners when it is played again.
+            if (current->filter(event, X11InputThread::now(), kept))
+                return;
+        }
         post(std::move(event));
     }
 
@@ -124,9 +249,17 @@ struct X11InputThread::Impl {
             if (!XGetEventData(display, &xevent.xcookie))
                 return;
             int type = xevent.xcookie.evtype;
-            if (type == XI_RawKeyPress || type == XI_RawKeyRelease || type == XI_RawButtonPress)
-                handleRaw(type, *static_cast<XIRawEvent*>(xevent.xcookie.data));
-            else if (type == XI_HierarchyChanged)
+            if (type == XI_RawKeyPress || type == XI_RawKeyRelease || type == XI_RawButtonPress) {
+                handleRaw(type, *static_cast<XIRawEvent*>(xevent.xcookie.data), xevent.xcookie.serial);
+            } else if (type == XI_KeyPress || type == XI_KeyRelease) {
+                const auto& device = *static_cast<XIDeviceEvent*>(xevent.xcookie.data);
+                XIRawEvent raw{};
+                raw.time = device.time;
+                raw.detail = device.detail;
+                raw.sourceid = device.sourceid;
+                handleRaw(type == XI_KeyPress ? XI_RawKeyPress : XI_RawKeyRelease, raw, xevent.xcookie.serial,
+                    true);
+            } else if (type == XI_HierarchyChanged)
                 findXTestDevices();
             XFreeEventData(display, &xevent.xcookie);
             return;
@@ -145,20 +278,30 @@ struct X11InputThread::Impl {
 
     void run()
     {
-        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {stopFd, POLLIN, 0}};
+        pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, {stopFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         while (!X11Errors::isBroken(display)) {
             while (XPending(display) > 0 && !X11Errors::isBroken(display)) {
                 XEvent xevent;
                 XNextEvent(display, &xevent);
                 handle(xevent);
+                serveInterceptor();
             }
+            serveInterceptor();
             if (X11Errors::isBroken(display))
                 break;
-            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            if (XPending(display) > 0)
+                continue;
+            if (::poll(fds, 3, pollTimeout()) < 0 && errno != EINTR)
                 break;
             if (fds[1].revents & POLLIN)
                 break;
+            if (fds[2].revents & POLLIN) {
+                uint64_t count = 0;
+                [[maybe_unused]] auto read = ::read(wakeFd, &count, sizeof count);
+            }
         }
+        if (isGrabbing())
+            ungrab();
     }
 };
 
@@ -207,7 +350,8 @@ std::unique_ptr<X11InputThread> X11InputThread::start(
     impl->readHeldKeys();
     XSync(display, False);
     impl->stopFd = ::eventfd(0, EFD_CLOEXEC);
-    if (impl->stopFd < 0) {
+    impl->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (impl->stopFd < 0 || impl->wakeFd < 0) {
         X11Errors::release(display);
         return fail();
     }
@@ -229,6 +373,7 @@ X11InputThread::~X11InputThread()
     if (impl_->thread.joinable())
         impl_->thread.join();
     ::close(impl_->stopFd);
+    ::close(impl_->wakeFd);
     X11Errors::release(impl_->display);
     XCloseDisplay(impl_->display);
 }
@@ -239,5 +384,34 @@ base::Subscription X11InputThread::listen(Listener listener)
 }
 
 bool X11InputThread::isListening() const { return impl_->listening; }
+
+void X11InputThread::intercept(std::shared_ptr<Interceptor> interceptor)
+{
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->interceptor = std::move(interceptor);
+    }
+    wake();
+}
+
+void X11InputThread::replay(std::vector<ReplayKey> keys)
+{
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->replays.insert(impl_->replays.end(), keys.begin(), keys.end());
+    }
+    wake();
+}
+
+void X11InputThread::wake()
+{
+    uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(impl_->wakeFd, &one, sizeof one);
+}
+
+double X11InputThread::now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 } // namespace platform

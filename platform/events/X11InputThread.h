@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -27,6 +29,32 @@ public:
     base::Subscription listen(Listener listener) override;
     // Set once the thread has selected its events: what happens afterwards is seen. Any thread.
     bool isListening() const;
+
+    // A key of the user's played again by XTest, marked as a replay.
+    struct ReplayKey {
+        uint32_t xKeycode = 0;
+        bool down = false;
+    };
+    // A hold on the keyboard, run on the input thread: while it wants to hold, every hardware
+    // keyboard is grabbed, so the applications get none of the user's keys until they are played
+    // again.
+    struct Interceptor {
+        // Each key and button event, with the monotonic time in seconds and, for keys, whether
+        // the grab kept it from the applications; true keeps it (it is played again later).
+        std::function<bool(const InputEvent&, double now, std::optional<bool> grabbed)> filter;
+        std::function<bool()> wantsHold;
+        // Keys held past their deadline, played again at once; and the next deadline.
+        std::function<std::vector<ReplayKey>(double now)> overdue;
+        std::function<std::optional<double>()> nextDeadline;
+    };
+    // nullptr removes it and releases the keyboard. Any thread.
+    void intercept(std::shared_ptr<Interceptor> interceptor);
+    // Plays keys again on this thread's connection, in order. Any thread.
+    void replay(std::vector<ReplayKey> keys);
+    // The interceptor's wish to hold may have changed. Any thread.
+    void wake();
+    // Monotonic seconds, the interceptor's clock.
+    static double now();
 
     struct Impl;
 

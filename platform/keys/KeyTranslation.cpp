@@ -117,6 +117,11 @@ uint32_t KeyTranslation::group() const
     return xkb_state_serialize_layout(state_, XKB_STATE_LAYOUT_EFFECTIVE);
 }
 
+bool KeyTranslation::capsLock() const
+{
+    return xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
+}
+
 uint32_t KeyTranslation::groupCount() const { return xkb_keymap_num_layouts(keymap_); }
 
 std::string KeyTranslation::type(uint32_t xKeycode)

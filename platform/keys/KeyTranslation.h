@@ -39,6 +39,7 @@ public:
         int32_t latchedGroup, int32_t lockedGroup);
     uint32_t group() const;
     uint32_t groupCount() const;
+    bool capsLock() const;
 
     // What a key press types in the current state, through the compose sequence in progress:
     // empty while a dead key waits, and for keys that type no text.

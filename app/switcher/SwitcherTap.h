@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/switcher/TapGate.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lexora {
+
+// The switcher's view of every key event before it is counted as typed: the gate's filter runs
+// on the input thread for each one; while the gate holds, the keyboard is kept from the
+// applications; held keys are played again marked as replays. Started and stopped on the main
+// thread; stopping releases the keyboard.
+class SwitcherTap {
+public:
+    // Input thread: called for each key and button event, may hold it (see `TapGate::filter`);
+    // `now` is the monotonic time in seconds.
+    using Handler
+        = std::function<bool(const platform::InputEvent& event, double now, std::optional<bool> grabbed)>;
+
+    virtual ~SwitcherTap() = default;
+
+    // Whether the tap runs. `gate` tells when to hold the keyboard and which keys are overdue.
+    virtual bool start(std::shared_ptr<TapGate> gate, Handler handler) = 0;
+    virtual void stop() = 0;
+    // Plays the keys again, in order, marked as replays. Main thread.
+    virtual void replay(const std::vector<TapGate::HeldKey>& keys) = 0;
+    // The gate's state changed: hold or release the keyboard. Any thread.
+    virtual void holdChanged() = 0;
+};
+
+} // namespace lexora

@@ -1,0 +1,211 @@
+#include "app/switcher/TapGate.h"
+
+#include "platform/events/InputEvent.h"
+#include "platform/keys/KeyModifiers.h"
+
+#include <algorithm>
+#include <set>
+
+namespace lexora {
+namespace {
+
+// Canonical positions of the modifier keys: Command (Ctrl), Shift, Caps Lock, Option (Alt),
+// Control (Super) and Fn, left and right.
+constexpr int64_t kCommandKeys[] = {54, 55};
+constexpr int64_t kShiftKeys[] = {56, 60};
+constexpr int64_t kOptionKeys[] = {58, 61};
+constexpr int64_t kControlKeys[] = {59, 62};
+constexpr int64_t kCapsLock = 57;
+constexpr int64_t kFn = 63;
+
+// Which physical key: the X key code where there is one, else the canonical position.
+int64_t identity(const TapGate::HeldKey& key)
+{
+    return key.xKeycode != 0 ? int64_t(key.xKeycode) : (int64_t(1) << 32) + key.keyCode;
+}
+
+template <size_t N> bool among(const int64_t (&keys)[N], int64_t keyCode)
+{
+    return std::find(std::begin(keys), std::end(keys), keyCode) != std::end(keys);
+}
+
+} // namespace
+
+bool TapGate::isModifierKey(int64_t keyCode)
+{
+    return among(kCommandKeys, keyCode) || among(kShiftKeys, keyCode) || among(kOptionKeys, keyCode)
+        || among(kControlKeys, keyCode) || keyCode == kCapsLock || keyCode == kFn;
+}
+
+uint32_t TapGate::modifiersOf(const std::vector<int64_t>& heldKeys)
+{
+    namespace M = platform::KeyModifiers;
+    uint32_t modifiers = 0;
+    for (int64_t key : heldKeys) {
+        if (among(kCommandKeys, key))
+            modifiers |= M::command;
+        else if (among(kShiftKeys, key))
+            modifiers |= M::shift;
+        else if (among(kOptionKeys, key))
+            modifiers |= M::option;
+        else if (among(kControlKeys, key))
+            modifiers |= M::control;
+    }
+    return modifiers;
+}
+
+bool TapGate::canRelease() const
+{
+    const auto& hold = state_.hold;
+    return !hold.working && hold.pendingDecisions <= 0 && hold.replaysInFlight == 0 && !hold.held.empty();
+}
+
+bool TapGate::wantsHold() const
+{
+    std::lock_guard lock(mutex_);
+    const auto& hold = state_.hold;
+    if (state_.secure || hold.suspended)
+        return false;
+    return hold.working || hold.pendingDecisions > 0 || hold.replaysInFlight > 0 || !hold.held.empty()
+        || state_.undoArmed;
+}
+
+bool TapGate::filter(
+    const platform::InputEvent& event, double now, const Send& send, std::optional<bool> grabbed)
+{
+    using Kind = platform::InputEvent::Kind;
+    using platform::EventMark;
+    if (event.mark == EventMark::switcherTyping)
+        return false;
+    if (event.kind == Kind::buttonDown) {
+        send(TapMessage::mouseDown());
+        return false;
+    }
+    const bool isDown = event.kind == Kind::keyDown;
+    if (event.mark == EventMark::ownInput) {
+        if (isDown)
+            send(TapMessage::otherLexoraInput());
+        return false;
+    }
+    const bool isReplay = event.mark == EventMark::replay;
+    const bool isModifier = isModifierKey(event.keyCode);
+    // Built before the lock: the lock guards only the state steps.
+    HeldKey copy{
+        event.keyCode, event.xKeycode, isDown, modifiersOf(event.heldKeys), event.capsLock, event.text, now};
+
+    bool held = false, newlyLost = false, release = false, undo = false, awaitsDecision = false,
+         report = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto& hold = state_.hold;
+        const bool wasLost = hold.replaysLost;
+        held = hold.admit(isReplay, now, [&] { return std::optional<HeldKey>(copy); });
+        // The window system already let this key through: holding it would type it twice.
+        if (held && grabbed == false) {
+            hold.held.pop_back();
+            held = false;
+        }
+        newlyLost = !wasLost && hold.replaysLost;
+        if (!held && isDown && !isReplay && event.keyCode == kBackspace && state_.undoArmed
+            && grabbed != false && !state_.secure) {
+            state_.undoArmed = false;
+            undo = true;
+        } else if (!held && grabbed == true) {
+            // The grab kept it from the application; it comes back as a replay.
+            hold.held.push_back(copy);
+            held = true;
+        } else if (!held && isDown && !isModifier && !state_.secure) {
+            state_.undoArmed = false;
+            if (event.keyCode == kSpace && state_.decideOnSpace) {
+                hold.awaitDecision();
+                awaitsDecision = true;
+            }
+            report = true;
+        }
+        release = canRelease();
+    }
+    if (undo)
+        send(TapMessage::undo());
+    if (report) {
+        TapKey key{event.keyCode, copy.modifiers, event.capsLock, event.text, isReplay,
+            event.mark == EventMark::none, awaitsDecision};
+        send(TapMessage::key(std::move(key)));
+    }
+    if (newlyLost)
+        send(TapMessage::replaysLost());
+    if (release)
+        send(TapMessage::releaseHeld());
+    return held || undo;
+}
+
+std::optional<double> TapGate::nextDeadline() const
+{
+    std::lock_guard lock(mutex_);
+    if (state_.hold.held.empty())
+        return std::nullopt;
+    return state_.hold.held.front().heldAt + (state_.hold.working ? kFixDeadline : kDecisionDeadline);
+}
+
+std::vector<TapGate::HeldKey> TapGate::overdue(double now)
+{
+    std::lock_guard lock(mutex_);
+    auto& hold = state_.hold;
+    if (hold.held.empty()
+        || now < hold.held.front().heldAt + (hold.working ? kFixDeadline : kDecisionDeadline))
+        return {};
+    hold.suspended = true;
+    state_.overdue = true;
+    return hold.release(now);
+}
+
+void TapGate::caughtUp()
+{
+    std::lock_guard lock(mutex_);
+    auto& hold = state_.hold;
+    if (state_.overdue && !hold.working && hold.pendingDecisions <= 0) {
+        state_.overdue = false;
+        hold.suspended = hold.replaysLost;
+    }
+}
+
+std::vector<TapGate::HeldKey> TapGate::takeHeld(bool force, double now)
+{
+    std::vector<HeldKey> out;
+    {
+        std::lock_guard lock(mutex_);
+        auto& hold = state_.hold;
+        if (!force
+            && (hold.working || hold.pendingDecisions > 0 || hold.replaysInFlight != 0 || hold.held.empty()))
+            return {};
+        if (force || !state_.decideOnSpace) {
+            out = hold.release(now);
+        } else {
+            out = hold.release(now, [](const HeldKey& key) { return key.isDown && key.keyCode == kSpace; });
+            // A key-down without its key-up repeats on X11: the key-ups of the keys this batch
+            // pressed go with it.
+            std::set<int64_t> down;
+            for (const HeldKey& key : out) {
+                if (key.isDown)
+                    down.insert(identity(key));
+                else
+                    down.erase(identity(key));
+            }
+            for (auto it = hold.held.begin(); it != hold.held.end() && !down.empty();) {
+                if (!it->isDown && down.erase(identity(*it))) {
+                    out.push_back(std::move(*it));
+                    it = hold.held.erase(it);
+                    ++hold.replaysInFlight;
+                } else {
+                    if (it->isDown)
+                        down.erase(identity(*it)); // pressed again: the next key-up is that press's
+                    ++it;
+                }
+            }
+        }
+    }
+    if (onChange)
+        onChange();
+    return out;
+}
+
+} // namespace lexora

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/switcher/TapMessage.h"
+#include "core/layout/HoldGate.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+struct InputEvent;
+}
+
+namespace lexora {
+
+// The state the switcher's tap (on the input thread) and its engine (on the main thread) share,
+// under one lock: the held keystrokes and their counters, the Backspace undo and the decision on
+// Space. The gate classifies each key event once and tells the engine through `send`.
+class TapGate {
+public:
+    static constexpr int64_t kSpace = 49;
+    static constexpr int64_t kBackspace = 51;
+
+    // A held keystroke, with the whole text it typed.
+    struct HeldKey {
+        int64_t keyCode = -1;
+        uint32_t xKeycode = 0;
+        bool isDown = false;
+        uint32_t modifiers = 0;
+        bool capsLock = false;
+        std::string text;
+        double heldAt = 0; // when it was held, monotonic seconds
+
+        bool operator==(const HeldKey&) const = default;
+    };
+
+    struct State {
+        HoldGate<HeldKey> hold;
+        bool undoArmed = false;
+        bool decideOnSpace = false;
+        // Secure input: nothing is held or reported.
+        bool secure = false;
+        // The tap released keys held past their deadline and holds nothing until the engine
+        // has caught up.
+        bool overdue = false;
+    };
+
+    using Send = std::function<void(TapMessage)>;
+
+    // Tap thread. True when the event is held (the caller keeps it from the application).
+    // `grabbed` is the window system's own answer when it already decided (a keyboard grab
+    // swallowed the event, or the event reached the application before the grab): the gate then
+    // follows it. `now` is the monotonic time in seconds. `send` runs after the lock is released.
+    bool filter(const platform::InputEvent& event, double now, const Send& send,
+        std::optional<bool> grabbed = std::nullopt);
+
+    // Main thread. The held keystrokes that may be released now, oldest first; while deciding on
+    // Space (and not forced) only up to the first held Space, together with the queued key-ups
+    // of every key that batch pressed, so no key is left down.
+    std::vector<HeldKey> takeHeld(bool force, double now);
+
+    // Whether the tap must keep the user's keys from the application now.
+    bool wantsHold() const;
+
+    // A key is held this long at most, even when the main thread is stuck: while a decision is
+    // pending, and while a fix runs (beyond the fix's own watchdog).
+    static constexpr double kDecisionDeadline = 0.5;
+    static constexpr double kFixDeadline = 1.0;
+    // Tap thread: when the oldest held key is due, everything held (counted as replays in
+    // flight), and holding stops until `caughtUp`.
+    std::vector<HeldKey> overdue(double now);
+    std::optional<double> nextDeadline() const;
+    // Main thread, after each message: holding resumes once nothing overdue is pending.
+    void caughtUp();
+
+    // Runs `fn` with the state under the lock, then calls `onChange` (outside the lock) so the
+    // tap can grab or release the keyboard.
+    template <class Fn> auto update(Fn&& fn)
+    {
+        struct Notify {
+            TapGate& gate;
+            ~Notify()
+            {
+                if (gate.onChange)
+                    gate.onChange();
+            }
+        } notify{*this};
+        std::lock_guard lock(mutex_);
+        return fn(state_);
+    }
+    template <class Fn> auto read(Fn&& fn) const
+    {
+        std::lock_guard lock(mutex_);
+        return fn(state_);
+    }
+
+    // Set before the tap starts; called on either thread after the state changed.
+    std::function<void()> onChange;
+
+    static bool isModifierKey(int64_t keyCode);
+    // `KeyModifiers` bits of the held keys.
+    static uint32_t modifiersOf(const std::vector<int64_t>& heldKeys);
+
+private:
+    bool canRelease() const;
+
+    mutable std::mutex mutex_;
+    State state_;
+};
+
+} // namespace lexora

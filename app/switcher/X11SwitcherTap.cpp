@@ -1,0 +1,53 @@
+#include "app/switcher/X11SwitcherTap.h"
+
+#include "platform/events/X11InputThread.h"
+
+namespace lexora {
+namespace {
+
+std::vector<platform::X11InputThread::ReplayKey> replayKeys(const std::vector<TapGate::HeldKey>& keys)
+{
+    std::vector<platform::X11InputThread::ReplayKey> out;
+    out.reserve(keys.size());
+    for (const TapGate::HeldKey& key : keys)
+        if (key.xKeycode != 0)
+            out.push_back({key.xKeycode, key.isDown});
+    return out;
+}
+
+} // namespace
+
+X11SwitcherTap::X11SwitcherTap(platform::X11InputThread& thread)
+    : thread_(thread)
+{
+}
+
+X11SwitcherTap::~X11SwitcherTap() { stop(); }
+
+bool X11SwitcherTap::start(std::shared_ptr<TapGate> gate, Handler handler)
+{
+    if (running_)
+        return true;
+    auto interceptor = std::make_shared<platform::X11InputThread::Interceptor>();
+    interceptor->filter = std::move(handler);
+    interceptor->wantsHold = [gate] { return gate->wantsHold(); };
+    interceptor->overdue = [gate](double now) { return replayKeys(gate->overdue(now)); };
+    interceptor->nextDeadline = [gate] { return gate->nextDeadline(); };
+    thread_.intercept(std::move(interceptor));
+    running_ = true;
+    return true;
+}
+
+void X11SwitcherTap::stop()
+{
+    if (!running_)
+        return;
+    thread_.intercept(nullptr);
+    running_ = false;
+}
+
+void X11SwitcherTap::replay(const std::vector<TapGate::HeldKey>& keys) { thread_.replay(replayKeys(keys)); }
+
+void X11SwitcherTap::holdChanged() { thread_.wake(); }
+
+} // namespace lexora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/switcher/SwitcherTap.h"
+
+#include <memory>
+
+namespace platform {
+class X11InputThread;
+}
+
+namespace lexora {
+
+// The switcher's tap on the process's X11 input thread: the gate runs there for every event;
+// while it holds, the hardware keyboards are grabbed, and held keys go back by XTest. Keys held
+// past their deadline are played again by the input thread itself.
+class X11SwitcherTap final : public SwitcherTap {
+public:
+    explicit X11SwitcherTap(platform::X11InputThread& thread);
+    ~X11SwitcherTap() override;
+
+    bool start(std::shared_ptr<TapGate> gate, Handler handler) override;
+    void stop() override;
+    void replay(const std::vector<TapGate::HeldKey>& keys) override;
+    void holdChanged() override;
+
+private:
+    platform::X11InputThread& thread_;
+    bool running_ = false;
+};
+
+} // namespace lexora

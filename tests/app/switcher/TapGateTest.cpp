@@ -1,0 +1,269 @@
+#include "app/switcher/TapGate.h"
+
+#include "platform/events/InputEvent.h"
+#include "platform/keys/KeyModifiers.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <thread>
+#include <variant>
+
+using namespace lexora;
+using platform::EventMark;
+using platform::InputEvent;
+using Case = TapMessage::Case;
+
+namespace {
+
+// The tap's own thread: runs each filter call there and waits for it, so the gate's state is
+// shared between two threads exactly as in the program.
+class TapThread {
+public:
+    TapThread()
+        : thread_([this](std::stop_token stop) { run(stop); })
+    {
+    }
+    ~TapThread()
+    {
+        thread_.request_stop();
+        wake_.notify_all();
+    }
+
+    template <class Fn> auto call(Fn fn)
+    {
+        std::packaged_task<decltype(fn())()> task(std::move(fn));
+        auto result = task.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            job_ = [&task] { task(); };
+        }
+        wake_.notify_all();
+        return result.get();
+    }
+
+private:
+    void run(std::stop_token stop)
+    {
+        std::unique_lock lock(mutex_);
+        while (!stop.stop_requested()) {
+            wake_.wait(lock, [&] { return job_ || stop.stop_requested(); });
+            if (auto job = std::exchange(job_, nullptr)) {
+                lock.unlock();
+                job();
+                lock.lock();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::function<void()> job_;
+    std::jthread thread_;
+};
+
+InputEvent key(int64_t keyCode, bool down, EventMark mark = EventMark::none, std::string text = {})
+{
+    InputEvent e;
+    e.kind = down ? InputEvent::Kind::keyDown : InputEvent::Kind::keyUp;
+    e.keyCode = keyCode;
+    e.xKeycode = uint32_t(keyCode + 8);
+    e.mark = mark;
+    e.text = text.empty() && down && keyCode != TapGate::kBackspace ? "k" + std::to_string(keyCode) : text;
+    return e;
+}
+InputEvent click()
+{
+    InputEvent e;
+    e.kind = InputEvent::Kind::buttonDown;
+    e.button = 1;
+    return e;
+}
+
+constexpr int64_t A = 0, S = 1, SPACE = TapGate::kSpace, BS = TapGate::kBackspace, SHIFT = 56;
+constexpr auto R = EventMark::replay;
+
+// One step: an event on the tap thread at a time (seconds), or a main-thread action.
+struct Event {
+    InputEvent event;
+    double at = 0;
+    bool swallowed = false;
+    std::vector<Case> messages;
+};
+struct Take {
+    bool force = false;
+    double at = 0;
+    std::vector<int64_t> keyCodes; // what is released, in order; key-ups negative
+};
+struct Act {
+    std::function<void(TapGate::State&)> change;
+};
+using Step = std::variant<Event, Take, Act>;
+
+std::vector<int64_t> codes(const std::vector<TapGate::HeldKey>& keys)
+{
+    std::vector<int64_t> out;
+    for (const auto& k : keys)
+        out.push_back(k.isDown ? k.keyCode : -k.keyCode - 1000);
+    return out;
+}
+constexpr int64_t up(int64_t keyCode) { return -keyCode - 1000; }
+
+} // namespace
+
+TEST(TapGate, ClassifiesHoldsAndReleasesAcrossTwoThreads)
+{
+    auto decide = [](TapGate::State& s) { s.decideOnSpace = true; };
+    auto work = [](TapGate::State& s) { s.hold.working = true; };
+    auto decided = [](TapGate::State& s) { s.hold.decisionMade(); };
+    auto armUndo = [](TapGate::State& s) { s.undoArmed = true; };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } scenarios[] = {
+        {"the switcher's typing passes unseen even while holding",
+            {Act{work}, Event{key(A, true, EventMark::switcherTyping), 0, false, {}},
+                Event{key(A, false, EventMark::switcherTyping), 0, false, {}}}},
+        {"other own input passes and is reported on key-down only",
+            {Act{work}, Event{key(9, true, EventMark::ownInput), 0, false, {Case::otherLexoraInput}},
+                Event{key(9, false, EventMark::ownInput), 0, false, {}}}},
+        {"key-ups pass or are held like key-downs but are never key messages",
+            {Event{key(A, false), 0, false, {}}, Act{work}, Event{key(A, false), 0, true, {}}}},
+        {"an armed undo swallows the first non-replayed Backspace only",
+            {Act{armUndo}, Event{key(BS, true, R), 0, false, {Case::key}}, Act{armUndo},
+                Event{key(BS, true), 0, true, {Case::undo}}, Event{key(BS, true), 0, false, {Case::key}}}},
+        {"any other key-down disarms the undo",
+            {Act{armUndo}, Event{key(A, true), 0, false, {Case::key}},
+                Event{key(BS, true), 0, false, {Case::key}}}},
+        {"modifier keys neither report nor disarm",
+            {Act{armUndo}, Event{key(SHIFT, true), 0, false, {}},
+                Event{key(BS, true), 0, true, {Case::undo}}}},
+        {"a Space awaits a decision and holds what follows",
+            {Act{decide}, Event{key(SPACE, true), 0, false, {Case::key}}, Event{key(A, true), 0, true, {}},
+                Event{key(A, false), 0, true, {}}, Take{false, 0, {}}, Act{decided},
+                Take{false, 0, {A, up(A)}}}},
+        {"nothing is taken while working or replays are in flight; forced takes all",
+            {Act{work}, Event{key(A, true), 0, true, {}}, Take{false, 0, {}}, Take{true, 0, {A}},
+                Event{key(S, true), 0, true, {}}, Take{false, 0, {}}}},
+        {"a release stops after the first held Space, with the key-ups of what it pressed",
+            {Act{decide}, Act{work}, Event{key(A, true), 0, true, {}}, Event{key(SPACE, true), 0, true, {}},
+                Event{key(S, true), 0, true, {}}, Event{key(SPACE, false), 0, true, {}},
+                Event{key(A, false), 0, true, {}}, Event{key(S, false), 0, true, {}},
+                Act{[](TapGate::State& s) { s.hold.working = false; }},
+                Take{false, 0, {A, SPACE, up(SPACE), up(A)}}}},
+        {"the fast sequence: held keys come back as replays, a key typed meanwhile waits for them",
+            {Act{decide}, Event{key(A, true), 0, false, {Case::key}},
+                Event{key(SPACE, true), 0, false, {Case::key}}, Event{key(S, true), 0, true, {}},
+                Event{key(S, false), 0, true, {}}, Act{decided}, Take{false, 0.1, {S, up(S)}},
+                Event{key(S, true, R), 0.15, false, {Case::key}}, Event{key(A, true), 0.2, true, {}},
+                Event{key(S, false, R), 0.25, false, {Case::releaseHeld}}, Take{false, 0.3, {A}}}},
+        {"replays missing for over 0.5 s: the next key passes, holding stops, reported once",
+            {Act{work}, Event{key(A, true), 0, true, {}},
+                Act{[](TapGate::State& s) { s.hold.working = false; }}, Take{false, 1.0, {A}},
+                Event{key(S, true), 1.6, false, {Case::key, Case::replaysLost}}, Act{work},
+                Event{key(S, true), 1.7, false, {Case::key}}}},
+        {"a click passes and is reported without touching the hold",
+            {Act{work}, Event{click(), 0, false, {Case::mouseDown}}, Take{true, 0, {}}}},
+        {"secure input: nothing held, nothing reported",
+            {Act{[](TapGate::State& s) {
+                 s.secure = true;
+                 s.decideOnSpace = true;
+             }},
+                Event{key(SPACE, true), 0, false, {}}, Event{key(A, true), 0, false, {}}}},
+        {"a window-system grab decides: grabbed keys are held, keys it let through pass",
+            {Act{work}, Event{key(A, true), 0, false, {Case::key}},
+                Act{[](TapGate::State& s) { s.hold.working = false; }},
+                Event{key(S, true), 0, true, {Case::releaseHeld}}, Take{false, 0, {S}}}},
+    };
+    for (const auto& scenario : scenarios) {
+        TapGate gate;
+        TapThread tap;
+        // The last scenario's events carry the grab's answer.
+        const bool withGrab = std::string(scenario.name).starts_with("a window-system grab");
+        int eventIndex = 0;
+        for (const Step& step : scenario.steps) {
+            if (auto* e = std::get_if<Event>(&step)) {
+                std::optional<bool> grabbed;
+                if (withGrab)
+                    grabbed = eventIndex++ > 0;
+                auto [swallowed, messages] = tap.call([&] {
+                    std::vector<Case> sent;
+                    bool held = gate.filter(
+                        e->event, e->at, [&](TapMessage m) { sent.push_back(m.kind()); }, grabbed);
+                    return std::pair{held, sent};
+                });
+                EXPECT_EQ(swallowed, e->swallowed) << scenario.name << ", key " << e->event.keyCode;
+                EXPECT_EQ(messages, e->messages) << scenario.name << ", key " << e->event.keyCode;
+            } else if (auto* t = std::get_if<Take>(&step)) {
+                EXPECT_EQ(codes(gate.takeHeld(t->force, t->at)), t->keyCodes) << scenario.name;
+            } else {
+                gate.update(std::get<Act>(step).change);
+            }
+        }
+    }
+}
+
+TEST(TapGate, KeyMessagesCarryTheWholeTextAndTheModifiers)
+{
+    TapGate gate;
+    auto e = key(A, true, EventMark::none, "👩‍👩‍👧‍👦 and more than eight units");
+    e.heldKeys = {SHIFT};
+    e.capsLock = true;
+    std::vector<TapMessage> sent;
+    gate.filter(e, 0, [&](TapMessage m) { sent.push_back(m); });
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].tapKey().text, e.text);
+    EXPECT_EQ(sent[0].tapKey().modifiers, platform::KeyModifiers::shift);
+    EXPECT_TRUE(sent[0].tapKey().capsLock);
+    EXPECT_TRUE(sent[0].tapKey().isHardware);
+
+    gate.update([](TapGate::State& s) { s.hold.working = true; });
+    gate.filter(e, 0, [](TapMessage) {});
+    gate.update([](TapGate::State& s) { s.hold.working = false; });
+    auto held = gate.takeHeld(false, 0);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].text, e.text);
+}
+
+TEST(TapGate, HeldKeysGoBackByTheirDeadlineEvenWhenTheMainThreadIsStuck)
+{
+    const struct {
+        const char* name;
+        std::function<void(TapGate::State&)> hold;
+        double deadline;
+    } cases[] = {
+        {"decision pending", [](TapGate::State& s) { s.hold.awaitDecision(); }, TapGate::kDecisionDeadline},
+        {"fix running", [](TapGate::State& s) { s.hold.working = true; }, TapGate::kFixDeadline},
+    };
+    for (const auto& c : cases) {
+        TapGate gate;
+        TapThread tap;
+        gate.update(c.hold);
+        auto filter = [&](InputEvent e, double at) {
+            return tap.call([&] { return gate.filter(e, at, [](TapMessage) {}); });
+        };
+        EXPECT_TRUE(filter(key(A, true), 10.0)) << c.name;
+        EXPECT_TRUE(filter(key(A, false), 10.1)) << c.name;
+        EXPECT_EQ(gate.nextDeadline(), 10.0 + c.deadline) << c.name;
+        EXPECT_TRUE(tap.call([&] { return gate.overdue(10.0 + c.deadline - 0.01); }).empty()) << c.name;
+        EXPECT_EQ(codes(tap.call([&] { return gate.overdue(10.0 + c.deadline); })),
+            (std::vector<int64_t>{A, up(A)}))
+            << c.name;
+        EXPECT_FALSE(gate.wantsHold()) << c.name;
+        // The replays come back and new keys pass while the main thread is still behind.
+        EXPECT_FALSE(filter(key(A, true, R), 11.2)) << c.name;
+        EXPECT_FALSE(filter(key(A, false, R), 11.2)) << c.name;
+        EXPECT_FALSE(filter(key(S, true), 11.3)) << c.name;
+        gate.caughtUp();
+        EXPECT_FALSE(gate.wantsHold()) << c.name << ": still deciding";
+        gate.update([](TapGate::State& s) {
+            s.hold.decisionMade();
+            s.hold.working = false;
+        });
+        gate.caughtUp();
+        gate.update([](TapGate::State& s) { s.hold.working = true; });
+        EXPECT_TRUE(gate.wantsHold()) << c.name << ": holding again";
+    }
+}
