@@ -2,6 +2,7 @@
 #include "app/switcher/SwitcherModule.h"
 #include "base/ManualMainLoop.h"
 #include "core/layout/BuiltinLayouts.h"
+#include "core/layout/LanguageModel.h"
 #include "core/layout/LayoutConverter.h"
 #include "core/layout/LayoutFixer.h"
 
@@ -39,7 +40,9 @@ void PanelConversion2000Characters(benchmark::State& state)
     while (text.size() < 2000)
         text += lexora::LayoutConverter::convert(russian, B::russian(), B::us());
     text.resize(2000);
-    (void)module.panelConversion(text); // loads the models
+    // As the module's start does, so that the words are judged by the real models.
+    (void)lexora::LanguageModels::shared().model("en");
+    (void)lexora::LanguageModels::shared().model("ru");
     for (auto _ : state)
         benchmark::DoNotOptimize(module.panelConversion(text));
     module.setEnabled(false);

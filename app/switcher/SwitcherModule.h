@@ -127,6 +127,8 @@ public:
     std::optional<PanelConversion> panelConversion(const std::string& text);
     void reportProblem(const std::string& text);
     void recordCorrection(const std::string& from, const std::string& to);
+    // The engine forgot its last correction (an undo, a reset): the menu stops showing it.
+    void clearLastCorrection() { lastCorrection_.set(std::nullopt); }
 
     static constexpr int kLearnAtUndo = 2;
     static constexpr size_t kPanelMaxCharacters = 2000;
