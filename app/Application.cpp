@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "AppInfo.h"
+#include "app/AppDelegate.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
 
@@ -56,7 +57,11 @@ int runApplication(int argc, char** argv)
     int code = 0;
     {
         TextBackends backends;
+        std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+        AppDelegate delegate(std::move(arguments), [] { QApplication::quit(); });
+        delegate.launch();
         code = QApplication::exec();
+        delegate.shutdown();
     }
     base::installMainLoop(nullptr);
     return code;

@@ -43,6 +43,7 @@ public:
     // Null without an X server.
     platform::KeySender* sender() const;
     platform::InputEventSource* events() const;
+    platform::X11InputThread* x11Input() const { return input_.get(); }
     platform::ExpectedEventQueue& expected() { return expected_; }
 
 private:

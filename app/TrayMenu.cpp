@@ -30,17 +30,6 @@ TrayMenu::TrayMenu(AppModel& model, WindowOpener& windows, Entries entries, QObj
     , entries_(std::move(entries))
     , icon_(trayIcon())
 {
-    icon_.setToolTip("Lexora");
-    icon_.setContextMenu(&menu_);
-    connect(&menu_, &QMenu::aboutToShow, this, &TrayMenu::rebuild);
-    lastResult_ = model_.history.lastResult.subscribe([this](const auto&) { rebuild(); });
-    permissions_ = model_.permissions.subscribe([this](const auto&) { rebuild(); });
-    rebuild();
-}
-
-void TrayMenu::rebuild()
-{
-    menu_.clear();
     auto add = [this](const QString& title, std::function<void()> action) {
         QAction* row = menu_.addAction(title);
         connect(row, &QAction::triggered, this, [action = std::move(action)] {
@@ -51,21 +40,30 @@ void TrayMenu::rebuild()
     };
     add("Панель действий", entries_.showPanel);
     add("Эмодзи", entries_.showEmoji);
-    add("Последний результат ИИ", entries_.showLastResult)
-        ->setEnabled(model_.history.lastResult.get().has_value());
-    if (entries_.addSwitcherItems)
-        entries_.addSwitcherItems(menu_);
-    menu_.addSeparator();
+    lastResult_ = add("Последний результат ИИ", entries_.showLastResult);
+    switcherAnchor_ = menu_.addSeparator();
     add("Настройки…", [this] { windows_.showSettings(std::nullopt); })->setShortcut(QKeySequence("Ctrl+,"));
-    add(QString::fromStdString(orvane::WhatsNew::menuTitle()),
-        [] { orvane::WhatsNew::showHistory(orvane::Changelog::bundled()); });
-    add(QString::fromStdString(orvane::Updates::menuTitle()),
-        [] { orvane::Updates::shared().checkForUpdates(); });
-    if (!model_.permissions.allGranted())
-        add("⚠️ Выдать разрешения…",
-            [this] { windows_.showSettings(SettingsSection::permissions); });
+    whatsNew_ = add({}, [] { orvane::WhatsNew::showHistory(orvane::Changelog::bundled()); });
+    updates_ = add({}, [] { orvane::Updates::shared().checkForUpdates(); });
+    permissionsRow_ = add("⚠️ Выдать разрешения…",
+        [this] { windows_.showSettings(SettingsSection::permissions); });
     menu_.addSeparator();
     add("Выйти из Lexora", entries_.quit)->setShortcut(QKeySequence("Ctrl+Q"));
+
+    icon_.setToolTip("Lexora");
+    icon_.setContextMenu(&menu_);
+    connect(&menu_, &QMenu::aboutToShow, this, &TrayMenu::refresh);
+    lastResultChanges_ = model_.history.lastResult.subscribe([this](const auto&) { refresh(); });
+    permissionChanges_ = model_.permissions.subscribe([this](const auto&) { refresh(); });
+    refresh();
+}
+
+void TrayMenu::refresh()
+{
+    lastResult_->setEnabled(model_.history.lastResult.get().has_value());
+    whatsNew_->setText(QString::fromStdString(orvane::WhatsNew::menuTitle()));
+    updates_->setText(QString::fromStdString(orvane::Updates::menuTitle()));
+    permissionsRow_->setVisible(!model_.permissions.allGranted());
 }
 
 } // namespace lexora

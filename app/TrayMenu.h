@@ -13,8 +13,9 @@ namespace lexora {
 class AppModel;
 class WindowOpener;
 
-// The tray item and its menu. The rows follow the last AI result and the permissions; they are
-// rebuilt whenever the menu is about to show and whenever that state changes. Main thread.
+// The tray item and its menu. The rows follow the last AI result and the permissions, read again
+// whenever the menu is about to show and whenever that state changes. The layout switcher keeps
+// its own group before `switcherAnchor()`. Main thread.
 class TrayMenu final : public QObject {
 public:
     struct Entries {
@@ -22,8 +23,6 @@ public:
         std::function<void()> showPanel;
         std::function<void()> showEmoji;
         std::function<void()> showLastResult;
-        // Adds the layout switcher's rows; may add nothing.
-        std::function<void(QMenu&)> addSwitcherItems;
         std::function<void()> quit;
     };
 
@@ -33,7 +32,9 @@ public:
     QSystemTrayIcon& icon() { return icon_; }
     // Shows the item in the tray (when the desktop has one).
     void show() { icon_.show(); }
-    void rebuild();
+    void refresh();
+    // The divider the switcher's rows go before.
+    QAction* switcherAnchor() const { return switcherAnchor_; }
 
 private:
     AppModel& model_;
@@ -41,8 +42,13 @@ private:
     Entries entries_;
     QMenu menu_;
     QSystemTrayIcon icon_;
-    base::Subscription lastResult_;
-    base::Subscription permissions_;
+    QAction* lastResult_ = nullptr;
+    QAction* switcherAnchor_ = nullptr;
+    QAction* whatsNew_ = nullptr;
+    QAction* updates_ = nullptr;
+    QAction* permissionsRow_ = nullptr;
+    base::Subscription lastResultChanges_;
+    base::Subscription permissionChanges_;
 };
 
 } // namespace lexora

@@ -1,5 +1,6 @@
 #include "app/WindowManager.h"
 
+#include "app/settings/SettingsView.h"
 #include "app/stores/SettingsStore.h"
 #include "kit/settings_ui/SettingsWindow.h"
 #include "kit/system/AppWindows.h"
@@ -22,11 +23,16 @@ QWidget* WindowManager::settingsWindow() const { return settings_.get(); }
 
 void WindowManager::showSettings(std::optional<SettingsSection> section)
 {
-    if (section)
+    // An open editor keeps its page (and its draft): then the window is only raised.
+    if (settingsView_)
+        settingsView_->showSection(section);
+    else if (section)
         navigation_.go(*section);
     if (!settings_) {
+        QWidget* content = views_.settings(navigation_);
+        settingsView_ = dynamic_cast<SettingsView*>(content);
         settings_ = orvane::SettingsWindow::make(
-            views_.settings(navigation_), kSettingsTitle, kSettingsSize, kSettingsMinSize, "Settings");
+            content, kSettingsTitle, kSettingsSize, kSettingsMinSize, "Settings");
         settings_->installEventFilter(this);
     }
     orvane::AppWindows::show(settings_.get());

@@ -18,6 +18,7 @@ class SettingsWindow;
 namespace lexora {
 
 class SettingsStore;
+class SettingsView;
 
 // Owns the settings window (made once, kept for the whole run with its navigation and frame)
 // and the onboarding window (made while needed, its step kept in the settings so that an
@@ -61,6 +62,7 @@ private:
     Views views_;
     orvane::SettingsNavigation<SettingsSection> navigation_{SettingsSection::general};
     std::unique_ptr<orvane::SettingsWindow> settings_;
+    QPointer<SettingsView> settingsView_;
     QPointer<QWidget> onboarding_;
     std::unique_ptr<orvane::OnboardingFlow> flow_;
 };

@@ -48,8 +48,10 @@ SettingsView::~SettingsView() = default;
 
 SettingsView::Page SettingsView::detail(SettingsSection section)
 {
-    if (pages_)
-        return pages_(section);
+    if (pages_) {
+        if (Page page = pages_(section); page.widget)
+            return page;
+    }
     switch (section) {
     case SettingsSection::actions: {
         QPointer page = new ActionsPage(app_.actions, app_.settings.models(), hotkeyField_);

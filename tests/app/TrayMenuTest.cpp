@@ -19,8 +19,11 @@ struct MenuRow {
 std::vector<MenuRow> rows(QMenu& menu)
 {
     std::vector<MenuRow> result;
-    for (QAction* action : menu.actions())
+    for (QAction* action : menu.actions()) {
+        if (!action->isVisible())
+            continue;
         result.push_back({action->isSeparator() ? "—" : action->text().toStdString(), action->isEnabled()});
+    }
     return result;
 }
 
@@ -49,14 +52,14 @@ protected:
     std::vector<std::string> calls;
     TrayMenu tray{model, windows,
         {[this] { calls.push_back("panel"); }, [this] { calls.push_back("emoji"); },
-            [this] { calls.push_back("last result"); },
-            [](QMenu& menu) { menu.addAction("Раскладка: вкл."); }, [this] { calls.push_back("quit"); }}};
+            [this] { calls.push_back("last result"); }, [this] { calls.push_back("quit"); }}};
 };
 
 } // namespace
 
 TEST_F(TrayMenuTest, RowsFollowTheLastResultAndThePermissions)
 {
+    tray.menu().insertAction(tray.switcherAnchor(), new QAction("Раскладка: вкл.", &tray.menu()));
     std::vector<MenuRow> expected = {{"Панель действий"}, {"Эмодзи"}, {"Последний результат ИИ", false},
         {"Раскладка: вкл."}, {"—"}, {"Настройки…"}, {rows(tray.menu())[6].text}, {rows(tray.menu())[7].text},
         {"⚠️ Выдать разрешения…"}, {"—"}, {"Выйти из Lexora"}};

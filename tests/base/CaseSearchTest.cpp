@@ -13,7 +13,7 @@ TEST(CaseSearch, IgnoresCaseButNotAccents)
     const Case cases[] = {
         {"Панель действий", "панель", true},
         {"Straße", "STRASSE", true},
-        {"ещё", "е", false},
+        {"щёлк", "е", false},
         {"ещё", "Ё", true},
         {"Café", "cafe", false},
         {"Cafe\u0301", "CAFÉ", true},

@@ -3,6 +3,7 @@
 #include "kit/settings_ui/PillButton.h"
 #include "kit/settings_ui/RemovableChip.h"
 #include "tests/app/settings/PageTesting.h"
+#include "tests/support/WidgetsOfType.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -55,9 +56,9 @@ TEST_F(CurrenciesPageTest, AddsAtTheEndAndRemovesByChip)
     EXPECT_EQ(app->settings.currencies.get(), (std::vector<std::string>{"EUR", "USD", "GBP"}));
     EXPECT_TRUE(draft->text().isEmpty());
 
-    auto chips = child<QWidget>(page, "currencyChips")->findChildren<orvane::RemovableChip*>();
+    auto chips = test::widgetsOf<orvane::RemovableChip>(child<QWidget>(page, "currencyChips"));
     ASSERT_EQ(chips.size(), 3);
     chips.front()->removeButton()->click();
     EXPECT_EQ(app->settings.currencies.get(), (std::vector<std::string>{"USD", "GBP"}));
-    EXPECT_EQ(child<QWidget>(page, "currencyChips")->findChildren<orvane::RemovableChip*>().size(), 2);
+    EXPECT_EQ(test::widgetsOf<orvane::RemovableChip>(child<QWidget>(page, "currencyChips")).size(), 2);
 }

@@ -5,6 +5,7 @@
 #include "kit/settings_ui/RemovableChip.h"
 #include "kit/settings_ui/SettingRow.h"
 #include "tests/app/settings/PageTesting.h"
+#include "tests/support/WidgetsOfType.h"
 
 #include <QToolButton>
 
@@ -18,7 +19,7 @@ protected:
     {
         QStringList texts;
         if (auto* area = page.findChild<QWidget*>("emojiPins"))
-            for (auto* chip : area->findChildren<orvane::RemovableChip*>())
+            for (auto* chip : test::widgetsOf<orvane::RemovableChip>(area))
                 texts << chip->textLabel()->text();
         return texts;
     }
@@ -36,6 +37,8 @@ protected:
 
 TEST_F(EmojiPageTest, PinsShowAsChipsThatUnpin)
 {
+    for (const std::string& seeded : std::vector<std::string>(app->emoji.pinned.get()))
+        app->emoji.togglePin(seeded);
     EmojiPage page(app->emoji, hotkeys);
     EXPECT_TRUE(page.findChild<QWidget*>("emojiNoPins"));
     EXPECT_TRUE(chips(page).isEmpty());
@@ -43,8 +46,7 @@ TEST_F(EmojiPageTest, PinsShowAsChipsThatUnpin)
     app->emoji.togglePin("🎉");
     EXPECT_EQ(chips(page), (QStringList{"👍", "🎉"}));
     EXPECT_FALSE(page.findChild<QWidget*>("emojiNoPins"));
-    page.findChild<QWidget*>("emojiPins")
-        ->findChildren<orvane::RemovableChip*>()
+    test::widgetsOf<orvane::RemovableChip>(page.findChild<QWidget*>("emojiPins"))
         .front()
         ->removeButton()
         ->click();

@@ -5,6 +5,7 @@
 #include "kit/settings_ui/RowSwitch.h"
 #include "kit/settings_ui/SettingsCard.h"
 #include "tests/app/settings/PageTesting.h"
+#include "tests/support/WidgetsOfType.h"
 
 using namespace lexora;
 using Category = HotkeysPage::Category;
@@ -13,6 +14,13 @@ namespace {
 
 class HotkeysPageTest : public test::PageTest {
 protected:
+    // Without the actions a new database is seeded with.
+    HotkeysPageTest()
+    {
+        for (const AIAction& seeded : std::vector<AIAction>(app->actions.all.get()))
+            app->actions.remove(seeded.id);
+    }
+
     AIAction add(std::string title, bool enabled = true)
     {
         AIAction action;
@@ -33,7 +41,7 @@ protected:
             if (!card)
                 continue;
             std::vector<std::string> titles;
-            for (auto* row : card->findChildren<orvane::IconRow*>())
+            for (auto* row : test::widgetsOf<orvane::IconRow>(card))
                 titles.push_back(row->titleLabel()->text().toStdString());
             cards.push_back(titles);
         }

@@ -50,10 +50,10 @@ TEST_F(KeyEditorTest, WritesOnlyARealChangeAndReportsWhatHappened)
         secrets.failRemoves(c.storeFails);
         size_t calls = secrets.callCount();
         EXPECT_EQ(KeyEditor::save(c.typed, c.blank), c.outcome);
-        EXPECT_EQ(storedKey(), c.after);
-        EXPECT_EQ(KeyEditor::message(c.outcome), c.message);
         if (c.outcome == Outcome::blank) {
             EXPECT_EQ(secrets.callCount(), calls) << "a blank field that keeps the key touches nothing";
         }
+        EXPECT_EQ(storedKey(), c.after);
+        EXPECT_EQ(KeyEditor::message(c.outcome), c.message);
     }
 }

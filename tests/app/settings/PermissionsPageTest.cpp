@@ -4,6 +4,7 @@
 #include "kit/settings_ui/SettingsCard.h"
 #include "kit/system/PermissionsMonitor.h"
 #include "tests/app/settings/PageTesting.h"
+#include "tests/support/WidgetsOfType.h"
 
 using namespace lexora;
 using orvane::SystemPermission;
@@ -18,11 +19,11 @@ TEST_F(PermissionsPageTest, OneRowPerWatchedPermissionInItsOrder)
 {
     PermissionsPage page(app->permissions);
     EXPECT_EQ(
-        child<orvane::SettingsCard>(page, "permissions")->findChildren<orvane::PermissionRow*>().size(), 2);
+        test::widgetsOf<orvane::PermissionRow>(child<orvane::SettingsCard>(page, "permissions")).size(), 2);
     orvane::PermissionsMonitor one({SystemPermission::inputMonitoring});
     PermissionsPage single(one);
     EXPECT_EQ(
-        child<orvane::SettingsCard>(single, "permissions")->findChildren<orvane::PermissionRow*>().size(), 1);
+        test::widgetsOf<orvane::PermissionRow>(child<orvane::SettingsCard>(single, "permissions")).size(), 1);
 }
 
 TEST(PermissionsPageTexts, OnlyTheTwoNeededPermissionsAreExplained)

@@ -1,0 +1,252 @@
+#include "app/AppDelegate.h"
+
+#include "AppInfo.h"
+#include "app/KeyboardInput.h"
+#include "app/TrayMenu.h"
+#include "app/WindowManager.h"
+#include "app/core/AppModel.h"
+#include "app/core/ErrorReports.h"
+#include "app/core/FirstWindow.h"
+#include "app/core/Keychain.h"
+#include "app/core/RunMode.h"
+#include "app/hotkeys/HotkeyRecorder.h"
+#include "app/onboarding/OnboardingView.h"
+#include "app/panel/BrowserList.h"
+#include "app/panel/EmojiGlyphCache.h"
+#include "app/panel/PanelController.h"
+#include "app/panel/PanelDragHandle.h"
+#include "app/panel/PanelProviders.h"
+#include "app/panel/PanelRootView.h"
+#include "app/panel/PanelStyle.h"
+#include "app/settings/HotkeyFieldMaker.h"
+#include "app/settings/PreferencePages.h"
+#include "app/settings/SettingsView.h"
+#include "app/switcher/InputSources.h"
+#include "app/switcher/LiveSwitcher.h"
+#include "app/switcher/SwitcherMenuItems.h"
+#include "app/switcher/SwitcherModule.h"
+#include "app/switcher/SystemSpellChecker.h"
+#include "app/switcher/X11SwitcherTap.h"
+#include "app/textio/RichTextDocuments.h"
+#include "kit/changelog/Changelog.h"
+#include "kit/changelog/WhatsNew.h"
+#include "kit/changelog/WhatsNewTracker.h"
+#include "kit/diagnostics/ErrorReporter.h"
+#include "kit/diagnostics/Log.h"
+#include "kit/diagnostics/ReportsConsent.h"
+#include "kit/settings_ui/AppHeader.h"
+#include "kit/system/AppWindows.h"
+#include "kit/system/ConsentQuestion.h"
+#include "kit/updates/Updates.h"
+#include "platform/input_sources/XkbKeyboardSources.h"
+#include "platform/spelling/HunspellSpellChecker.h"
+#include "platform/windows/X11WindowFocus.h"
+#include "platform/workspace/Workspace.h"
+#include "platform/x11/X11Connection.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+namespace lexora {
+
+namespace {
+
+// Hotkeys reach the panel through its controller's entries.
+class PanelReceiver final : public HotkeyReceivers::Panel {
+public:
+    explicit PanelReceiver(PanelController& controller)
+        : controller_(controller)
+    {
+    }
+    void showPanel() override { controller_.showPanel(); }
+    void showEmoji() override { controller_.showEmoji(); }
+    void runDirect(const std::string& actionID) override { controller_.runDirect(actionID); }
+
+private:
+    PanelController& controller_;
+};
+
+} // namespace
+
+AppDelegate::AppDelegate(std::vector<std::string> arguments, std::function<void()> quit)
+    : arguments_(std::move(arguments))
+    , quit_(std::move(quit))
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::launch()
+{
+    if (RunMode::isUnderTests())
+        return;
+    orvane::ErrorReporter::configure(appInfo().reportEndpoint);
+    AppModel& model = AppModel::shared();
+    ErrorReports::describe(model, [] {
+        SwitcherModule* module = SwitcherModule::shared();
+        return module && module->isEnabled();
+    });
+    if (orvane::ReportsTestCommands::run(arguments_, quit_))
+        return;
+    std::string build = appInfo().build.empty() ? "?" : appInfo().build;
+    orvane::Log::info("Запуск Lexora " + orvane::AppHeader::version() + " (" + build + ")");
+
+    consent_.set(model.settings.sendErrorReports.get());
+    consentMirror_ = model.settings.sendErrorReports.subscribe([this](bool send) { consent_.set(send); });
+    orvane::ReportsConsent::follow(consent_);
+    orvane::WhatsNew::setPresent([](QWidget* window) { orvane::AppWindows::show(window); });
+    orvane::WhatsNew::rememberIfFresh(orvane::WhatsNewTracker::standard());
+
+    keyboard_ = std::make_unique<KeyboardInput>(model);
+    startSwitcher(model);
+    makeWindows(model);
+    HotkeyReceivers receivers;
+    panelReceiver_ = std::make_unique<PanelReceiver>(*panel_);
+    receivers.panel = panelReceiver_.get();
+    receivers.switcher = switcher_.get();
+    receivers.isActionEnabled = [&model](const std::string& id) {
+        const auto& actions = model.actions.all.get();
+        return std::any_of(
+            actions.begin(), actions.end(), [&](const auto& a) { return a.id == id && a.isEnabled; });
+    };
+    keyboard_->start(std::move(receivers));
+    switcher_->bootstrap();
+
+    tray_ = std::make_unique<TrayMenu>(model, *windows_,
+        TrayMenu::Entries{[this] { panel_->showPanel(); }, [this] { panel_->showEmoji(); },
+            [this] { panel_->showLastResult(); }, quit_});
+    switcherItems_ = std::make_unique<SwitcherMenuItems>(*switcher_);
+    switcherItems_->install(&tray_->menu(), tray_->switcherAnchor());
+    tray_->show();
+
+    model.refreshModels();
+    warmUp_ = base::mainLoop().postAfter(kWarmUpDelay, [] {
+        PanelProviders::warmUp();
+        EmojiGlyphCache::warmUp();
+        BrowserList::refreshIfStale();
+    });
+    showFirstWindow(model);
+    panel_->reportBusyTo(orvane::Updates::shared());
+    orvane::Updates::shared().start();
+}
+
+void AppDelegate::startSwitcher(AppModel& model)
+{
+    if (platform::sharedX11Display()) {
+        const char* display = std::getenv("DISPLAY");
+        keyboardSources_ = platform::XkbKeyboardSources::open(display ? display : "");
+        if (keyboardSources_) {
+            // The server's layout changes arrive on the sources' own connection.
+            keyboardSourcesWatch_ = std::make_unique<QSocketNotifier>(
+                keyboardSources_->fileDescriptor(), QSocketNotifier::Read);
+            QObject::connect(keyboardSourcesWatch_.get(), &QSocketNotifier::activated,
+                [this] { keyboardSources_->dispatch(); });
+            inputSources_ = std::make_unique<InputSources>(*keyboardSources_);
+            InputSources::installShared(inputSources_.get());
+        }
+    }
+    spelling_ = std::make_unique<platform::HunspellSpellChecker>();
+    SystemSpellChecker::install(spelling_.get());
+
+    SwitcherModule::Services services = SwitcherModule::defaultServices(*model.storage);
+    services.hotkeys = &keyboard_->store();
+    services.center = &keyboard_->center();
+    if (platform::X11InputThread* input = keyboard_->x11Input()) {
+        services.makeEngine
+            = [this, input, &model](SwitcherModule& module) -> std::unique_ptr<SwitcherModule::Engine> {
+            LiveSwitcher::Services live;
+            live.tap = std::make_unique<X11SwitcherTap>(*input);
+            live.snippetKeywords = [&model] {
+                std::vector<std::string> keywords;
+                for (const Snippet& snippet : model.snippets.all.get()) {
+                    if (snippet.isEnabled)
+                        keywords.push_back(snippet.keyword);
+                }
+                return keywords;
+            };
+            live.layouts
+                = [this] { return inputSources_ ? inputSources_->layouts() : std::vector<KeyLayout>(); };
+            live.desktop.ownWindowActive = [] { return QApplication::activeWindow() != nullptr; };
+            return std::make_unique<LiveSwitcher>(module, std::move(live));
+        };
+    }
+    switcher_ = std::make_unique<SwitcherModule>(std::move(services));
+    SwitcherModule::installShared(switcher_.get());
+}
+
+void AppDelegate::makeWindows(AppModel& model)
+{
+    HotkeyTools hotkeys{keyboard_->store(), keyboard_->recorder(), keyboard_->center()};
+    HotkeyFieldMaker fields = hotkeyFields(hotkeys.store, hotkeys.recorder, hotkeys.center);
+    WindowManager::Views views;
+    views.settings
+        = [this, &model, hotkeys, fields](orvane::SettingsNavigation<SettingsSection>& navigation) {
+              PreferencePages pages{model, *windows_, hotkeys};
+              return new SettingsView(model, navigation, fields, [pages](SettingsSection section) {
+                  return SettingsView::Page{pages.make(section), {}};
+              });
+          };
+    views.onboardingSteps = OnboardingView::steps();
+    views.onboarding = [this, &model, hotkeys](orvane::OnboardingFlow& flow, std::function<void()> finish) {
+        SwitcherModule* module = switcher_.get();
+        SwitcherToggle toggle{[module] { return module->isEnabled(); },
+            [module](std::function<void()> changed) { return module->subscribe(std::move(changed)); },
+            [module](bool on) { module->setEnabled(on); }};
+        return new OnboardingView(model, flow, std::move(finish), toggle, hotkeys, platform::workspace());
+    };
+    views.windowClosed = [this] { keyboard_->recorder().stop(); };
+    windows_ = std::make_unique<WindowManager>(model.settings, std::move(views));
+
+    Display* display = platform::sharedX11Display();
+    if (display)
+        focus_ = std::make_unique<platform::X11WindowFocus>(display);
+    panel_ = std::make_unique<PanelController>(
+        model, std::make_shared<RichTextDocuments>(), PanelController::desktop(*windows_, focus_.get()));
+    auto* root = new PanelRootView(panel_->model());
+    panel_->setContent(root);
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (PanelStyle::isDragHandle(widget))
+            PanelDragHandle::install(widget, panel_->dragAction());
+    }
+}
+
+void AppDelegate::showFirstWindow(AppModel& model)
+{
+    FirstWindowSteps steps{[&model](bool finished, bool asked) {
+                               return orvane::ReportsConsent::askOnceIfNeeded(
+                                   finished, asked, kConsentDelay, [&model](bool send) {
+                                       model.settings.errorReportsAsked.set(true);
+                                       model.settings.sendErrorReports.set(send);
+                                   });
+                           },
+        [] {
+            return orvane::WhatsNew::hasUpdate(
+                orvane::Changelog::bundled(), orvane::WhatsNewTracker::standard());
+        },
+        [this] {
+            news_ = base::mainLoop().postAfter(kNewsDelay, [] {
+                orvane::WhatsNew::showIfUpdated(
+                    orvane::Changelog::bundled(), orvane::WhatsNewTracker::standard());
+            });
+        },
+        [] {
+            orvane::WhatsNew::showIfUpdated(
+                orvane::Changelog::bundled(), orvane::WhatsNewTracker::standard());
+        },
+        [] {
+            std::optional<std::string> key = Keychain::read(AppModel::kKeyAccount);
+            return key && !key->empty();
+        }};
+    lexora::showFirstWindow(model, *windows_, steps);
+}
+
+void AppDelegate::shutdown()
+{
+    if (RunMode::isUnderTests() || RunMode::isSnapshot())
+        return;
+    orvane::Log::info("Выход");
+    orvane::Log::flush();
+    orvane::ErrorReporter::flush(kReportFlushTimeout);
+}
+
+} // namespace lexora

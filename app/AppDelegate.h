@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/hotkeys/Hotkeys.h"
+#include "base/MainLoop.h"
+#include "base/Observable.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class SpellChecker;
+class WindowFocus;
+class XkbKeyboardSources;
+} // namespace platform
+
+class QSocketNotifier;
+
+namespace lexora {
+
+class AppModel;
+class InputSources;
+class KeyboardInput;
+class PanelController;
+class SwitcherMenuItems;
+class SwitcherModule;
+class TrayMenu;
+class WindowManager;
+
+// The program's lifetime: the launch sequence, the first window, the tray item and the
+// goodbye at quit. Main thread; lives as long as the process.
+class AppDelegate {
+public:
+    // `arguments` without the program's name; `quit` ends the main loop.
+    AppDelegate(std::vector<std::string> arguments, std::function<void()> quit);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    static constexpr auto kWarmUpDelay = std::chrono::milliseconds(1000);
+    static constexpr auto kNewsDelay = std::chrono::milliseconds(1000);
+    static constexpr auto kConsentDelay = std::chrono::milliseconds(2000);
+    static constexpr auto kReportFlushTimeout = std::chrono::seconds(3);
+
+    void launch();
+    void shutdown();
+
+    TrayMenu* tray() const { return tray_.get(); }
+    WindowManager* windows() const { return windows_.get(); }
+    KeyboardInput* keyboard() const { return keyboard_.get(); }
+    PanelController* panel() const { return panel_.get(); }
+
+private:
+    void startSwitcher(AppModel& model);
+    void makeWindows(AppModel& model);
+    void showFirstWindow(AppModel& model);
+
+    std::vector<std::string> arguments_;
+    std::function<void()> quit_;
+    base::Observable<bool> consent_;
+    base::Subscription consentMirror_;
+    std::unique_ptr<KeyboardInput> keyboard_;
+    std::unique_ptr<platform::XkbKeyboardSources> keyboardSources_;
+    std::unique_ptr<QSocketNotifier> keyboardSourcesWatch_;
+    std::unique_ptr<InputSources> inputSources_;
+    std::unique_ptr<platform::SpellChecker> spelling_;
+    std::unique_ptr<SwitcherModule> switcher_;
+    std::unique_ptr<WindowManager> windows_;
+    std::unique_ptr<platform::WindowFocus> focus_;
+    std::unique_ptr<PanelController> panel_;
+    std::unique_ptr<HotkeyReceivers::Panel> panelReceiver_;
+    std::unique_ptr<TrayMenu> tray_;
+    std::unique_ptr<SwitcherMenuItems> switcherItems_;
+    std::unique_ptr<base::Timer> warmUp_;
+    std::unique_ptr<base::Timer> news_;
+};
+
+} // namespace lexora
