@@ -74,7 +74,7 @@ public:
     void show(ResultState state);
     void accept();
     void copyResult();
-    // Writes the text to the clipboard (nothing when it is blank) and closes the panel.
+    // Writes the text to the clipboard and closes the panel; a blank text does neither.
     void copy(const std::string& text, bool markdown);
     void pastePlain();
     void retry();

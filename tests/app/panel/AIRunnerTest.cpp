@@ -339,7 +339,7 @@ TEST_F(AIRunnerTest, CopyingABlankAnswerKeepsTheUsersClipboard)
     runner.stop();
     runner.copyResult();
     EXPECT_EQ(clipboard(), "user's text");
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closed, 0) << "nothing was copied: the panel stays open";
 }
 
 TEST_F(AIRunnerTest, RunsTheModelOfTheSpecOrOfTheSettings)
