@@ -1,34 +1,20 @@
 #include "app/TrayMenu.h"
 
+#include "app/core/AppIcon.h"
 #include "app/core/AppModel.h"
 #include "app/core/WindowOpener.h"
 #include "kit/changelog/Changelog.h"
 #include "kit/changelog/WhatsNew.h"
-#include "kit/system/SymbolRegistry.h"
 #include "kit/updates/Updates.h"
 
-#include <QIcon>
-
 namespace lexora {
-
-namespace {
-
-QIcon trayIcon()
-{
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(orvane::SymbolRegistry::pixmap("character.cursor.ibeam", size, Qt::white));
-    return icon;
-}
-
-} // namespace
 
 TrayMenu::TrayMenu(AppModel& model, WindowOpener& windows, Entries entries, QObject* parent)
     : QObject(parent)
     , model_(model)
     , windows_(windows)
     , entries_(std::move(entries))
-    , icon_(trayIcon())
+    , icon_(appIcon())
 {
     auto add = [this](const QString& title, std::function<void()> action) {
         QAction* row = menu_.addAction(title);
