@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "app/KeyboardInput.h"
+#include "app/Snapshots.h"
 #include "app/TrayMenu.h"
 #include "app/WindowManager.h"
 #include "app/core/AppModel.h"
@@ -79,6 +80,8 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::launch()
 {
     if (RunMode::isUnderTests())
+        return;
+    if (Snapshots::runIfRequested(arguments_, [](int code) { QApplication::exit(code); }))
         return;
     orvane::ErrorReporter::configure(appInfo().reportEndpoint);
     AppModel& model = AppModel::shared();
