@@ -203,16 +203,7 @@ void ActionListView::setNotice(const std::optional<std::string>& notice)
     notice_->setVisible(notice.has_value());
 }
 
-void ActionListView::setMenu(const std::optional<ActionsMenuView::Menu>& menu)
-{
-    if (!menu) {
-        menu_->hide();
-        return;
-    }
-    menu_->setMenu(*menu);
-    menu_->show();
-    menu_->raise();
-}
+void ActionListView::setMenu(const std::optional<ActionsMenuView::Menu>& menu) { menu_->present(menu); }
 
 void ActionListView::resizeEvent(QResizeEvent* event)
 {

@@ -133,4 +133,15 @@ void ActionsMenuView::mouseReleaseEvent(QMouseEvent* event)
         }
 }
 
+void ActionsMenuView::present(const std::optional<Menu>& menu)
+{
+    if (!menu) {
+        hide();
+        return;
+    }
+    setMenu(*menu);
+    show();
+    raise();
+}
+
 } // namespace lexora

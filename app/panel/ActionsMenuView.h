@@ -37,6 +37,10 @@ public:
     explicit ActionsMenuView(QWidget* parent);
 
     void setMenu(const Menu& menu);
+
+    // Shows `menu` above its siblings, or hides the view when there is none.
+
+    void present(const std::optional<Menu>& menu);
     const Menu& menu() const { return menu_; }
     // The line of entry `index`, in the widget's coordinates.
     QRect entryRect(size_t index) const;

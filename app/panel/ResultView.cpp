@@ -245,16 +245,7 @@ void ResultView::setContextText(const std::string& text)
         renderFooter(*state);
 }
 
-void ResultView::setMenu(const std::optional<ActionsMenuView::Menu>& menu)
-{
-    if (!menu) {
-        menu_->hide();
-        return;
-    }
-    menu_->setMenu(*menu);
-    menu_->show();
-    menu_->raise();
-}
+void ResultView::setMenu(const std::optional<ActionsMenuView::Menu>& menu) { menu_->present(menu); }
 
 void ResultView::refresh()
 {
