@@ -10,7 +10,7 @@
 namespace platform::DesktopEntries {
 
 // $XDG_DATA_HOME/applications, then the applications folder of each $XDG_DATA_DIRS entry, with
-// the specification's defaults; only those that exist.
+// ~/.local/share and /usr/local/share:/usr/share when they are unset; only those that exist.
 std::vector<std::filesystem::path> applicationFolders();
 // The entry in `path`: its desktop-file id (the path below an applications folder, "/" made "-",
 // without the ".desktop" suffix; elsewhere the file name so) and its name. Nullopt when the file

@@ -23,26 +23,26 @@ struct TestWindow {
     long pid = 0;
 };
 
-Window makeWindow(Display* display, const TestWindow& spec)
+Window makeWindow(Display* display, const TestWindow& wanted)
 {
     Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
-    if (spec.windowClass) {
-        XClassHint hint{const_cast<char*>("instance"), const_cast<char*>(spec.windowClass)};
+    if (wanted.windowClass) {
+        XClassHint hint{const_cast<char*>("instance"), const_cast<char*>(wanted.windowClass)};
         XSetClassHint(display, window, &hint);
     }
-    if (spec.gtkApplicationID)
+    if (wanted.gtkApplicationID)
         XChangeProperty(display, window, XInternAtom(display, "_GTK_APPLICATION_ID", False),
             XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
-            reinterpret_cast<const unsigned char*>(spec.gtkApplicationID),
-            int(strlen(spec.gtkApplicationID)));
-    if (spec.type) {
-        Atom type = XInternAtom(display, spec.type, False);
+            reinterpret_cast<const unsigned char*>(wanted.gtkApplicationID),
+            int(strlen(wanted.gtkApplicationID)));
+    if (wanted.type) {
+        Atom type = XInternAtom(display, wanted.type, False);
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
             PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
     }
-    if (spec.pid)
+    if (wanted.pid)
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-            PropModeReplace, reinterpret_cast<const unsigned char*>(&spec.pid), 1);
+            PropModeReplace, reinterpret_cast<const unsigned char*>(&wanted.pid), 1);
     XMapWindow(display, window);
     return window;
 }
