@@ -19,7 +19,6 @@
 #include "app/panel/PanelProviders.h"
 #include "app/panel/PanelRootView.h"
 #include "app/panel/PanelStyle.h"
-#include "app/settings/HotkeyFieldMaker.h"
 #include "app/settings/PreferencePages.h"
 #include "app/settings/SettingsView.h"
 #include "app/switcher/InputSources.h"
@@ -136,8 +135,7 @@ void AppDelegate::launch()
 void AppDelegate::startSwitcher(AppModel& model)
 {
     if (platform::sharedX11Display()) {
-        const char* display = std::getenv("DISPLAY");
-        keyboardSources_ = platform::XkbKeyboardSources::open(display ? display : "");
+        keyboardSources_ = platform::XkbKeyboardSources::open(platform::x11DisplayName());
         if (keyboardSources_) {
             // The server's layout changes arrive on the sources' own connection.
             keyboardSourcesWatch_ = std::make_unique<QSocketNotifier>(
@@ -179,23 +177,15 @@ void AppDelegate::startSwitcher(AppModel& model)
 
 void AppDelegate::makeWindows(AppModel& model)
 {
-    HotkeyTools hotkeys{keyboard_->store(), keyboard_->recorder(), keyboard_->center()};
-    HotkeyFieldMaker fields = hotkeyFields(hotkeys.store, hotkeys.recorder, hotkeys.center);
+    HotkeyTools hotkeys = keyboard_->hotkeyTools();
     WindowManager::Views views;
-    views.settings
-        = [this, &model, hotkeys, fields](orvane::SettingsNavigation<SettingsSection>& navigation) {
-              PreferencePages pages{model, *windows_, hotkeys};
-              return new SettingsView(model, navigation, fields, [pages](SettingsSection section) {
-                  return SettingsView::Page{pages.make(section), {}};
-              });
-          };
+    views.settings = [this, &model, hotkeys](orvane::SettingsNavigation<SettingsSection>& navigation) {
+        return PreferencePages{model, *windows_, hotkeys}.settingsView(navigation);
+    };
     views.onboardingSteps = OnboardingView::steps();
     views.onboarding = [this, &model, hotkeys](orvane::OnboardingFlow& flow, std::function<void()> finish) {
-        SwitcherModule* module = switcher_.get();
-        SwitcherToggle toggle{[module] { return module->isEnabled(); },
-            [module](std::function<void()> changed) { return module->subscribe(std::move(changed)); },
-            [module](bool on) { module->setEnabled(on); }};
-        return new OnboardingView(model, flow, std::move(finish), toggle, hotkeys, platform::workspace());
+        return new OnboardingView(
+            model, flow, std::move(finish), SwitcherToggle::of(*switcher_), hotkeys, platform::workspace());
     };
     views.windowClosed = [this] { keyboard_->recorder().stop(); };
     windows_ = std::make_unique<WindowManager>(model.settings, std::move(views));

@@ -7,6 +7,7 @@
 #include "platform/events/X11InputThread.h"
 #include "platform/hotkeys/X11HotkeyRegistrar.h"
 #include "platform/keys/X11KeySender.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -22,12 +23,6 @@ public:
     void unregisterAll() override { }
 };
 
-std::string displayName()
-{
-    const char* name = std::getenv("DISPLAY");
-    return name ? name : "";
-}
-
 } // namespace
 
 KeyboardInput::KeyboardInput(AppModel& model)
@@ -35,7 +30,7 @@ KeyboardInput::KeyboardInput(AppModel& model)
     , store_(*model.storage)
 {
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        std::string display = displayName();
+        std::string display = platform::x11DisplayName();
         input_ = platform::X11InputThread::start(display, expected_);
         sender_ = platform::X11KeySender::open(display, expected_);
         registrar_ = platform::X11HotkeyRegistrar::open(display);

@@ -3,6 +3,7 @@
 #include "app/hotkeys/HotkeyCenter.h"
 #include "app/hotkeys/Hotkeys.h"
 #include "app/hotkeys/HotkeysStore.h"
+#include "app/settings/HotkeyTools.h"
 #include "platform/events/ExpectedEventQueue.h"
 
 #include <memory>
@@ -40,6 +41,8 @@ public:
     HotkeyCenter& center() { return *center_; }
     HotkeysStore& store() { return store_; }
     HotkeyRecorder& recorder() { return *recorder_; }
+    // What the settings' hotkey fields work on.
+    HotkeyTools hotkeyTools() { return {store_, *recorder_, *center_}; }
     // Null without an X server.
     platform::KeySender* sender() const;
     platform::InputEventSource* events() const;

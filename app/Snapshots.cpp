@@ -1,11 +1,11 @@
 #include "app/Snapshots.h"
 
 #include "app/KeyboardInput.h"
+#include "app/WindowManager.h"
 #include "app/core/AppModel.h"
 #include "app/core/RunMode.h"
 #include "app/core/WindowOpener.h"
 #include "app/onboarding/OnboardingView.h"
-#include "app/settings/HotkeyFieldMaker.h"
 #include "app/settings/PreferencePages.h"
 #include "app/settings/SettingsView.h"
 #include "app/switcher/SwitcherModule.h"
@@ -106,16 +106,12 @@ void Snapshots::start()
     AppModel& model = AppModel::shared();
     keyboard_ = std::make_unique<KeyboardInput>(model);
     switcher_ = std::make_unique<SwitcherModule>(SwitcherModule::defaultServices(*model.storage));
-    HotkeyTools hotkeys{keyboard_->store(), keyboard_->recorder(), keyboard_->center()};
+    HotkeyTools hotkeys = keyboard_->hotkeyTools();
 
     auto navigation = std::make_shared<orvane::SettingsNavigation<SettingsSection>>(SettingsSection::general);
-    PreferencePages pages{model, noWindows(), hotkeys};
-    auto* view = new SettingsView(model, *navigation,
-        hotkeyFields(hotkeys.store, hotkeys.recorder, hotkeys.center), [pages](SettingsSection section) {
-            return SettingsView::Page{pages.make(section), {}};
-        });
     std::unique_ptr<QWidget> settings = orvane::SettingsWindow::make(
-        view, "Настройки Lexora", QSize(900, int(request_.height)), QSize(760, 480));
+        PreferencePages{model, noWindows(), hotkeys}.settingsView(*navigation), WindowManager::kSettingsTitle,
+        QSize(WindowManager::kSettingsSize.width(), int(request_.height)), WindowManager::kSettingsMinSize);
     QWidget* settingsWindow = settings.get();
     windows_.push_back(std::move(settings));
     for (SettingsSection section : kAllSettingsSections) {
@@ -132,15 +128,12 @@ void Snapshots::start()
         "settings-search.png"});
 
     auto flow = std::make_shared<orvane::OnboardingFlow>(OnboardingView::steps());
-    SwitcherModule* module = switcher_.get();
-    SwitcherToggle toggle{[module] { return module->isEnabled(); },
-        [module](std::function<void()> changed) { return module->subscribe(std::move(changed)); },
-        [module](bool on) { module->setEnabled(on); }};
     auto onboarding = std::make_unique<QWidget>();
     auto* onboardingView = new OnboardingView(
-        model, *flow, [] {}, toggle, hotkeys, platform::workspace(), onboarding.get());
-    onboardingView->resize(780, 560);
-    onboarding->resize(780, 560);
+        model, *flow, [] {}, SwitcherToggle::of(*switcher_), hotkeys, platform::workspace(),
+        onboarding.get());
+    onboardingView->resize(WindowManager::kOnboardingSize);
+    onboarding->resize(WindowManager::kOnboardingSize);
     QWidget* onboardingWindow = onboarding.get();
     windows_.push_back(std::move(onboarding));
     for (int step = 0; step < int(flow->steps().size()); ++step) {

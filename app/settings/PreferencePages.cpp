@@ -7,9 +7,11 @@
 #include "app/settings/CurrenciesPage.h"
 #include "app/settings/EmojiPage.h"
 #include "app/settings/GeneralPage.h"
+#include "app/settings/HotkeyFieldMaker.h"
 #include "app/settings/HotkeysPage.h"
 #include "app/settings/PanelPage.h"
 #include "app/settings/PermissionsPage.h"
+#include "app/settings/SettingsView.h"
 #include "app/settings/TranslationPage.h"
 #include "kit/updates/Updates.h"
 #include "platform/workspace/Workspace.h"
@@ -43,6 +45,14 @@ QWidget* PreferencePages::make(SettingsSection section) const
         return nullptr;
     }
     return nullptr;
+}
+
+SettingsView* PreferencePages::settingsView(orvane::SettingsNavigation<SettingsSection>& navigation) const
+{
+    return new SettingsView(app, navigation, hotkeyFields(hotkeys.store, hotkeys.recorder, hotkeys.center),
+        [pages = *this](SettingsSection section) {
+            return SettingsView::Page{pages.make(section), {}};
+        });
 }
 
 } // namespace lexora

@@ -2,12 +2,14 @@
 
 #include "app/settings/HotkeyTools.h"
 #include "app/settings/SettingsSection.h"
+#include "kit/settings_ui/SettingsNavigation.h"
 
 class QWidget;
 
 namespace lexora {
 
 class AppModel;
+class SettingsView;
 class WindowOpener;
 
 // The preference pages of the settings window (General, Panel, Hotkeys, Permissions, About,
@@ -19,6 +21,8 @@ struct PreferencePages {
 
     // A new page of `section`; null for the sections whose pages live elsewhere.
     QWidget* make(SettingsSection section) const;
+    // The settings window's content with these pages, over `navigation`.
+    SettingsView* settingsView(orvane::SettingsNavigation<SettingsSection>& navigation) const;
 };
 
 } // namespace lexora

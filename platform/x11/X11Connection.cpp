@@ -10,12 +10,16 @@ namespace platform {
 Display* sharedX11Display()
 {
     static Display* display = []() -> Display* {
-        const char* name = std::getenv("DISPLAY");
-        if (!name || !*name)
-            return nullptr;
-        return XOpenDisplay(name);
+        std::string name = x11DisplayName();
+        return name.empty() ? nullptr : XOpenDisplay(name.c_str());
     }();
     return display;
+}
+
+std::string x11DisplayName()
+{
+    const char* name = std::getenv("DISPLAY");
+    return name ? name : "";
 }
 
 } // namespace platform

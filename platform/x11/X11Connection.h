@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Xlib's macros (None, Bool, Status …) stay out of our headers.
 struct _XDisplay;
 typedef struct _XDisplay Display;
@@ -9,6 +11,8 @@ namespace platform {
 // The process's connection to the X server named by $DISPLAY, opened on first use and kept;
 // nullptr without an X server. Main thread only.
 Display* sharedX11Display();
+// $DISPLAY, or empty.
+std::string x11DisplayName();
 
 } // namespace platform
 
