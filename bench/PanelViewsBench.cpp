@@ -4,6 +4,7 @@
 
 #include "app/panel/ActionListView.h"
 #include "app/panel/AnswerBrowser.h"
+#include "app/panel/EmojiGlyphCache.h"
 #include "app/panel/EmojiGridCanvas.h"
 #include "app/panel/EmojiGridView.h"
 #include "app/panel/EmojiPickerModel.h"
@@ -13,8 +14,10 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <memory>
 
 namespace {
 
@@ -76,50 +79,81 @@ struct EmojiScreen {
     Storage storage{AppDatabase::inMemory(), std::nullopt};
     EmojiStore store{storage};
     EmojiPickerModel picker{store};
-    EmojiGridView view{picker, store, [] {}};
+    std::unique_ptr<EmojiGridView> view;
 
+    // As the application warms up a second after launch: the catalog loaded, the emoji font too.
     EmojiScreen()
     {
         EmojiCatalog::warmUp();
-        view.resize(520, 460);
+        EmojiGlyphCache::warmUp();
+        makeView();
+    }
+    void makeView()
+    {
+        view = std::make_unique<EmojiGridView>(picker, store, [] {});
+        view->resize(520, 460);
+    }
+    // Shows the screen freshly reset and paints it all, as a window coming on screen is.
+    void open()
+    {
+        picker.reset();
+        view->show();
+        QPixmap painted = view->grab();
+        benchmark::DoNotOptimize(painted);
+    }
+    void counters(benchmark::State& state)
+    {
+        state.counters["glyphs"] = double(view->glyphs().count());
+        state.counters["cache_KiB"] = double(view->glyphs().bytes()) / 1024.0;
+        state.counters["budget_KiB"] = double(view->glyphs().budget()) / 1024.0;
+        if (view->glyphs().count() == 0)
+            state.SkipWithError("no emoji was painted");
     }
 };
 
-// Opening the screen again: the picker resets and the first screenful is painted.
+// The first opening after the warm-up: a new screen, no glyph drawn yet.
 void BM_EmojiScreenOpeningWarm(benchmark::State& state)
 {
     EmojiScreen screen;
-    screen.picker.reset();
-    screen.view.show();
-    screen.view.repaint();
     for (auto _ : state) {
-        screen.view.hide();
-        screen.picker.reset();
-        screen.view.show();
-        screen.view.repaint();
+        state.PauseTiming();
+        screen.makeView();
+        state.ResumeTiming();
+        screen.open();
     }
-    state.counters["glyphs"] = double(screen.view.glyphs().count());
-    state.counters["cache_KiB"] = double(screen.view.glyphs().bytes()) / 1024.0;
-    state.counters["budget_KiB"] = double(screen.view.glyphs().budget()) / 1024.0;
+    screen.counters(state);
 }
 BENCHMARK(BM_EmojiScreenOpeningWarm)->Unit(benchmark::kMillisecond);
+
+// Opening again: the screen and its glyphs are kept from the opening before.
+void BM_EmojiScreenReopening(benchmark::State& state)
+{
+    EmojiScreen screen;
+    screen.open();
+    for (auto _ : state) {
+        screen.view->hide();
+        screen.open();
+    }
+    screen.counters(state);
+}
+BENCHMARK(BM_EmojiScreenReopening)->Unit(benchmark::kMillisecond);
 
 // Scrolling down by one row: the new row of emoji is drawn (cold glyphs included).
 void BM_EmojiScrollOneRow(benchmark::State& state)
 {
     EmojiScreen screen;
     screen.picker.reset();
-    screen.view.show();
+    screen.view->show();
     QApplication::processEvents();
-    QScrollBar* bar = screen.view.scrollArea()->verticalScrollBar();
+    QScrollArea* scroll = screen.view->scrollArea();
+    QScrollBar* bar = scroll->verticalScrollBar();
     for (auto _ : state) {
         if (bar->value() + EmojiGridCanvas::kRowPitch > bar->maximum())
             bar->setValue(0);
         bar->setValue(bar->value() + EmojiGridCanvas::kRowPitch);
-        screen.view.scrollArea()->viewport()->repaint();
+        scroll->viewport()->repaint();
     }
-    state.counters["glyphs"] = double(screen.view.glyphs().count());
-    state.counters["cache_KiB"] = double(screen.view.glyphs().bytes()) / 1024.0;
+    screen.counters(state);
 }
 BENCHMARK(BM_EmojiScrollOneRow)->Unit(benchmark::kMillisecond);
 

@@ -4,23 +4,29 @@
 #include <QUrl>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lexora {
 
 // The answer of the result screen: read-only, selectable, as tall as its text (the screen's
 // scroll area scrolls it). Markdown answers show their inline forms only, with every other
 // character and line break as typed. Links open only for http, https and mailto.
+//
+// One block per line of the answer. A streamed answer only grows, and inline forms never cross a
+// line, so an update that extends the text shown redraws from the start of its last line on:
+// the lines above keep their blocks and their layout.
 class AnswerBrowser : public QTextBrowser {
 public:
     static constexpr int kFont = 14;
     static constexpr int kExtraLineSpacing = 3;
+    static constexpr const char* kCursor = " ▍";
 
     explicit AnswerBrowser(QWidget* parent = nullptr);
 
     // Returns whether anything changed.
     bool setAnswer(const std::string& text, bool isMarkdown, bool isRunning);
-    // The document's HTML for an answer; the cursor "▍" follows it while it runs.
-    static QString html(const std::string& text, bool isMarkdown, bool isRunning, const QColor& cursor);
+    // The HTML of each line of `text`, in order.
+    static std::vector<QString> lineHTML(const std::string& text, bool isMarkdown);
     static bool isOpenable(const QUrl& url);
 
     // Opens an address the answer links to; set by the owner.
@@ -35,7 +41,12 @@ protected:
 private:
     void fitHeight();
 
-    QString html_;
+    std::string text_;
+    bool isMarkdown_ = false;
+    bool isRunning_ = false;
+    bool shown_ = false;
+    // Where the last line of `text_` starts in the document.
+    int lastLineAt_ = 0;
 };
 
 } // namespace lexora

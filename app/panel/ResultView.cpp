@@ -310,9 +310,14 @@ void ResultView::render()
 
 void ResultView::renderFooter(const AIRunner::ResultState& state)
 {
+    Status line = status(state);
+    auto list = commands(state, *runner_.followUp, contextText_);
+    if (shownStatus_ == line && shownCommands_ == list)
+        return;
+    shownStatus_ = line;
+    shownCommands_ = list;
     PanelFooterBar::clear(footer_->leading());
     PanelFooterBar::clear(footer_->trailing());
-    Status line = status(state);
     if (line.symbol) {
         QColor color = PanelStyle::tone(palette(), Tone::secondary);
         if (std::string_view(line.symbol) == "exclamationmark.triangle.fill")
@@ -326,7 +331,6 @@ void ResultView::renderFooter(const AIRunner::ResultState& state)
     text->setObjectName("resultStatus");
     footer_->leading()->addWidget(text);
 
-    auto list = commands(state, *runner_.followUp, contextText_);
     for (size_t i = 0; i < list.size(); ++i) {
         if (i > 0)
             footer_->trailing()->addWidget(new FooterSeparator(footer_));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QLabel;
@@ -56,6 +57,12 @@ public:
     struct Status {
         const char* symbol; // or nullptr
         QString text;
+        bool operator==(const Status& other) const
+        {
+            return text == other.text
+                && std::string_view(symbol ? symbol : "")
+                == std::string_view(other.symbol ? other.symbol : "");
+        }
     };
 
     ResultView(AIRunner& runner, Actions actions, QWidget* parent = nullptr);
@@ -117,6 +124,9 @@ private:
     PanelFooterBar* footer_;
     ActionsMenuView* menu_;
     std::optional<bool> watchedReady_;
+    // What the footer shows, so that a streamed frame that changes neither leaves it alone.
+    std::optional<Status> shownStatus_;
+    std::vector<Command> shownCommands_;
 };
 
 } // namespace lexora
