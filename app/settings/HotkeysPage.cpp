@@ -1,6 +1,8 @@
 #include "app/settings/HotkeysPage.h"
 
 #include "app/hotkeys/HotkeyField.h"
+#include "app/hotkeys/HotkeyRecorder.h"
+#include "app/hotkeys/HotkeysStore.h"
 #include "app/settings/PageSlot.h"
 #include "app/stores/ActionsStore.h"
 #include "base/CaseSearch.h"
@@ -15,7 +17,10 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace lexora {
@@ -27,7 +32,33 @@ constexpr const char* kNote
       "короткое нажатие модификатора (правый Alt, левый Ctrl…) или двойное (Shift Shift). "
       "Если сочетание не записывается — скорее всего, его уже заняла другая программа.";
 
+constexpr int kFieldsPerTurn = 8;
+
 QColor rowTint() { return orvane::SettingsStyle::secondary(QApplication::palette()); }
+
+// Holds a hotkey field's place, at the size of a field with no hotkeys, until the field is made.
+class FieldPlace final : public QWidget {
+public:
+    explicit FieldPlace(QSize size)
+        : size_(size)
+    {
+        setObjectName("hotkeyFieldPending");
+    }
+    QSize sizeHint() const override { return size_; }
+    QSize minimumSizeHint() const override { return size_; }
+
+private:
+    QSize size_;
+};
+
+// Rows that fit on the tallest screen, and one more.
+int rowsOnScreen()
+{
+    int height = 1080;
+    for (const QScreen* screen : QGuiApplication::screens())
+        height = std::max(height, screen->availableGeometry().height());
+    return height / orvane::SettingsStyle::kRowMinHeight + 1;
+}
 
 } // namespace
 
@@ -84,7 +115,10 @@ HotkeysPage::HotkeysPage(ActionsStore& actions, const HotkeyTools& hotkeys, QWid
     , hotkeys_(hotkeys)
     , search_(new orvane::SearchField(QStringLiteral("Поиск по названию")))
     , cards_(new PageSlot)
+    , pendingTimer_(new QTimer(this))
 {
+    pendingTimer_->setSingleShot(true);
+    connect(pendingTimer_, &QTimer::timeout, this, [this] { makePendingFields(); });
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
@@ -157,25 +191,31 @@ QWidget* HotkeysPage::cards()
         return rows;
     };
 
+    // Made in the order shown, so that the first screenful gets its fields at once.
+    pending_.clear();
+    nextPending_ = 0;
+    eagerFields_ = rowsOnScreen();
+    auto lexoraRows
+        = (!category_ || *category_ == Category::lexora) ? fixedRows(general()) : std::vector<QWidget*>{};
     std::vector<QWidget*> actionRows;
     if (!category_ || *category_ == Category::ai)
         for (const AIAction& action : actions_.all.get())
             if (matches(action.title, query_))
                 actionRows.push_back(actionRow(action));
-    addCard(Category::lexora,
-        (!category_ || *category_ == Category::lexora) ? fixedRows(general()) : std::vector<QWidget*>{},
-        "hotkeysLexora");
+    auto layoutRows
+        = (!category_ || *category_ == Category::layout) ? fixedRows(layout()) : std::vector<QWidget*>{};
+    addCard(Category::lexora, std::move(lexoraRows), "hotkeysLexora");
     addCard(Category::ai, std::move(actionRows), "hotkeysActions");
-    addCard(Category::layout,
-        (!category_ || *category_ == Category::layout) ? fixedRows(layout()) : std::vector<QWidget*>{},
-        "hotkeysLayout");
+    addCard(Category::layout, std::move(layoutRows), "hotkeysLayout");
+    if (!pending_.empty())
+        pendingTimer_->start(0);
     return column;
 }
 
 QWidget* HotkeysPage::fixedRow(const FixedRow& row)
 {
     auto* made = new orvane::IconRow(QString::fromUtf8(row.title), row.symbol, rowTint(), false);
-    made->addTrailing(hotkeys_.field(row.target));
+    made->addTrailing(hotkeyField(row.target));
     return made;
 }
 
@@ -184,7 +224,7 @@ QWidget* HotkeysPage::actionRow(const AIAction& action)
     auto* made = new orvane::IconRow(
         QString::fromStdString(action.title), action.icon, rowTint(), !action.isEnabled);
     made->setObjectName(QString::fromStdString("hotkeysAction:" + action.id));
-    made->addTrailing(hotkeys_.field(HotkeyTarget::action(action.id)));
+    made->addTrailing(hotkeyField(HotkeyTarget::action(action.id)));
     auto* toggle = new orvane::RowSwitch(action.isEnabled);
     toggle->setObjectName("hotkeysActionSwitch");
     toggle->setToolTip(QString::fromUtf8(kSwitchHelp));
@@ -203,6 +243,39 @@ QWidget* HotkeysPage::actionRow(const AIAction& action)
     });
     made->addTrailing(toggle);
     return made;
+}
+
+QWidget* HotkeysPage::hotkeyField(const HotkeyTarget& target)
+{
+    // Only a field that would show the plain add button waits: its size is known.
+    const auto& message = hotkeys_.recorder.message.get();
+    bool plain = hotkeys_.store.bindings->hotkeys(target).empty() && hotkeys_.recorder.target.get() != target
+        && !(message && message->target == target);
+    if (eagerFields_ > 0 || !plain || !emptyFieldSize_) {
+        --eagerFields_;
+        HotkeyField* field = hotkeys_.field(target);
+        if (plain && !emptyFieldSize_)
+            emptyFieldSize_ = field->sizeHint();
+        return field;
+    }
+    auto* place = new FieldPlace(*emptyFieldSize_);
+    pending_.push_back({place, target});
+    return place;
+}
+
+void HotkeysPage::makePendingFields()
+{
+    for (int made = 0; made < kFieldsPerTurn && nextPending_ < pending_.size(); ++nextPending_) {
+        const PendingField& pending = pending_[nextPending_];
+        QWidget* place = pending.place;
+        if (!place || !place->parentWidget() || !place->parentWidget()->layout())
+            continue;
+        delete place->parentWidget()->layout()->replaceWidget(place, hotkeys_.field(pending.target));
+        delete place;
+        ++made;
+    }
+    if (nextPending_ < pending_.size())
+        pendingTimer_->start(0);
 }
 
 } // namespace lexora

@@ -1,11 +1,15 @@
 #include "app/settings/HotkeysPage.h"
 
+#include "app/hotkeys/HotkeyField.h"
+
 #include "base/Json.h"
 #include "kit/settings_ui/IconRow.h"
 #include "kit/settings_ui/RowSwitch.h"
 #include "kit/settings_ui/SettingsCard.h"
 #include "tests/app/settings/PageTesting.h"
 #include "tests/support/WidgetsOfType.h"
+
+#include <QTest>
 
 using namespace lexora;
 using Category = HotkeysPage::Category;
@@ -136,4 +140,25 @@ TEST_F(HotkeysPageTest, ARowSwitchSavesTheActionAsStoredNow)
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->isEnabled);
     EXPECT_EQ(stored->title, "Перевести иначе") << "the switch must not undo the rename";
+}
+
+// Rows below the first screenful get their fields after the page opens; each field is then the
+// one of its own row's action, with what is bound to it by then.
+TEST_F(HotkeysPageTest, RowsBeyondTheFirstScreenGetTheirOwnFieldsSoonAfter)
+{
+    std::vector<AIAction> actions;
+    for (int i = 0; i < 80; ++i)
+        actions.push_back(add("Действие " + std::to_string(i)));
+    HotkeysPage page(app->actions, hotkeys);
+    const AIAction& late = actions[75];
+    ASSERT_FALSE(hotkeyStore.add(
+        Hotkey::combo(0, HotkeyModifiers{HotkeyModifiers::command}), HotkeyTarget::action(late.id)));
+    QTRY_VERIFY_WITH_TIMEOUT(!page.findChild<QWidget*>("hotkeyFieldPending"), 2000);
+    for (const AIAction& action : actions) {
+        SCOPED_TRACE(action.title);
+        auto* row = child<orvane::IconRow>(page, ("hotkeysAction:" + action.id).c_str());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->findChildren<HotkeyField*>().size(), 1u);
+        EXPECT_EQ(row->findChildren<QWidget*>("hotkeyChip").size(), action.id == late.id ? 1u : 0u);
+    }
 }
