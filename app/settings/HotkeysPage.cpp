@@ -54,10 +54,11 @@ private:
 // Rows that fit on the tallest screen, and one more.
 int rowsOnScreen()
 {
-    int height = 1080;
+    constexpr int kUnknownScreenHeight = 1080;
+    int height = 0;
     for (const QScreen* screen : QGuiApplication::screens())
         height = std::max(height, screen->availableGeometry().height());
-    return height / orvane::SettingsStyle::kRowMinHeight + 1;
+    return (height > 0 ? height : kUnknownScreenHeight) / orvane::SettingsStyle::kRowMinHeight + 1;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <algorithm>
 #include <array>
@@ -250,7 +251,7 @@ std::optional<QString> svgFile(std::string_view name)
 
 bool contains(std::string_view name) { return svgFile(name).has_value(); }
 
-QPixmap pixmap(std::string_view name, int size, const QColor& tint, qreal devicePixelRatio)
+static QPixmap drawn(std::string_view name, int size, const QColor& tint, qreal devicePixelRatio)
 {
     int pixels = std::max(1, int(size * devicePixelRatio + 0.5));
     QImage mask(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -276,6 +277,23 @@ QPixmap pixmap(std::string_view name, int size, const QColor& tint, qreal device
     QPixmap result = QPixmap::fromImage(mask);
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
+}
+
+QPixmap pixmap(std::string_view name, int size, const QColor& tint, qreal devicePixelRatio)
+{
+    // Lists show the same few symbols on every row: each is parsed and drawn once. The cache is
+    // Qt's bounded one, which answers only on the main thread.
+    QString key = QStringLiteral("orvane.symbol/%1/%2/%3/%4")
+                      .arg(QString::fromUtf8(name.data(), qsizetype(name.size())))
+                      .arg(size)
+                      .arg(tint.rgba(), 0, 16)
+                      .arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    cached = drawn(name, size, tint, devicePixelRatio);
+    QPixmapCache::insert(key, cached);
+    return cached;
 }
 
 } // namespace orvane::SymbolRegistry
