@@ -127,14 +127,19 @@ QWidget* make(Services& s, Page page)
 }
 
 // One opening: the page made, laid out at the settings window's size and painted. The Hotkeys
-// page lists 100 actions.
+// page lists 100 actions. Closing the page before is not part of it.
 void PageOpen(benchmark::State& state)
 {
     Services services;
     services.addActions(100);
     const auto page = Page(state.range(0));
+    std::unique_ptr<QWidget> widget;
     for (auto _ : state) {
-        std::unique_ptr<QWidget> widget(make(services, page));
+        state.PauseTiming();
+        widget.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        widget.reset(make(services, page));
         widget->resize(680, 620);
         widget->show();
         widget->repaint();

@@ -1,5 +1,6 @@
 #include "app/settings/HotkeysPage.h"
 
+#include "app/core/RunMode.h"
 #include "app/hotkeys/HotkeyField.h"
 #include "app/hotkeys/HotkeyRecorder.h"
 #include "app/hotkeys/HotkeysStore.h"
@@ -22,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace lexora {
 
@@ -51,9 +53,12 @@ private:
     QSize size_;
 };
 
-// Rows that fit on the tallest screen, and one more.
+// Rows that fit on the tallest screen, and one more. A snapshot draws the page at once, at any
+// height and without the event loop: there every row gets its field at once.
 int rowsOnScreen()
 {
+    if (RunMode::isSnapshot())
+        return std::numeric_limits<int>::max();
     constexpr int kUnknownScreenHeight = 1080;
     int height = 0;
     for (const QScreen* screen : QGuiApplication::screens())

@@ -1,5 +1,6 @@
 #include "app/settings/HotkeysPage.h"
 
+#include "app/core/RunMode.h"
 #include "app/hotkeys/HotkeyField.h"
 
 #include "base/Json.h"
@@ -161,4 +162,15 @@ TEST_F(HotkeysPageTest, RowsBeyondTheFirstScreenGetTheirOwnFieldsSoonAfter)
         EXPECT_EQ(row->findChildren<HotkeyField*>().size(), 1u);
         EXPECT_EQ(row->findChildren<QWidget*>("hotkeyChip").size(), action.id == late.id ? 1u : 0u);
     }
+}
+
+// A snapshot grabs the page before the event loop runs, at heights no screen has.
+TEST_F(HotkeysPageTest, ASnapshotGetsEveryFieldAtOnce)
+{
+    RunMode::Override snapshot(true, true);
+    for (int i = 0; i < 80; ++i)
+        add("Действие " + std::to_string(i));
+    HotkeysPage page(app->actions, hotkeys);
+    EXPECT_FALSE(page.findChild<QWidget*>("hotkeyFieldPending"));
+    EXPECT_EQ(page.findChildren<HotkeyField*>().size(), 80u + 6u);
 }
