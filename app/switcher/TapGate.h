@@ -3,11 +3,11 @@
 #include "app/switcher/TapMessage.h"
 #include "core/layout/HoldGate.h"
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -107,10 +107,12 @@ public:
 
 private:
     bool canRelease() const;
+    bool takePassedDown(uint32_t xKeycode);
 
-    // Tap thread only: keys whose key-down reached the application; a grab that catches their
-    // key-up gives it back at once, or the application would see them held down.
-    std::set<int64_t> passedDown_;
+    // Keys (by X key code) whose key-down reached the application; a grab that catches their
+    // key-up gives it back at once, or the application would see them held down. A bit set, so
+    // the input thread allocates nothing per event.
+    std::bitset<256> passedDown_;
     std::vector<HeldKey> releaseNow_;
 
     mutable std::mutex mutex_;
