@@ -5,7 +5,9 @@
 
 #include <bitset>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,8 +40,16 @@ public:
         bool operator==(const HeldKey&) const = default;
     };
 
+    // Held keys come and go with every word; their queue's blocks are recycled, so the input
+    // thread allocates nothing while it holds.
+    using HeldQueue = std::pmr::deque<HeldKey>;
+
     struct State {
-        HoldGate<HeldKey> hold;
+        explicit State(std::pmr::memory_resource* pool)
+            : hold(HeldQueue(pool))
+        {
+        }
+        HoldGate<HeldKey, HeldQueue> hold;
         bool undoArmed = false;
         bool decideOnSpace = false;
         // Secure input: nothing is held or reported.
@@ -116,7 +126,8 @@ private:
     std::vector<HeldKey> releaseNow_;
 
     mutable std::mutex mutex_;
-    State state_;
+    std::pmr::synchronized_pool_resource pool_;
+    State state_{&pool_};
 };
 
 } // namespace lexora
