@@ -5,6 +5,7 @@
 #include "app/switcher/SwitcherEngine.h"
 #include "app/switcher/SwitcherTap.h"
 #include "base/ManualMainLoop.h"
+#include "bench/SwitcherBenchSupport.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "platform/events/EventClassifier.h"
 #include "platform/input_sources/sim/SimKeyboardSources.h"
@@ -19,23 +20,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<uint64_t> allocations{0};
-} // namespace
-
-// Counting replacements of the global allocation functions; GCC sees malloc/free through the
-// inlined operators and warns about a mismatch that is none.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -48,15 +33,6 @@ constexpr int kXTest = 5;
 constexpr int64_t kSpace = 49;
 
 double microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-// The 99th percentile of the timings, in their unit.
-double p99(std::vector<double> timings)
-{
-    if (timings.empty())
-        return 0;
-    std::sort(timings.begin(), timings.end());
-    return timings[std::min(timings.size() - 1, timings.size() * 99 / 100)];
-}
 
 // "ghbdtn " typed again and again: key-downs and key-ups, the word's letters and a Space.
 std::vector<InputEvent> typing()
@@ -107,12 +83,12 @@ void classifyAndGate(benchmark::State& state)
         const std::optional<bool> grabbed = !isReplay && gate.wantsHold();
         now += 0.01;
 
-        const uint64_t before = allocations.load(std::memory_order_relaxed);
+        const uint64_t before = bench::allocations.load(std::memory_order_relaxed);
         const auto start = Clock::now();
         classifier.classify(event, device);
         const bool held = gate.filter(event, now, send, grabbed);
         const auto end = Clock::now();
-        allocated += allocations.load(std::memory_order_relaxed) - before;
+        allocated += bench::allocations.load(std::memory_order_relaxed) - before;
         heldEvents += held;
         timings.push_back(microseconds(end - start));
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -138,28 +114,12 @@ void classifyAndGate(benchmark::State& state)
             }
         }
     }
-    state.counters["p99_us"] = p99(std::move(timings));
+    state.counters["p99_us"] = bench::percentile(std::move(timings), 99);
     state.counters["held_share"] = double(heldEvents) / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["allocations_per_event"]
         = double(allocated) / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(classifyAndGate)->UseManualTime()->Iterations(200'000)->Unit(benchmark::kMicrosecond);
-
-class Owner final : public SwitcherEngine::Module {
-public:
-    const SwitcherSettings& settings() const override { return settings_; }
-    const LayoutRules& rules() const override { return rules_; }
-    std::optional<std::chrono::system_clock::time_point> pausedUntil() const override { return std::nullopt; }
-    std::optional<std::string> secureInputOwner() const override { return std::nullopt; }
-    void updateSecureInput() override { }
-    void reportProblem(const std::string&) override { }
-    void clearLastCorrection() override { }
-    void recordCorrection(const std::string&, const std::string&) override { }
-    void noteUndo(const std::string&) override { }
-
-    SwitcherSettings settings_;
-    LayoutRules rules_;
-};
 
 // Hands the engine's handler to the benchmark, which calls it as the input thread would.
 class HandlerTap final : public SwitcherTap {
@@ -197,7 +157,7 @@ void engineKeyDown(benchmark::State& state)
     window.front = platform::FrontApplication{"Editor", "editor", 1};
     platform::installActiveWindow(&window);
 
-    Owner owner;
+    bench::SwitcherOwner owner;
     SwitcherTap::Handler handler;
     {
         SwitcherEngine engine(owner, std::make_unique<HandlerTap>(handler));
@@ -219,7 +179,7 @@ void engineKeyDown(benchmark::State& state)
             timings.push_back(microseconds(end - start));
             state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         }
-        state.counters["p99_us"] = p99(std::move(timings));
+        state.counters["p99_us"] = bench::percentile(std::move(timings), 99);
         state.counters["buffer_keys"] = double(engine.buffer.keys.size());
     }
     InputSources::installShared(nullptr);

@@ -5,6 +5,7 @@
 #include "app/switcher/SwitcherTyper.h"
 #include "app/switcher/X11SwitcherTap.h"
 #include "base/qt/QtMainLoop.h"
+#include "bench/SwitcherBenchSupport.h"
 #include "platform/events/ExpectedEventQueue.h"
 #include "platform/events/X11InputThread.h"
 #include "platform/keys/KeyCodes.h"
@@ -30,14 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double percentile(std::vector<double> timings, size_t percent)
-{
-    if (timings.empty())
-        return 0;
-    std::sort(timings.begin(), timings.end());
-    return timings[std::min(timings.size() - 1, timings.size() * percent / 100)];
-}
-
 // Runs the main loop until `done` holds; false after 5 s.
 bool spin(const std::function<bool()>& done)
 {
@@ -49,22 +42,6 @@ bool spin(const std::function<bool()>& done)
     }
     return true;
 }
-
-class Owner final : public SwitcherEngine::Module {
-public:
-    const SwitcherSettings& settings() const override { return settings_; }
-    const LayoutRules& rules() const override { return rules_; }
-    std::optional<std::chrono::system_clock::time_point> pausedUntil() const override { return std::nullopt; }
-    std::optional<std::string> secureInputOwner() const override { return std::nullopt; }
-    void updateSecureInput() override { }
-    void reportProblem(const std::string&) override { }
-    void clearLastCorrection() override { }
-    void recordCorrection(const std::string&, const std::string&) override { }
-    void noteUndo(const std::string&) override { }
-
-    SwitcherSettings settings_;
-    LayoutRules rules_;
-};
 
 // A private server with the us and ru layouts, the process's input thread on it, and the user.
 struct Desktop {
@@ -96,7 +73,7 @@ void spaceToUngrab(benchmark::State& state)
         state.SkipWithError("Xvfb with XInput 2.1, XTEST and XKEYBOARD is not available");
         return;
     }
-    Owner owner;
+    bench::SwitcherOwner owner;
     SwitcherEngine engine(owner, std::make_unique<X11SwitcherTap>(*desktop.input));
     engine.start();
     const uint32_t space = *platform::KeyCodes::xKeycode(49);
@@ -129,8 +106,8 @@ void spaceToUngrab(benchmark::State& state)
         // Spaces only: the buffer would otherwise fill with one long word.
         engine.resetBuffer();
     }
-    state.counters["p50_ms"] = percentile(timings, 50);
-    state.counters["p99_ms"] = percentile(std::move(timings), 99);
+    state.counters["p50_ms"] = bench::percentile(timings, 50);
+    state.counters["p99_ms"] = bench::percentile(std::move(timings), 99);
 }
 BENCHMARK(spaceToUngrab)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -178,8 +155,8 @@ void typeWithKeyDelay(benchmark::State& state)
         timings.push_back(milliseconds(end - start));
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.counters["p50_ms"] = percentile(timings, 50);
-    state.counters["p99_ms"] = percentile(std::move(timings), 99);
+    state.counters["p50_ms"] = bench::percentile(timings, 50);
+    state.counters["p99_ms"] = bench::percentile(std::move(timings), 99);
 }
 BENCHMARK(typeWithKeyDelay)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
