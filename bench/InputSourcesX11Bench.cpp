@@ -6,8 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,7 @@ void selectConfirmed(benchmark::State& state)
     sources.refresh();
     const std::string ids[] = {"com.apple.keylayout.RussianWin", "com.apple.keylayout.US"};
     size_t next = 0;
+    std::vector<double> timings;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         bool confirmed = false;
@@ -39,6 +42,11 @@ void selectConfirmed(benchmark::State& state)
             break;
         }
         state.SetIterationTime(seconds);
+        timings.push_back(seconds * 1000);
+    }
+    if (!timings.empty()) {
+        std::sort(timings.begin(), timings.end());
+        state.counters["p99_ms"] = timings[std::min(timings.size() - 1, timings.size() * 99 / 100)];
     }
     base::installMainLoop(nullptr);
 }

@@ -19,23 +19,7 @@
 #include <new>
 #include <random>
 
-namespace {
-std::atomic<uint64_t> allocations{0};
-} // namespace
-
-// Counting replacements of the global allocation functions; GCC sees malloc/free through the
-// inlined operators and warns about a mismatch that is none.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -157,13 +141,13 @@ void BM_decide(benchmark::State& state)
     detector.decide(s.words[0], B::us(), s.pair); // loads the models
     state.SetLabel(s.bundled ? "bundled models" : "random models");
     size_t i = 0;
-    uint64_t before = allocations.load();
+    uint64_t before = bench::allocations.load();
     for (auto _ : state) {
         LayoutDecision decision = detector.decide(s.words[i++ % s.words.size()], B::us(), s.pair);
         benchmark::DoNotOptimize(decision);
     }
     state.counters["allocs/call"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(bench::allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_decide)->Arg(0)->Arg(1)->Arg(2)->ArgName("sensitivity");
 
@@ -185,13 +169,13 @@ void BM_autoPlan(benchmark::State& state)
     fixer.autoPlan(buffers[0], true);
     state.SetLabel(s.bundled ? "bundled models" : "random models");
     size_t i = 0;
-    uint64_t before = allocations.load();
+    uint64_t before = bench::allocations.load();
     for (auto _ : state) {
         auto plan = fixer.autoPlan(buffers[i++ % buffers.size()], true);
         benchmark::DoNotOptimize(plan);
     }
     state.counters["allocs/call"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(bench::allocations.load() - before), benchmark::Counter::kAvgIterations);
     state.counters["keys"] = static_cast<double>(buffers[0].keys.size());
 }
 BENCHMARK(BM_autoPlan);
@@ -199,14 +183,14 @@ BENCHMARK(BM_autoPlan);
 void BM_loadModel(benchmark::State& state)
 {
     Setup& s = setup();
-    uint64_t before = allocations.load();
+    uint64_t before = bench::allocations.load();
     for (auto _ : state) {
         auto model
             = s.bundled ? LanguageModel::bundled("ru") : LanguageModel::load(s.folder / "layout-ru.bin");
         benchmark::DoNotOptimize(model);
     }
     state.counters["allocs/call"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(bench::allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_loadModel)->Unit(benchmark::kMicrosecond);
 

@@ -12,6 +12,7 @@ constexpr int64_t kBackspace = 51;
 constexpr int64_t kReturn = 36;
 constexpr int64_t kTab = 48;
 constexpr int64_t kLeftArrow = 123;
+constexpr auto kMark = platform::EventMark::switcherTyping;
 
 uint32_t modifiersOf(uint32_t level)
 {
@@ -31,7 +32,9 @@ SwitcherTyper::~SwitcherTyper() { *alive_ = false; }
 
 void SwitcherTyper::press(int64_t keyCode, uint32_t modifiers)
 {
-    sender_.press(keyCode, modifiers, platform::EventMark::switcherTyping);
+    auto lifted = sender_.liftModifiers(kMark);
+    sender_.press(keyCode, modifiers, kMark);
+    sender_.restoreModifiers(lifted, kMark);
 }
 
 void SwitcherTyper::backspace(int times, int delayMs, std::function<void()> done)
@@ -85,6 +88,10 @@ void SwitcherTyper::run(std::vector<Step> steps, int delayMs, std::function<void
     position_ = 0;
     delayMs_ = delayMs;
     done_ = std::move(done);
+    // The user's modifiers would change what the keys type: up for the run, and back afterwards
+    // only where the user still holds them.
+    if (!steps_.empty())
+        lifted_ = sender_.liftModifiers(kMark);
     next();
 }
 
@@ -104,7 +111,7 @@ void SwitcherTyper::next()
         }
         if (step.keyCode < 0)
             continue;
-        press(step.keyCode, step.modifiers);
+        sender_.press(step.keyCode, step.modifiers, kMark);
         if (delayMs_ >= 1) {
             timer_ = base::mainLoop().postAfter(std::chrono::milliseconds(delayMs_), [this] {
                 firedTimer_ = std::move(timer_);
@@ -113,6 +120,7 @@ void SwitcherTyper::next()
             return;
         }
     }
+    sender_.restoreModifiers(std::exchange(lifted_, {}), kMark);
     if (auto done = std::exchange(done_, nullptr))
         done();
 }

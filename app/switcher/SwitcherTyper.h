@@ -15,7 +15,8 @@ namespace lexora {
 
 // The switcher's own keys: erasing, retyping and selecting text, every event marked as the
 // switcher's typing. Each character goes out on the key, group and level the live keymap types
-// it with; what no group types is pasted. Main thread.
+// it with; what no group types is pasted. The modifiers the user holds are lifted for each
+// operation and pressed again after it while the user still holds them. Main thread.
 class SwitcherTyper {
 public:
     struct Services {
@@ -75,6 +76,8 @@ private:
     size_t position_ = 0;
     int delayMs_ = 0;
     std::function<void()> done_;
+    // The user's modifiers lifted for the run in progress.
+    std::vector<int64_t> lifted_;
     std::unique_ptr<base::Timer> timer_;
     std::unique_ptr<base::Timer> firedTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

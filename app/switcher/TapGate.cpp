@@ -55,6 +55,14 @@ uint32_t TapGate::modifiersOf(const std::vector<int64_t>& heldKeys)
     return modifiers;
 }
 
+bool TapGate::takePassedDown(uint32_t xKeycode)
+{
+    if (xKeycode == 0 || xKeycode >= passedDown_.size() || !passedDown_[xKeycode])
+        return false;
+    passedDown_[xKeycode] = false;
+    return true;
+}
+
 bool TapGate::canRelease() const
 {
     const auto& hold = state_.hold;
@@ -111,7 +119,7 @@ bool TapGate::filter(
             && grabbed != false && !state_.secure) {
             state_.undoArmed = false;
             undo = true;
-        } else if (!held && grabbed == true && !isDown && passedDown_.erase(identity(copy))) {
+        } else if (!held && grabbed == true && !isDown && takePassedDown(event.xKeycode)) {
             releaseNow_.push_back(copy);
             ++hold.replaysInFlight;
             hold.lastRelease = now;
@@ -128,12 +136,8 @@ bool TapGate::filter(
             }
             report = true;
         }
-        if (grabbed.has_value() && !held) {
-            if (isDown)
-                passedDown_.insert(identity(copy));
-            else
-                passedDown_.erase(identity(copy));
-        }
+        if (grabbed.has_value() && !held && event.xKeycode < passedDown_.size())
+            passedDown_[event.xKeycode] = isDown;
         release = canRelease();
     }
     if (undo)
@@ -153,6 +157,8 @@ bool TapGate::filter(
 std::optional<double> TapGate::nextDeadline() const
 {
     std::lock_guard lock(mutex_);
+    if (!releaseNow_.empty())
+        return 0.0;
     if (state_.hold.held.empty())
         return std::nullopt;
     return state_.hold.held.front().heldAt + (state_.hold.working ? kFixDeadline : kDecisionDeadline);
@@ -162,12 +168,16 @@ std::vector<TapGate::HeldKey> TapGate::overdue(double now)
 {
     std::lock_guard lock(mutex_);
     auto& hold = state_.hold;
+    // Key-ups of keys the application saw go down: they already count as replays in flight.
+    std::vector<HeldKey> out = std::exchange(releaseNow_, {});
     if (hold.held.empty()
         || now < hold.held.front().heldAt + (hold.working ? kFixDeadline : kDecisionDeadline))
-        return {};
+        return out;
     hold.suspended = true;
     state_.overdue = true;
-    return hold.release(now);
+    for (HeldKey& key : hold.release(now))
+        out.push_back(std::move(key));
+    return out;
 }
 
 void TapGate::caughtUp()

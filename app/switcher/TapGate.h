@@ -3,11 +3,13 @@
 #include "app/switcher/TapMessage.h"
 #include "core/layout/HoldGate.h"
 
+#include <bitset>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,16 @@ public:
         bool operator==(const HeldKey&) const = default;
     };
 
+    // Held keys come and go with every word; their queue's blocks are recycled, so the input
+    // thread allocates nothing while it holds.
+    using HeldQueue = std::pmr::deque<HeldKey>;
+
     struct State {
-        HoldGate<HeldKey> hold;
+        explicit State(std::pmr::memory_resource* pool)
+            : hold(HeldQueue(pool))
+        {
+        }
+        HoldGate<HeldKey, HeldQueue> hold;
         bool undoArmed = false;
         bool decideOnSpace = false;
         // Secure input: nothing is held or reported.
@@ -107,14 +117,17 @@ public:
 
 private:
     bool canRelease() const;
+    bool takePassedDown(uint32_t xKeycode);
 
-    // Tap thread only: keys whose key-down reached the application; a grab that catches their
-    // key-up gives it back at once, or the application would see them held down.
-    std::set<int64_t> passedDown_;
+    // Keys (by X key code) whose key-down reached the application; a grab that catches their
+    // key-up gives it back at once, or the application would see them held down. A bit set, so
+    // the input thread allocates nothing per event.
+    std::bitset<256> passedDown_;
     std::vector<HeldKey> releaseNow_;
 
     mutable std::mutex mutex_;
-    State state_;
+    std::pmr::synchronized_pool_resource pool_;
+    State state_{&pool_};
 };
 
 } // namespace lexora

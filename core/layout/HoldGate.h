@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lexora {
@@ -13,9 +14,16 @@ namespace lexora {
 // queued) until the switcher's decision or fix is done and the events are replayed. Generic over
 // the event; knows nothing of keys, threads or clocks. Used under its owner's lock; times are
 // the system uptime in seconds.
-template <class Event> class HoldGate {
+template <class Event, class Queue = std::deque<Event>> class HoldGate {
 public:
-    std::deque<Event> held;
+    HoldGate() = default;
+    // The queue brings its allocator along.
+    explicit HoldGate(Queue queue)
+        : held(std::move(queue))
+    {
+    }
+
+    Queue held;
     int replaysInFlight = 0;
     int pendingDecisions = 0;
     bool working = false;

@@ -60,6 +60,7 @@ struct X11InputThread::Impl {
         unsigned long end = 0; // 0 while it lasts
     };
     std::deque<Grab> grabs;
+    std::atomic<bool> holding{false};
 
     explicit Impl(ExpectedEventQueue& expected)
         : classifier(expected)
@@ -106,6 +107,7 @@ struct X11InputThread::Impl {
         if (devices)
             XIFreeDeviceInfo(devices);
         grabs.push_back(std::move(grab));
+        holding = true;
     }
 
     void ungrab()
@@ -115,6 +117,7 @@ struct X11InputThread::Impl {
         for (int device : grab.devices)
             XIUngrabDevice(display, device, CurrentTime);
         XFlush(display);
+        holding = false;
     }
 
     // Holds or releases the keyboard as the interceptor wishes, plays the keys asked for again.
@@ -384,6 +387,8 @@ base::Subscription X11InputThread::listen(Listener listener)
 }
 
 bool X11InputThread::isListening() const { return impl_->listening; }
+
+bool X11InputThread::isHolding() const { return impl_->holding; }
 
 void X11InputThread::intercept(std::shared_ptr<Interceptor> interceptor)
 {

@@ -53,6 +53,8 @@ public:
     void replay(std::vector<ReplayKey> keys);
     // The interceptor's wish to hold may have changed. Any thread.
     void wake();
+    // Whether the hardware keyboards are grabbed now. Any thread.
+    bool isHolding() const;
     // Monotonic seconds, the interceptor's clock.
     static double now();
 

@@ -3,6 +3,7 @@
 #include "platform/events/EventMark.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +17,11 @@ public:
     virtual void press(int64_t keyCode, uint32_t modifiers, EventMark mark = EventMark::ownInput) = 0;
     // Locks the keyboard layout group; keys sent afterwards over the same connection type in it.
     virtual void lockGroup(uint32_t group) = 0;
+    // Releases the modifier keys held now, before a run of presses; returns their positions.
+    virtual std::vector<int64_t> liftModifiers(EventMark mark) = 0;
+    // Presses again those of `lifted` that the user still holds on the keyboard itself; one
+    // released meanwhile stays up.
+    virtual void restoreModifiers(const std::vector<int64_t>& lifted, EventMark mark) = 0;
 };
 
 } // namespace platform

@@ -7,8 +7,12 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -18,7 +22,7 @@ namespace {
 // Every modifier key's position: Ctrl, Alt, Shift and Super, left and right.
 constexpr int64_t kModifierPositions[] = {55, 54, 58, 61, 56, 60, 59, 62};
 
-bool isDown(const char keys[32], uint32_t keycode) { return keys[keycode / 8] & (1 << (keycode % 8)); }
+bool isDown(const char* keys, uint32_t keycode) { return keys[keycode / 8] & (1 << (keycode % 8)); }
 
 // The keys that hold a combination's modifiers.
 constexpr std::pair<uint32_t, int64_t> kLeftModifierKeys[]
@@ -59,19 +63,96 @@ void X11KeySender::send(uint32_t keycode, bool down, EventMark mark)
     XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
 }
 
+std::vector<uint32_t> X11KeySender::heldModifiers()
+{
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    std::vector<uint32_t> held;
+    for (int64_t position : kModifierPositions) {
+        auto code = KeyCodes::xKeycode(position);
+        if (code && isDown(keys, *code))
+            held.push_back(*code);
+    }
+    return held;
+}
+
+std::vector<uint32_t> X11KeySender::releaseModifiers(EventMark mark)
+{
+    std::vector<uint32_t> held = heldModifiers();
+    for (uint32_t code : held)
+        send(code, false, mark);
+    // Pressed again for the user, who has let go since: only the XTEST device still holds them.
+    for (uint32_t code : std::exchange(restored_, {}))
+        if (std::find(held.begin(), held.end(), code) == held.end())
+            send(code, false, mark);
+    return held;
+}
+
+std::set<uint32_t> X11KeySender::physicallyHeld()
+{
+    std::set<uint32_t> held;
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+        if (devices[i].use != XISlaveKeyboard || (devices[i].name && std::strstr(devices[i].name, "XTEST")))
+            continue;
+        XDevice* device = XOpenDevice(display_, static_cast<XID>(devices[i].deviceid));
+        if (!device)
+            continue;
+        if (XDeviceState* state = XQueryDeviceState(display_, device)) {
+            XInputClass* item = state->data;
+            for (int c = 0; c < state->num_classes; ++c) {
+                if (item->c_class == KeyClass) {
+                    const auto* keys = reinterpret_cast<const XKeyState*>(item);
+                    for (uint32_t code = 0; code < 256; ++code)
+                        if (isDown(keys->keys, code))
+                            held.insert(code);
+                }
+                item = reinterpret_cast<XInputClass*>(reinterpret_cast<char*>(item) + item->length);
+            }
+            XFreeDeviceState(state);
+        }
+        XCloseDevice(display_, device);
+    }
+    if (devices)
+        XIFreeDeviceInfo(devices);
+    return held;
+}
+
+std::vector<int64_t> X11KeySender::liftModifiers(EventMark mark)
+{
+    std::vector<int64_t> lifted;
+    if (X11Errors::isBroken(display_))
+        return lifted;
+    for (uint32_t code : releaseModifiers(mark))
+        if (auto position = KeyCodes::fromXKeycode(code))
+            lifted.push_back(*position);
+    XFlush(display_);
+    return lifted;
+}
+
+void X11KeySender::restoreModifiers(const std::vector<int64_t>& lifted, EventMark mark)
+{
+    if (lifted.empty() || X11Errors::isBroken(display_))
+        return;
+    const std::set<uint32_t> held = physicallyHeld();
+    for (int64_t position : lifted) {
+        auto code = KeyCodes::xKeycode(position);
+        if (!code || !held.contains(*code))
+            continue;
+        send(*code, true, mark);
+        restored_.insert(*code);
+    }
+    XFlush(display_);
+}
+
 void X11KeySender::press(int64_t keyCode, uint32_t modifiers, EventMark mark)
 {
     auto key = KeyCodes::xKeycode(keyCode);
     if (!key || X11Errors::isBroken(display_))
         return;
     // The user's held modifiers would join the combination: lift them, and leave them up.
-    char keys[32] = {};
-    XQueryKeymap(display_, keys);
-    for (int64_t position : kModifierPositions) {
-        auto code = KeyCodes::xKeycode(position);
-        if (code && isDown(keys, *code))
-            send(*code, false, mark);
-    }
+    releaseModifiers(mark);
     std::vector<uint32_t> held;
     for (const auto& [bit, position] : kLeftModifierKeys) {
         auto code = KeyCodes::xKeycode(position);

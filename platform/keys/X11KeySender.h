@@ -3,7 +3,9 @@
 #include "platform/keys/KeySender.h"
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 typedef struct _XDisplay Display;
@@ -22,13 +24,25 @@ public:
 
     void press(int64_t keyCode, uint32_t modifiers, EventMark mark = EventMark::ownInput) override;
     void lockGroup(uint32_t group) override;
+    std::vector<int64_t> liftModifiers(EventMark mark) override;
+    void restoreModifiers(const std::vector<int64_t>& lifted, EventMark mark) override;
 
 private:
     X11KeySender(Display* display, ExpectedEventQueue& expected);
     void send(uint32_t keycode, bool down, EventMark mark);
+    // The X key codes of the modifier keys the core keyboard holds.
+    std::vector<uint32_t> heldModifiers();
+    // Releases the held modifiers (and any we pressed again that the user has let go); returns
+    // the held ones.
+    std::vector<uint32_t> releaseModifiers(EventMark mark);
+    // The X key codes the hardware keyboards hold, whatever our own events did to the core one.
+    std::set<uint32_t> physicallyHeld();
 
     Display* display_;
     ExpectedEventQueue& expected_;
+    // Modifiers pressed again for the user: the XTEST device holds them until we release them,
+    // and while it does, it drops our next press of that key.
+    std::set<uint32_t> restored_;
 };
 
 } // namespace platform

@@ -140,3 +140,35 @@ TEST_F(SwitcherTyperTest, ASinglePressIsMarked)
     typer.press(123, M::shift | M::option);
     EXPECT_EQ(sender.presses, (std::vector<Press>{{123, M::shift | M::option, kMark}}));
 }
+
+TEST_F(SwitcherTyperTest, LiftsTheUsersModifiersAndPressesBackOnlyThoseStillHeld)
+{
+    using Key = platform::sim::SimKeySender::ModifierKey;
+    const int64_t shift = 56, ctrl = 55;
+    const struct {
+        const char* name;
+        std::vector<int64_t> heldAtStart;
+        std::vector<int64_t> heldAtEnd;
+        int presses;
+        std::vector<Key> expected;
+    } cases[] = {
+        {"still held", {shift}, {shift}, 2, {{shift, false, kMark}, {shift, true, kMark}}},
+        {"released meanwhile", {shift, ctrl}, {ctrl}, 2,
+            {{shift, false, kMark}, {ctrl, false, kMark}, {ctrl, true, kMark}}},
+        {"nothing held", {}, {}, 2, {}},
+        {"no presses", {shift}, {shift}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        sender.presses.clear();
+        sender.modifierKeys.clear();
+        sender.held = c.heldAtStart;
+        auto typer = makeTyper();
+        bool done = false;
+        typer.type(std::string(size_t(c.presses), 'a'), 2, [&] { done = true; });
+        // The user lets go between two presses.
+        sender.held = c.heldAtEnd;
+        loop.advance(std::chrono::milliseconds(2 * c.presses));
+        EXPECT_TRUE(done) << c.name;
+        EXPECT_EQ(sender.modifierKeys, c.expected) << c.name;
+    }
+}

@@ -267,3 +267,27 @@ TEST(TapGate, HeldKeysGoBackByTheirDeadlineEvenWhenTheMainThreadIsStuck)
         EXPECT_TRUE(gate.wantsHold()) << c.name << ": holding again";
     }
 }
+
+// Shift went down before the keyboard was grabbed for an armed undo and comes up inside the grab:
+// the application must see it come up at once, and nothing may wait for that replay forever.
+TEST(TapGate, AKeyUpTheGrabCaughtGoesBackAtOnce)
+{
+    TapGate gate;
+    TapThread tap;
+    auto filter = [&](InputEvent e, double at, bool grabbed) {
+        return tap.call([&] {
+            return gate.filter(
+                e, at, [](TapMessage) {}, grabbed);
+        });
+    };
+    EXPECT_FALSE(filter(key(SHIFT, true), 10.0, false));
+    gate.update([](TapGate::State& s) { s.undoArmed = true; });
+    EXPECT_TRUE(filter(key(SHIFT, false), 10.1, true));
+    EXPECT_EQ(gate.nextDeadline(), 0.0);
+    EXPECT_EQ(codes(tap.call([&] { return gate.overdue(10.1); })), std::vector<int64_t>{up(SHIFT)});
+    EXPECT_EQ(gate.nextDeadline(), std::nullopt);
+
+    EXPECT_FALSE(filter(key(SHIFT, false, R), 10.12, false));
+    EXPECT_TRUE(filter(key(A, true), 10.2, true));
+    EXPECT_EQ(codes(gate.takeHeld(false, 10.3)), std::vector<int64_t>{A});
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/switcher/SwitcherEngine.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace bench {
+
+// The given percentile of per-iteration timings, in their unit.
+inline double percentile(std::vector<double> timings, size_t percent)
+{
+    if (timings.empty())
+        return 0;
+    std::sort(timings.begin(), timings.end());
+    return timings[std::min(timings.size() - 1, timings.size() * percent / 100)];
+}
+
+// The switcher engine's owner with the default settings and rules, never paused nor secure.
+class SwitcherOwner final : public lexora::SwitcherEngine::Module {
+public:
+    const lexora::SwitcherSettings& settings() const override { return settings_; }
+    const lexora::LayoutRules& rules() const override { return rules_; }
+    std::optional<std::chrono::system_clock::time_point> pausedUntil() const override { return std::nullopt; }
+    std::optional<std::string> secureInputOwner() const override { return std::nullopt; }
+    void updateSecureInput() override { }
+    void reportProblem(const std::string&) override { }
+    void clearLastCorrection() override { }
+    void recordCorrection(const std::string&, const std::string&) override { }
+    void noteUndo(const std::string&) override { }
+
+private:
+    lexora::SwitcherSettings settings_;
+    lexora::LayoutRules rules_;
+};
+
+} // namespace bench

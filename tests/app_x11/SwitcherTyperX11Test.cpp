@@ -1,0 +1,84 @@
+#include "app/switcher/SwitcherTyper.h"
+#include "platform/events/ExpectedEventQueue.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/keys/KeyTranslation.h"
+#include "platform/keys/X11KeySender.h"
+
+// gtest before Xlib: Xlib's None macro breaks gtest's headers.
+#include <gtest/gtest.h>
+
+#include "tests/app_x11/X11Desktop.h"
+#include "tests/support/Requirement.h"
+#include "tests/support/XvfbKeyboard.h"
+
+#include <X11/Xlib.h>
+
+using namespace lexora;
+
+namespace {
+
+uint32_t x(int64_t position) { return *platform::KeyCodes::xKeycode(position); }
+
+bool coreHolds(Display* display, uint32_t code)
+{
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    return keys[code / 8] & (1 << (code % 8));
+}
+
+} // namespace
+
+// The user holds Shift while the switcher retypes: the text comes out as typed, and Shift is down
+// again afterwards only if the user still holds it.
+TEST(SwitcherTyperX11, LiftsHeldModifiersAndPressesBackOnlyThoseStillHeld)
+{
+    test::X11Desktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    test::XvfbKeyboard user(desktop.display());
+    LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
+    platform::ExpectedEventQueue expected;
+    auto sender = platform::X11KeySender::open(test::x11TestEnvironment().displayName(), expected);
+    ASSERT_TRUE(sender);
+    auto keymap = platform::KeyTranslation::fromNames("us");
+    ASSERT_TRUE(keymap);
+    SwitcherTyper::Services services;
+    services.locate
+        = [&](const std::string& character, uint32_t group) { return keymap->locate(character, group); };
+    services.currentGroup = [] { return 0u; };
+    services.capsLock = [] { return false; };
+    services.paste = [](const std::string& text, std::function<void()> done) {
+        ADD_FAILURE() << "pasted " << text;
+        done();
+    };
+    SwitcherTyper typer(*sender, services);
+    const uint32_t shift = x(56), c = x(8);
+
+    const struct {
+        const char* name;
+        const char* text;
+        bool holdsShift;
+        bool releasedMeanwhile;
+        const char* sinkAfter; // the typed text, then the user's own c
+    } cases[] = {
+        {"still held", "ab", true, false, "abC"},
+        // The Shift pressed back above and let go since must not swallow the typer's own Shift.
+        {"not held", "B", false, false, "abCBc"},
+        {"released meanwhile", "aB", true, true, "abCBcaBc"},
+    };
+    for (const auto& k : cases) {
+        if (k.holdsShift)
+            user.key(shift, true);
+        XSync(desktop.display(), False);
+        bool done = false;
+        typer.type(k.text, 50, [&] { done = true; });
+        if (k.releasedMeanwhile)
+            user.key(shift, false);
+        ASSERT_TRUE(test::spinUntil([&] { return done; })) << k.name;
+        EXPECT_EQ(coreHolds(desktop.display(), shift), k.holdsShift && !k.releasedMeanwhile) << k.name;
+        user.key(c, true);
+        user.key(c, false);
+        EXPECT_TRUE(desktop.sinkShows(k.sinkAfter)) << k.name << ": " << desktop.sinkText();
+        if (k.holdsShift && !k.releasedMeanwhile)
+            user.key(shift, false);
+    }
+}
