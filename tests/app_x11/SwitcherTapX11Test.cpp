@@ -226,6 +226,7 @@ TEST_F(SwitcherTapX11Test, AnotherClientsKeyboardGrabIsSecureInput)
         test::spinUntil([&] { return engine->gate->read([](const TapGate::State& s) { return s.secure; }); },
             3 * std::chrono::duration<double>(SwitcherEngine::kSecureInputPollInterval).count()));
     type("pw d");
+    user->sync();
     XUngrabKeyboard(prompt, CurrentTime);
     XCloseDisplay(prompt);
     ASSERT_TRUE(

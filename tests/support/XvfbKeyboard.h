@@ -40,6 +40,9 @@ public:
         XTestFakeDeviceKeyEvent(display_, device_, xKeycode, down ? True : False, nullptr, 0, CurrentTime);
         XFlush(display_);
     }
+    // Returns once the server has taken every key sent so far, so a request another client
+    // sends next (a grab, an ungrab) comes after them.
+    void sync() { XSync(display_, False); }
 
 private:
     Display* display_;
