@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <sys/wait.h>
@@ -44,14 +45,22 @@ private:
             ::_exit(127);
         }
         ::close(pipeFds[1]);
-        char buffer[32] = {};
-        ssize_t got = pid_ > 0 ? ::read(pipeFds[0], buffer, sizeof buffer - 1) : -1;
+        // Xvfb writes the number and then a line feed; closing the pipe before the line feed
+        // arrives makes that second write fail, and Xvfb exits.
+        std::string number;
+        char c = 0;
+        while (pid_ > 0 && number.size() < 16) {
+            ssize_t got = ::read(pipeFds[0], &c, 1);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || c == '\n')
+                break;
+            number += c;
+        }
         ::close(pipeFds[0]);
-        if (got <= 0)
+        if (c != '\n' || number.empty())
             return;
-        name_ = ":" + std::string(buffer, size_t(got));
-        while (!name_.empty() && (name_.back() == '\n' || name_.back() == ' '))
-            name_.pop_back();
+        name_ = ":" + number;
         display_ = XOpenDisplay(name_.c_str());
     }
 
