@@ -24,21 +24,37 @@
 namespace test {
 namespace {
 
+// In a forked child: runs `command` with its output in the file `output`, or discarded.
+[[noreturn]] void execute(const std::vector<std::string>& command, const std::string& output = {})
+{
+    int file = output.empty() ? ::open("/dev/null", O_WRONLY)
+                              : ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDOUT_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// In a forked child: the private home and its XDG folders.
+void enterHome(const std::string& home)
+{
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+}
+
 // Runs a program to its end with its output discarded; its exit code, or -1.
 int runToEnd(const std::vector<std::string>& command)
 {
     pid_t pid = ::fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& part : command)
-            argv.push_back(const_cast<char*>(part.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
+    if (pid == 0)
+        execute(command);
     int status = 0;
     if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
@@ -202,12 +218,8 @@ bool LexoraDesktop::startTrayHost()
 {
     trayHost_ = ::fork();
     if (trayHost_ == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execlp("trayer", "trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-            "--height", "32", "--transparent", "false", "--SetDockType", "true", static_cast<char*>(nullptr));
-        ::_exit(127);
+        execute({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+            "--transparent", "false", "--SetDockType", "true"});
     }
     std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display_));
     Atom selection = XInternAtom(display_, name.c_str(), False);
@@ -224,16 +236,8 @@ bool LexoraDesktop::startKeyring()
     if (keyring_ == 0) {
         ::dup2(input[0], STDIN_FILENO);
         ::close(input[1]);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::setenv("HOME", homePath.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (homePath + "/run").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (homePath + "/data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (homePath + "/config").c_str(), 1);
-        ::execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--foreground", "--unlock",
-            "--components=secrets", static_cast<char*>(nullptr));
-        ::_exit(127);
+        enterHome(homePath);
+        execute({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"});
     }
     ::close(input[0]);
     // The login keyring's password; a new keyring is created with it and left unlocked.
@@ -278,22 +282,10 @@ LexoraProcess::LexoraProcess(
     command.insert(command.end(), arguments.begin(), arguments.end());
     pid_ = ::fork();
     if (pid_ == 0) {
-        int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(file, STDOUT_FILENO);
-        ::dup2(file, STDERR_FILENO);
         ::unsetenv("LEXORA_UNDER_TEST");
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+        enterHome(home);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        std::vector<char*> argv;
-        for (const std::string& part : command)
-            argv.push_back(const_cast<char*>(part.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        execute(command, output);
     }
 }
 
