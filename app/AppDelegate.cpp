@@ -68,9 +68,11 @@ private:
 
 } // namespace
 
-AppDelegate::AppDelegate(std::vector<std::string> arguments, std::function<void()> quit)
+AppDelegate::AppDelegate(
+    std::vector<std::string> arguments, std::function<void()> quit, ServiceEndpoints endpoints)
     : arguments_(std::move(arguments))
     , quit_(std::move(quit))
+    , endpoints_(std::move(endpoints))
 {
 }
 
@@ -83,7 +85,7 @@ void AppDelegate::launch()
     if (Snapshots::runIfRequested(arguments_, [](int code) { QApplication::exit(code); }))
         return;
     orvane::ErrorReporter::configure(appInfo().reportEndpoint);
-    AppModel& model = AppModel::shared();
+    AppModel& model = AppModel::shared(endpoints_);
     ErrorReports::describe(model, [] {
         SwitcherModule* module = SwitcherModule::shared();
         return module && module->isEnabled();

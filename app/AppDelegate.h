@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/ServiceEndpoints.h"
 #include "app/hotkeys/Hotkeys.h"
 #include "base/MainLoop.h"
 #include "base/Observable.h"
@@ -31,8 +32,10 @@ class WindowManager;
 // goodbye at quit. Main thread; lives as long as the process.
 class AppDelegate {
 public:
-    // `arguments` without the program's name; `quit` ends the main loop.
-    AppDelegate(std::vector<std::string> arguments, std::function<void()> quit);
+    // `arguments` without the program's name; `quit` ends the main loop; `endpoints` are where
+    // the language-model service answers.
+    AppDelegate(std::vector<std::string> arguments, std::function<void()> quit,
+        ServiceEndpoints endpoints = ServiceEndpoints::builtIn());
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
@@ -57,6 +60,7 @@ private:
 
     std::vector<std::string> arguments_;
     std::function<void()> quit_;
+    ServiceEndpoints endpoints_;
     base::Observable<bool> consent_;
     base::Subscription consentMirror_;
     std::unique_ptr<KeyboardInput> keyboard_;

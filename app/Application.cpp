@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
+#include "kit/diagnostics/MainBundle.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -43,10 +44,12 @@ void quitOnTerminationSignals(QApplication& app)
 
 } // namespace
 
-int runApplication(int argc, char** argv)
+int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
 {
     QApplication app(argc, argv);
     base::AppInfo info = appInfo();
+    // Before anything logs: the log's folder, the launch line, What's New and the updater read it.
+    orvane::setMainAppInfo(info);
     QApplication::setApplicationName(QString::fromStdString(info.name));
     QApplication::setApplicationVersion(QString::fromStdString(info.version));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -58,7 +61,8 @@ int runApplication(int argc, char** argv)
     {
         TextBackends backends;
         std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-        AppDelegate delegate(std::move(arguments), [] { QApplication::quit(); });
+        AppDelegate delegate(
+            std::move(arguments), [] { QApplication::quit(); }, endpoints);
         delegate.launch();
         code = QApplication::exec();
         delegate.shutdown();

@@ -12,11 +12,11 @@ namespace lexora {
 
 namespace {
 
-std::shared_ptr<const AnthropicProvider> builtInProvider(std::string modelsEndpoint)
+std::shared_ptr<const AnthropicProvider> builtInProvider(const ServiceEndpoints& endpoints)
 {
     // The key is read at every request, so a key saved in the settings is used at once.
     return std::make_shared<AnthropicProvider>([] { return Keychain::read(AppModel::kKeyAccount); },
-        AnthropicProvider::sharedSession(), AnthropicProvider::defaultEndpoint(), std::move(modelsEndpoint));
+        AnthropicProvider::sharedSession(), endpoints.messages, endpoints.models);
 }
 
 constexpr const char* kModelNoticePrefix = "Anthropic больше не предлагает часть выбранных моделей. "
@@ -24,14 +24,14 @@ constexpr const char* kModelNoticePrefix = "Anthropic больше не пред
 
 } // namespace
 
-AppModel& AppModel::shared()
+AppModel& AppModel::shared(const ServiceEndpoints& endpoints)
 {
-    static AppModel* const model = new AppModel(Storage::openDefault());
+    static AppModel* const model = new AppModel(Storage::openDefault(), nullptr, endpoints);
     return *model;
 }
 
 AppModel::AppModel(std::unique_ptr<Storage> storageHolder, std::shared_ptr<const LLMProvider> anthropic,
-    std::string modelsEndpoint)
+    const ServiceEndpoints& endpoints)
     : permissions({orvane::SystemPermission::accessibility, orvane::SystemPermission::inputMonitoring})
     , storage(std::move(storageHolder))
     , settings(*storage)
@@ -42,7 +42,7 @@ AppModel::AppModel(std::unique_ptr<Storage> storageHolder, std::shared_ptr<const
     , provider([&] {
         std::shared_ptr<const LLMProvider> cloud = anthropic;
         if (!cloud)
-            cloud = builtInProvider(modelsEndpoint);
+            cloud = builtInProvider(endpoints);
         return std::make_shared<const RoutingProvider>(cloud, AppleModelProvider("apple"), "router");
     }())
     , listModels([&]() -> ListModels {

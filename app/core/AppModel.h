@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/ServiceEndpoints.h"
 #include "app/stores/ActionsStore.h"
 #include "app/stores/EmojiStore.h"
 #include "app/stores/PanelHistoryStore.h"
@@ -29,14 +30,15 @@ public:
     // Fetches the cloud service's model list; blocks, so it runs off the main thread.
     using ListModels = std::function<std::vector<RemoteModel>(std::stop_token)>;
 
-    // Created at its first use over the default storage; never destroyed.
-    static AppModel& shared();
+    // Created at its first use over the default storage, talking to the service at `endpoints`
+    // (the first call's addresses are the ones used); never destroyed.
+    static AppModel& shared(const ServiceEndpoints& endpoints = ServiceEndpoints::builtIn());
 
     // `anthropic` replaces the built-in cloud provider (and then no model list is fetched);
-    // `modelsEndpoint` is the built-in provider's model-list address.
+    // `endpoints` are the built-in provider's addresses.
     explicit AppModel(std::unique_ptr<Storage> storage,
         std::shared_ptr<const LLMProvider> anthropic = nullptr,
-        std::string modelsEndpoint = AnthropicProvider::defaultModelsEndpoint());
+        const ServiceEndpoints& endpoints = ServiceEndpoints::builtIn());
     ~AppModel();
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;

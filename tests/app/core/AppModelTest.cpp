@@ -42,7 +42,7 @@ protected:
     std::unique_ptr<AppModel> make(std::shared_ptr<const LLMProvider> injected = nullptr)
     {
         return std::make_unique<AppModel>(std::make_unique<Storage>(AppDatabase::inMemory(), std::nullopt),
-            injected, server.url() + "/v1/models");
+            injected, ServiceEndpoints::under(server.url()));
     }
 
     static void sql(AppModel& model, const std::string& statement)

@@ -1,0 +1,224 @@
+// The real program on a private X server with openbox, an XEmbed tray host, the Secret Service
+// and accessibility: from start to its icon embedded in the tray host, from the panel's hotkey
+// to the panel shown and holding the keyboard, its resident memory once the launch's warm-up
+// is over, and a whole screenshot run.
+// Qt before Xlib: Xlib's macros break Qt's headers.
+#include <QApplication>
+
+#include "app/Snapshots.h"
+#include "app/onboarding/OnboardingView.h"
+#include "base/qt/QtMainLoop.h"
+#include "platform/keys/KeyCodes.h"
+#include "tests/app_x11/LexoraSession.h"
+#include "tests/platform_x11/X11TestEnvironment.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include "tests/support/XvfbKeyboard.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Session {
+    test::LexoraDesktop desktop;
+    test::LoopbackServer service;
+};
+Session* session = nullptr;
+
+// Polls `done` about every millisecond, so that the time a condition became true is read
+// closely; the event loop runs in between, as this process takes part in the session's
+// accessibility like every other application.
+bool pollUntil(const std::function<bool()>& done, double seconds)
+{
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool iconEmbedded(const test::LexoraProcess& program)
+{
+    return test::embeddedTrayIcon(session->desktop.display(), session->desktop.trayHost(), program.pid())
+        != 0;
+}
+
+double seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+
+// The resident set of a process, in megabytes.
+double residentMegabytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+bool shown(Display* display, unsigned long window)
+{
+    XWindowAttributes attributes;
+    return window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+void press(test::XvfbKeyboard& keyboard, int64_t keyCode)
+{
+    unsigned int key = *platform::KeyCodes::xKeycode(keyCode);
+    keyboard.key(key, true);
+    keyboard.key(key, false);
+}
+
+} // namespace
+
+static void LaunchToTrayIcon(benchmark::State& state)
+{
+    if (!session) {
+        state.SkipWithError("the desktop did not start");
+        return;
+    }
+    for (auto _ : state) {
+        auto start = Clock::now();
+        test::LexoraProcess program(session->desktop, session->service.url());
+        bool embedded = pollUntil([&] { return iconEmbedded(program); }, 30);
+        state.SetIterationTime(seconds(Clock::now() - start));
+        if (!embedded) {
+            state.SkipWithError(("the icon was not embedded\n" + program.output()).c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(LaunchToTrayIcon)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+static void HotkeyToPanelFocused(benchmark::State& state)
+{
+    if (!session) {
+        state.SkipWithError("the desktop did not start");
+        return;
+    }
+    Display* display = session->desktop.display();
+    test::LexoraProcess program(session->desktop, session->service.url());
+    test::XvfbKeyboard keyboard(display);
+    test::ChildProcess helper("./accessible_helper",
+        std::vector<std::string>{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_QPA_PLATFORM=xcb"});
+    if (!keyboard.isAvailable() || !helper.readLine(30).starts_with("ready ")
+        || !pollUntil([&] { return iconEmbedded(program); }, 30)) {
+        state.SkipWithError("the program or the helper did not start");
+        return;
+    }
+    // Past the launch's warm-up, as a user's first hotkey would be.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    unsigned long panel = 0;
+    for (auto _ : state) {
+        // The helper taking the focus back closes the panel of the previous round.
+        helper.send("focus line 0 11");
+        bool ready = helper.readLine(30) == "focused"
+            && pollUntil(
+                [&] { return test::activeWindowOf(display, helper.pid()) && !shown(display, panel); }, 30);
+        auto start = Clock::now();
+        press(keyboard, 61); // right Alt
+        bool opened
+            = pollUntil([&] { return (panel = test::activeWindowOf(display, program.pid())) != 0; }, 30);
+        state.SetIterationTime(seconds(Clock::now() - start));
+        if (!ready || !opened) {
+            state.SkipWithError(("the panel did not open\n" + program.output()).c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(HotkeyToPanelFocused)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+static void IdleMemoryAfterWarmUp(benchmark::State& state)
+{
+    if (!session) {
+        state.SkipWithError("the desktop did not start");
+        return;
+    }
+    test::LexoraProcess program(session->desktop, session->service.url());
+    if (!pollUntil([&] { return iconEmbedded(program); }, 30)) {
+        state.SkipWithError("the icon was not embedded");
+        return;
+    }
+    // The warm-up starts 1 s after the launch; give it time to finish.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    double megabytes = 0;
+    for (auto _ : state)
+        megabytes = residentMegabytes(program.pid());
+    state.counters["resident_MB"] = megabytes;
+}
+BENCHMARK(IdleMemoryAfterWarmUp)->Iterations(1);
+
+static void ScreenshotRun(benchmark::State& state)
+{
+    if (!session) {
+        state.SkipWithError("the desktop did not start");
+        return;
+    }
+    size_t files = 12 + 1 + lexora::OnboardingView::steps().size() + 1;
+    double waits = seconds(lexora::Snapshots::kSettle * files);
+    for (auto _ : state) {
+        test::TempDir folder;
+        auto start = Clock::now();
+        test::LexoraProcess program(
+            session->desktop, session->service.url(), {"--snapshot", (folder / "shots").string()});
+        std::optional<int> status = program.waitForExit(waits + 60);
+        state.SetIterationTime(seconds(Clock::now() - start));
+        size_t written = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder / "shots"))
+            ++written;
+        if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0 || written != files) {
+            state.SkipWithError(("the screenshot run failed\n" + program.output()).c_str());
+            break;
+        }
+    }
+    state.counters["files"] = double(files);
+    state.counters["waits_s"] = waits;
+    state.counters["budget_s"] = waits + 5;
+}
+BENCHMARK(ScreenshotRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    if (!test::enterX11TestEnvironment())
+        return 1;
+    auto [manager, managerUp] = test::startWindowManager(test::x11TestEnvironment().displayName());
+    {
+        QApplication app(argc, argv);
+        base::QtMainLoop loop;
+        base::installMainLoop(&loop);
+        Session state;
+        state.service.on(
+            "GET", "/v1/models", test::ServerReply::json(200, R"({"data":[],"has_more":false})"));
+        if (managerUp && state.desktop.isReady() && state.desktop.storeKey("sk-bench")) {
+            state.desktop.prepareDatabase();
+            session = &state;
+        } else {
+            std::fprintf(stderr, "the desktop did not start: %s\n",
+                managerUp ? state.desktop.missing().c_str() : "openbox did not start");
+        }
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        session = nullptr;
+        base::installMainLoop(nullptr);
+    }
+    if (manager > 0) {
+        ::kill(manager, SIGTERM);
+        ::waitpid(manager, nullptr, 0);
+    }
+    return 0;
+}

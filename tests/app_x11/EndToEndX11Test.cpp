@@ -1,0 +1,282 @@
+#include "app/stores/ActionsStore.h"
+#include "app/stores/SnippetsStore.h"
+#include "app/stores/Storage.h"
+#include "base/Json.h"
+#include "base/TextScan.h"
+#include "core/layout/BuiltinLayouts.h"
+#include "platform/accessibility/AtspiAccessibility.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/windows/X11ActiveWindow.h"
+
+// gtest before Xlib: Xlib's None macro breaks gtest's headers.
+#include <gtest/gtest.h>
+
+#include "tests/app_x11/LexoraSession.h"
+#include "tests/platform_x11/X11TestEnvironment.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/Requirement.h"
+#include "tests/support/XvfbKeyboard.h"
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kApiKey = "sk-end-to-end";
+constexpr const char* kSnippetText = "Lexora snippet";
+// The AI answer, and the snippet typed after it.
+constexpr const char* kAnswer = "Готово";
+constexpr const char* kAnswerAndSnippet = "ГотовоLexora snippet";
+
+// The Messages service's answer, streamed in two pieces.
+test::ServerReply streamedAnswer()
+{
+    auto event = [](const std::string& type, const std::string& json) {
+        return "event: " + type + "\ndata: " + json + "\n\n";
+    };
+    auto delta = [&](const std::string& text) {
+        return event("content_block_delta",
+            R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":")" + text
+                + "\"}}");
+    };
+    return test::ServerReply::eventStream({event("message_start", R"({"type":"message_start","message":{}})"),
+        delta("Гото"), delta("во"), event("message_stop", R"({"type":"message_stop"})")});
+}
+
+// A user's own AI action and snippet, and the layout switcher on or off.
+void fillDatabase(lexora::Storage& storage, bool switcherOn)
+{
+    lexora::SnippetsStore snippets(storage);
+    snippets.save({base::newUUID(), ";sig", kSnippetText, true});
+    lexora::ActionsStore actions(storage);
+    lexora::AIAction echo;
+    echo.id = base::newUUID();
+    echo.title = "Echo";
+    echo.prompt = "{Выделенный текст}";
+    echo.mode = lexora::ResultMode::replace;
+    actions.save(echo);
+    storage.saveSetting("switcher.enabled", switcherOn ? "1" : "0");
+}
+
+// The user's hands: keys of the server's own keyboard, in a chosen layout group.
+class User {
+public:
+    explicit User(Display* display)
+        : display_(display)
+        , keyboard_(display)
+    {
+    }
+    bool isAvailable() const { return keyboard_.isAvailable(); }
+
+    void press(int64_t keyCode)
+    {
+        unsigned int key = *platform::KeyCodes::xKeycode(keyCode);
+        keyboard_.key(key, true);
+        keyboard_.key(key, false);
+    }
+    // Types `text` with the keys `layout` gives its characters, the server in layout `group`
+    // (0: us, 1: ru).
+    void type(const std::string& text, const lexora::KeyLayout& layout, unsigned int group)
+    {
+        XkbLockGroup(display_, XkbUseCoreKbd, group);
+        XSync(display_, False);
+        unsigned int shift = *platform::KeyCodes::xKeycode(kShift);
+        base::forEachCharacter(text, [&](std::string_view character) {
+            auto stroke = layout.stroke(character);
+            ASSERT_TRUE(stroke) << character;
+            if (stroke->shift)
+                keyboard_.key(shift, true);
+            press(stroke->keyCode);
+            if (stroke->shift)
+                keyboard_.key(shift, false);
+        });
+        XkbLockGroup(display_, XkbUseCoreKbd, 0);
+        XSync(display_, False);
+    }
+    // A right-button click on the middle of `window`.
+    void rightClick(unsigned long window)
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display_, window, &attributes);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), attributes.width / 2,
+            attributes.height / 2, &x, &y, &child);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+        XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+        XFlush(display_);
+    }
+
+    static constexpr int64_t kShift = 56;
+    static constexpr int64_t kRightAlt = 61;
+    static constexpr int64_t kReturn = 36;
+    static constexpr int64_t kUp = 126;
+
+private:
+    Display* display_;
+    test::XvfbKeyboard keyboard_;
+};
+
+// The whole desktop around the running program, with the helper's text field in front.
+class EndToEndX11Test : public ::testing::Test {
+protected:
+    void start(bool switcherOn)
+    {
+        desktop_ = std::make_unique<test::LexoraDesktop>();
+        LEXORA_REQUIRE(desktop_->isReady(), desktop_->missing());
+        user_ = std::make_unique<User>(desktop_->display());
+        LEXORA_REQUIRE(user_->isAvailable(), "Xvfb has no keyboard device of its own");
+        ASSERT_TRUE(desktop_->storeKey(kApiKey));
+        desktop_->prepareDatabase([&](lexora::Storage& storage) { fillDatabase(storage, switcherOn); });
+        service_.on("GET", "/v1/models", test::ServerReply::json(200, R"({"data":[],"has_more":false})"));
+        service_.on("POST", "/v1/messages", streamedAnswer());
+
+        program_ = std::make_unique<test::LexoraProcess>(*desktop_, service_.url());
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                return test::embeddedTrayIcon(desktop_->display(), desktop_->trayHost(), program_->pid());
+            },
+            60))
+            << "the tray icon was not embedded in the tray host\n"
+            << program_->output();
+
+        helper_ = std::make_unique<test::ChildProcess>("./accessible_helper",
+            std::vector<std::string>{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_QPA_PLATFORM=xcb"});
+        ASSERT_TRUE(helper_->readLine(30).starts_with("ready ")) << "the accessible helper did not start";
+        focusHelper("focus line");
+        activeWindow_ = std::make_unique<platform::X11ActiveWindow>(test::x11TestEnvironment().displayName());
+        accessibility_ = std::make_unique<platform::AtspiAccessibility>(*activeWindow_);
+    }
+
+    void TearDown() override
+    {
+        program_.reset();
+        helper_.reset();
+        user_.reset();
+        accessibility_.reset();
+        activeWindow_.reset();
+        desktop_.reset();
+    }
+
+    // Gives the helper's field the focus (and a selection), its window in front.
+    void focusHelper(const std::string& command)
+    {
+        helper_->send(command);
+        ASSERT_EQ(helper_->readLine(30), "focused");
+        ASSERT_TRUE(
+            test::spinUntil([&] { return test::activeWindowOf(desktop_->display(), helper_->pid()); }, 30))
+            << "the helper's window is not active";
+    }
+
+    // The focused field's text as accessibility reads it.
+    std::string fieldText()
+    {
+        auto element = accessibility_->focusedElement(250ms);
+        if (!element || element->processId() != helper_->pid())
+            return {};
+        return element->text({0, 200}).value_or("");
+    }
+    bool fieldShows(const std::string& expected)
+    {
+        return test::spinUntil([&] { return fieldText() == expected; }, 30);
+    }
+
+    // The first request of an AI answer the service received.
+    std::optional<test::RecordedRequest> messagesRequest()
+    {
+        for (const test::RecordedRequest& request : service_.requests()) {
+            if (request.method == "POST" && request.path == "/v1/messages")
+                return request;
+        }
+        return std::nullopt;
+    }
+
+    // Taps the panel's hotkey and waits for the panel to take the keyboard.
+    void openPanel()
+    {
+        user_->press(User::kRightAlt);
+        ASSERT_TRUE(
+            test::spinUntil([&] { return test::activeWindowOf(desktop_->display(), program_->pid()); }, 30))
+            << "the panel did not open\n"
+            << program_->output();
+    }
+
+    // With the switcher on, a word typed in the wrong layout is retyped in the right one. Its
+    // test is registered once the switcher retypes words on a real desktop.
+    void typeAWordInTheWrongLayout()
+    {
+        start(true);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        focusHelper("focus line 11 11");
+        user_->type(" ghbdtn ", lexora::BuiltinLayouts::us(), 0);
+        EXPECT_TRUE(fieldShows("hello world привет ")) << fieldText() << "\n" << program_->output();
+    }
+
+    std::unique_ptr<test::LexoraDesktop> desktop_;
+    std::unique_ptr<User> user_;
+    test::LoopbackServer service_;
+    std::unique_ptr<test::LexoraProcess> program_;
+    std::unique_ptr<test::ChildProcess> helper_;
+    std::unique_ptr<platform::X11ActiveWindow> activeWindow_;
+    std::unique_ptr<platform::AtspiAccessibility> accessibility_;
+};
+
+} // namespace
+
+// A user's session from start to quit: the key comes from the Secret Service, the panel's
+// hotkey opens it over the selection of another program's field, a transform and an AI action
+// replace that selection, a snippet keyword expands, and the tray menu's last row quits.
+TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
+{
+    start(false);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    ASSERT_TRUE(fieldShows("hello world")) << "the helper's field is not read through accessibility";
+
+    focusHelper("focus line 0 11");
+    openPanel();
+    user_->type("верх", lexora::BuiltinLayouts::russianPC(), 1);
+    user_->press(User::kReturn);
+    EXPECT_TRUE(fieldShows("HELLO WORLD")) << fieldText() << "\n" << program_->output();
+
+    focusHelper("focus line 0 11");
+    openPanel();
+    user_->type("echo", lexora::BuiltinLayouts::us(), 0);
+    user_->press(User::kReturn);
+    std::optional<test::RecordedRequest> asked;
+    ASSERT_TRUE(test::spinUntil([&] { return (asked = messagesRequest()).has_value(); }, 30))
+        << "the AI action sent no request\n"
+        << program_->output();
+    EXPECT_EQ(asked->header("x-api-key"), kApiKey);
+    EXPECT_NE(asked->body.find("HELLO WORLD"), std::string::npos) << asked->body;
+    EXPECT_TRUE(fieldShows(kAnswer)) << fieldText() << "\n" << program_->output();
+
+    focusHelper("focus line 6 6");
+    user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
+    EXPECT_TRUE(fieldShows(kAnswerAndSnippet)) << fieldText();
+
+    unsigned long icon = test::embeddedTrayIcon(desktop_->display(), desktop_->trayHost(), program_->pid());
+    ASSERT_NE(icon, 0u);
+    user_->rightClick(icon);
+    ASSERT_TRUE(test::spinUntil([&] { return test::openMenuOf(desktop_->display(), program_->pid()); }, 30))
+        << "the tray menu did not open";
+    // The menu opens with no row chosen: Up chooses its last row, «Выйти из Lexora».
+    user_->press(User::kUp);
+    user_->press(User::kReturn);
+    std::optional<int> status = program_->waitForExit(30);
+    ASSERT_TRUE(status) << "the quit row did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << program_->output();
+    std::ifstream log(desktop_->home() / "state" / "Lexora" / "lexora.log");
+    std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("Выход"), std::string::npos) << "the quit was not logged:\n" << lines;
+}

@@ -1,0 +1,361 @@
+#include "tests/app_x11/LexoraSession.h"
+
+#include "app/core/Keychain.h"
+#include "app/stores/SettingsStore.h"
+#include "app/stores/Storage.h"
+#include "platform/permissions/PrivacyAccess.h"
+#include "platform/secrets/LibsecretSecretStore.h"
+#include "tests/platform_x11/X11TestEnvironment.h"
+#include "tests/support/TempDir.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+// In a forked child: runs `command` with its output in the file `output`, or discarded.
+[[noreturn]] void execute(const std::vector<std::string>& command, const std::string& output = {})
+{
+    int file = output.empty() ? ::open("/dev/null", O_WRONLY)
+                              : ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDOUT_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// In a forked child: the private home and its XDG folders.
+void enterHome(const std::string& home)
+{
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+}
+
+// Runs a program to its end with its output discarded; its exit code, or -1.
+int runToEnd(const std::vector<std::string>& command)
+{
+    pid_t pid = ::fork();
+    if (pid == 0)
+        execute(command);
+    int status = 0;
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+void stop(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+long windowPid(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+            XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
+        && data && count == 1 && format == 32)
+        pid = *reinterpret_cast<long*>(data);
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+std::vector<Window> children(Display* display, Window window)
+{
+    Window root = 0, parent = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, window, &root, &parent, &list, &count) && list)
+        result.assign(list, list + count);
+    if (list)
+        XFree(list);
+    return result;
+}
+
+bool viewable(Display* display, Window window, XWindowAttributes* out = nullptr)
+{
+    XWindowAttributes attributes;
+    bool shown = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    if (out)
+        *out = attributes;
+    return shown;
+}
+
+Window findEmbedded(Display* display, Window window, bool insideHost, pid_t host, pid_t program)
+{
+    long pid = windowPid(display, window);
+    insideHost = insideHost || pid == host;
+    if (insideHost && pid == program && viewable(display, window))
+        return window;
+    for (Window child : children(display, window)) {
+        if (Window found = findEmbedded(display, child, insideHost, host, program))
+            return found;
+    }
+    return 0;
+}
+
+// Whether an EWMH manager has announced itself on the display.
+bool managerAnnounced(Display* display)
+{
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                     &type, &format, &count, &after, &data)
+            == Success
+        && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+std::pair<pid_t, bool> startWindowManager(const std::string& displayName)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", displayName.c_str(), 1);
+        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (pid <= 0 || !display)
+        return {pid, false};
+    bool up = false;
+    for (int attempt = 0; attempt < 500 && !up; ++attempt) {
+        up = managerAnnounced(display);
+        if (!up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(display);
+    return {pid, up};
+}
+
+LexoraDesktop::LexoraDesktop()
+    : home_(std::make_unique<TempDir>())
+{
+    auto& environment = x11TestEnvironment();
+    if (environment.displayName().empty() || environment.busAddress().empty()) {
+        missing_ = "Xvfb or the session bus is not available";
+        return;
+    }
+    display_ = XOpenDisplay(environment.displayName().c_str());
+    if (!display_) {
+        missing_ = "the private display does not answer";
+        return;
+    }
+    for (const char* folder : {"run", "data", "config", "state"})
+        std::filesystem::create_directories(home() / folder);
+    std::filesystem::permissions(home() / "run", std::filesystem::perms::owner_all);
+    // The switcher and the panel's search meet a second layout, as on a Russian user's desktop.
+    if (runToEnd({"setxkbmap", "-display", environment.displayName(), "-layout", "us,ru"}) != 0) {
+        missing_ = "setxkbmap could not set the layouts";
+        return;
+    }
+    if (!startTrayHost()) {
+        missing_ = "trayer did not take the tray selection";
+        return;
+    }
+    if (!startKeyring()) {
+        missing_ = "gnome-keyring-daemon did not start on the private bus";
+        return;
+    }
+    // Applications (the program and the text field it works on) expose their widgets only once
+    // the session says accessibility is on.
+    platform::privacyAccess().request(platform::Privacy::accessibility, [](bool) {});
+    if (!spinUntil(
+            [] {
+                return platform::privacyAccess().state(platform::Privacy::accessibility)
+                    == platform::PrivacyState::granted;
+            },
+            30)) {
+        missing_ = "the accessibility bus did not start";
+    }
+}
+
+LexoraDesktop::~LexoraDesktop()
+{
+    stop(trayHost_);
+    stop(keyring_);
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+std::filesystem::path LexoraDesktop::home() const { return home_->path(); }
+
+bool LexoraDesktop::startTrayHost()
+{
+    trayHost_ = ::fork();
+    if (trayHost_ == 0) {
+        execute({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+            "--transparent", "false", "--SetDockType", "true"});
+    }
+    std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display_));
+    Atom selection = XInternAtom(display_, name.c_str(), False);
+    return trayHost_ > 0 && spinUntil([&] { return XGetSelectionOwner(display_, selection) != None; }, 30);
+}
+
+bool LexoraDesktop::startKeyring()
+{
+    int input[2];
+    if (::pipe(input) != 0)
+        return false;
+    std::string homePath = home().string();
+    keyring_ = ::fork();
+    if (keyring_ == 0) {
+        ::dup2(input[0], STDIN_FILENO);
+        ::close(input[1]);
+        enterHome(homePath);
+        execute({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"});
+    }
+    ::close(input[0]);
+    // The login keyring's password; a new keyring is created with it and left unlocked.
+    const char password[] = "throwaway-password";
+    [[maybe_unused]] auto written = ::write(input[1], password, sizeof password - 1);
+    ::close(input[1]);
+    if (keyring_ <= 0)
+        return false;
+    // Only once the daemon owns the name: otherwise the bus would start one over the real home.
+    return spinUntil(
+        [] {
+            return runToEnd({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                       "/org/freedesktop/DBus", "org.freedesktop.DBus.GetNameOwner",
+                       "string:org.freedesktop.secrets"})
+                == 0;
+        },
+        30);
+}
+
+bool LexoraDesktop::storeKey(const std::string& key)
+{
+    platform::LibsecretSecretStore store;
+    return store.store(lexora::Keychain::kService, "anthropic", key)
+        && store.lookup(lexora::Keychain::kService, "anthropic") == key;
+}
+
+void LexoraDesktop::prepareDatabase(const std::function<void(lexora::Storage&)>& fill)
+{
+    lexora::Storage storage(lexora::AppDatabase::open(dataHome() / "Lexora"), std::nullopt);
+    lexora::SettingsStore(storage).onboardingFinished.set(true);
+    if (fill)
+        fill(storage);
+}
+
+LexoraProcess::LexoraProcess(
+    const LexoraDesktop& desktop, const std::string& serviceRoot, const std::vector<std::string>& arguments)
+    : outputFile_(desktop.home() / "lexora.out")
+{
+    std::string home = desktop.home().string();
+    std::string output = outputFile_.string();
+    std::vector<std::string> command{"./lexora_loopback", "--service", serviceRoot};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::unsetenv("LEXORA_UNDER_TEST");
+        enterHome(home);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        execute(command, output);
+    }
+}
+
+LexoraProcess::~LexoraProcess()
+{
+    if (pid_ <= 0 || status_)
+        return;
+    ::kill(pid_, SIGTERM);
+    if (!waitForExit(10)) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::optional<int> LexoraProcess::waitForExit(double seconds)
+{
+    if (status_ || pid_ <= 0)
+        return status_;
+    spinUntil(
+        [&] {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_)
+                status_ = status;
+            return status_.has_value();
+        },
+        seconds);
+    return status_;
+}
+
+std::string LexoraProcess::output() const
+{
+    std::ifstream file(outputFile_);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+unsigned long embeddedTrayIcon(Display* display, pid_t trayHost, pid_t program)
+{
+    return findEmbedded(display, DefaultRootWindow(display), false, trayHost, program);
+}
+
+unsigned long activeWindowOf(Display* display, pid_t program)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+            XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type, &format, &count,
+            &after, &data)
+            == Success
+        && data && count == 1)
+        active = *reinterpret_cast<Window*>(data);
+    if (data)
+        XFree(data);
+    return active && windowPid(display, active) == program ? active : 0;
+}
+
+unsigned long openMenuOf(Display* display, pid_t program)
+{
+    for (Window window : children(display, DefaultRootWindow(display))) {
+        XWindowAttributes attributes;
+        // A tooltip is small; the tray menu has a dozen rows.
+        if (viewable(display, window, &attributes) && attributes.override_redirect && attributes.height > 100
+            && windowPid(display, window) == program)
+            return window;
+    }
+    return 0;
+}
+
+} // namespace test

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+struct _XDisplay;
+typedef struct _XDisplay Display;
+
+namespace lexora {
+class Storage;
+}
+
+namespace test {
+
+class TempDir;
+
+// Starts openbox on the display before Qt does; its process id, and whether it announced itself
+// as the window manager in time.
+std::pair<pid_t, bool> startWindowManager(const std::string& displayName);
+
+// The desktop the real program meets on the private X server and session bus: keyboard layouts
+// us and ru, an XEmbed tray host, the Secret Service of a private home with its login keyring
+// unlocked, and accessibility switched on. Each piece is ended with this object.
+class LexoraDesktop {
+public:
+    LexoraDesktop();
+    ~LexoraDesktop();
+    LexoraDesktop(const LexoraDesktop&) = delete;
+    LexoraDesktop& operator=(const LexoraDesktop&) = delete;
+
+    // False, with the reason, when a piece could not start.
+    bool isReady() const { return missing_.empty(); }
+    const std::string& missing() const { return missing_; }
+
+    Display* display() const { return display_; }
+    // The private home; the program's XDG folders lie below it.
+    std::filesystem::path home() const;
+    std::filesystem::path dataHome() const { return home() / "data"; }
+    pid_t trayHost() const { return trayHost_; }
+    // Stores the cloud service's key where the program reads it.
+    bool storeKey(const std::string& key);
+    // Writes the program's database as a user who finished the onboarding left it, then lets
+    // `fill` add to it.
+    void prepareDatabase(const std::function<void(lexora::Storage&)>& fill = {});
+
+private:
+    bool startTrayHost();
+    bool startKeyring();
+
+    std::unique_ptr<TempDir> home_;
+    Display* display_ = nullptr;
+    pid_t trayHost_ = -1;
+    pid_t keyring_ = -1;
+    std::string missing_;
+};
+
+// The real program, started as a user starts it (not as a test run) through the test entry
+// that points its language-model client at `serviceRoot`.
+class LexoraProcess {
+public:
+    LexoraProcess(const LexoraDesktop& desktop, const std::string& serviceRoot,
+        const std::vector<std::string>& arguments = {});
+    ~LexoraProcess();
+    LexoraProcess(const LexoraProcess&) = delete;
+    LexoraProcess& operator=(const LexoraProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The wait status once it ended within `seconds`; nullopt while it still runs.
+    std::optional<int> waitForExit(double seconds);
+    // What it printed so far, for a failure's message.
+    std::string output() const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::filesystem::path outputFile_;
+};
+
+// The program's tray icon once the tray host has embedded it and shows it, else 0.
+unsigned long embeddedTrayIcon(Display* display, pid_t trayHost, pid_t program);
+// The window of `program` that is active now, else 0.
+unsigned long activeWindowOf(Display* display, pid_t program);
+// A mapped menu (an override-redirect window) of `program`, else 0.
+unsigned long openMenuOf(Display* display, pid_t program);
+
+} // namespace test
