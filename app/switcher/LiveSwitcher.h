@@ -4,6 +4,7 @@
 #include "app/switcher/FixRunner.h"
 #include "app/switcher/SwitcherEngine.h"
 #include "app/switcher/SwitcherModule.h"
+#include "app/switcher/SwitcherTyper.h"
 
 #include <functional>
 #include <memory>
@@ -13,7 +14,6 @@
 namespace lexora {
 
 class SwitcherTap;
-class SwitcherTyper;
 
 // The running switcher as the module drives it: the engine over its tap, and
 // the fixer through which every decision goes, built from the module's settings
