@@ -36,13 +36,20 @@ void AutoCorrector::autoCorrect()
     auto plan = fixer.autoPlan(engine_.buffer, engine_.module.settings().fixShortWords);
     if (!plan)
         return;
-    const auto sourceID = engine_.buffer.layoutID(plan->range);
     // A fix still typing keeps this word as it is: a second one would mix their keys.
-    runner_.run([this, plan = *plan, sourceID](FixRunner::Done done) {
+    runPlan(*plan, true);
+}
+
+void AutoCorrector::runPlan(const ConversionPlan& plan, bool isAuto)
+{
+    const auto sourceID = engine_.buffer.layoutID(plan.range);
+    runner_.run([this, plan, sourceID, isAuto](FixRunner::Done done) {
         runner_.replace(
-            plan.range, plan.replacement, plan.target, true, [this, plan, sourceID, done](bool ok) {
+            plan.range, plan.replacement, plan.target, true, [this, plan, sourceID, isAuto, done](bool ok) {
                 if (ok)
-                    runner_.remember(plan, sourceID, true);
+                    runner_.remember(plan, sourceID, isAuto);
+                else if (!isAuto) // a failed automatic fix is silent
+                    runner_.refuse(FixRunner::kTextChanged);
                 done();
             });
     });
@@ -117,17 +124,7 @@ void AutoCorrector::convertWarning()
     engine_.clearWarning();
     if (!plan)
         return;
-    const auto sourceID = engine_.buffer.layoutID(plan->range);
-    runner_.run([this, plan = *plan, sourceID](FixRunner::Done done) {
-        runner_.replace(
-            plan.range, plan.replacement, plan.target, true, [this, plan, sourceID, done](bool ok) {
-                if (ok)
-                    runner_.remember(plan, sourceID, false);
-                else
-                    runner_.refuse(FixRunner::kTextChanged);
-                done();
-            });
-    });
+    runPlan(*plan, false);
 }
 
 } // namespace lexora

@@ -50,6 +50,8 @@ public:
     void convertWarning();
 
 private:
+    // Retypes the plan's range as one fix and remembers it when it worked.
+    void runPlan(const ConversionPlan& plan, bool isAuto);
     void playWarningSound();
 
     SwitcherEngine& engine_;
