@@ -23,11 +23,15 @@
 #include "app/settings/SettingsView.h"
 #include "app/switcher/InputSources.h"
 #include "app/switcher/LiveSwitcher.h"
+#include "app/switcher/SwitcherHUD.h"
 #include "app/switcher/SwitcherMenuItems.h"
 #include "app/switcher/SwitcherModule.h"
+#include "app/switcher/SwitcherTyper.h"
 #include "app/switcher/SystemSpellChecker.h"
 #include "app/switcher/X11SwitcherTap.h"
+#include "app/textio/Clipboard.h"
 #include "app/textio/RichTextDocuments.h"
+#include "core/hotkeys/KeyNames.h"
 #include "kit/changelog/Changelog.h"
 #include "kit/changelog/WhatsNew.h"
 #include "kit/changelog/WhatsNewTracker.h"
@@ -37,14 +41,17 @@
 #include "kit/settings_ui/AppHeader.h"
 #include "kit/system/AppWindows.h"
 #include "kit/system/ConsentQuestion.h"
+#include "kit/system/FloatingPanel.h"
 #include "kit/updates/Updates.h"
 #include "platform/input_sources/XkbKeyboardSources.h"
+#include "platform/keys/KeyTranslation.h"
 #include "platform/spelling/HunspellSpellChecker.h"
 #include "platform/windows/X11WindowFocus.h"
 #include "platform/workspace/Workspace.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QSocketNotifier>
 
 namespace lexora {
@@ -154,9 +161,10 @@ void AppDelegate::startSwitcher(AppModel& model)
     SwitcherModule::Services services = SwitcherModule::defaultServices(*model.storage);
     services.hotkeys = &keyboard_->store();
     services.center = &keyboard_->center();
-    if (platform::X11InputThread* input = keyboard_->x11Input()) {
-        services.makeEngine
-            = [this, input, &model](SwitcherModule& module) -> std::unique_ptr<SwitcherModule::Engine> {
+    platform::KeySender* sender = keyboard_->sender();
+    if (platform::X11InputThread* input = keyboard_->x11Input(); input && sender) {
+        services.makeEngine = [this, input, sender, &model](
+                                  SwitcherModule& module) -> std::unique_ptr<SwitcherModule::Engine> {
             LiveSwitcher::Services live;
             live.tap = std::make_unique<X11SwitcherTap>(*input);
             live.snippetKeywords = [&model] {
@@ -170,6 +178,27 @@ void AppDelegate::startSwitcher(AppModel& model)
             live.layouts
                 = [this] { return inputSources_ ? inputSources_->layouts() : std::vector<KeyLayout>(); };
             live.desktop.ownWindowActive = [] { return QApplication::activeWindow() != nullptr; };
+            SwitcherTyper::Services typing;
+            typing.locate = [this](const std::string& character, uint32_t group) {
+                return keyboardSources_ ? keyboardSources_->locate(character, group) : std::nullopt;
+            };
+            typing.currentGroup = [this] { return keyboardSources_ ? keyboardSources_->currentGroup() : 0u; };
+            typing.capsLock = [this] { return keyboardSources_ && keyboardSources_->capsLock(); };
+            typing.paste = [](const std::string& text, std::function<void()> done) {
+                Clipboard::paste(text, std::nullopt, std::move(done));
+            };
+            live.typer = std::make_unique<SwitcherTyper>(*sender, std::move(typing));
+            live.convertHotkey = [this]() -> std::optional<std::string> {
+                const auto& bindings = keyboard_->store().bindings.get();
+                auto hotkeys = bindings.hotkeys(HotkeyTarget::layout(LayoutCommand::convert));
+                if (hotkeys.empty())
+                    return std::nullopt;
+                return KeyNames::display(hotkeys.front());
+            };
+            live.pointerOnWarning = [] {
+                QWidget* plate = SwitcherHUD::warningPanel();
+                return plate && plate->isVisible() && plate->frameGeometry().contains(QCursor::pos());
+            };
             return std::make_unique<LiveSwitcher>(module, std::move(live));
         };
     }

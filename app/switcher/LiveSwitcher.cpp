@@ -1,6 +1,7 @@
 #include "app/switcher/LiveSwitcher.h"
 
 #include "app/switcher/SwitcherTap.h"
+#include "app/switcher/SwitcherTyper.h"
 #include "app/switcher/SystemSpellChecker.h"
 
 namespace lexora {
@@ -10,10 +11,31 @@ LiveSwitcher::LiveSwitcher(SwitcherModule& module, Services services)
     , services_(std::move(services))
     , engine_(*this, std::move(services_.tap), services_.desktop)
 {
-    engine_.fixes.undoLast = [this](bool learn) { return undoLast(learn); };
+    auto runner = FixRunner::defaultServices(
+        services_.typer.get(), [this]() -> const LayoutFixer& { return makeFixer(); });
+    if (services_.adjustRunner)
+        services_.adjustRunner(runner);
+    runner_ = std::make_unique<FixRunner>(engine_, std::move(runner));
+    auto corrector = AutoCorrector::defaultServices(services_.convertHotkey);
+    if (services_.adjustCorrector)
+        services_.adjustCorrector(corrector);
+    auto hideWarning = corrector.hideWarning;
+    corrector_ = std::make_unique<AutoCorrector>(engine_, *runner_, std::move(corrector));
+
+    SwitcherEngine::Fixes& fixes = engine_.fixes;
+    fixes.autoCorrect = [this] { corrector_->autoCorrect(); };
+    fixes.warnIfNeeded = [this] { corrector_->warnIfNeeded(); };
+    fixes.undoLast = [this](bool learn) { return undoLast(learn); };
+    fixes.pointerOnWarning = services_.pointerOnWarning;
+    fixes.hideWarning = std::move(hideWarning);
+    fixes.interrupt = [this] { runner_->interrupt(); };
 }
 
-LiveSwitcher::~LiveSwitcher() = default;
+LiveSwitcher::~LiveSwitcher()
+{
+    // The engine's callbacks reach the runner and the corrector: they go first.
+    engine_.fixes = {};
+}
 
 const LayoutFixer& LiveSwitcher::makeFixer()
 {
@@ -40,8 +62,9 @@ const LayoutFixer& LiveSwitcher::makeFixer()
     return *engine_.cachedFixer;
 }
 
-// Retyping a fix is not wired yet: a press or an undo is refused quietly.
+// Manual conversion is not wired yet: a press does nothing.
 void LiveSwitcher::manualConvert(ManualScope) { }
-bool LiveSwitcher::undoLast(bool) { return false; }
+
+bool LiveSwitcher::undoLast(bool learn) { return runner_->undoLast(learn); }
 
 } // namespace lexora

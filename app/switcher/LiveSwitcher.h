@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/switcher/AutoCorrector.h"
+#include "app/switcher/FixRunner.h"
 #include "app/switcher/SwitcherEngine.h"
 #include "app/switcher/SwitcherModule.h"
+#include "app/switcher/SwitcherTyper.h"
 
 #include <functional>
 #include <memory>
@@ -24,6 +27,15 @@ public:
         // The enabled layouts; the program's come from the input sources.
         std::function<std::vector<KeyLayout>()> layouts;
         SwitcherEngine::Desktop desktop;
+        // Erases and types the fixes; required.
+        std::unique_ptr<SwitcherTyper> typer;
+        // The runner's and the corrector's outside world; unset parts are the program's.
+        std::function<void(FixRunner::Services&)> adjustRunner;
+        std::function<void(AutoCorrector::Services&)> adjustCorrector;
+        // The label of the first convert hotkey, none when none is bound.
+        std::function<std::optional<std::string>()> convertHotkey;
+        // Whether the mouse is over the visible warning plate.
+        std::function<bool()> pointerOnWarning;
     };
 
     LiveSwitcher(SwitcherModule& module, Services services);
@@ -38,6 +50,8 @@ public:
     bool undoLast(bool learn) override;
 
     SwitcherEngine& engine() { return engine_; }
+    FixRunner& runner() { return *runner_; }
+    AutoCorrector& corrector() { return *corrector_; }
 
 private:
     // What the engine reads of the module.
@@ -60,6 +74,8 @@ private:
     SwitcherModule& owner_;
     Services services_;
     SwitcherEngine engine_;
+    std::unique_ptr<FixRunner> runner_;
+    std::unique_ptr<AutoCorrector> corrector_;
 };
 
 } // namespace lexora

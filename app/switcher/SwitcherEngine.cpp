@@ -147,11 +147,19 @@ void SwitcherEngine::activated()
         frontBundleID = front->id;
     history.reset();
     if (working)
-        resetPending = true;
+        interruptFix();
     else
         resetBuffer();
     module.updateSecureInput();
     updateGate();
+}
+
+void SwitcherEngine::interruptFix()
+{
+    // Focus may have moved: the fix's remaining keys would land elsewhere.
+    resetPending = true;
+    if (fixes.interrupt)
+        fixes.interrupt();
 }
 
 void SwitcherEngine::resetBuffer()
@@ -222,7 +230,7 @@ void SwitcherEngine::receive(const TapMessage& message)
     case Case::mouseDown:
         if (!(fixes.pointerOnWarning && fixes.pointerOnWarning())) {
             if (working)
-                resetPending = true;
+                interruptFix();
             else
                 resetBuffer();
         }
@@ -233,7 +241,13 @@ void SwitcherEngine::receive(const TapMessage& message)
         break;
     case Case::undo:
         if (!(fixes.undoLast && fixes.undoLast(module.settings().learnFromUndo))) {
-            // Refused: the user's Backspace still deletes.
+            // Refused: the user's Backspace still deletes. Both events come back through the
+            // tap as replays, so they are counted in flight like released keys.
+            const double now = seconds(base::mainLoop().now());
+            gate->update([now](TapGate::State& state) {
+                state.hold.replaysInFlight += 2;
+                state.hold.lastRelease = now;
+            });
             uint32_t xKeycode = platform::KeyCodes::xKeycode(kBackspace).value_or(0);
             post({TapGate::HeldKey{kBackspace, xKeycode, true, 0, false, {}},
                 TapGate::HeldKey{kBackspace, xKeycode, false, 0, false, {}}});

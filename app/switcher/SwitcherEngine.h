@@ -65,6 +65,8 @@ public:
         std::function<bool()> pointerOnWarning;
         // Hides the warning plate.
         std::function<void()> hideWarning;
+        // A click or an application switch while a fix works: the fix stops typing.
+        std::function<void()> interrupt;
     };
 
     // What the engine reads of the desktop.
@@ -141,6 +143,7 @@ private:
     void keyDown(const TapKey& key);
     void forgetIfIdle();
     void activated();
+    void interruptFix();
     // Both checks repeat: each arms its next run.
     void armSecurePoll(bool poll);
     void armIdleCheck();

@@ -82,6 +82,21 @@ void SwitcherTyper::type(const std::string& text, int delayMs, std::function<voi
     run(std::move(steps), delayMs, std::move(done));
 }
 
+void SwitcherTyper::cancel()
+{
+    timer_.reset();
+    std::optional<uint32_t> restore;
+    for (size_t i = position_; i < steps_.size(); ++i)
+        if (steps_[i].group && steps_[i].keyCode < 0 && steps_[i].pasted.empty())
+            restore = steps_[i].group;
+    if (restore)
+        sender_.lockGroup(*restore);
+    steps_.clear();
+    position_ = 0;
+    if (auto done = std::exchange(done_, nullptr))
+        base::mainLoop().post(std::move(done));
+}
+
 void SwitcherTyper::run(std::vector<Step> steps, int delayMs, std::function<void()> done)
 {
     steps_ = std::move(steps);

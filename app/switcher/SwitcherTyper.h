@@ -38,6 +38,9 @@ public:
     void backspace(int times, int delayMs, std::function<void()> done);
     void selectBackward(int count, int delayMs, std::function<void()> done);
     void type(const std::string& text, int delayMs, std::function<void()> done);
+    // Posts nothing more of the running operation (a layout it switched comes back) and calls
+    // its `done` on the next turn of the main loop.
+    void cancel();
 
 private:
     // One press, or a paste; a group switch rides with the press that needs it.

@@ -107,6 +107,12 @@ bool TapGate::filter(
     {
         std::lock_guard lock(mutex_);
         auto& hold = state_.hold;
+        if (event.mark == EventMark::none && !isModifier) {
+            auto& down = state_.userKeysDown;
+            std::erase(down, identity(copy));
+            if (isDown)
+                down.push_back(identity(copy));
+        }
         const bool wasLost = hold.replaysLost;
         held = hold.admit(isReplay, now, [&] { return std::optional<HeldKey>(copy); });
         // The window system already let this key through: holding it would type it twice.

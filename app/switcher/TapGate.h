@@ -57,6 +57,9 @@ public:
         // The tap released keys held past their deadline and holds nothing until the engine
         // has caught up.
         bool overdue = false;
+        // The user's keys (not modifiers) that are down now, by physical key: a fix types
+        // only once they are up, or the window system takes its key for a repeat.
+        std::vector<int64_t> userKeysDown;
     };
 
     using Send = std::function<void(TapMessage)>;

@@ -183,6 +183,27 @@ bool XkbKeyboardSources::requestSelect(const std::string& id)
     return true;
 }
 
+std::optional<KeyLocation> XkbKeyboardSources::locate(const std::string& character, uint32_t group) const
+{
+    return keys_ ? keys_->locate(character, group) : std::nullopt;
+}
+
+uint32_t XkbKeyboardSources::currentGroup()
+{
+    XkbStateRec state{};
+    if (X11Errors::isBroken(display_) || XkbGetState(display_, XkbUseCoreKbd, &state) != Success)
+        return 0;
+    return state.group;
+}
+
+bool XkbKeyboardSources::capsLock()
+{
+    XkbStateRec state{};
+    if (X11Errors::isBroken(display_) || XkbGetState(display_, XkbUseCoreKbd, &state) != Success)
+        return false;
+    return (state.locked_mods & LockMask) != 0;
+}
+
 int XkbKeyboardSources::fileDescriptor() const { return ConnectionNumber(display_); }
 
 void XkbKeyboardSources::dispatch()

@@ -10,6 +10,7 @@ typedef struct _XDisplay Display;
 namespace platform {
 
 class KeyTranslation;
+struct KeyLocation;
 
 // The XKB groups of the server's keymap as input sources, on a main-thread connection of its
 // own. Layout names map to the engine's layout ids where it knows them.
@@ -25,6 +26,12 @@ public:
         const std::string& id, int64_t keyCode, bool shift, uint32_t& deadState) override;
     // Locks the group; the switch shows in `currentSourceID` once the server has made it.
     bool requestSelect(const std::string& id) override;
+
+    // For typing: the key of a character (`group` searched first), the locked group and Caps
+    // Lock, read live from the server.
+    std::optional<KeyLocation> locate(const std::string& character, uint32_t group) const;
+    uint32_t currentGroup();
+    bool capsLock();
 
     // The connection to watch for readability; `dispatch` then reports the server's changes.
     int fileDescriptor() const;

@@ -1,0 +1,290 @@
+#include "app/switcher/FixRunner.h"
+
+#include "app/switcher/InputSources.h"
+#include "app/switcher/SwitcherEngine.h"
+#include "app/switcher/SwitcherHUD.h"
+#include "app/switcher/SwitcherSounds.h"
+#include "app/switcher/SwitcherTyper.h"
+#include "app/textio/Clipboard.h"
+#include "app/textio/FocusedText.h"
+#include "base/LogSink.h"
+#include "base/MainLoop.h"
+#include "base/Text.h"
+#include "base/TextTrim.h"
+
+namespace lexora {
+namespace {
+
+std::string joined(std::span<const TypedKey> keys)
+{
+    std::string text;
+    for (const TypedKey& key : keys)
+        text += key.text;
+    return text;
+}
+
+// The last whitespace-separated word: what learning counts.
+std::string lastWord(std::string_view text)
+{
+    const auto end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string_view::npos)
+        return {};
+    const auto start = text.find_last_of(" \t\r\n", end);
+    return std::string(text.substr(start == std::string_view::npos ? 0 : start + 1,
+        end - (start == std::string_view::npos ? 0 : start + 1) + 1));
+}
+
+} // namespace
+
+FixRunner::Services FixRunner::defaultServices(
+    SwitcherTyper* typer, std::function<const LayoutFixer&()> makeFixer)
+{
+    Services services;
+    services.typer = typer;
+    services.focusedText = [] { return FocusedText::current(FocusedText::kSwitcherTimeout); };
+    services.paste
+        = [](const std::string& text, Done done) { Clipboard::paste(text, std::nullopt, std::move(done)); };
+    services.showNotice = [](const std::string& text) { SwitcherHUD::show(text); };
+    services.makeFixer = std::move(makeFixer);
+    return services;
+}
+
+FixRunner::FixRunner(SwitcherEngine& engine, Services services)
+    : engine_(engine)
+    , services_(std::move(services))
+{
+}
+
+FixRunner::~FixRunner() { *alive_ = false; }
+
+void FixRunner::after(std::chrono::milliseconds delay, Done fn)
+{
+    std::weak_ptr<bool> alive = alive_;
+    pause_ = base::mainLoop().postAfter(delay, [this, alive, fn = std::move(fn)] {
+        if (alive.expired())
+            return;
+        firedPause_ = std::move(pause_);
+        fn();
+    });
+}
+
+bool FixRunner::run(Work work)
+{
+    // Two fixes typing at once would interleave their keys in the text.
+    if (engine_.working)
+        return false;
+    engine_.working = true;
+    interrupted_ = false;
+    engine_.gate->update([](TapGate::State& state) { state.hold.working = true; });
+    const int token = ++engine_.workToken;
+    std::weak_ptr<bool> alive = alive_;
+    watchdog_ = base::mainLoop().postAfter(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kWatchdog), [this, alive, token] {
+            if (!alive.expired())
+                watchdog(token);
+        });
+    auto finished = std::make_shared<bool>(false);
+    work([this, alive, token, finished] {
+        if (alive.expired() || std::exchange(*finished, true))
+            return;
+        finish(token);
+    });
+    return true;
+}
+
+void FixRunner::watchdog(int token)
+{
+    if (!engine_.working || engine_.workToken != token)
+        return;
+    // The fix goes on; the user's keys no longer wait for it.
+    engine_.gate->update([](TapGate::State& state) { state.hold.suspended = true; });
+    engine_.post(engine_.takeHeld(true));
+}
+
+void FixRunner::finish(int token)
+{
+    if (engine_.workToken == token)
+        watchdog_.reset();
+    engine_.working = false;
+    interrupted_ = false;
+    engine_.lastWorkEnd = base::mainLoop().now();
+    engine_.gate->update([](TapGate::State& state) {
+        state.hold.working = false;
+        if (!state.hold.replaysLost)
+            state.hold.suspended = false;
+    });
+    if (std::exchange(engine_.resetPending, false))
+        engine_.resetBuffer();
+    engine_.gate->caughtUp();
+    engine_.post(engine_.takeHeld(false));
+}
+
+void FixRunner::interrupt()
+{
+    if (!engine_.working || interrupted_)
+        return;
+    interrupted_ = true;
+    engine_.resetPending = true;
+    if (services_.typer)
+        services_.typer->cancel();
+}
+
+void FixRunner::replace(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target,
+    bool verify, std::function<void(bool)> done)
+{
+    after(kSettle,
+        [this, range, with = std::move(with), target = std::move(target), verify, done = std::move(done)] {
+            afterSettle(range, with, target, verify, done);
+        });
+}
+
+void FixRunner::afterSettle(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target,
+    bool verify, std::function<void(bool)> done)
+{
+    TypedBuffer& buffer = engine_.buffer;
+    if (interrupted_ || buffer.keys.size() < range.upperBound || engine_.resetPending || !services_.typer)
+        return done(false);
+    const int erase = buffer.screenLength(range.lowerBound);
+    const std::string tail = joined(buffer.keysIn({range.upperBound, buffer.keys.size()}));
+    const std::string expected = buffer.screenText(range.lowerBound);
+
+    // An application that shows no text is fixed unchecked.
+    if (auto focused = services_.focusedText ? services_.focusedText() : std::nullopt) {
+        if (focused->isSecure()) {
+            engine_.resetPending = true;
+            return done(false);
+        }
+        if (verify) {
+            auto before = focused->textBeforeCaret(int64_t(base::utf16Length(expected)) + 2);
+            if (before && !before->empty() && !TypedBuffer::screenMatches(*before, expected)) {
+                base::log(base::LogLevel::warning, kMismatchNote);
+                engine_.resetPending = true;
+                return done(false);
+            }
+        }
+    }
+
+    const int delay = engine_.module.settings().keyDelayMs;
+    const std::string text = joined(with) + tail;
+    auto typeNow = [this, range, with, target, text, done] {
+        if (interrupted_)
+            return done(false);
+        selectLayout(target, [this, range, with, target, text, done] {
+            if (interrupted_)
+                return done(false);
+            type(text, target, [this, range, with, done] {
+                TypedBuffer& buffer = engine_.buffer;
+                if (interrupted_ || buffer.keys.size() < range.upperBound)
+                    return done(false);
+                buffer.replace(range, with);
+                buffer.markTyped(range.lowerBound);
+                done(true);
+            });
+        });
+    };
+    whenKeysUp(base::mainLoop().now() + kKeysUpWait, [this, erase, delay, typeNow] {
+        if (interrupted_)
+            return typeNow();
+        services_.typer->backspace(erase, delay, typeNow);
+    });
+}
+
+void FixRunner::whenKeysUp(std::chrono::steady_clock::time_point until, Done done)
+{
+    // Until the key-ups given back to the application have arrived there, too.
+    const bool down = engine_.gate->read([](const TapGate::State& state) {
+        return !state.userKeysDown.empty() || state.hold.replaysInFlight > 0;
+    });
+    if (!down || interrupted_ || base::mainLoop().now() >= until)
+        return done();
+    after(kKeysUpPoll, [this, until, done] { whenKeysUp(until, done); });
+}
+
+void FixRunner::selectLayout(const std::optional<KeyLayout>& target, Done done)
+{
+    InputSources* sources = InputSources::shared();
+    if (!target || !engine_.module.settings().switchSystemLayout || !sources)
+        return done();
+    // Typing goes on whether or not the source could be selected.
+    std::weak_ptr<bool> alive = alive_;
+    sources->select(target->id(), [alive, done](bool) {
+        if (!alive.expired())
+            done();
+    });
+}
+
+void FixRunner::type(const std::string& text, const std::optional<KeyLayout>&, Done done)
+{
+    // Keys and Unicode both type each character on the key that makes it in the live keymap,
+    // the selected layout first; what no layout types goes through the clipboard.
+    if (resolvedMethod() == ReplaceMethod::clipboard && services_.paste)
+        return services_.paste(text, std::move(done));
+    services_.typer->type(text, engine_.module.settings().keyDelayMs, std::move(done));
+}
+
+void FixRunner::remember(const ConversionPlan& plan, const std::optional<std::string>& sourceID, bool isAuto)
+{
+    const size_t start = plan.range.lowerBound;
+    engine_.lastCorrection = LayoutCorrection{{start, start + plan.replacement.size()}, plan.original,
+        plan.replacement, sourceID, plan.target, isAuto, base::mainLoop().now()};
+    engine_.keysSinceCorrection = 0;
+    const bool armed = isAuto && engine_.module.settings().undoWithBackspace;
+    engine_.gate->update([armed](TapGate::State& state) { state.undoArmed = armed; });
+    const std::string from = plan.originalText();
+    const std::string to = plan.replacementText();
+    engine_.module.recordCorrection(from, to);
+    feedback(from, to);
+}
+
+bool FixRunner::undoLast(bool learn)
+{
+    const auto& last = engine_.lastCorrection;
+    const TypedBuffer& buffer = engine_.buffer;
+    if (engine_.working || !last || buffer.keys.size() < last->range.upperBound
+        || joined(buffer.keysIn(last->range)) != last->replacementText()) {
+        refuse(kNothingToUndo);
+        return false;
+    }
+    LayoutCorrection correction = *std::exchange(engine_.lastCorrection, std::nullopt);
+    engine_.gate->update([](TapGate::State& state) { state.undoArmed = false; });
+    run([this, correction = std::move(correction), learn](Done done) {
+        std::optional<KeyLayout> layout;
+        if (InputSources* sources = InputSources::shared(); sources && correction.sourceLayoutID)
+            layout = sources->layout(correction.sourceLayoutID);
+        replace(
+            correction.range, correction.original, layout, false, [this, correction, learn, done](bool ok) {
+                if (ok) {
+                    if (learn)
+                        engine_.module.noteUndo(lastWord(correction.originalText()));
+                    feedback(correction.replacementText(), correction.originalText());
+                }
+                done();
+            });
+    });
+    return true;
+}
+
+void FixRunner::feedback(const std::string& from, const std::string& to)
+{
+    const SwitcherSettings& settings = engine_.module.settings();
+    if (settings.playSound)
+        SwitcherSounds::play(SwitcherSounds::Sound::correction);
+    if (settings.showHUD && services_.showNotice)
+        services_.showNotice(
+            std::string(base::trimmedSpaces(from)) + " → " + std::string(base::trimmedSpaces(to)));
+}
+
+void FixRunner::refuse(const std::string& text)
+{
+    SwitcherSounds::play(SwitcherSounds::Sound::refusal);
+    if (engine_.module.settings().showHUD && services_.showNotice && !text.empty())
+        services_.showNotice(text);
+}
+
+ReplaceMethod FixRunner::resolvedMethod() const
+{
+    const ReplaceMethod method = engine_.module.rules().method(engine_.frontBundleID);
+    return method == ReplaceMethod::auto_ ? ReplaceMethod::keys : method;
+}
+
+} // namespace lexora

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/layout/KeyLayout.h"
+#include "core/layout/LayoutFixer.h"
+#include "core/layout/SwitcherSettings.h"
+#include "core/layout/TypedBuffer.h"
+#include "core/layout/TypedKey.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace base {
+class Timer;
+}
+
+namespace lexora {
+
+class FocusedText;
+class SwitcherEngine;
+class SwitcherTyper;
+
+// Carries out the switcher's fixes over the engine's state: one fix at a time, keys held while it
+// types, a watchdog that lets held keys go after 0.7 s, erasing and retyping a range of the typed
+// buffer after checking the text at the caret, remembering the fix for undo, and the sound and
+// notice after it. A click or an application switch during a fix stops its typing; the held keys
+// are played back all the same. Main thread.
+class FixRunner {
+public:
+    static constexpr auto kWatchdog = std::chrono::milliseconds(700);
+    static constexpr auto kSettle = std::chrono::milliseconds(15);
+    // The fix waits this long at most for keys the user still holds down before it types.
+    static constexpr auto kKeysUpWait = std::chrono::milliseconds(300);
+    static constexpr auto kKeysUpPoll = std::chrono::milliseconds(5);
+    static constexpr const char* kNothingToUndo = "Нечего отменять";
+    static constexpr const char* kBusy = "Подожди, идёт исправление";
+    static constexpr const char* kTextChanged = "Текст у курсора изменился — не трогаю";
+    static constexpr const char* kMismatchNote
+        = "Lexora switcher: text before caret differs from typed buffer, skipping";
+
+    // A fix's work: runs on the main thread and calls `done` once, whatever happened.
+    using Done = std::function<void()>;
+    using Work = std::function<void(Done done)>;
+
+    struct Services {
+        // Erases and types; without one every replacement fails.
+        SwitcherTyper* typer = nullptr;
+        // The focused text element; none when nothing readable has the focus.
+        std::function<std::optional<FocusedText>()> focusedText;
+        // Pastes through the clipboard, then calls `done`.
+        std::function<void(const std::string& text, Done done)> paste;
+        std::function<void(const std::string& text)> showNotice;
+        // The fixer for the current settings, rules, snippets and layouts.
+        std::function<const LayoutFixer&()> makeFixer;
+    };
+    // The program's: the accessibility interface, the clipboard, the notices at the caret.
+    static Services defaultServices(SwitcherTyper* typer, std::function<const LayoutFixer&()> makeFixer);
+
+    FixRunner(SwitcherEngine& engine, Services services);
+    ~FixRunner();
+    FixRunner(const FixRunner&) = delete;
+    FixRunner& operator=(const FixRunner&) = delete;
+
+    // Starts one fix; false, and nothing runs, while another fix works.
+    bool run(Work work);
+    // Erases the keys of `range` and everything typed after it, then types `with` and that tail
+    // again (in `target` when given). `done` gets whether the text was retyped and the buffer
+    // updated.
+    void replace(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target, bool verify,
+        std::function<void(bool)> done);
+    // Records a fix for undo, the menu and the feedback.
+    void remember(const ConversionPlan& plan, const std::optional<std::string>& sourceID, bool isAuto);
+    // Starts undoing the last correction; false (with the refusal) when there is nothing to undo.
+    bool undoLast(bool learn);
+    // The correction sound and the notice "from → to", as the settings allow.
+    void feedback(const std::string& from, const std::string& to);
+    // The refusal sound, always; the text as a notice when the settings show notices.
+    void refuse(const std::string& text);
+    // How the front application gets its text: keys, Unicode or the clipboard.
+    ReplaceMethod resolvedMethod() const;
+    const LayoutFixer& makeFixer() { return services_.makeFixer(); }
+
+    // Building blocks of a fix, for conversions that replace a selection.
+    // Selects the target's input source when the settings switch it; the result is not checked.
+    void selectLayout(const std::optional<KeyLayout>& target, Done done);
+    // Types `text` by the resolved method (in `target` when given).
+    void type(const std::string& text, const std::optional<KeyLayout>& target, Done done);
+    SwitcherTyper& typer() { return *services_.typer; }
+
+    // A click or an application switch while a fix works: it posts nothing more.
+    void interrupt();
+    // The running fix was interrupted.
+    bool interrupted() const { return interrupted_; }
+
+private:
+    void finish(int token);
+    void watchdog(int token);
+    void afterSettle(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target, bool verify,
+        std::function<void(bool)> done);
+    // Runs `fn` after `delay` on the main loop, while the runner exists.
+    void after(std::chrono::milliseconds delay, Done fn);
+    // Waits until the user's keys are up (the window system would take a key we type while the
+    // user holds it for a repeat), at most until `until`.
+    void whenKeysUp(std::chrono::steady_clock::time_point until, Done done);
+
+    SwitcherEngine& engine_;
+    Services services_;
+    bool interrupted_ = false;
+    std::unique_ptr<base::Timer> watchdog_;
+    std::unique_ptr<base::Timer> pause_;
+    std::unique_ptr<base::Timer> firedPause_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace lexora

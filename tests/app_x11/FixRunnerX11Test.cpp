@@ -1,0 +1,216 @@
+#include "app/switcher/FixRunner.h"
+#include "app/switcher/InputSources.h"
+#include "app/switcher/LiveSwitcher.h"
+#include "app/switcher/SwitcherSounds.h"
+#include "app/switcher/SwitcherTyper.h"
+#include "app/switcher/X11SwitcherTap.h"
+#include "app/textio/FocusedText.h"
+#include "core/layout/BuiltinLayouts.h"
+#include "core/layout/LanguageModel.h"
+#include "platform/accessibility/AtspiAccessibility.h"
+#include "platform/events/ExpectedEventQueue.h"
+#include "platform/events/X11InputThread.h"
+#include "platform/input_sources/XkbKeyboardSources.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/keys/KeyTranslation.h"
+#include "platform/keys/X11KeySender.h"
+#include "platform/windows/X11ActiveWindow.h"
+
+// gtest before Xlib: Xlib's None macro breaks gtest's headers.
+#include <gtest/gtest.h>
+
+#include "tests/platform_x11/X11TestEnvironment.h"
+#include "tests/support/Requirement.h"
+#include "tests/support/XvfbKeyboard.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+
+using namespace lexora;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int64_t kSpace = 49;
+constexpr int64_t kBackspace = 51;
+
+uint32_t x(int64_t position) { return *platform::KeyCodes::xKeycode(position); }
+
+int64_t position(char c)
+{
+    if (c == '\b')
+        return kBackspace;
+    return c == ' ' ? kSpace : int64_t(BuiltinLayouts::us().stroke(std::string(1, c))->keyCode);
+}
+
+// The user's keymap: US and Russian, as a desktop sets it (with the rules' names, from which
+// the layouts get their languages). The server keeps it while the test's connection stays open.
+bool loadKeymap(const std::string& displayName)
+{
+    const std::string command = "setxkbmap -display " + displayName + " -layout us,ru";
+    return std::system(command.c_str()) == 0;
+}
+
+// The whole fix on the private desktop: the user types on the server's own keyboard into a Qt
+// line edit, the switcher's tap holds and releases keys on the input thread, the runner reads
+// the field over AT-SPI, erases and retypes through XTest.
+class FixRunnerX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& environment = test::x11TestEnvironment();
+        LEXORA_REQUIRE(!environment.displayName().empty(), "Xvfb is not available");
+        LEXORA_REQUIRE(!environment.busAddress().empty(), "dbus-daemon is not available");
+        const std::string& name = environment.displayName();
+        display = XOpenDisplay(name.c_str());
+        ASSERT_TRUE(display);
+        ASSERT_TRUE(loadKeymap(name));
+        user = std::make_unique<test::XvfbKeyboard>(display);
+        LEXORA_REQUIRE(user->isAvailable(), "Xvfb has no keyboard device of its own");
+
+        window = std::make_unique<platform::X11ActiveWindow>(name);
+        platform::installActiveWindow(window.get());
+        accessibility = std::make_unique<platform::AtspiAccessibility>(*window);
+        openField();
+
+        (void)LanguageModels::shared().model("ru");
+        (void)LanguageModels::shared().model("en");
+        input = platform::X11InputThread::start(name, expected);
+        sender = platform::X11KeySender::open(name, expected);
+        keyboard = platform::XkbKeyboardSources::open(name);
+        ASSERT_TRUE(input && sender && keyboard);
+        sources = std::make_unique<InputSources>(*keyboard);
+        InputSources::installShared(sources.get());
+        sources->refresh();
+        SwitcherSounds::setPlayer([](SwitcherSounds::Sound) {});
+
+        SwitcherSettings settings;
+        settings.useSystemSpellChecker = false;
+        module.setSettings(settings);
+        live = std::make_unique<LiveSwitcher>(module, services());
+        ASSERT_TRUE(live->start());
+    }
+
+    void TearDown() override
+    {
+        live.reset();
+        SwitcherSounds::setPlayer({});
+        InputSources::installShared(nullptr);
+        sources.reset();
+        helper.reset();
+        accessibility.reset();
+        platform::installActiveWindow(nullptr);
+        window.reset();
+        user.reset();
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    // The helper's line edit, focused with the caret after "hello world".
+    void openField()
+    {
+        helper = std::make_unique<test::ChildProcess>("./accessible_helper",
+            std::vector<std::string>{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_QPA_PLATFORM=xcb"});
+        std::string ready = helper->readLine();
+        LEXORA_REQUIRE(ready.starts_with("ready "), "the accessible helper did not start");
+        const unsigned long helperWindow = std::stoul(ready.substr(6));
+        ASSERT_TRUE(test::spinUntil([&] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display, helperWindow, &attributes)
+                && attributes.map_state == IsViewable;
+        }));
+        XSetInputFocus(display, helperWindow, RevertToParent, CurrentTime);
+        Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        XChangeProperty(display, DefaultRootWindow(display), active, XA_WINDOW, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(&helperWindow), 1);
+        XSync(display, False);
+        helper->send("focus line 11 11");
+        ASSERT_EQ(helper->readLine(), "focused");
+        LEXORA_REQUIRE(test::spinUntil([&] { return fieldText() == "hello world"; }, 30),
+            "the helper's field is not seen through AT-SPI");
+    }
+
+    LiveSwitcher::Services services()
+    {
+        LiveSwitcher::Services services;
+        services.tap = std::make_unique<X11SwitcherTap>(*input);
+        services.layouts = [this] { return sources->layouts(); };
+        SwitcherTyper::Services typing;
+        typing.locate = [this](const std::string& character, uint32_t group) {
+            return keyboard->locate(character, group);
+        };
+        typing.currentGroup = [this] { return keyboard->currentGroup(); };
+        typing.capsLock = [this] { return keyboard->capsLock(); };
+        typing.paste = [](const std::string&, std::function<void()> done) { done(); };
+        services.typer = std::make_unique<SwitcherTyper>(*sender, std::move(typing));
+        services.adjustRunner = [this](FixRunner::Services& runner) {
+            runner.focusedText = [this]() -> std::optional<FocusedText> {
+                auto element = accessibility->focusedElement(FocusedText::kSwitcherTimeout);
+                return element ? std::optional(FocusedText(element)) : std::nullopt;
+            };
+            runner.showNotice = [](const std::string&) {};
+        };
+        services.adjustCorrector = [](AutoCorrector::Services& corrector) {
+            corrector.showWarning = nullptr;
+            corrector.hideWarning = nullptr;
+        };
+        return services;
+    }
+
+    std::string fieldText()
+    {
+        auto element = accessibility->focusedElement(250ms);
+        if (!element)
+            return {};
+        return FocusedText(element).textBeforeCaret(64).value_or("");
+    }
+    bool fieldShows(const std::string& text)
+    {
+        bool shown = test::spinUntil([&] { return fieldText() == text; }, 5);
+        EXPECT_EQ(fieldText(), text);
+        return shown;
+    }
+
+    void key(int64_t keyPosition, bool down) { user->key(x(keyPosition), down); }
+    // Typing at a human pace: each key has reached the switcher before the next.
+    void typeSlowly(std::string_view text)
+    {
+        for (char c : text) {
+            key(position(c), true);
+            key(position(c), false);
+            test::spinUntil([] { return false; }, 0.06);
+        }
+    }
+
+    Display* display = nullptr;
+    std::unique_ptr<test::XvfbKeyboard> user;
+    std::unique_ptr<platform::X11ActiveWindow> window;
+    std::unique_ptr<platform::AtspiAccessibility> accessibility;
+    std::unique_ptr<test::ChildProcess> helper;
+    platform::ExpectedEventQueue expected;
+    std::unique_ptr<platform::X11InputThread> input;
+    std::unique_ptr<platform::X11KeySender> sender;
+    std::unique_ptr<platform::XkbKeyboardSources> keyboard;
+    std::unique_ptr<InputSources> sources;
+    SwitcherModule module{SwitcherModule::Services{}};
+    std::unique_ptr<LiveSwitcher> live;
+};
+
+} // namespace
+
+TEST_F(FixRunnerX11Test, AWordInTheWrongLayoutIsRetypedAndBackspaceUndoesIt)
+{
+    typeSlowly(" ghbdtn ");
+    ASSERT_TRUE(fieldShows("hello world привет "));
+    EXPECT_EQ(keyboard->currentSourceID(), BuiltinLayouts::russianPC().id());
+
+    // The user reads the fix before pressing Backspace.
+    test::spinUntil([] { return false; }, 0.7);
+    typeSlowly("\b");
+    EXPECT_TRUE(fieldShows("hello world ghbdtn "));
+    EXPECT_EQ(keyboard->currentSourceID(), BuiltinLayouts::us().id());
+}
