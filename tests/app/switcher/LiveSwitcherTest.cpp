@@ -1,6 +1,7 @@
 #include "app/switcher/LiveSwitcher.h"
 
 #include "app/switcher/SimSwitcherTap.h"
+#include "app/switcher/SwitcherTyper.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "platform/events/sim/SimInputEventSource.h"
 #include "tests/support/MainLoopFixture.h"
