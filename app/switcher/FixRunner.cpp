@@ -37,10 +37,10 @@ std::string lastWord(std::string_view text)
 } // namespace
 
 FixRunner::Services FixRunner::defaultServices(
-    SwitcherTyper& typer, std::function<const LayoutFixer&()> makeFixer)
+    SwitcherTyper* typer, std::function<const LayoutFixer&()> makeFixer)
 {
     Services services;
-    services.typer = &typer;
+    services.typer = typer;
     services.focusedText = [] { return FocusedText::current(FocusedText::kSwitcherTimeout); };
     services.paste
         = [](const std::string& text, Done done) { Clipboard::paste(text, std::nullopt, std::move(done)); };
@@ -125,7 +125,8 @@ void FixRunner::interrupt()
         return;
     interrupted_ = true;
     engine_.resetPending = true;
-    services_.typer->cancel();
+    if (services_.typer)
+        services_.typer->cancel();
 }
 
 void FixRunner::replace(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target,
@@ -141,7 +142,7 @@ void FixRunner::afterSettle(KeyRange range, std::vector<TypedKey> with, std::opt
     bool verify, std::function<void(bool)> done)
 {
     TypedBuffer& buffer = engine_.buffer;
-    if (interrupted_ || buffer.keys.size() < range.upperBound || engine_.resetPending)
+    if (interrupted_ || buffer.keys.size() < range.upperBound || engine_.resetPending || !services_.typer)
         return done(false);
     const int erase = buffer.screenLength(range.lowerBound);
     const std::string tail = joined(buffer.keysIn({range.upperBound, buffer.keys.size()}));
@@ -190,8 +191,10 @@ void FixRunner::afterSettle(KeyRange range, std::vector<TypedKey> with, std::opt
 
 void FixRunner::whenKeysUp(std::chrono::steady_clock::time_point until, Done done)
 {
-    const bool down
-        = engine_.gate->read([](const TapGate::State& state) { return !state.userKeysDown.empty(); });
+    // Until the key-ups given back to the application have arrived there, too.
+    const bool down = engine_.gate->read([](const TapGate::State& state) {
+        return !state.userKeysDown.empty() || state.hold.replaysInFlight > 0;
+    });
     if (!down || interrupted_ || base::mainLoop().now() >= until)
         return done();
     after(kKeysUpPoll, [this, until, done] { whenKeysUp(until, done); });

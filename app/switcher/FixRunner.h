@@ -46,7 +46,7 @@ public:
     using Work = std::function<void(Done done)>;
 
     struct Services {
-        // Erases and types; required.
+        // Erases and types; without one every replacement fails.
         SwitcherTyper* typer = nullptr;
         // The focused text element; none when nothing readable has the focus.
         std::function<std::optional<FocusedText>()> focusedText;
@@ -57,7 +57,7 @@ public:
         std::function<const LayoutFixer&()> makeFixer;
     };
     // The program's: the accessibility interface, the clipboard, the notices at the caret.
-    static Services defaultServices(SwitcherTyper& typer, std::function<const LayoutFixer&()> makeFixer);
+    static Services defaultServices(SwitcherTyper* typer, std::function<const LayoutFixer&()> makeFixer);
 
     FixRunner(SwitcherEngine& engine, Services services);
     ~FixRunner();

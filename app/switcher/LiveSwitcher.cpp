@@ -12,7 +12,7 @@ LiveSwitcher::LiveSwitcher(SwitcherModule& module, Services services)
     , engine_(*this, std::move(services_.tap), services_.desktop)
 {
     auto runner = FixRunner::defaultServices(
-        *services_.typer, [this]() -> const LayoutFixer& { return makeFixer(); });
+        services_.typer.get(), [this]() -> const LayoutFixer& { return makeFixer(); });
     if (services_.adjustRunner)
         services_.adjustRunner(runner);
     runner_ = std::make_unique<FixRunner>(engine_, std::move(runner));

@@ -6,6 +6,7 @@
 #include "app/switcher/SelectionConversion.h"
 #include "app/switcher/SwitcherEngine.h"
 #include "app/switcher/SwitcherModule.h"
+#include "app/switcher/SwitcherTyper.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,6 @@
 namespace lexora {
 
 class SwitcherTap;
-class SwitcherTyper;
 
 // The running switcher as the module drives it: the engine over its tap, and
 // the fixer through which every decision goes, built from the module's settings

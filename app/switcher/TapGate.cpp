@@ -159,6 +159,8 @@ bool TapGate::filter(
 std::optional<double> TapGate::nextDeadline() const
 {
     std::lock_guard lock(mutex_);
+    if (!releaseNow_.empty())
+        return 0.0;
     if (state_.hold.held.empty())
         return std::nullopt;
     return state_.hold.held.front().heldAt + (state_.hold.working ? kFixDeadline : kDecisionDeadline);
@@ -168,12 +170,16 @@ std::vector<TapGate::HeldKey> TapGate::overdue(double now)
 {
     std::lock_guard lock(mutex_);
     auto& hold = state_.hold;
+    // Key-ups of keys the application saw go down: they already count as replays in flight.
+    std::vector<HeldKey> out = std::exchange(releaseNow_, {});
     if (hold.held.empty()
         || now < hold.held.front().heldAt + (hold.working ? kFixDeadline : kDecisionDeadline))
-        return {};
+        return out;
     hold.suspended = true;
     state_.overdue = true;
-    return hold.release(now);
+    for (HeldKey& key : hold.release(now))
+        out.push_back(std::move(key));
+    return out;
 }
 
 void TapGate::caughtUp()
