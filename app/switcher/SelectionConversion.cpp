@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "core/layout/LayoutConverter.h"
 #include "core/layout/TypedBuffer.h"
+#include "kit/system/MainTasks.h"
 #include "platform/keys/KeyModifiers.h"
 
 #include <algorithm>
@@ -48,8 +49,8 @@ SelectionConversion::Services SelectionConversion::defaultServices()
 bool SelectionConversion::copiesWholeLine(const std::optional<std::string>& applicationID)
 {
     // The code editors whose copy of an empty selection takes the whole line, by their other
-    // platform's identifiers and by the desktop-file ids and window classes they have here; the
-    // terminals are in because a copy there with nothing selected may hand back the prompt line.
+    // platform's identifiers and by the desktop-file ids and window classes they have here. In the
+    // terminals listed too, one copied line with its line break is likewise taken for no selection.
     static const char* const kApplications[] = {"com.microsoft.VSCode", "com.todesktop.230313mzl4w4u92",
         "com.sublimetext.4", "com.jetbrains.intellij", "com.jetbrains.pycharm", "com.jetbrains.WebStorm",
         "com.apple.dt.Xcode", "code", "Code", "code-oss", "com.visualstudio.code", "codium",
@@ -74,12 +75,9 @@ SelectionConversion::~SelectionConversion() { *alive_ = false; }
 
 void SelectionConversion::after(std::chrono::milliseconds delay, Done fn)
 {
-    std::weak_ptr<bool> alive = alive_;
-    pause_ = base::mainLoop().postAfter(delay, [this, alive, fn = std::move(fn)] {
-        if (alive.expired())
-            return;
-        firedPause_ = std::move(pause_);
-        fn();
+    orvane::runAfter(delay, [alive = std::weak_ptr<bool>(alive_), fn = std::move(fn)] {
+        if (!alive.expired())
+            fn();
     });
 }
 

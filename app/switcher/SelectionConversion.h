@@ -5,13 +5,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace base {
-class Timer;
-}
 
 namespace lexora {
 
@@ -89,8 +86,6 @@ private:
     SwitcherEngine& engine_;
     FixRunner& runner_;
     Services services_;
-    std::unique_ptr<base::Timer> pause_;
-    std::unique_ptr<base::Timer> firedPause_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

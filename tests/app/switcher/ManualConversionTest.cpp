@@ -11,7 +11,18 @@ namespace B = lexora::BuiltinLayouts;
 
 namespace {
 
-class ManualConversionTest : public test::ConversionDesktop { };
+class ManualConversionTest : public test::ConversionDesktop {
+public:
+    // A fresh switcher that has just converted "ghbdtn" typed in the wrong layout.
+    void restartWithAConversion()
+    {
+        live.reset();
+        editor.set("");
+        start();
+        type("ghbdtn");
+        convert();
+    }
+};
 
 } // namespace
 
@@ -36,11 +47,7 @@ TEST_F(ManualConversionTest, SecondPressWithinTenSecondsRevertsUnlessSomethingCa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        live.reset();
-        editor.set("");
-        start();
-        type("ghbdtn");
-        convert();
+        restartWithAConversion();
         ASSERT_EQ(text(), "привет");
         c.between(*this);
         convert();
@@ -88,11 +95,7 @@ TEST_F(ManualConversionTest, PressesWhileAFixOrADecisionIsUnderwayAreIgnoredSile
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        live.reset();
-        editor.set("");
-        start();
-        type("ghbdtn");
-        convert();
+        restartWithAConversion();
         type(" rfr");
         sounds.clear();
         c.setup(*this);
