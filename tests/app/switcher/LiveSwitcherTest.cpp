@@ -1,7 +1,6 @@
 #include "app/switcher/LiveSwitcher.h"
 
 #include "app/switcher/SimSwitcherTap.h"
-#include "app/switcher/SwitcherTyper.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "platform/events/sim/SimInputEventSource.h"
 #include "tests/support/MainLoopFixture.h"
