@@ -1,4 +1,5 @@
 #include "app/textio/ContextCapture.h"
+#include "app/textio/FocusedText.h"
 #include "base/qt/QtMainLoop.h"
 #include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/permissions/PrivacyAccess.h"
@@ -18,12 +19,23 @@ using namespace std::chrono_literals;
 
 namespace {
 std::unique_ptr<test::ChildProcess> helper;
+
+// Gives the helper's line edit the focus with start..end selected and waits until AT-SPI sees it.
+bool focusLine(int start, int end)
+{
+    helper->send("focus line " + std::to_string(start) + " " + std::to_string(end));
+    helper->readLine();
+    return test::spinUntil([&] {
+        auto element = platform::accessibility().focusedElement(250ms);
+        return element && element->selectedRange() == platform::TextRange{start, end - start};
+    });
 }
+} // namespace
 
 // The panel's capture of a selection in a Qt application over AT-SPI, on a private X server and bus.
 static void CaptureFromAQtApplication(benchmark::State& state)
 {
-    if (!helper) {
+    if (!helper || !focusLine(6, 11)) {
         state.SkipWithError("the helper application did not start");
         return;
     }
@@ -35,6 +47,25 @@ static void CaptureFromAQtApplication(benchmark::State& state)
     }
 }
 BENCHMARK(CaptureFromAQtApplication)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The switcher's check before it retypes: the focused field, whether it is a password field, and
+// the text before the caret, as one group of reads under the switcher's time-out.
+static void ReadBeforeTheCaretInAQtApplication(benchmark::State& state)
+{
+    if (!helper || !focusLine(11, 11)) {
+        state.SkipWithError("the helper application did not start");
+        return;
+    }
+    for (auto _ : state) {
+        auto focused = lexora::FocusedText::current(lexora::FocusedText::kSwitcherTimeout);
+        std::optional<std::string> before;
+        if (focused && !focused->isSecure())
+            before = focused->textBeforeCaret(7);
+        if (before != "o world")
+            state.SkipWithError("the read did not return the text before the caret");
+    }
+}
+BENCHMARK(ReadBeforeTheCaretInAQtApplication)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
@@ -59,14 +90,6 @@ int main(int argc, char** argv)
             XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
             reinterpret_cast<unsigned char*>(&id), 1);
         XCloseDisplay(display);
-        helper->send("focus line 6 11");
-        helper->readLine();
-        bool seen = test::spinUntil([&] {
-            auto element = accessibility.focusedElement(250ms);
-            return element && element->selectedRange() == platform::TextRange{6, 5};
-        });
-        if (!seen)
-            helper.reset();
     } else {
         helper.reset();
     }

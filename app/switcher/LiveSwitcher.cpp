@@ -21,6 +21,14 @@ LiveSwitcher::LiveSwitcher(SwitcherModule& module, Services services)
         services_.adjustCorrector(corrector);
     auto hideWarning = corrector.hideWarning;
     corrector_ = std::make_unique<AutoCorrector>(engine_, *runner_, std::move(corrector));
+    auto selection = SelectionConversion::defaultServices();
+    if (services_.adjustSelection)
+        services_.adjustSelection(selection);
+    selection_ = std::make_unique<SelectionConversion>(engine_, *runner_, std::move(selection));
+    auto manual = ManualConversion::defaultServices([this] { corrector_->convertWarning(); });
+    if (services_.adjustManual)
+        services_.adjustManual(manual);
+    manual_ = std::make_unique<ManualConversion>(engine_, *runner_, *selection_, std::move(manual));
 
     SwitcherEngine::Fixes& fixes = engine_.fixes;
     fixes.autoCorrect = [this] { corrector_->autoCorrect(); };
@@ -62,8 +70,7 @@ const LayoutFixer& LiveSwitcher::makeFixer()
     return *engine_.cachedFixer;
 }
 
-// Manual conversion is not wired yet: a press does nothing.
-void LiveSwitcher::manualConvert(ManualScope) { }
+void LiveSwitcher::manualConvert(ManualScope scope) { manual_->manualConvert(scope); }
 
 bool LiveSwitcher::undoLast(bool learn) { return runner_->undoLast(learn); }
 

@@ -2,6 +2,8 @@
 
 #include "app/switcher/AutoCorrector.h"
 #include "app/switcher/FixRunner.h"
+#include "app/switcher/ManualConversion.h"
+#include "app/switcher/SelectionConversion.h"
 #include "app/switcher/SwitcherEngine.h"
 #include "app/switcher/SwitcherModule.h"
 #include "app/switcher/SwitcherTyper.h"
@@ -32,6 +34,8 @@ public:
         // The runner's and the corrector's outside world; unset parts are the program's.
         std::function<void(FixRunner::Services&)> adjustRunner;
         std::function<void(AutoCorrector::Services&)> adjustCorrector;
+        std::function<void(SelectionConversion::Services&)> adjustSelection;
+        std::function<void(ManualConversion::Services&)> adjustManual;
         // The label of the first convert hotkey, none when none is bound.
         std::function<std::optional<std::string>()> convertHotkey;
         // Whether the mouse is over the visible warning plate.
@@ -76,6 +80,8 @@ private:
     SwitcherEngine engine_;
     std::unique_ptr<FixRunner> runner_;
     std::unique_ptr<AutoCorrector> corrector_;
+    std::unique_ptr<SelectionConversion> selection_;
+    std::unique_ptr<ManualConversion> manual_;
 };
 
 } // namespace lexora

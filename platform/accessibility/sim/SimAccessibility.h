@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/Text.h"
 #include "platform/accessibility/Accessibility.h"
 
 namespace platform::sim {
 
-// A text element of the simulated front application. A read takes `answerDelay`; one that
+// A text element of the simulated front application; ranges count UTF-16 units, as the real
+// interface's do. A read takes `answerDelay`; one that
 // takes longer than the element's time-out fails after the time-out. `blocked` adds up the
 // time the reads would have blocked their caller.
 class SimAccessibleElement final : public AccessibleElement {
@@ -46,10 +48,11 @@ public:
     {
         ++reads;
         textRangesAsked.push_back(range);
-        if (range.location < 0 || range.length < 0
-            || size_t(range.location + range.length) > state_->text.size())
+        const std::u16string units = base::toUtf16(state_->text);
+        if (range.location < 0 || range.length < 0 || size_t(range.location + range.length) > units.size())
             return answer(std::optional<std::string>());
-        return answer(std::optional(state_->text.substr(size_t(range.location), size_t(range.length))));
+        return answer(
+            std::optional(base::fromUtf16(units.substr(size_t(range.location), size_t(range.length)))));
     }
     std::optional<base::Rect> bounds(TextRange range) override
     {
