@@ -119,6 +119,7 @@ public:
     static constexpr int64_t kRightAlt = 61;
     static constexpr int64_t kReturn = 36;
     static constexpr int64_t kUp = 126;
+    static constexpr int64_t kSpace = 49;
 
 private:
     Display* display_;
@@ -209,15 +210,16 @@ protected:
             << program_->output();
     }
 
-    // With the switcher on, a word typed in the wrong layout is retyped in the right one. Its
-    // test is registered once the switcher retypes words on a real desktop.
+    // With the switcher on, a word typed in the wrong layout is retyped in the right one.
     void typeAWordInTheWrongLayout()
     {
         start(true);
         if (HasFatalFailure() || IsSkipped())
             return;
         focusHelper("focus line 11 11");
-        user_->type(" ghbdtn ", lexora::BuiltinLayouts::us(), 0);
+        user_->press(User::kSpace);
+        user_->type("ghbdtn", lexora::BuiltinLayouts::us(), 0);
+        user_->press(User::kSpace);
         EXPECT_TRUE(fieldShows("hello world привет ")) << fieldText() << "\n" << program_->output();
     }
 
@@ -280,3 +282,5 @@ TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
     std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(lines.find("Выход"), std::string::npos) << "the quit was not logged:\n" << lines;
 }
+
+TEST_F(EndToEndX11Test, AWordTypedInTheWrongLayoutIsRetyped) { typeAWordInTheWrongLayout(); }
