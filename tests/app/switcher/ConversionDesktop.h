@@ -87,6 +87,9 @@ public:
         }
     }
     void lockGroup(uint32_t) override { }
+    // The user holds no modifier here.
+    std::vector<int64_t> liftModifiers(platform::EventMark) override { return {}; }
+    void restoreModifiers(const std::vector<int64_t>&, platform::EventMark) override { }
 
     // What the copy shortcut puts on the clipboard; none: nothing.
     std::optional<std::string> copied() const

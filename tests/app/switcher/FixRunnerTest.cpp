@@ -57,6 +57,9 @@ public:
     {
         system_.switchTo(group == 1 ? B::russian().id() : B::us().id());
     }
+    // The user holds no modifier here.
+    std::vector<int64_t> liftModifiers(platform::EventMark) override { return {}; }
+    void restoreModifiers(const std::vector<int64_t>&, platform::EventMark) override { }
 
     // Applies what reached the application from the user (and the replays) since the last call.
     void syncUser()
