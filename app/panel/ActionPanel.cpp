@@ -2,6 +2,7 @@
 
 #include "app/panel/PanelPositioning.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -50,7 +51,12 @@ void ActionPanel::setCompositing(bool compositing)
         clearMask();
 }
 
-bool ActionPanel::isKeyWindow() const { return isVisible() && isActiveWindow(); }
+bool ActionPanel::isKeyWindow() const
+{
+    // Hidden while it had the focus and shown again, the panel stays Qt's focus window without a
+    // focus change, so Qt never makes it the active window again; its keys still come to it.
+    return isVisible() && (isActiveWindow() || QGuiApplication::focusWindow() == windowHandle());
+}
 
 bool ActionPanel::event(QEvent* event)
 {

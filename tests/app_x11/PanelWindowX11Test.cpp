@@ -106,3 +106,24 @@ TEST(PanelWindowX11, WithoutACompositorNothingButTheCardAndLinesCoversTheScreen)
     EXPECT_EQ(desktop.pixel(lineCross.x() + 5, lineCross.y()), kWhite);
     EXPECT_NE(desktop.pixel(lineCross.x(), lineCross.y()), 0u);
 }
+
+// Hidden while it has the keyboard and shown again, the panel is the key window once more: its
+// keys (Escape among them) go by that.
+TEST(PanelWindowX11, ReopenedItIsTheKeyWindowAgain)
+{
+    test::X11Desktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    platform::X11WindowFocus focus(platform::sharedX11Display());
+    lexora::ActionPanel panel;
+    panel.setContent(new QLineEdit);
+    panel.setFrame(lexora::PanelPositioning::windowFrame(lexora::PanelPositioning::cardAt({300, 200})));
+    for (int opening = 1; opening <= 3; ++opening) {
+        panel.makeKeyAndOrderFront();
+        EXPECT_TRUE(test::spinUntil([&] {
+            return panel.isKeyWindow() && focus.activeWindow() != desktop.sinkWindow();
+        })) << "opening "
+            << opening;
+        panel.orderOut();
+        ASSERT_TRUE(test::spinUntil([&] { return !panel.isVisible(); }));
+    }
+}
