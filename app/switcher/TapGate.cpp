@@ -114,7 +114,10 @@ bool TapGate::filter(
                 down.push_back(identity(copy));
         }
         const bool wasLost = hold.replaysLost;
-        held = hold.admit(isReplay, now, [&] { return std::optional<HeldKey>(copy); });
+        // The application saw this key go down: its key-up goes back at once, never behind held
+        // keys, or the key looks held while a fix types (and the fix's own press of it repeats).
+        const bool passedUp = grabbed == true && !isDown && takePassedDown(event.xKeycode);
+        held = !passedUp && hold.admit(isReplay, now, [&] { return std::optional<HeldKey>(copy); });
         // The window system already let this key through: holding it would type it twice.
         if (held && grabbed == false) {
             hold.held.pop_back();
@@ -125,7 +128,7 @@ bool TapGate::filter(
             && grabbed != false && !state_.secure) {
             state_.undoArmed = false;
             undo = true;
-        } else if (!held && grabbed == true && !isDown && takePassedDown(event.xKeycode)) {
+        } else if (passedUp) {
             releaseNow_.push_back(copy);
             ++hold.replaysInFlight;
             hold.lastRelease = now;

@@ -214,3 +214,16 @@ TEST_F(FixRunnerX11Test, AWordInTheWrongLayoutIsRetypedAndBackspaceUndoesIt)
     EXPECT_TRUE(fieldShows("hello world ghbdtn "));
     EXPECT_EQ(keyboard->currentSourceID(), BuiltinLayouts::us().id());
 }
+
+// Keys typed while the switcher decides and retypes are held, and come out after the fix in the
+// layout it selected.
+TEST_F(FixRunnerX11Test, KeysTypedDuringTheFixFollowItInTheNewLayout)
+{
+    typeSlowly(" ");
+    for (char c : std::string_view("ghbdtn xy")) {
+        key(position(c), true);
+        key(position(c), false);
+        test::spinUntil([] { return false; }, 0.005);
+    }
+    EXPECT_TRUE(fieldShows("hello world привет чн"));
+}
