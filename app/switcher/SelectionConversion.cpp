@@ -8,6 +8,7 @@
 #include "app/textio/FocusedText.h"
 #include "base/MainLoop.h"
 #include "base/Text.h"
+#include "core/layout/KeyPositions.h"
 #include "core/layout/LayoutConverter.h"
 #include "core/layout/TypedBuffer.h"
 #include "kit/system/MainTasks.h"
@@ -216,10 +217,10 @@ void SelectionConversion::convertPreviousWord(Done done)
     namespace M = platform::KeyModifiers;
     SwitcherTyper& typer = runner_.typer();
     // Selecting the previous word is Ctrl+Shift+Left here.
-    typer.press(kLeftArrow, M::command | M::shift);
+    typer.press(KeyPositions::kLeftArrow, M::command | M::shift);
     auto deselect = [this] {
         if (!runner_.interrupted())
-            runner_.typer().press(kRightArrow, 0);
+            runner_.typer().press(KeyPositions::kRightArrow, 0);
     };
     auto convert = [this, deselect, done](std::optional<std::string> word) {
         if (!word || word->empty()) {

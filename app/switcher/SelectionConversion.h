@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/layout/KeyPositions.h"
 #include "core/layout/LayoutFixer.h"
 #include "core/layout/TypedKey.h"
 
@@ -41,10 +42,6 @@ public:
     // it shows the conversion.
     static constexpr auto kVerifyPoll = std::chrono::milliseconds(25);
     static constexpr int kVerifyPolls = 8;
-
-    // Key codes and modifiers of the editing keys.
-    static constexpr int64_t kLeftArrow = 123;
-    static constexpr int64_t kRightArrow = 124;
 
     struct Services {
         // The focused text element under the conversions' time-out; none when nothing readable.

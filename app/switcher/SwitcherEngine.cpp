@@ -3,6 +3,7 @@
 #include "app/switcher/InputSources.h"
 #include "app/switcher/SwitcherTap.h"
 #include "base/Text.h"
+#include "core/layout/KeyPositions.h"
 #include "kit/diagnostics/Log.h"
 #include "platform/events/InputEvent.h"
 #include "platform/keys/KeyCodes.h"
@@ -14,12 +15,7 @@
 namespace lexora {
 namespace {
 
-constexpr int64_t kReturn = 36;
-constexpr int64_t kTab = 48;
-constexpr int64_t kSpace = 49;
-constexpr int64_t kBackspace = 51;
-constexpr int64_t kEscape = 53;
-constexpr int64_t kKeypadEnter = 76;
+using namespace KeyPositions;
 constexpr int64_t kResetKeys[]
     = {115, 116, 117, 119, 121, 123, 124, 125, 126, kReturn, kTab, kEscape, kKeypadEnter};
 // Keypad and function keys and above: recorded without a stroke.

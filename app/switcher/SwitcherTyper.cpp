@@ -1,6 +1,7 @@
 #include "app/switcher/SwitcherTyper.h"
 
 #include "base/Text.h"
+#include "core/layout/KeyPositions.h"
 #include "platform/keys/KeyModifiers.h"
 
 #include <chrono>
@@ -8,10 +9,7 @@
 namespace lexora {
 namespace {
 
-constexpr int64_t kBackspace = 51;
-constexpr int64_t kReturn = 36;
-constexpr int64_t kTab = 48;
-constexpr int64_t kLeftArrow = 123;
+using namespace KeyPositions;
 constexpr auto kMark = platform::EventMark::switcherTyping;
 
 uint32_t modifiersOf(uint32_t level)

@@ -2,6 +2,7 @@
 
 #include "app/switcher/TapMessage.h"
 #include "core/layout/HoldGate.h"
+#include "core/layout/KeyPositions.h"
 
 #include <bitset>
 #include <cstdint>
@@ -24,8 +25,8 @@ namespace lexora {
 // Space. The gate classifies each key event once and tells the engine through `send`.
 class TapGate {
 public:
-    static constexpr int64_t kSpace = 49;
-    static constexpr int64_t kBackspace = 51;
+    static constexpr int64_t kSpace = KeyPositions::kSpace;
+    static constexpr int64_t kBackspace = KeyPositions::kBackspace;
 
     // A held keystroke, with the whole text it typed.
     struct HeldKey {
