@@ -1,6 +1,7 @@
 #include "app/textio/Clipboard.h"
 
 #include "base/MainLoop.h"
+#include "kit/diagnostics/Log.h"
 #include "kit/system/MainTasks.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/windows/ActiveWindow.h"
@@ -77,9 +78,16 @@ struct CopyTask : std::enable_shared_from_this<CopyTask> {
 
 void installKeyPoster(KeyPoster keys) { poster() = std::move(keys); }
 
-Snapshot snapshot() { return platform::pasteboard().items(); }
+Snapshot snapshot() { return platform::pasteboard().snapshot(); }
 
-void restore(const Snapshot& saved) { platform::pasteboard().write(saved); }
+void restore(const Snapshot& saved)
+{
+    if (!saved.complete()) {
+        orvane::Log::warn("Буфер обмена оставлен как есть, прежний не восстановлен: " + saved.missing);
+        return;
+    }
+    platform::pasteboard().write(saved.items);
+}
 
 int64_t setTransient(const std::string& text, const std::optional<std::string>& html)
 {

@@ -16,7 +16,7 @@ namespace lexora {
 // application with the copy and paste shortcuts and leaves the user's clipboard as it was.
 namespace Clipboard {
 
-using Snapshot = std::vector<platform::PasteboardItem>;
+using Snapshot = platform::PasteboardSnapshot;
 
 struct Copied {
     std::string text;
@@ -44,7 +44,8 @@ struct KeyPoster {
 void installKeyPoster(KeyPoster poster);
 
 Snapshot snapshot();
-// Clears the clipboard, then writes the snapshot's items back.
+// Writes the snapshot's items back (none: an empty clipboard). An incomplete snapshot leaves the
+// clipboard as it is: written back, it would lose the part that was never read.
 void restore(const Snapshot& snapshot);
 // One marked item; the change count after the write.
 int64_t setTransient(const std::string& text, const std::optional<std::string>& html = std::nullopt);

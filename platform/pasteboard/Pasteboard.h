@@ -11,6 +11,16 @@ namespace platform {
 // One clipboard item: its types (MIME types and marker names) with their data.
 using PasteboardItem = std::map<std::string, std::string>;
 
+// The clipboard's content as one read found it. A read that missed some of the owner's data
+// (too large, too slow, the owner gone) says what in `missing`: written back, such a snapshot
+// would replace the user's clipboard with part of it.
+struct PasteboardSnapshot {
+    std::vector<PasteboardItem> items;
+    std::string missing;
+
+    bool complete() const { return missing.empty(); }
+};
+
 // The system clipboard. Reads of another owner's data are bounded, so a hung owner never
 // blocks the caller for long; a type whose data does not arrive in time is left out.
 class Pasteboard {
@@ -22,6 +32,8 @@ public:
     // Every item with every type whose data could be read; the window system's own
     // bookkeeping types are left out.
     virtual std::vector<PasteboardItem> items() = 0;
+    // The items, and whether they are all the owner holds.
+    virtual PasteboardSnapshot snapshot() { return {items(), {}}; }
     // The data of one type of the first item; none when absent or unreadable.
     virtual std::optional<std::string> data(const std::string& type);
     // Replaces the content with `items` (none: an empty clipboard).

@@ -1,5 +1,7 @@
 #include "platform/pasteboard/X11SelectionReader.h"
 
+#include "platform/x11/X11Errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -13,6 +15,12 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// An owner whose transfer we stopped reading still writes its next chunk to our window; we keep
+// taking chunks until it ends or falls silent, so it never writes to a window that is gone.
+constexpr auto kDrainSilence = milliseconds(1000);
+constexpr auto kDrainLimit = milliseconds(10000);
 
 // Targets that describe the selection rather than hold its data, text aliases that Qt
 // regenerates from the text, and images that Qt converts on demand from the one it holds.
@@ -24,22 +32,35 @@ bool isLeftOut(const std::string& target)
     return kLeftOut.count(target) > 0;
 }
 
+// One requestor window on a connection of its own, converting one target at a time as ICCCM has
+// it: the data in one property, or, when the owner answers INCR, in chunks that each deletion of
+// the property asks for, up to an empty one.
 class Session {
 public:
+    enum class Outcome { read, refused, timedOut, tooLarge, broken };
+
     explicit Session(const std::string& name)
         : display_(XOpenDisplay(name.empty() ? nullptr : name.c_str()))
     {
         if (!display_)
             return;
+        X11Errors::adopt(display_);
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        // Chunks are announced by property changes on our window.
+        XSelectInput(display_, window_, PropertyChangeMask);
         clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
         property_ = XInternAtom(display_, "LEXORA_SELECTION", False);
         incr_ = XInternAtom(display_, "INCR", False);
     }
     ~Session()
     {
-        if (display_)
-            XCloseDisplay(display_);
+        if (!display_)
+            return;
+        // Errors of our last requests reach our handler, not the process's.
+        if (!X11Errors::isBroken(display_))
+            XSync(display_, False);
+        X11Errors::release(display_);
+        XCloseDisplay(display_);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -59,105 +80,223 @@ public:
         return result;
     }
 
-    // The target's data, waiting until `deadline`; none when it fails or comes too late.
-    std::optional<std::pair<Atom, std::string>> convert(Atom target, Clock::time_point deadline)
+    // The target's data into `data`, at most `room` bytes. Each answer or chunk may take
+    // `perTarget`; nothing waits past `deadline`.
+    Outcome convert(Atom target, milliseconds perTarget, Clock::time_point deadline, size_t room, std::string& data)
     {
+        data.clear();
+        target_ = target;
+        stage_ = Stage::answer;
         XDeleteProperty(display_, window_, property_);
         XConvertSelection(display_, clipboard_, target, property_, window_, CurrentTime);
         XFlush(display_);
-        while (true) {
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                if (event.type != SelectionNotify || event.xselection.selection != clipboard_
-                    || event.xselection.target != target)
-                    continue;
-                if (event.xselection.property == None)
-                    return std::nullopt;
-                return property();
+        auto until = std::min(deadline, Clock::now() + perTarget);
+        while (stage_ != Stage::idle) {
+            XEvent event;
+            if (!next(event, until))
+                return Outcome::timedOut;
+            switch (advance(event, &data, room)) {
+            case Step::none:
+                break;
+            case Step::progress:
+                if (data.size() > room)
+                    return Outcome::tooLarge;
+                until = std::min(deadline, Clock::now() + perTarget);
+                break;
+            case Step::refused:
+                return Outcome::refused;
+            case Step::tooLarge:
+                return Outcome::tooLarge;
+            case Step::broken:
+                return Outcome::broken;
             }
-            auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                return std::nullopt;
-            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-            poll(&fd, 1, int(left));
+        }
+        return data.size() > room ? Outcome::tooLarge : Outcome::read;
+    }
+
+    // Takes, and drops, what the owner still sends for a conversion we stopped waiting for.
+    void drain()
+    {
+        auto limit = Clock::now() + kDrainLimit;
+        auto until = std::min(limit, Clock::now() + kDrainSilence);
+        XEvent event;
+        while (stage_ != Stage::idle && next(event, until)) {
+            if (advance(event, nullptr, 0) == Step::progress)
+                until = std::min(limit, Clock::now() + kDrainSilence);
         }
     }
 
 private:
-    std::optional<std::pair<Atom, std::string>> property()
+    enum class Stage { idle, answer, chunks };
+    enum class Step { none, progress, refused, tooLarge, broken };
+
+    struct Property {
+        Atom type = None;
+        std::string bytes;
+        bool whole = true;
+    };
+
+    bool next(XEvent& event, Clock::time_point until)
+    {
+        while (XPending(display_) == 0) {
+            auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
+            if (left <= 0 || X11Errors::isBroken(display_))
+                return false;
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            poll(&fd, 1, int(left));
+        }
+        XNextEvent(display_, &event);
+        return true;
+    }
+
+    // What `event` does to the conversion under way; its bytes go to `data` unless that is null.
+    Step advance(const XEvent& event, std::string* data, size_t room)
+    {
+        if (stage_ == Stage::answer && event.type == SelectionNotify && event.xselection.selection == clipboard_
+            && event.xselection.target == target_) {
+            stage_ = Stage::idle;
+            if (event.xselection.property == None)
+                return Step::refused;
+            std::optional<Property> value = take(room);
+            if (!value)
+                return Step::broken;
+            if (!value->whole)
+                return Step::tooLarge;
+            // Taking the INCR property deleted it, which tells the owner to send the first chunk.
+            if (value->type == incr_)
+                stage_ = Stage::chunks;
+            else if (data)
+                *data = std::move(value->bytes);
+            return Step::progress;
+        }
+        if (stage_ == Stage::chunks && event.type == PropertyNotify && event.xproperty.window == window_
+            && event.xproperty.atom == property_ && event.xproperty.state == PropertyNewValue) {
+            std::optional<Property> chunk = take(kChunkBytes);
+            if (!chunk || !chunk->whole) {
+                stage_ = Stage::idle;
+                return Step::broken;
+            }
+            if (chunk->bytes.empty())
+                stage_ = Stage::idle;
+            else if (data)
+                data->append(chunk->bytes);
+            return Step::progress;
+        }
+        return Step::none;
+    }
+
+    // The property, deleted; not whole when it holds more than `limit` bytes, none when it
+    // cannot be read.
+    std::optional<Property> take(size_t limit)
     {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        // Up to 64 MB in one piece; an incremental transfer is not waited for.
-        if (XGetWindowProperty(display_, window_, property_, 0, 16 << 20, True, AnyPropertyType, &type,
-                &format, &count, &after, &data)
-                != Success
-            || type == incr_ || after > 0) {
-            if (data)
-                XFree(data);
+        unsigned char* bytes = nullptr;
+        long units = long(std::min(limit, kChunkBytes) / 4 + 1);
+        if (XGetWindowProperty(display_, window_, property_, 0, units, True, AnyPropertyType, &type, &format,
+                &count, &after, &bytes)
+            != Success)
             return std::nullopt;
+        std::unique_ptr<unsigned char, int (*)(void*)> owned(bytes, XFree);
+        if (after > 0) {
+            XDeleteProperty(display_, window_, property_);
+            return Property{type, {}, false};
         }
-        std::string bytes;
-        if (data) {
-            size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
-            bytes.assign(reinterpret_cast<char*>(data), count * unit);
-            XFree(data);
-        }
-        return std::make_pair(type, std::move(bytes));
+        size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
+        std::string text = bytes ? std::string(reinterpret_cast<char*>(bytes), count * unit) : std::string();
+        return Property{type, std::move(text)};
     }
+
+    // No owner sends one property larger than the biggest X request.
+    static constexpr size_t kChunkBytes = size_t(64) << 20;
 
     Display* display_;
     Window window_ = 0;
     Atom clipboard_ = None;
     Atom property_ = None;
     Atom incr_ = None;
+    Atom target_ = None;
+    Stage stage_ = Stage::idle;
 };
 
-std::vector<PasteboardItem> readSelection(
-    const std::string& displayName, std::chrono::milliseconds perTarget, Clock::time_point deadline)
+// Why the read misses data, for the log; empty when nothing is missing.
+std::string missingFor(Session::Outcome outcome, size_t capBytes)
 {
-    Session session(displayName);
-    if (!session || !session.hasOwner())
+    switch (outcome) {
+    case Session::Outcome::read:
+    case Session::Outcome::refused:
         return {};
-    auto until = [&] { return std::min(deadline, Clock::now() + perTarget); };
-    auto targets = session.convert(session.atom("TARGETS"), until());
-    if (!targets)
-        return {};
-    std::vector<Atom> atoms;
-    const auto* values = reinterpret_cast<const long*>(targets->second.data());
-    for (size_t i = 0; i < targets->second.size() / sizeof(long); ++i)
-        atoms.push_back(Atom(values[i]));
+    case Session::Outcome::timedOut:
+        return "владелец буфера обмена не ответил вовремя";
+    case Session::Outcome::tooLarge:
+        return "данные буфера обмена больше " + std::to_string(capBytes >> 20) + " МБ";
+    case Session::Outcome::broken:
+        return "владелец буфера обмена прервал передачу";
+    }
+    return {};
+}
 
-    PasteboardItem item;
+PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits limits, Clock::time_point deadline)
+{
+    if (!session)
+        return {{}, "нет связи с X-сервером"};
+    if (!session.hasOwner())
+        return {};
+    std::string targets;
+    auto outcome = session.convert(session.atom("TARGETS"), limits.perTarget, deadline, limits.sizeCapBytes, targets);
+    if (outcome != Session::Outcome::read)
+        return {{}, outcome == Session::Outcome::refused ? "владелец буфера обмена не назвал форматы"
+                                                         : missingFor(outcome, limits.sizeCapBytes)};
+    std::vector<Atom> atoms;
+    const auto* values = reinterpret_cast<const long*>(targets.data());
+    for (size_t i = 0; i < targets.size() / sizeof(long); ++i)
+        atoms.push_back(Atom(values[i]));
     std::vector<std::string> names;
     for (Atom atom : atoms)
         names.push_back(session.name(atom));
-    bool hasPng = std::find(names.begin(), names.end(), "image/png") != names.end();
+    auto offers = [&](const std::string& target) { return std::find(names.begin(), names.end(), target) != names.end(); };
+
+    PasteboardSnapshot result;
+    PasteboardItem item;
+    size_t used = 0;
+    // Reads one target into the item; false once the rest cannot be read.
+    auto read = [&](Atom atom, const std::string& type) {
+        if (Clock::now() >= deadline) {
+            result.missing = "не все форматы буфера обмена прочитаны вовремя";
+            return false;
+        }
+        std::string data;
+        auto outcome = session.convert(atom, limits.perTarget, deadline, limits.sizeCapBytes - used, data);
+        if (outcome == Session::Outcome::read) {
+            used += data.size();
+            item[type] = std::move(data);
+        }
+        result.missing = missingFor(outcome, limits.sizeCapBytes);
+        return result.complete();
+    };
+    bool going = true;
     // The text first, from its best form.
     for (const char* textTarget : {"text/plain;charset=utf-8", "UTF8_STRING"}) {
-        if (std::find(names.begin(), names.end(), textTarget) == names.end() || Clock::now() >= deadline)
+        if (!going || item.count(Pasteboard::kTextType) || !offers(textTarget))
             continue;
-        if (auto data = session.convert(session.atom(textTarget), until())) {
-            item[Pasteboard::kTextType] = std::move(data->second);
-            break;
-        }
+        going = read(session.atom(textTarget), Pasteboard::kTextType);
     }
-    for (size_t i = 0; i < atoms.size() && Clock::now() < deadline; ++i) {
+    bool hasPng = offers("image/png");
+    for (size_t i = 0; i < atoms.size() && going; ++i) {
         const std::string& target = names[i];
         if (target.empty() || isLeftOut(target) || item.count(target))
             continue;
         if (hasPng && target.starts_with("image/") && target != "image/png")
             continue;
-        if (auto data = session.convert(atoms[i], until()))
-            item[target] = std::move(data->second);
+        going = read(atoms[i], target);
     }
-    if (item.empty())
-        return {};
-    return {item};
+    if (!item.empty())
+        result.items.push_back(std::move(item));
+    else if (result.complete())
+        // An owner with data we cannot take: writing "nothing" back would empty the clipboard.
+        result.missing = "владелец буфера обмена не отдал ни одного формата";
+    return result;
 }
 
 } // namespace
@@ -167,18 +306,21 @@ X11SelectionReader::X11SelectionReader(std::string displayName)
 {
 }
 
-std::vector<PasteboardItem> X11SelectionReader::read(
-    std::chrono::milliseconds perTarget, std::chrono::milliseconds total) const
+PasteboardSnapshot X11SelectionReader::read(Limits limits) const
 {
-    auto deadline = Clock::now() + total;
-    // The thread owns its connection; a read that overruns is abandoned to finish on its own.
-    auto result = std::make_shared<std::promise<std::vector<PasteboardItem>>>();
+    auto deadline = Clock::now() + limits.total;
+    // The thread owns its connection; a read that overruns is abandoned to finish on its own, and a
+    // transfer left under way is drained there after the answer.
+    auto result = std::make_shared<std::promise<PasteboardSnapshot>>();
     auto future = result->get_future();
-    std::thread([result, name = displayName_, perTarget, deadline] {
-        result->set_value(readSelection(name, perTarget, deadline));
+    std::thread([result, name = displayName_, limits, deadline] {
+        Session session(name);
+        result->set_value(readSelection(session, limits, deadline));
+        if (session)
+            session.drain();
     }).detach();
-    if (future.wait_until(deadline + std::chrono::milliseconds(50)) != std::future_status::ready)
-        return {};
+    if (future.wait_until(deadline + milliseconds(50)) != std::future_status::ready)
+        return {{}, "чтение буфера обмена не закончилось вовремя"};
     return future.get();
 }
 

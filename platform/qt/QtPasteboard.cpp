@@ -42,11 +42,11 @@ QtPasteboard::QtPasteboard()
 
 QtPasteboard::~QtPasteboard() { QObject::disconnect(connection_); }
 
-std::vector<PasteboardItem> QtPasteboard::items()
+PasteboardSnapshot QtPasteboard::snapshot()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->ownsClipboard() || !isX11())
-        return ownItems(clipboard->mimeData());
+        return {ownItems(clipboard->mimeData()), {}};
     if (!read_ || read_->first != changes_)
         read_ = std::make_pair(changes_, reader_.read());
     return read_->second;

@@ -19,7 +19,8 @@ public:
     ~QtPasteboard() override;
 
     int64_t changeCount() override { return changes_; }
-    std::vector<PasteboardItem> items() override;
+    std::vector<PasteboardItem> items() override { return snapshot().items; }
+    PasteboardSnapshot snapshot() override;
     void write(const std::vector<PasteboardItem>& items) override;
 
 private:
@@ -28,7 +29,7 @@ private:
     int64_t changesDuringWrite_ = 0;
     X11SelectionReader reader_;
     // Another owner's item, read once per change.
-    std::optional<std::pair<int64_t, std::vector<PasteboardItem>>> read_;
+    std::optional<std::pair<int64_t, PasteboardSnapshot>> read_;
     QMetaObject::Connection connection_;
 };
 

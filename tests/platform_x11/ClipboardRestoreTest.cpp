@@ -30,6 +30,7 @@ public:
         return count;
     }
     std::vector<platform::PasteboardItem> items() override { return inner_.items(); }
+    platform::PasteboardSnapshot snapshot() override { return inner_.snapshot(); }
     void write(const std::vector<platform::PasteboardItem>& items) override { inner_.write(items); }
 
     std::function<void()> onFirstChange;

@@ -83,13 +83,13 @@ TEST_F(QtPasteboardTest, AHungOwnerCostsAtMostTheDeadline)
     ::kill(helper_->pid(), SIGSTOP);
     platform::X11SelectionReader reader(test::x11TestEnvironment().displayName());
     auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(reader.read().empty());
+    EXPECT_TRUE(reader.read().items.empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     ::kill(helper_->pid(), SIGCONT);
     // The woken owner first works through the requests it slept on; it answers again soon after.
-    auto items = reader.read();
+    auto items = reader.read().items;
     for (int attempt = 0; attempt < 10 && items.empty(); ++attempt)
-        items = reader.read();
+        items = reader.read().items;
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.at(0).at(Pasteboard::kTextType), "held text");
 }

@@ -15,6 +15,8 @@
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
+#include "tests/platform_x11/ClipboardOwnerText.h"
+#include "tests/platform_x11/QtCatchUp.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/XvfbKeyboard.h"
@@ -23,10 +25,13 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
 // The whole expansion against a real Qt text field: the user types a keyword on the Xvfb
-// keyboard, and the field ends up with the snippet's text in its place while the clipboard
-// holds what it held before.
-TEST(SnippetExpander, AKeywordTypedInAQtFieldIsReplacedByTheSnippet)
+// keyboard, and the field ends up with the snippet's text in its place. `userCopies` fills the
+// user's clipboard first; `clipboardKept` looks at it after the expansion.
+void expandInAQtField(const std::function<void(test::ChildProcess& helper)>& userCopies,
+    const std::function<void(test::ChildProcess& helper)>& clipboardKept)
 {
     auto& environment = test::x11TestEnvironment();
     LEXORA_REQUIRE(!environment.displayName().empty(), "Xvfb is not available");
@@ -58,11 +63,7 @@ TEST(SnippetExpander, AKeywordTypedInAQtFieldIsReplacedByTheSnippet)
         return front && front->pid == helper.pid();
     }));
 
-    // The user's clipboard, written by the helper and seen here.
-    int64_t before = platform::pasteboard().changeCount();
-    helper.send("copy the user's clipboard");
-    ASSERT_EQ(helper.readLine(), "copied");
-    ASSERT_TRUE(test::spinUntil([&] { return platform::pasteboard().changeCount() != before; }));
+    ASSERT_NO_FATAL_FAILURE(userCopies(helper));
     helper.send("focus line 11 11"); // the caret after "hello world"
     ASSERT_EQ(helper.readLine(), "focused");
     std::shared_ptr<platform::AccessibleElement> field;
@@ -97,7 +98,43 @@ TEST(SnippetExpander, AKeywordTypedInAQtFieldIsReplacedByTheSnippet)
         text = field->text({0, 16});
         return text == "hello worldтекст";
     })) << text.value_or("(none)");
-    EXPECT_EQ(lexora::Clipboard::string(), "the user's clipboard");
-    helper.send("dump");
-    EXPECT_NE(helper.readLine().find("|the user's clipboard|"), std::string::npos);
+    clipboardKept(helper);
+}
+
+} // namespace
+
+TEST(SnippetExpander, AKeywordTypedInAQtFieldIsReplacedByTheSnippet)
+{
+    expandInAQtField(
+        [](test::ChildProcess& helper) {
+            // The user's clipboard, written by the helper and seen here.
+            int64_t before = platform::pasteboard().changeCount();
+            helper.send("copy the user's clipboard");
+            ASSERT_EQ(helper.readLine(), "copied");
+            ASSERT_TRUE(test::spinUntil([&] { return platform::pasteboard().changeCount() != before; }));
+        },
+        [](test::ChildProcess& helper) {
+            EXPECT_EQ(lexora::Clipboard::string(), "the user's clipboard");
+            helper.send("dump");
+            EXPECT_NE(helper.readLine().find("|the user's clipboard|"), std::string::npos);
+        });
+}
+
+// A clipboard too large for one transfer (INCR) is restored byte for byte.
+TEST(SnippetExpander, ALargeClipboardSurvivesTheExpansion)
+{
+    const std::string user = test::clipboardOwnerText(size_t(1) << 20);
+    std::unique_ptr<test::ChildProcess> owner;
+    expandInAQtField(
+        [&](test::ChildProcess&) {
+            owner = std::make_unique<test::ChildProcess>("./clipboard_owner", std::vector<std::string>{});
+            owner->send("own " + std::to_string(user.size()) + " serve");
+            ASSERT_EQ(owner->readLine(), "owned");
+            ASSERT_TRUE(test::catchUpWithXServer());
+        },
+        [&](test::ChildProcess&) {
+            EXPECT_EQ(owner->readLine(), "sent " + std::to_string(user.size()));
+            std::string text = lexora::Clipboard::string().value_or("");
+            EXPECT_TRUE(text == user) << "got " << text.size() << " bytes of " << user.size();
+        });
 }

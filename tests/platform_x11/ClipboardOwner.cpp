@@ -1,0 +1,169 @@
+// A clipboard owner for the tests, in plain Xlib so that its transfers are exactly what a test
+// asks for. "own <bytes> <serve|stall|die>" takes the CLIPBOARD with that much text and answers
+// "owned". Text larger than one chunk goes out incrementally (INCR); a stalling owner never sends
+// its second chunk, a dying one exits instead. It tells of every transfer it finished
+// ("sent <bytes>") and of every X error it got ("error <code>").
+#include "tests/platform_x11/ClipboardOwnerText.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What xclip and GTK send at a time.
+constexpr size_t kChunkBytes = 256 * 1024;
+
+struct Transfer {
+    Window requestor;
+    Atom property;
+    Atom type;
+    size_t sent = 0;
+};
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int onError(Display*, XErrorEvent* event)
+{
+    say("error " + std::to_string(event->error_code));
+    return 0;
+}
+
+class Owner {
+public:
+    explicit Owner(Display* display)
+        : display_(display)
+        , window_(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0))
+        , clipboard_(XInternAtom(display, "CLIPBOARD", False))
+        , targets_(XInternAtom(display, "TARGETS", False))
+        , incr_(XInternAtom(display, "INCR", False))
+        , utf8_(XInternAtom(display, "UTF8_STRING", False))
+        , plain_(XInternAtom(display, "text/plain;charset=utf-8", False))
+    {
+    }
+
+    void own(size_t bytes, std::string mode)
+    {
+        text_ = test::clipboardOwnerText(bytes);
+        mode_ = std::move(mode);
+        XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+        if (XGetSelectionOwner(display_, clipboard_) == window_)
+            say("owned");
+    }
+
+    void handle(const XEvent& event)
+    {
+        if (event.type == SelectionRequest)
+            answer(event.xselectionrequest);
+        else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete)
+            sendNext(event.xproperty.window, event.xproperty.atom);
+    }
+
+private:
+    void answer(const XSelectionRequestEvent& request)
+    {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        Atom property = request.property == None ? request.target : request.property;
+        if (request.target == targets_) {
+            Atom list[] = {targets_, utf8_, plain_};
+            XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                reinterpret_cast<unsigned char*>(list), 3);
+            reply.property = property;
+        } else if (request.target == utf8_ || request.target == plain_) {
+            if (text_.size() <= kChunkBytes) {
+                XChangeProperty(display_, request.requestor, property, request.target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text_.data()), int(text_.size()));
+            } else {
+                // Each deletion of the property by the requestor asks for the next chunk.
+                XSelectInput(display_, request.requestor, PropertyChangeMask);
+                long size = long(text_.size());
+                XChangeProperty(display_, request.requestor, property, incr_, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+                transfers_.push_back({request.requestor, property, request.target});
+            }
+            reply.property = property;
+        }
+        XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(display_);
+    }
+
+    void sendNext(Window requestor, Atom property)
+    {
+        auto it = std::find_if(transfers_.begin(), transfers_.end(),
+            [&](const Transfer& t) { return t.requestor == requestor && t.property == property; });
+        if (it == transfers_.end())
+            return;
+        if (it->sent > 0 && mode_ == "stall")
+            return;
+        if (it->sent > 0 && mode_ == "die")
+            ::_exit(0);
+        size_t size = std::min(kChunkBytes, text_.size() - it->sent);
+        XChangeProperty(display_, requestor, property, it->type, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(text_.data() + it->sent), int(size));
+        XFlush(display_);
+        it->sent += size;
+        if (size == 0) {
+            say("sent " + std::to_string(it->sent));
+            transfers_.erase(it);
+        }
+    }
+
+    Display* display_;
+    Window window_;
+    Atom clipboard_, targets_, incr_, utf8_, plain_;
+    std::string text_;
+    std::string mode_;
+    std::vector<Transfer> transfers_;
+};
+
+} // namespace
+
+int main()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 1;
+    XSetErrorHandler(onError);
+    Owner owner(display);
+    std::string input;
+    while (true) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            owner.handle(event);
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
+        ::poll(fds, 2, -1);
+        if (!(fds[0].revents & (POLLIN | POLLHUP)))
+            continue;
+        char chunk[256];
+        ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0)
+            return 0;
+        input.append(chunk, size_t(got));
+        for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
+            std::istringstream words(input.substr(0, end));
+            std::string verb, mode;
+            size_t bytes = 0;
+            words >> verb >> bytes >> mode;
+            if (verb == "own")
+                owner.own(bytes, mode);
+        }
+    }
+}
