@@ -11,6 +11,7 @@
 #include "app/core/Keychain.h"
 #include "app/core/RunMode.h"
 #include "app/hotkeys/HotkeyRecorder.h"
+#include "app/hotkeys/KeymapKeyNames.h"
 #include "app/onboarding/OnboardingView.h"
 #include "app/panel/BrowserList.h"
 #include "app/panel/EmojiGlyphCache.h"
@@ -151,6 +152,7 @@ void AppDelegate::startSwitcher(AppModel& model)
                 keyboardSources_->fileDescriptor(), QSocketNotifier::Read);
             QObject::connect(keyboardSourcesWatch_.get(), &QSocketNotifier::activated,
                 [this] { keyboardSources_->dispatch(); });
+            keyNames_ = std::make_unique<KeymapKeyNames>(*keyboardSources_);
             inputSources_ = std::make_unique<InputSources>(*keyboardSources_);
             InputSources::installShared(inputSources_.get());
         }

@@ -22,6 +22,7 @@ namespace lexora {
 class AppModel;
 class InputSources;
 class KeyboardInput;
+class KeymapKeyNames;
 class PanelController;
 class SwitcherMenuItems;
 class SwitcherModule;
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<KeyboardInput> keyboard_;
     std::unique_ptr<platform::XkbKeyboardSources> keyboardSources_;
     std::unique_ptr<QSocketNotifier> keyboardSourcesWatch_;
+    std::unique_ptr<KeymapKeyNames> keyNames_;
     std::unique_ptr<InputSources> inputSources_;
     std::unique_ptr<platform::SpellChecker> spelling_;
     std::unique_ptr<SwitcherModule> switcher_;

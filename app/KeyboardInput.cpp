@@ -27,7 +27,6 @@ public:
 
 KeyboardInput::KeyboardInput(AppModel& model)
     : model_(model)
-    , store_(*model.storage)
 {
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
         std::string display = platform::x11DisplayName();
@@ -38,7 +37,7 @@ KeyboardInput::KeyboardInput(AppModel& model)
     if (!registrar_)
         registrar_ = std::make_unique<NoHotkeys>();
     center_ = std::make_unique<HotkeyCenter>(*registrar_);
-    recorder_ = std::make_unique<HotkeyRecorder>(store_, *center_, [this] { return input_ != nullptr; });
+    recorder_ = std::make_unique<HotkeyRecorder>(model.hotkeys, *center_, [this] { return input_ != nullptr; });
     if (input_)
         taps_ = std::make_unique<ModifierTaps>(*input_, *center_);
     if (sender_) {
@@ -50,13 +49,15 @@ KeyboardInput::KeyboardInput(AppModel& model)
 
 KeyboardInput::~KeyboardInput() = default;
 
+HotkeysStore& KeyboardInput::store() { return model_.hotkeys; }
+
 platform::KeySender* KeyboardInput::sender() const { return sender_.get(); }
 
 platform::InputEventSource* KeyboardInput::events() const { return input_.get(); }
 
 void KeyboardInput::start(HotkeyReceivers receivers)
 {
-    Hotkeys::connect(store_, *center_, std::move(receivers));
+    Hotkeys::connect(model_.hotkeys, *center_, std::move(receivers));
     if (!snippets_)
         return;
     auto load = [this] { snippets_->engine().matcher.update(model_.snippets.all.get()); };

@@ -39,10 +39,10 @@ public:
     void start(HotkeyReceivers receivers);
 
     HotkeyCenter& center() { return *center_; }
-    HotkeysStore& store() { return store_; }
+    HotkeysStore& store();
     HotkeyRecorder& recorder() { return *recorder_; }
     // What the settings' hotkey fields work on.
-    HotkeyTools hotkeyTools() { return {store_, *recorder_, *center_}; }
+    HotkeyTools hotkeyTools() { return {store(), *recorder_, *center_}; }
     // Null without an X server.
     platform::KeySender* sender() const;
     platform::InputEventSource* events() const;
@@ -56,7 +56,6 @@ private:
     std::unique_ptr<platform::KeySender> sender_;
     std::unique_ptr<platform::HotkeyRegistrar> registrar_;
     std::unique_ptr<HotkeyCenter> center_;
-    HotkeysStore store_;
     std::unique_ptr<HotkeyRecorder> recorder_;
     std::unique_ptr<ModifierTaps> taps_;
     std::unique_ptr<SnippetExpander> snippets_;

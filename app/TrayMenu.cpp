@@ -7,7 +7,21 @@
 #include "kit/changelog/WhatsNew.h"
 #include "kit/updates/Updates.h"
 
+#include <QActionEvent>
+#include <QCursor>
+#include <QScreen>
+
 namespace lexora {
+
+namespace {
+
+// The check mark column, the shortcut column and the frame beside a row's text.
+constexpr int kRowChromeWidth = 160;
+// The row's whole text, and what it shows after being cut to the screen.
+constexpr const char* kFullTextProperty = "lexoraFullText";
+constexpr const char* kShownTextProperty = "lexoraShownText";
+
+} // namespace
 
 TrayMenu::TrayMenu(AppModel& model, WindowOpener& windows, Entries entries, QObject* parent)
     : QObject(parent)
@@ -38,6 +52,15 @@ TrayMenu::TrayMenu(AppModel& model, WindowOpener& windows, Entries entries, QObj
 
     icon_.setToolTip("Lexora");
     icon_.setContextMenu(&menu_);
+    // The item's only action is its menu: a left click opens it as the right one does.
+    connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && !menu_.isVisible())
+            menu_.popup(QCursor::pos());
+    });
+    menu_.setToolTipsVisible(true);
+    menu_.installEventFilter(this);
+    for (QAction* row : menu_.actions())
+        fitToScreen(row);
     connect(&menu_, &QMenu::aboutToShow, this, &TrayMenu::refresh);
     lastResultChanges_ = model_.history.lastResult.subscribe([this](const auto&) { refresh(); });
     permissionChanges_ = model_.permissions.subscribe([this](const auto&) { refresh(); });
@@ -46,10 +69,41 @@ TrayMenu::TrayMenu(AppModel& model, WindowOpener& windows, Entries entries, QObj
 
 void TrayMenu::refresh()
 {
+    if (menu_.isVisible())
+        return;
     lastResult_->setEnabled(model_.history.lastResult.get().has_value());
     whatsNew_->setText(QString::fromStdString(orvane::WhatsNew::menuTitle()));
     updates_->setText(QString::fromStdString(orvane::Updates::menuTitle()));
     permissionsRow_->setVisible(!model_.permissions.allGranted());
+}
+
+int TrayMenu::maxRowTextWidth(const QMenu& menu)
+{
+    QScreen* screen = menu.screen();
+    if (!screen)
+        return QWIDGETSIZE_MAX;
+    return std::max(screen->availableGeometry().width() - kRowChromeWidth, 1);
+}
+
+bool TrayMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged)
+        fitToScreen(static_cast<QActionEvent*>(event)->action());
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayMenu::fitToScreen(QAction* row)
+{
+    if (row->isSeparator())
+        return;
+    // Our own cut changes the row too: only a text set by someone else is a new whole text.
+    if (row->text() != row->property(kShownTextProperty).toString())
+        row->setProperty(kFullTextProperty, row->text());
+    const QString full = row->property(kFullTextProperty).toString();
+    const QString shown = menu_.fontMetrics().elidedText(full, Qt::ElideMiddle, maxRowTextWidth(menu_));
+    row->setProperty(kShownTextProperty, shown);
+    row->setToolTip(shown == full ? QString() : full);
+    row->setText(shown);
 }
 
 } // namespace lexora

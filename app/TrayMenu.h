@@ -13,9 +13,10 @@ namespace lexora {
 class AppModel;
 class WindowOpener;
 
-// The tray item and its menu. The rows follow the last AI result and the permissions, read again
-// whenever the menu is about to show and whenever that state changes. The layout switcher keeps
-// its own group before `switcherAnchor()`. Main thread.
+// The tray item and its menu, opened by either button. The rows follow the last AI result and the
+// permissions, read again whenever the menu is about to show and, while it is closed, whenever
+// that state changes: an open menu keeps its rows. Rows too long for the screen are cut short
+// with "…". The layout switcher keeps its own group before `switcherAnchor()`. Main thread.
 class TrayMenu final : public QObject {
 public:
     struct Entries {
@@ -36,7 +37,15 @@ public:
     // The divider the switcher's rows go before.
     QAction* switcherAnchor() const { return switcherAnchor_; }
 
+    // The widest text a row may show: the screen's width less the menu's own margins.
+    static int maxRowTextWidth(const QMenu& menu);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitToScreen(QAction* row);
+
     AppModel& model_;
     WindowOpener& windows_;
     Entries entries_;

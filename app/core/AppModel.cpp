@@ -22,6 +22,33 @@ std::shared_ptr<const AnthropicProvider> builtInProvider(const ServiceEndpoints&
 constexpr const char* kModelNoticePrefix = "Anthropic больше не предлагает часть выбранных моделей. "
                                            "Переключил на новейшую модель той же линейки: ";
 
+// The Russian name of what a hotkey triggers, for messages about a hotkey that is taken.
+std::string hotkeyTitle(const HotkeyTarget& target, const ActionsStore& actions)
+{
+    switch (target.kind()) {
+    case HotkeyTarget::Case::panel:
+        return "Панель действий";
+    case HotkeyTarget::Case::emoji:
+        return "Эмодзи";
+    case HotkeyTarget::Case::action: {
+        auto action = actions.action(target.actionID());
+        return "Действие «" + (action ? action->title : std::string("?")) + "»";
+    }
+    case HotkeyTarget::Case::layout:
+        switch (target.command()) {
+        case LayoutCommand::convert:
+            return "Раскладка: исправить";
+        case LayoutCommand::convertAlt:
+            return "Раскладка: исправить (вторая область)";
+        case LayoutCommand::undo:
+            return "Раскладка: отменить исправление";
+        case LayoutCommand::toggleAuto:
+            return "Раскладка: автоисправление вкл/выкл";
+        }
+    }
+    return "?";
+}
+
 } // namespace
 
 AppModel& AppModel::shared(const ServiceEndpoints& endpoints)
@@ -39,6 +66,7 @@ AppModel::AppModel(std::unique_ptr<Storage> storageHolder, std::shared_ptr<const
     , snippets(*storage)
     , emoji(*storage)
     , history(*storage)
+    , hotkeys(*storage)
     , provider([&] {
         std::shared_ptr<const LLMProvider> cloud = anthropic;
         if (!cloud)
@@ -54,10 +82,14 @@ AppModel::AppModel(std::unique_ptr<Storage> storageHolder, std::shared_ptr<const
     , self_(std::make_shared<AppModel*>(this))
 {
     // The hooks hold the stores, not the model.
-    actions.onDeleted
-        = [history = &history](const std::string& id) { history->forget(PanelItemID::aiAction(id)); };
+    actions.onDeleted = [history = &history, hotkeys = &hotkeys](const std::string& id) {
+        hotkeys->removeAll(HotkeyTarget::action(id));
+        history->forget(PanelItemID::aiAction(id));
+    };
     snippets.onDeleted
         = [history = &history](const std::string& id) { history->forget(PanelItemID::snippet(id)); };
+    // Read at each message, so a renamed action is named as it is now.
+    hotkeys.title = [actions = &actions](const HotkeyTarget& target) { return hotkeyTitle(target, *actions); };
 }
 
 AppModel::~AppModel()

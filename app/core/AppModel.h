@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/ServiceEndpoints.h"
+#include "app/hotkeys/HotkeysStore.h"
 #include "app/stores/ActionsStore.h"
 #include "app/stores/EmojiStore.h"
 #include "app/stores/PanelHistoryStore.h"
@@ -51,6 +52,7 @@ public:
     SnippetsStore snippets;
     EmojiStore emoji;
     PanelHistoryStore history;
+    HotkeysStore hotkeys;
     const std::shared_ptr<const RoutingProvider> provider;
     // Empty when a provider was injected.
     const ListModels listModels;

@@ -24,7 +24,10 @@ void ModifierTaps::handle(const platform::InputEvent& event)
         }
         return;
     }
-    if (event.source != platform::InputSource::user || event.isRepeat)
+    // A remote desktop or an on-screen keyboard types through XTest like any other program: its
+    // taps are the user's. Keys the switcher held and plays again are the user's too.
+    const bool ours = event.source == platform::InputSource::own && event.mark != platform::EventMark::replay;
+    if (ours || event.isRepeat)
         return;
     std::set<ModifierKey> held;
     for (int64_t position : event.heldKeys)

@@ -12,8 +12,8 @@ namespace lexora {
 
 class HotkeyCenter;
 
-// Feeds the hotkey centre with the modifier taps of the user's keyboard from the input events:
-// the user's modifier presses and releases go to the tap detector; any key-down (ours too) or
+// Feeds the hotkey centre with the modifier taps from the input events: every modifier press
+// and release but our own synthesized ones goes to the tap detector; any key-down (ours too) or
 // click cancels a tap in the making and a half-made double tap.
 class ModifierTaps {
 public:

@@ -50,19 +50,18 @@ SelectionConversion::Services SelectionConversion::defaultServices()
 bool SelectionConversion::copiesWholeLine(const std::optional<std::string>& applicationID)
 {
     // The code editors whose copy of an empty selection takes the whole line, by their other
-    // platform's identifiers and by the desktop-file ids and window classes they have here. In the
-    // terminals listed too, one copied line with its line break is likewise taken for no selection.
-    static const char* const kApplications[] = {"com.microsoft.VSCode", "com.todesktop.230313mzl4w4u92",
+    // platform's identifiers and by the desktop-file ids and window classes they have here. In
+    // terminals too, one copied line with its line break is likewise taken for no selection.
+    static const char* const kEditors[] = {"com.microsoft.VSCode", "com.todesktop.230313mzl4w4u92",
         "com.sublimetext.4", "com.jetbrains.intellij", "com.jetbrains.pycharm", "com.jetbrains.WebStorm",
         "com.apple.dt.Xcode", "code", "Code", "code-oss", "com.visualstudio.code", "codium",
         "com.vscodium.codium", "cursor", "sublime_text", "com.sublimetext.three", "org.gnome.TextEditor",
-        "gedit", "org.gnome.gedit", "org.kde.kate", "org.kde.kwrite", "gnome-terminal-server",
-        "org.gnome.Terminal", "konsole", "org.kde.konsole", "xterm", "kitty", "alacritty", "Alacritty"};
+        "gedit", "org.gnome.gedit", "org.kde.kate", "org.kde.kwrite"};
     const std::string id = applicationID.value_or("");
-    if (id.starts_with("jetbrains-"))
+    if (id.starts_with("jetbrains-") || Clipboard::isTerminalApplication(id))
         return true;
-    return std::any_of(std::begin(kApplications), std::end(kApplications),
-        [&](const char* application) { return id == application; });
+    return std::any_of(
+        std::begin(kEditors), std::end(kEditors), [&](const char* application) { return id == application; });
 }
 
 SelectionConversion::SelectionConversion(SwitcherEngine& engine, FixRunner& runner, Services services)

@@ -83,7 +83,9 @@ void SwitcherMenuItems::install(QMenu* menu, QAction* before)
 
 void SwitcherMenuItems::rebuild()
 {
-    if (!menu_)
+    // An open menu keeps its rows: one appearing would push the others from under the pointer.
+    // The group is rebuilt as the menu opens next.
+    if (!menu_ || menu_->isVisible())
         return;
     // Removed now but deleted later: the rebuild may run inside one of their own triggers.
     for (QObject* owner : std::exchange(actions_, {})) {

@@ -18,8 +18,8 @@ namespace lexora {
 class SwitcherModule;
 
 // The switcher's group in the tray menu: the automatic-correction switch, its pause (or resume),
-// the secure-input line and the last correction. Rebuilt on every change of the module and
-// whenever the menu is about to show. Main thread.
+// the secure-input line and the last correction. Rebuilt on every change of the module while the
+// menu is closed, and whenever it is about to show. Main thread.
 class SwitcherMenuItems {
 public:
     struct Item {

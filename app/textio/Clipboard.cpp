@@ -153,13 +153,22 @@ bool frontIsTerminal()
 
 bool isTerminalApplication(const std::string& id)
 {
-    static const char* const kTerminals[] = {"org.gnome.Terminal", "gnome-terminal", "org.gnome.Console",
-        "org.kde.konsole", "konsole", "xfce4-terminal", "org.xfce.terminal", "com.gexperts.Tilix",
-        "terminator", "Alacritty", "kitty", "org.wezfurlong.wezterm", "foot", "mate-terminal", "lxterminal",
-        "qterminal", "terminology", "st", "tilda", "guake", "sakura", "io.elementary.terminal",
-        "com.raggesilver.BlackBox", "org.codeberg.dnkl.foot"};
-    return std::any_of(
-        std::begin(kTerminals), std::end(kTerminals), [&](const char* terminal) { return id == terminal; });
+    // Desktop-entry ids and window classes; a class differs from its program's name only in
+    // case ("XTerm", "URxvt", "Gnome-terminal"), so case is ignored.
+    static const char* const kTerminals[] = {"xterm", "debian-xterm", "uxterm", "debian-uxterm", "urxvt",
+        "rxvt-unicode", "rxvt", "st", "st-256color", "kitty", "alacritty", "foot", "footclient",
+        "org.codeberg.dnkl.foot", "wezterm", "org.wezfurlong.wezterm", "terminator", "tilix",
+        "com.gexperts.Tilix", "xfce4-terminal", "org.xfce.terminal", "qterminal", "lxterminal",
+        "gnome-terminal", "gnome-terminal-server", "org.gnome.Terminal", "org.gnome.Console", "kgx", "konsole",
+        "org.kde.konsole", "mate-terminal", "terminology", "tilda", "guake", "sakura", "io.elementary.terminal",
+        "com.raggesilver.BlackBox"};
+    auto sameIgnoringCase = [&](std::string_view terminal) {
+        return std::equal(id.begin(), id.end(), terminal.begin(), terminal.end(), [](char a, char b) {
+            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+            return lower(a) == lower(b);
+        });
+    };
+    return std::any_of(std::begin(kTerminals), std::end(kTerminals), sameIgnoringCase);
 }
 
 } // namespace lexora::Clipboard

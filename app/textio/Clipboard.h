@@ -69,7 +69,7 @@ void paste(const std::string& text, const std::optional<std::string>& html = std
 // none when nothing arrives within `timeout` or no plain text came.
 void copySelection(std::chrono::milliseconds timeout, std::function<void(std::optional<Copied>)> done);
 
-// Whether a front application id names a terminal.
+// Whether a front application id (a desktop-entry id or a window class) names a terminal.
 bool isTerminalApplication(const std::string& id);
 // Whether the focused element is a terminal or the front application is one.
 bool frontIsTerminal();

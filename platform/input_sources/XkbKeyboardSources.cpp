@@ -14,6 +14,17 @@
 namespace platform {
 namespace {
 
+// The key left of S: a letter in every Latin layout (A, Q on AZERTY), none in Cyrillic ones.
+constexpr int64_t kLetterKey = 0;
+
+bool isLatinLetter(const std::optional<std::string>& text)
+{
+    if (!text || text->size() != 1)
+        return false;
+    char c = (*text)[0];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 std::vector<std::string> split(const std::string& text)
 {
     std::vector<std::string> parts;
@@ -112,8 +123,14 @@ void XkbKeyboardSources::reload()
 {
     keys_ = KeyTranslation::fromServer(XGetXCBConnection(display_));
     sources_.clear();
+    latinGroup_ = 0;
     if (!keys_)
         return;
+    for (uint32_t group = keys_->groupCount(); group-- > 0;) {
+        uint32_t dead = 0;
+        if (isLatinLetter(keys_->translate(kLetterKey, false, group, dead)))
+            latinGroup_ = group;
+    }
     auto rules = rulesNames(display_);
     auto layouts = rules.size() > 2 ? split(rules[2]) : std::vector<std::string>{};
     auto variants = rules.size() > 3 ? split(rules[3]) : std::vector<std::string>{};
@@ -202,6 +219,12 @@ bool XkbKeyboardSources::capsLock()
     if (X11Errors::isBroken(display_) || XkbGetState(display_, XkbUseCoreKbd, &state) != Success)
         return false;
     return (state.locked_mods & LockMask) != 0;
+}
+
+std::optional<std::string> XkbKeyboardSources::latinCharacter(int64_t keyCode) const
+{
+    uint32_t dead = 0;
+    return keys_ ? keys_->translate(keyCode, false, latinGroup_, dead) : std::nullopt;
 }
 
 int XkbKeyboardSources::fileDescriptor() const { return ConnectionNumber(display_); }

@@ -32,6 +32,9 @@ public:
     std::optional<KeyLocation> locate(const std::string& character, uint32_t group) const;
     uint32_t currentGroup();
     bool capsLock();
+    // What a key types without Shift in the first group that types Latin letters (the first
+    // group when none does), whichever group is current: hotkeys are named by it.
+    std::optional<std::string> latinCharacter(int64_t keyCode) const;
 
     // The connection to watch for readability; `dispatch` then reports the server's changes.
     int fileDescriptor() const;
@@ -50,6 +53,7 @@ private:
     int xkbEvent_ = 0;
     std::unique_ptr<KeyTranslation> keys_;
     std::vector<KeyboardSource> sources_;
+    uint32_t latinGroup_ = 0;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "tests/support/RecordingWindowOpener.h"
 
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace lexora;
@@ -84,4 +85,48 @@ TEST_F(TrayMenuTest, RowsCallTheirEntries)
     row(tray.menu(), "⚠️ Выдать разрешения…")->trigger();
     EXPECT_EQ(windows.settings,
         (std::vector<std::optional<SettingsSection>>{std::nullopt, SettingsSection::permissions}));
+}
+
+TEST_F(TrayMenuTest, ALeftClickOpensTheMenu)
+{
+    Q_EMIT tray.icon().activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(tray.menu().isVisible());
+    tray.menu().hide();
+    Q_EMIT tray.icon().activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_FALSE(tray.menu().isVisible());
+}
+
+TEST_F(TrayMenuTest, AnOpenMenuKeepsItsRowsUntilItOpensAgain)
+{
+    tray.menu().popup({0, 0});
+    ASSERT_TRUE(tray.menu().isVisible());
+    const auto open = rows(tray.menu());
+
+    model.history.lastResult.set(PanelHistoryStore::LastResult{"Перевести", "Hello", false});
+    access.states[platform::Privacy::inputMonitoring] = platform::PrivacyState::granted;
+    model.permissions.refresh();
+    EXPECT_EQ(rows(tray.menu()), open);
+
+    tray.menu().hide();
+    tray.menu().popup({0, 0});
+    EXPECT_EQ(rows(tray.menu()).size(), open.size() - 1) << "the permissions row goes as the menu opens";
+    EXPECT_TRUE(row(tray.menu(), "Последний результат ИИ")->isEnabled());
+}
+
+TEST_F(TrayMenuTest, RowsTooLongForTheScreenAreCutShort)
+{
+    const QString full = "Последнее: " + QString("очень длинное исправление ").repeated(60);
+    auto* added = new QAction(full, &tray.menu());
+    tray.menu().insertAction(tray.switcherAnchor(), added);
+    tray.menu().popup({0, 0});
+    const int screenWidth = tray.menu().screen()->availableGeometry().width();
+    EXPECT_LE(tray.menu().width(), screenWidth);
+    EXPECT_TRUE(added->text().contains(QChar(0x2026))) << added->text().toStdString();
+    EXPECT_EQ(added->toolTip(), full);
+
+    // A new text is cut afresh; a short one is shown whole.
+    added->setText("Последнее: ghbdtn → привет");
+    EXPECT_EQ(added->text(), "Последнее: ghbdtn → привет");
+    EXPECT_TRUE(added->toolTip().isEmpty() || added->toolTip() == added->text());
+    EXPECT_EQ(row(tray.menu(), "Панель действий")->text(), "Панель действий");
 }

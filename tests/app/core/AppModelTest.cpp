@@ -1,14 +1,21 @@
+// gtest before Xlib: Xlib's None macro breaks gtest's headers.
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/MainLoopFixture.h"
+#include "tests/support/Requirement.h"
+#include <gtest/gtest.h>
+
 #include "app/core/AppModel.h"
 
 #include "app/core/Keychain.h"
+#include "app/hotkeys/HotkeyCenter.h"
+#include "app/hotkeys/Hotkeys.h"
 #include "app/core/RoutingProvider.h"
 #include "base/Json.h"
 #include "kit/diagnostics/DiagnosticsTesting.h"
+#include "platform/hotkeys/X11HotkeyRegistrar.h"
+#include "platform/keys/KeyModifiers.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
-#include "tests/support/LoopbackServer.h"
-#include "tests/support/MainLoopFixture.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/XvfbServer.h"
 
 using namespace lexora;
 
@@ -178,4 +185,57 @@ TEST_F(AppModelTest, DeletingAnActionOrSnippetForgetsItsPanelEntries)
     model->snippets.remove(snippet.id);
     EXPECT_TRUE(model->history.pinned->empty());
     EXPECT_TRUE(model->history.recent->empty());
+}
+
+TEST_F(AppModelTest, HotkeyTitlesNameEveryTargetAsItIsNow)
+{
+    auto model = make();
+    auto summary = action(*model, "Кратко", std::nullopt);
+    const struct {
+        HotkeyTarget target;
+        const char* title;
+    } cases[] = {
+        {HotkeyTarget::panel(), "Панель действий"},
+        {HotkeyTarget::emoji(), "Эмодзи"},
+        {HotkeyTarget::action(summary.id), "Действие «Кратко»"},
+        {HotkeyTarget::action(base::newUUID()), "Действие «?»"},
+        {HotkeyTarget::layout(LayoutCommand::convert), "Раскладка: исправить"},
+        {HotkeyTarget::layout(LayoutCommand::convertAlt), "Раскладка: исправить (вторая область)"},
+        {HotkeyTarget::layout(LayoutCommand::undo), "Раскладка: отменить исправление"},
+        {HotkeyTarget::layout(LayoutCommand::toggleAuto), "Раскладка: автоисправление вкл/выкл"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model->hotkeys.title(c.target), c.title) << c.target.key();
+
+    // The right Alt tap opens the panel by default: recording it elsewhere names the panel.
+    EXPECT_EQ(model->hotkeys.add(Hotkey::tap(ModifierKey::rightOption), HotkeyTarget::emoji()), "Панель действий");
+
+    const Hotkey ctrlK = Hotkey::combo(40, HotkeyModifiers{HotkeyModifiers::command});
+    EXPECT_EQ(model->hotkeys.add(ctrlK, HotkeyTarget::action(summary.id)), std::nullopt);
+    summary.title = "Коротко";
+    ASSERT_TRUE(model->actions.save(summary));
+    EXPECT_EQ(model->hotkeys.add(ctrlK, HotkeyTarget::panel()), "Действие «Коротко»");
+}
+
+TEST_F(AppModelTest, DeletingAnActionDropsItsHotkeysAndLetsGoOfThemAtOnce)
+{
+    test::XvfbServer x;
+    LEXORA_REQUIRE(x.display(), "Xvfb is not available");
+    auto ours = platform::X11HotkeyRegistrar::open(x.name());
+    auto other = platform::X11HotkeyRegistrar::open(x.name());
+    ASSERT_TRUE(ours && other);
+    auto model = make();
+    HotkeyCenter center(*ours);
+    Hotkeys::connect(model->hotkeys, center, {});
+    auto summary = action(*model, "Кратко", std::nullopt);
+    constexpr int64_t kK = 40;
+    ASSERT_EQ(model->hotkeys.add(Hotkey::combo(kK, HotkeyModifiers{HotkeyModifiers::command}),
+                  HotkeyTarget::action(summary.id)),
+        std::nullopt);
+    EXPECT_FALSE(other->registerCombo(1, kK, platform::KeyModifiers::command)) << "ours while the action lives";
+
+    model->actions.remove(summary.id);
+    EXPECT_TRUE(model->hotkeys.bindings->hotkeys(HotkeyTarget::action(summary.id)).empty());
+    EXPECT_TRUE(HotkeysStore(*model->storage).bindings->hotkeys(HotkeyTarget::action(summary.id)).empty());
+    EXPECT_TRUE(other->registerCombo(1, kK, platform::KeyModifiers::command));
 }

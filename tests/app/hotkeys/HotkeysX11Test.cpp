@@ -76,3 +76,13 @@ TEST_F(HotkeysX11Test, DefaultBindingsFireTheirTargets)
     ASSERT_TRUE(loop.runUntil([&] { return panel.calls.size() == 2; }));
     EXPECT_EQ(panel.calls.back(), "panel");
 }
+
+TEST_F(HotkeysX11Test, ATapSentThroughXTestByAnotherProgramFires)
+{
+    // A remote desktop server or an on-screen keyboard types the user's right Alt tap.
+    XTestFakeKeyEvent(server.display(), x(61), True, CurrentTime);
+    XTestFakeKeyEvent(server.display(), x(61), False, CurrentTime);
+    XFlush(server.display());
+    ASSERT_TRUE(loop.runUntil([&] { return !panel.calls.empty(); }));
+    EXPECT_EQ(panel.calls, std::vector<std::string>{"panel"});
+}

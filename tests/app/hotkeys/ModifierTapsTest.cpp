@@ -7,6 +7,7 @@
 
 using namespace lexora;
 using platform::InputEvent;
+using platform::EventMark;
 using platform::InputSource;
 
 namespace {
@@ -20,6 +21,7 @@ struct Step {
     int64_t keyCode;
     uint64_t timeMs;
     InputSource source = InputSource::user;
+    platform::EventMark mark = platform::EventMark::none;
 };
 
 class ModifierTapsTest : public test::MainLoopTest {
@@ -42,6 +44,7 @@ protected:
             event.button = step.kind == InputEvent::Kind::buttonDown ? 1 : 0;
             event.timeMs = step.timeMs;
             event.source = step.source;
+            event.mark = step.mark;
             if (step.kind == InputEvent::Kind::keyDown)
                 held.push_back(step.keyCode);
             else if (step.kind == InputEvent::Kind::keyUp)
@@ -83,10 +86,17 @@ TEST_F(ModifierTapsTest, TheUsersModifierTapsReachTheCentre)
             0},
         {"a click meanwhile",
             {{K::keyDown, kRightAlt, 5000}, {K::buttonDown, 0, 5100}, {K::keyUp, kRightAlt, 5200}}, 0},
-        {"another program's modifier is no tap of the user's",
+        {"another program's tap (a remote desktop) is the user's",
             {{K::keyDown, kRightAlt, 5000, InputSource::foreign},
                 {K::keyUp, kRightAlt, 5100, InputSource::foreign}},
+            1},
+        {"our own modifier press is no tap",
+            {{K::keyDown, kRightAlt, 5000, InputSource::own}, {K::keyUp, kRightAlt, 5100, InputSource::own}},
             0},
+        {"keys played again after a hold are the user's",
+            {{K::keyDown, kRightAlt, 5000, InputSource::own, EventMark::replay},
+                {K::keyUp, kRightAlt, 5100, InputSource::own, EventMark::replay}},
+            1},
     };
     for (const Case& c : cases) {
         fired.clear();

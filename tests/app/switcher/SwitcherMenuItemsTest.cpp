@@ -151,3 +151,28 @@ TEST_F(SwitcherMenuItemsTest, KeepsItsGroupInTheMenuAfterTheOtherItems)
     module->setEnabled(false);
     EXPECT_EQ(tray.actions().size(), 2);
 }
+
+TEST_F(SwitcherMenuItemsTest, AnOpenMenuKeepsItsRowsUntilItOpensAgain)
+{
+    QMenu tray;
+    QAction* settings = tray.addAction("Настройки…");
+    menu.install(&tray, settings);
+    module->setEnabled(true);
+    tray.popup({0, 0});
+    ASSERT_TRUE(tray.isVisible());
+    const auto open = tray.actions();
+
+    secureOwner = "Пароли";
+    module->updateSecureInput();
+    EXPECT_EQ(tray.actions(), open) << "no row may push the others while the menu is open";
+
+    tray.hide();
+    tray.popup({0, 0});
+    ASSERT_EQ(tray.actions().size(), open.size() + 1);
+    EXPECT_EQ(tray.actions()[1]->text(),
+        QString::fromStdString("🔒 Защищённый ввод (Пароли) — раскладка не исправляется"));
+
+    // The group leaves the menu before the menu goes.
+    tray.hide();
+    module->setEnabled(false);
+}

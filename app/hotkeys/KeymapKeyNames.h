@@ -1,0 +1,20 @@
+#pragma once
+
+namespace platform {
+class XkbKeyboardSources;
+}
+
+namespace lexora {
+
+// Names the keys of hotkeys by the server's keymap (its first Latin group) while it lives, so
+// AZERTY, QWERTZ and Dvorak users see their own letters. The sources reload the keymap on every
+// change, and each name is read from them afresh. Main thread.
+class KeymapKeyNames {
+public:
+    explicit KeymapKeyNames(const platform::XkbKeyboardSources& sources);
+    ~KeymapKeyNames();
+    KeymapKeyNames(const KeymapKeyNames&) = delete;
+    KeymapKeyNames& operator=(const KeymapKeyNames&) = delete;
+};
+
+} // namespace lexora
