@@ -19,6 +19,8 @@ MIN_TWIN_CLASS = 12
 # (names, terms and typing mistakes of the training text).
 MIN_GAP_DICTIONARY = 7
 MIN_GAP_TEXT_ONLY = 4
+# A form the training text itself uses this often is a real word or term of its language ("Xfce").
+MIN_SEEN_KEPT = 5
 
 
 def key_texts(function):
@@ -49,10 +51,12 @@ def twin(word, mapping):
     return "".join(out).replace("ё", "е")
 
 
-def colliding(classes, dictionary_forms, mapping, other_classes):
+def colliding(classes, dictionary_forms, counts, mapping, other_classes):
     """The forms of `classes` to drop against the other language's classes."""
     dropped = set()
     for word, cls in classes.items():
+        if counts.get(word, 0) >= MIN_SEEN_KEPT:
+            continue
         other = twin(word, mapping)
         other_cls = other_classes.get(other) if other else None
         if other_cls is None or other_cls < MIN_TWIN_CLASS:
