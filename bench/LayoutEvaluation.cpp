@@ -4,11 +4,14 @@
 // layout of the pair (a fix is due) and about the correctly typed word (a fix is a false fix).
 //
 //   LayoutEvaluation [--pair ru|uk] [--models DIR] [--sensitivity cautious|normal|bold]
-//                    [--floor-fix PCT] [--floor-false PCT] [--show-misses N] FILE...
+//                    [--floor-fix PCT] [--floor-fix-3 PCT] [--floor-false PCT] [--show-misses N]
+//                    [--letters N] FILE...
 //
 // The summary, the floors and the misses shown are at the given sensitivity (the switcher's
-// default, cautious, unless told). With floors, exits 1 when the fix rate of either direction or
-// the false-fix rate on words of four letters and more is worse than the floor.
+// default, cautious, unless told); misses are shown for words of four letters and more, or of exactly
+// the letters given. With floors, exits 1 when the fix rate of either direction or
+// the false-fix rate on words of four letters and more (or the fix rate on words of three letters,
+// with --floor-fix-3) is worse than the floor.
 
 #include "base/Text.h"
 #include "core/layout/BuiltinLayouts.h"
@@ -70,7 +73,9 @@ struct Options {
     std::optional<std::filesystem::path> models;
     std::optional<double> floorFix;
     std::optional<double> floorFalse;
+    std::optional<double> floorFixShort; // words of three letters, the commonest mistyped words
     int showMisses = 0;
+    std::optional<int> shownLetters;
     std::vector<std::filesystem::path> files;
 };
 
@@ -100,7 +105,8 @@ std::optional<Options> parse(int argc, char** argv)
             if (!v)
                 return std::nullopt;
             options.models = *v;
-        } else if (arg == "--floor-fix" || arg == "--floor-false" || arg == "--show-misses") {
+        } else if (arg == "--floor-fix" || arg == "--floor-false" || arg == "--floor-fix-3"
+            || arg == "--show-misses" || arg == "--letters") {
             auto v = value();
             auto number = v ? base::parseDouble(*v) : std::nullopt;
             if (!number)
@@ -109,8 +115,12 @@ std::optional<Options> parse(int argc, char** argv)
                 options.floorFix = *number;
             else if (arg == "--floor-false")
                 options.floorFalse = *number;
-            else
+            else if (arg == "--floor-fix-3")
+                options.floorFixShort = *number;
+            else if (arg == "--show-misses")
                 options.showMisses = int(*number);
+            else
+                options.shownLetters = int(*number);
         } else if (arg.starts_with("--")) {
             return std::nullopt;
         } else {
@@ -223,7 +233,8 @@ int main(int argc, char** argv)
     if (!options) {
         std::cerr
             << "usage: LayoutEvaluation [--pair ru|uk] [--models DIR] [--sensitivity cautious|normal|bold] "
-               "[--floor-fix PCT] [--floor-false PCT] [--show-misses N] FILE...\n";
+               "[--floor-fix PCT] [--floor-fix-3 PCT] [--floor-false PCT] [--show-misses N] [--letters N] "
+               "FILE...\n";
         return 2;
     }
     const KeyLayout pair[2] = {BuiltinLayouts::us(),
@@ -287,7 +298,8 @@ int main(int argc, char** argv)
                         k.hits += falseFix ? count : 0;
                     }
                 }
-                bool shown = sensitivity == options->sensitivity && letters >= 4 && plain;
+                bool shown = sensitivity == options->sensitivity && plain
+                    && (options->shownLetters ? letters == *options->shownLetters : letters >= 4);
                 auto describe = [&](const LayoutEvaluation& e) {
                     char line[160];
                     std::snprintf(line, sizeof line, "%s [class %s, naturalness %.2f]", e.text.c_str(),
@@ -306,14 +318,16 @@ int main(int argc, char** argv)
     }
 
     std::printf(
-        "%-33s %-14s %-9s %-6s %9s %8s\n", "measure", "direction", "sens.", "length", "words", "rate");
+        "%-33s %-14s %-9s %-6s %9s %9s\n", "measure", "direction", "sens.", "length", "words", "rate");
     for (const auto& [key, tally] : table) {
         const auto& [measure, direction, sensitivity, length] = key;
-        std::printf("%-33s %-14s %-9s %-6s %9ld %7.2f%%\n", measure.c_str(), direction.c_str(),
+        std::printf("%-33s %-14s %-9s %-6s %9ld %8.3f%%\n", measure.c_str(), direction.c_str(),
             sensitivity.c_str(), length.c_str(), tally.words, tally.percent());
     }
     for (const auto& [direction, list] : misses) {
-        std::printf("\n%s, %s, 4+ letters, %s:\n", direction.c_str(), name(options->sensitivity),
+        std::string length = options->shownLetters ? std::to_string(*options->shownLetters) : "4+";
+        std::printf("\n%s, %s, %s letters, %s:\n", direction.c_str(), name(options->sensitivity),
+            length.c_str(),
             direction.substr(0, 2) == direction.substr(direction.size() - 2) ? "false fixes" : "missed");
         for (const auto& line : list)
             std::printf("  %s\n", line.c_str());
@@ -332,6 +346,14 @@ int main(int argc, char** argv)
             std::printf("fix rate, %s, %s: %.2f%% of %ld\n", kind, direction.c_str(), t.percent(), t.words);
             if (floored && options->floorFix && t.words && t.percent() < *options->floorFix)
                 belowFloor = true;
+            const auto& shortWords = table[{std::string("fix rate, ") + kind, direction, at, "3"}];
+            if (floored) {
+                std::printf("fix rate, %s, %s, 3 letters: %.2f%% of %ld\n", kind, direction.c_str(),
+                    shortWords.percent(), shortWords.words);
+                if (options->floorFixShort && shortWords.words
+                    && shortWords.percent() < *options->floorFixShort)
+                    belowFloor = true;
+            }
         }
         Tally falses;
         for (int side = 0; side < 2; ++side) {
@@ -347,8 +369,9 @@ int main(int argc, char** argv)
     const auto& [seconds, calls] = timing[at];
     std::printf("time per word: %.2f us\n", calls ? seconds * 1e6 / double(calls) : 0.0);
     if (belowFloor) {
-        std::printf("FAILED: below the floor (fix rate %.1f%%, false fixes %.1f%%)\n",
-            options->floorFix.value_or(0), options->floorFalse.value_or(100));
+        std::printf("FAILED: below the floor (fix rate %.1f%%, of 3 letters %.1f%%, false fixes %.1f%%)\n",
+            options->floorFix.value_or(0), options->floorFixShort.value_or(0),
+            options->floorFalse.value_or(100));
         return 1;
     }
     return 0;

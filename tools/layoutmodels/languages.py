@@ -23,6 +23,7 @@ LANGUAGES = {
     "en": {
         "alphabet": "abcdefghijklmnopqrstuvwxyz-'",
         "hunspell": "en_US",
+        "layout": "usPlain",
         "wordlists": ["/usr/share/dict/american-english"],
         "train": [
             {"package": "gimp-help-en", "kind": "html"},
@@ -42,6 +43,7 @@ LANGUAGES = {
     "ru": {
         "alphabet": "абвгдежзийклмнопрстуфхцчшщъыьэюя-'",
         "hunspell": "ru_RU",
+        "layout": "ruPCPlain",
         "wordlists": [],
         "train": [
             {"package": "gimp-help-ru", "kind": "html"},
@@ -66,6 +68,7 @@ LANGUAGES = {
     "uk": {
         "alphabet": "абвгґдеєжзиіїйклмнопрстуфхцчшщьюя-'" + MODIFIER_APOSTROPHE,
         "hunspell": "uk_UA",
+        "layout": "ukPlain",
         # The Ukrainian text is small: the dictionary's forms fill in the trigrams it lacks.
         "dict_weight": 0.5,
         "wordlists": ["/usr/share/dict/ukrainian"],
@@ -84,6 +87,14 @@ LANGUAGES = {
         ],
     },
 }
+
+# Layout pairs a user switches between: English with each of the others.
+PAIRS = [("en", "ru"), ("en", "uk")]
+
+
+def partners(code):
+    return [b if a == code else a for a, b in PAIRS if code in (a, b)]
+
 
 WORD = re.compile(r"[\w'’ʼ-]+")
 

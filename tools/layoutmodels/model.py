@@ -200,12 +200,21 @@ def damped(count, mode):
     return count
 
 
-def build(language, config, counts, lemma_groups, extra_words, dict_weight=0.0, max_bytes=MAX_FILE_BYTES,
-          text_weight="tokens"):
+def known_forms(config, counts, lemma_groups, extra_words):
+    """(classes, commonness, forms of the Hunspell dictionary and word lists) of one language."""
+    letters = set(config["alphabet"]) - {languages.MODIFIER_APOSTROPHE}
+    lemma_groups = [list(group) for group in lemma_groups]
+    forms = {languages.normalize(w) for group in lemma_groups for w in group}
+    forms |= {languages.normalize(w) for w in extra_words}
+    classes, commonness = dictionary_classes(lemma_groups, extra_words, counts, sum(counts.values()), letters)
+    return classes, commonness, forms
+
+
+def build(language, config, counts, classes, commonness, dropped=frozenset(), dict_weight=0.0,
+          max_bytes=MAX_FILE_BYTES, text_weight="tokens"):
+    """The model file of one language; `dropped` forms train the trigrams but leave the dictionary."""
     alphabet = config["alphabet"]
-    letters = set(alphabet) - {languages.MODIFIER_APOSTROPHE}
     total = sum(counts.values())
-    classes, commonness = dictionary_classes(lemma_groups, extra_words, counts, total, letters)
 
     training = Counter({w: damped(c, text_weight) for w, c in counts.items()})
     if dict_weight:
@@ -232,11 +241,12 @@ def build(language, config, counts, lemma_groups, extra_words, dict_weight=0.0, 
 
     header = 4 + 4 + 1 + len(language.encode()) + 4 + len(alphabet.encode()) + 8 + 4 * n ** 3 + 4
     budget = (max_bytes - header) // 9
-    kept = prune(classes, commonness, budget, apostrophes)
+    listed = {w: c for w, c in classes.items() if w not in dropped}
+    kept = prune(listed, commonness, budget, apostrophes)
     entries = hashed_entries(kept, apostrophes)
     data = encode(language, alphabet, mean, std, full.logp, entries)
     stats = {
-        "tokens": total, "text types": len(counts), "known forms": len(classes), "kept forms": len(kept),
+        "tokens": total, "text types": len(counts), "known forms": len(classes), "dropped twins": len(dropped), "kept forms": len(kept),
         "hashes": len(entries), "mean": mean, "std": std, "middle words": middle, "bytes": len(data),
         "classes": dict(sorted(Counter(kept.values()).items())),
     }
