@@ -19,7 +19,6 @@
 #include "app/panel/PanelDragHandle.h"
 #include "app/panel/PanelProviders.h"
 #include "app/panel/PanelRootView.h"
-#include "app/panel/PanelStyle.h"
 #include "app/settings/PreferencePages.h"
 #include "app/settings/SettingsView.h"
 #include "app/switcher/InputSources.h"
@@ -230,10 +229,7 @@ void AppDelegate::makeWindows(AppModel& model)
         model, std::make_shared<RichTextDocuments>(), PanelController::desktop(*windows_, focus_.get()));
     auto* root = new PanelRootView(panel_->model());
     panel_->setContent(root);
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (PanelStyle::isDragHandle(widget))
-            PanelDragHandle::install(widget, panel_->dragAction());
-    }
+    PanelDragHandle::installAll(root, panel_->dragAction());
 }
 
 void AppDelegate::showFirstWindow(AppModel& model)

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -78,6 +79,7 @@ ActionListView::ActionListView(Actions actions, QWidget* parent)
             actions_.activate(index.row());
     });
     connect(list_, &QListView::customContextMenuRequested, this, &ActionListView::showContextMenu);
+    list_->viewport()->installEventFilter(this);
     stack->addWidget(list_, 1);
 
     emptyTop_ = new QWidget(this);
@@ -187,15 +189,18 @@ void ActionListView::setRows(
     emptyTop_->setVisible(empty);
     empty_->setVisible(empty);
     emptyBottom_->setVisible(empty);
-    list_->verticalScrollBar()->setValue(0);
 }
 
 void ActionListView::setSelection(int64_t selection)
 {
+    // Only a move of the selection scrolls: other changes of the model leave a wheel scroll alone.
+    bool moved = selection != rows_->selection();
     rows_->setSelection(selection);
-    if (selection >= 0 && selection < rows_->rowCount())
+    if (moved && selection >= 0 && selection < rows_->rowCount())
         list_->scrollTo(rows_->index(int(selection)), QAbstractItemView::EnsureVisible);
 }
+
+void ActionListView::scrollToTop() { list_->verticalScrollBar()->setValue(0); }
 
 void ActionListView::setNotice(const std::optional<std::string>& notice)
 {
@@ -204,6 +209,21 @@ void ActionListView::setNotice(const std::optional<std::string>& notice)
 }
 
 void ActionListView::setMenu(const std::optional<ActionsMenuView::Menu>& menu) { menu_->present(menu); }
+
+bool ActionListView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A section title sits inside its first row's cell but is no part of the row: a press on it
+    // never reaches the list, so it neither runs nor selects anything.
+    if (watched == list_->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick
+            || event->type() == QEvent::MouseButtonRelease)) {
+        QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        QModelIndex index = list_->indexAt(at);
+        if (index.isValid() && !ItemRowDelegate::rowRect(list_->visualRect(index), index).contains(at))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void ActionListView::resizeEvent(QResizeEvent* event)
 {

@@ -43,7 +43,9 @@ public:
     void setContext(const std::string& text, const std::string& appName);
     void setCalculation(const std::optional<Calculation>& calculation);
     void setRows(std::vector<PanelItem> rows, bool isSearching, const std::vector<PanelItemID>& pinned);
+    // Scrolls to the selected row when the selection moved.
     void setSelection(int64_t selection);
+    void scrollToTop();
     void setNotice(const std::optional<std::string>& notice);
     void setMenu(const std::optional<ActionsMenuView::Menu>& menu);
 
@@ -56,6 +58,7 @@ public:
     PanelFooterBar* footer() const { return footer_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,9 +1,11 @@
 #include "app/panel/ActionPanel.h"
 
 #include "app/panel/PanelPositioning.h"
+#include "app/panel/PanelStyle.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -45,10 +47,14 @@ void ActionPanel::setContent(QWidget* content)
 void ActionPanel::setCompositing(bool compositing)
 {
     maskedToCard_ = !compositing;
-    if (maskedToCard_)
-        setMask(QRegion(cardInWindow(size())));
-    else
+    if (!maskedToCard_) {
         clearMask();
+        return;
+    }
+    // The card's rounded shape: its corners would show black as much as the band would.
+    QPainterPath card;
+    card.addRoundedRect(QRectF(cardInWindow(size())), PanelStyle::kCardRadius, PanelStyle::kCardRadius);
+    setMask(QRegion(card.toFillPolygon().toPolygon()));
 }
 
 bool ActionPanel::isKeyWindow() const

@@ -20,10 +20,31 @@ constexpr double kRadius = 10;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// The menu's shadow, a sibling under it that lets every click through to what lies beneath.
+class MenuShadow final : public QWidget {
+public:
+    explicit MenuShadow(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        int band = ActionsMenuView::kShadowBand;
+        PanelStyle::paintShadow(painter, rect().adjusted(band, band, -band, -band), kRadius, 14, 6, 0.18);
+    }
+};
+
 } // namespace
 
 ActionsMenuView::ActionsMenuView(QWidget* parent)
     : QWidget(parent)
+    , shadow_(new MenuShadow(parent))
 {
     setObjectName("actionsMenu");
     hide();
@@ -33,7 +54,7 @@ void ActionsMenuView::setMenu(const Menu& menu)
 {
     menu_ = menu;
     int height = kPadding * 2 + titleHeight() + int(menu_.entries.size()) * (kLineHeight + kLineSpacing);
-    setFixedSize(kWidth + 2 * kShadowBand, height + 2 * kShadowBand);
+    setFixedSize(kWidth, height);
     place();
     update();
 }
@@ -43,8 +64,9 @@ void ActionsMenuView::place()
     if (!parentWidget())
         return;
     QSize parentSize = parentWidget()->size();
-    move(parentSize.width() - kRightGap - kWidth - kShadowBand,
-        parentSize.height() - kBottomGap - (height() - 2 * kShadowBand) - kShadowBand);
+    move(parentSize.width() - kRightGap - kWidth, parentSize.height() - kBottomGap - height());
+    shadow_->setGeometry(geometry().adjusted(-kShadowBand, -kShadowBand, kShadowBand, kShadowBand));
+    shadow_->raise();
     raise();
 }
 
@@ -53,14 +75,9 @@ int ActionsMenuView::titleHeight() const
     return 2 + QFontMetrics(PanelStyle::font(PanelStyle::kCaptionFont)).height() + 4 + kLineSpacing;
 }
 
-QRect ActionsMenuView::body() const
-{
-    return rect().adjusted(kShadowBand, kShadowBand, -kShadowBand, -kShadowBand);
-}
-
 QRect ActionsMenuView::entryRect(size_t index) const
 {
-    QRect inner = body().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    QRect inner = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
     int top = inner.top() + titleHeight() + int(index) * (kLineHeight + kLineSpacing);
     return {inner.left(), top, inner.width(), kLineHeight};
 }
@@ -69,8 +86,7 @@ void ActionsMenuView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF card = body();
-    PanelStyle::paintShadow(painter, card, kRadius, 14, 6, 0.18);
+    QRectF card = rect();
     QPainterPath outline;
     outline.addRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), kRadius, kRadius);
     QColor ground = palette().color(QPalette::Window);
@@ -79,7 +95,7 @@ void ActionsMenuView::paintEvent(QPaintEvent*)
     painter.setPen(QPen(PanelStyle::separator(palette()), 0.5));
     painter.drawPath(outline);
 
-    QRect inner = body().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    QRect inner = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
     QFont caption = PanelStyle::font(PanelStyle::kCaptionFont);
     painter.setFont(caption);
     painter.setPen(PanelStyle::tone(palette(), PanelStyle::Tone::tertiary));
@@ -135,6 +151,7 @@ void ActionsMenuView::mouseReleaseEvent(QMouseEvent* event)
 
 void ActionsMenuView::present(const std::optional<Menu>& menu)
 {
+    shadow_->setVisible(menu.has_value());
     if (!menu) {
         hide();
         return;

@@ -28,7 +28,7 @@ public:
     };
 
     static constexpr int kWidth = 270;
-    // Room around the menu for its shadow.
+    // Room around the menu for its shadow, drawn by a sibling that takes no clicks.
     static constexpr int kShadowBand = 18;
     // From the screen's right edge and from its bottom (just above the footer bar).
     static constexpr int kRightGap = 8;
@@ -39,7 +39,6 @@ public:
     void setMenu(const Menu& menu);
 
     // Shows `menu` above its siblings, or hides the view when there is none.
-
     void present(const std::optional<Menu>& menu);
     const Menu& menu() const { return menu_; }
     // The line of entry `index`, in the widget's coordinates.
@@ -54,9 +53,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QRect body() const;
     int titleHeight() const;
 
+    QWidget* shadow_;
     Menu menu_;
 };
 

@@ -15,7 +15,9 @@ QFont EmojiGlyphCache::font(int pixelSize)
 {
     QFont font(QString::fromLatin1(kFamily));
     font.setPixelSize(pixelSize);
-    font.setStyleStrategy(QFont::PreferAntialias);
+    // One font for the whole text: falling back for a joiner or a selector would split a joined
+    // sequence ("❤️‍🔥") into glyphs of its parts.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
     return font;
 }
 

@@ -17,7 +17,8 @@ public:
 
     explicit EmojiGlyphCache(qsizetype budgetBytes = kDefaultBudget);
 
-    // The emoji font set explicitly: left to fallback, Qt may pick a monochrome outline font.
+    // The emoji font set explicitly and alone: left to fallback, Qt may pick a monochrome outline
+    // font, or shape a joined sequence as its parts.
     static QFont font(int pixelSize);
     // Loads the font by drawing one glyph; the launch warm-up calls it off the panel's path.
     static void warmUp();

@@ -163,7 +163,7 @@ std::optional<EmojiGridCanvas::Hit> EmojiGridCanvas::emojiAt(QPointF point) cons
             return Hit{pinned_[*i].e, true, int64_t(*i)};
     if (gridArea_)
         if (auto i = positionIn(*gridArea_, point); i && *i < picker_.results->size())
-            return Hit{(*picker_.results)[*i].e, false, int64_t(pinned_.size() + *i)};
+            return Hit{(*picker_.results)[*i]->e, false, int64_t(pinned_.size() + *i)};
     return std::nullopt;
 }
 
@@ -320,7 +320,7 @@ void EmojiGridCanvas::paintEvent(QPaintEvent* event)
         auto lastRow = bottom < 0 ? 0 : size_t(std::floor(bottom / kRowPitch)) + 1;
         auto p = int64_t(pinned_.size());
         for (size_t i = firstRow * kColumns; i < std::min(results.size(), lastRow * kColumns); ++i)
-            paintCell(painter, cellIn(*gridArea_, i), results[i], p + int64_t(i), false);
+            paintCell(painter, cellIn(*gridArea_, i), *results[i], p + int64_t(i), false);
     }
     if (emptyText_) {
         painter.setFont(PanelStyle::font(PanelStyle::kBodyFont));
@@ -412,10 +412,8 @@ bool EmojiGridCanvas::event(QEvent* event)
             return true;
         }
         QString tip = qs(hit->emoji);
-        std::vector<Emoji> all = pinned_;
-        all.insert(all.end(), picker_.results->begin(), picker_.results->end());
-        if (hit->index < int64_t(all.size()) && !all[size_t(hit->index)].ru.empty())
-            tip = qs(all[size_t(hit->index)].ru);
+        if (std::optional<Emoji> shown = picker_.entry(hit->index); shown && !shown->ru.empty())
+            tip = qs(shown->ru);
         QToolTip::showText(help->globalPos(), tip, this);
         return true;
     }

@@ -93,12 +93,7 @@ void EmojiGridView::renderFooter()
 {
     PanelFooterBar::clear(footer_->leading());
     PanelFooterBar::clear(footer_->trailing());
-    std::vector<Emoji> all = picker_.pinned();
-    all.insert(all.end(), picker_.results->begin(), picker_.results->end());
-    int64_t selection = *picker_.selection;
-    std::optional<Emoji> selected;
-    if (selection >= 0 && selection < int64_t(all.size()))
-        selected = all[size_t(selection)];
+    std::optional<Emoji> selected = picker_.entry(*picker_.selection);
 
     if (selected) {
         QLabel* glyph

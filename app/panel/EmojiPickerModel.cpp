@@ -9,15 +9,18 @@
 namespace lexora {
 
 EmojiPickerModel::EmojiPickerModel(EmojiStore& store)
-    : EmojiPickerModel(store, EmojiCatalog::shared())
+    : EmojiPickerModel(store, nullptr)
 {
 }
 
 EmojiPickerModel::EmojiPickerModel(EmojiStore& store, const EmojiCatalog& catalog)
-    : results(catalog.all())
-    , store_(store)
+    : EmojiPickerModel(store, &catalog)
+{
+}
+
+EmojiPickerModel::EmojiPickerModel(EmojiStore& store, const EmojiCatalog* catalog)
+    : store_(store)
     , catalog_(catalog)
-    , byUsage_(catalog.all())
 {
     // Subscribed first, so that the selection and results are new when the views hear of the query.
     queryRule_ = query.subscribe([this](const std::string&) {
@@ -28,29 +31,31 @@ EmojiPickerModel::EmojiPickerModel(EmojiStore& store, const EmojiCatalog& catalo
 
 std::vector<Emoji> EmojiPickerModel::pinned() const
 {
-    if (!query->empty())
+    if (!query->empty() || !catalog_)
         return {};
     std::vector<Emoji> row;
     for (const std::string& pin : store_.pinned.get())
-        row.push_back(catalog_.emoji(pin).value_or(Emoji{pin, -1, "", "", {}}));
+        row.push_back(catalog_->emoji(pin).value_or(Emoji{pin, -1, "", "", {}}));
     return row;
 }
 
 void EmojiPickerModel::refreshResults()
 {
+    if (!catalog_)
+        return;
     if (!query->empty()) {
         // As typed, untrimmed.
-        results.set(catalog_.search(query.get(), kSearchLimit));
+        results.set(catalog_->search(query.get(), kSearchLimit));
         return;
     }
     // The pinned emoji show only in the pinned row.
     std::set<std::string> pinnedKeys;
     for (const std::string& pin : store_.pinned.get())
         pinnedKeys.insert(Emoji::key(pin));
-    std::vector<Emoji> grid;
+    std::vector<const Emoji*> grid;
     grid.reserve(byUsage_.size());
-    for (const Emoji& emoji : byUsage_)
-        if (!pinnedKeys.contains(Emoji::key(emoji.e)))
+    for (const Emoji* emoji : byUsage_)
+        if (!pinnedKeys.contains(Emoji::key(emoji->e)))
             grid.push_back(emoji);
     results.set(std::move(grid));
 }
@@ -65,14 +70,16 @@ std::optional<Emoji> EmojiPickerModel::entry(int64_t index) const
         return row[at];
     at -= row.size();
     if (at < results->size())
-        return results.get()[at];
+        return *results.get()[at];
     return std::nullopt;
 }
 
 void EmojiPickerModel::reset()
 {
     drag.set(std::nullopt);
-    byUsage_ = EmojiCatalog::byUsage(catalog_.all(), store_.usage.get());
+    if (!catalog_)
+        catalog_ = &EmojiCatalog::shared();
+    byUsage_ = EmojiCatalog::byUsage(catalog_->all(), store_.usage.get());
     query.set("");
     refreshResults();
     selection.set(0);
@@ -115,14 +122,20 @@ void EmojiPickerModel::togglePin(const std::string& emoji)
     std::string key = Emoji::key(emoji);
     const std::vector<Emoji> row = pinned();
     int64_t index = 0;
-    for (const std::vector<Emoji>* list : {&row, &results.get()})
-        for (const Emoji& candidate : *list) {
-            if (Emoji::key(candidate.e) == key) {
-                selection.set(index);
-                return;
-            }
-            ++index;
+    for (const Emoji& candidate : row) {
+        if (Emoji::key(candidate.e) == key) {
+            selection.set(index);
+            return;
         }
+        ++index;
+    }
+    for (const Emoji* candidate : results.get()) {
+        if (Emoji::key(candidate->e) == key) {
+            selection.set(index);
+            return;
+        }
+        ++index;
+    }
 }
 
 void EmojiPickerModel::endDrag()

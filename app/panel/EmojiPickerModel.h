@@ -52,6 +52,8 @@ public:
         bool operator==(const Drag&) const = default;
     };
 
+    // The shared catalog, first asked for when the emoji screen opens (the launch's warm-up
+    // loads it before); nothing is shown before that.
     explicit EmojiPickerModel(EmojiStore& store);
     EmojiPickerModel(EmojiStore& store, const EmojiCatalog& catalog);
     EmojiPickerModel(const EmojiPickerModel&) = delete;
@@ -59,8 +61,9 @@ public:
 
     // The search text; every change resets the selection and recomputes the results.
     base::Observable<std::string> query;
-    // The grid; written by the model only.
-    base::Observable<std::vector<Emoji>> results;
+    // The grid, empty until the first `reset()`; written by the model only. The records are the
+    // catalog's, which lives as long as the model.
+    base::Observable<std::vector<const Emoji*>> results;
     // An index into the pinned row followed by the grid.
     base::Observable<int64_t> selection{0};
     base::Observable<std::optional<Drag>> drag;
@@ -69,6 +72,8 @@ public:
 
     // The pinned row: empty while searching; a pin the catalog does not know is a bare entry.
     std::vector<Emoji> pinned() const;
+    // An index into the pinned row followed by the grid; none outside them.
+    std::optional<Emoji> entry(int64_t index) const;
 
     // Back to the start of the screen: no drag, no query, usage order taken afresh, selection 0.
     void reset();
@@ -85,12 +90,12 @@ public:
 private:
     void refreshResults();
     size_t count() const { return pinned().size() + results->size(); }
-    std::optional<Emoji> entry(int64_t index) const;
     void insertEntry(int64_t index);
+    EmojiPickerModel(EmojiStore& store, const EmojiCatalog* catalog);
 
     EmojiStore& store_;
-    const EmojiCatalog& catalog_;
-    std::vector<Emoji> byUsage_;
+    const EmojiCatalog* catalog_;
+    std::vector<const Emoji*> byUsage_;
     base::Subscription queryRule_;
 };
 

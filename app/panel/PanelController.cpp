@@ -49,7 +49,15 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         std::optional<PanelKeyPress> press = PanelKeys::press(*key);
-        return press && PanelKeys::handle(*controller_.model_, *press, [this] { controller_.closeByKey(); });
+        if (!press)
+            return false;
+        // Whatever a key closes (Escape, Return on a copy row, Ctrl+C on an answer) gives the
+        // keyboard back. Closing removes this monitor, so only the controller is touched after.
+        PanelController& controller = controller_;
+        controller.keyHandling_ = true;
+        bool handled = PanelKeys::handle(*controller.model_, *press, [&controller] { controller.closeByKey(); });
+        controller.keyHandling_ = false;
+        return handled;
     }
 
 private:
@@ -102,8 +110,12 @@ PanelController::PanelController(AppModel& app, std::shared_ptr<const RichTextRe
         if (alive.lock())
             this->hide();
     };
-    model_->close = hide;
-    model_->ai().close = hide;
+    auto close = [this, alive] {
+        if (alive.lock())
+            keyHandling_ ? closeByKey() : this->hide();
+    };
+    model_->close = close;
+    model_->ai().close = close;
     panel_->onClickOutside = hide;
     panel_->onDeactivate = hide;
     model_->setPasteAndClose([this, alive](const std::string& text, const std::optional<std::string>& html) {

@@ -137,6 +137,8 @@ private:
     std::unique_ptr<KeyMonitor> keyMonitor_;
     bool isCapturing_ = false;
     bool hiding_ = false;
+    // While the key monitor acts on a key: a close it causes is a close by key.
+    bool keyHandling_ = false;
     PanelDrag drag_;
     std::optional<Trigger> openTrigger_;
     std::unique_ptr<base::Timer> reopenWait_;

@@ -1,6 +1,9 @@
 #include "app/panel/PanelDragHandle.h"
 
+#include "app/panel/PanelStyle.h"
+
 #include <QChildEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 #include <cmath>
@@ -12,6 +15,13 @@ PanelDragHandle* PanelDragHandle::install(QWidget* widget, PanelDragAction actio
     return new PanelDragHandle(widget, std::move(action));
 }
 
+void PanelDragHandle::installAll(QWidget* root, const PanelDragAction& action)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        if (PanelStyle::isDragHandle(widget))
+            install(widget, action);
+}
+
 PanelDragHandle::PanelDragHandle(QWidget* widget, PanelDragAction action)
     : QObject(widget)
     , action_(std::move(action))
@@ -21,6 +31,9 @@ PanelDragHandle::PanelDragHandle(QWidget* widget, PanelDragAction action)
 
 void PanelDragHandle::watch(QObject* object)
 {
+    // A text field inside a handle keeps the mouse for selecting its text.
+    if (qobject_cast<QLineEdit*>(object))
+        return;
     object->installEventFilter(this);
     for (QObject* child : object->children())
         if (child->isWidgetType())

@@ -17,15 +17,18 @@ struct PanelDragAction {
     std::function<void()> ended = [] {};
 };
 
-// Makes a widget (and its children) a handle that drags the panel once the pointer moved 3
-// points with the left button down. The controller reads the global mouse position itself, which
-// stays right while the window moves under the pointer. The handle changes no cursor.
+// Makes a widget (and its children, text fields aside) a handle that drags the panel once the
+// pointer moved 3 points with the left button down. The controller reads the global mouse
+// position itself, which stays right while the window moves under the pointer. The handle changes
+// no cursor.
 class PanelDragHandle final : public QObject {
 public:
     static constexpr double kMinimumDistance = 3;
 
     // Owned by `widget`.
     static PanelDragHandle* install(QWidget* widget, PanelDragAction action);
+    // A handle on every widget under `root` that the views marked as one.
+    static void installAll(QWidget* root, const PanelDragAction& action);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

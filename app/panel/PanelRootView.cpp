@@ -85,6 +85,10 @@ void PanelRootView::sync()
             shownPins_ = model.app().history.pinned.get();
             list_->setRows(std::move(rows), shownSearching_, shownPins_);
         }
+        if (std::pair search{model.openID(), model.query()}; search != shownSearch_) {
+            shownSearch_ = search;
+            list_->scrollToTop();
+        }
         list_->setSelection(model.selection());
         list_->setNotice(model.notice());
         list_->setMenu(menu);

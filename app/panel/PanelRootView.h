@@ -4,6 +4,9 @@
 #include "core/panel/PanelItem.h"
 
 #include <QWidget>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class QStackedLayout;
@@ -56,6 +59,8 @@ private:
     std::vector<PanelItem> shownRows_;
     bool shownSearching_ = false;
     std::vector<PanelItemID> shownPins_;
+    // The list starts at its top for each opening and each new search.
+    std::optional<std::pair<int64_t, std::string>> shownSearch_;
 };
 
 } // namespace lexora

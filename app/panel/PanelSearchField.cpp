@@ -1,10 +1,10 @@
 #include "app/panel/PanelSearchField.h"
 
+#include "app/panel/PanelLineEdit.h"
 #include "app/panel/PanelStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace lexora {
@@ -22,7 +22,7 @@ PanelSearchField::PanelSearchField(const QString& placeholder, QWidget* parent)
     PanelStyle::makeDragHandle(glass);
     row->addWidget(glass);
 
-    edit_ = new QLineEdit(this);
+    edit_ = new PanelLineEdit(this);
     edit_->setObjectName("panelSearchEdit");
     edit_->setFrame(false);
     edit_->setFont(PanelStyle::font(kFont));

@@ -6,6 +6,7 @@
 #include "app/panel/FooterButton.h"
 #include "app/panel/KeyCap.h"
 #include "app/panel/PanelFooterBar.h"
+#include "app/panel/PanelLineEdit.h"
 #include "app/panel/PanelStyle.h"
 #include "app/panel/SkeletonLines.h"
 #include "app/panel/SourceQuote.h"
@@ -193,7 +194,7 @@ ResultView::ResultView(AIRunner& runner, Actions actions, QWidget* parent)
     followRow->setSpacing(8);
     followRow->addWidget(PanelStyle::symbol(
         "arrow.turn.down.right", 14, PanelStyle::tone(palette(), Tone::tertiary), followUp_));
-    followUpEdit_ = new QLineEdit(followUp_);
+    followUpEdit_ = new PanelLineEdit(followUp_);
     followUpEdit_->setObjectName("followUpEdit");
     followUpEdit_->setFrame(false);
     followUpEdit_->setFont(PanelStyle::font(14));

@@ -8,6 +8,8 @@
 #include "core/panel/Calculation.h"
 #include "platform/workspace/Workspace.h"
 
+#include <unicode/uchar.h>
+
 namespace lexora {
 
 namespace {
@@ -24,11 +26,24 @@ std::optional<std::string> hostOf(std::string_view url)
     rest = rest.substr(0, rest.find_first_of("/?#"));
     if (auto at = rest.rfind('@'); at != std::string_view::npos)
         rest = rest.substr(at + 1);
-    if (!rest.starts_with('['))
-        rest = rest.substr(0, rest.find(':'));
+    // An IPv6 address keeps its brackets; its colons are no port.
+    rest = rest.substr(0, rest.find(':', rest.starts_with('[') ? rest.find(']') : 0));
     if (rest.empty())
         return std::nullopt;
     return std::string(rest);
+}
+
+// The plus and the digits of a number in any script ("٤", "４"), as the ASCII a "tel:" address takes.
+std::string telephoneDigits(std::string_view number)
+{
+    std::string digits;
+    for (char32_t c : base::toUtf32(number)) {
+        if (c == U'+' || c == U'\uFF0B')
+            digits += '+';
+        else if (int32_t value = u_charDigitValue(UChar32(c)); value >= 0)
+            digits += char('0' + value);
+    }
+    return digits;
 }
 
 PanelItem smartRow(std::string key, std::string title, std::optional<std::string> subtitle, const char* icon,
@@ -69,10 +84,7 @@ std::vector<PanelItem> SmartActionsProvider::items(const PanelProviderContext& c
             PanelItem::Kind::open("mailto:" + base::percentEncoded(*analysis.email, "!$'()*+,;:@"))));
     }
     if (analysis.phone) {
-        std::string digits;
-        for (char c : *analysis.phone)
-            if ((c >= '0' && c <= '9') || c == '+')
-                digits += c;
+        std::string digits = telephoneDigits(*analysis.phone);
         if (!digits.empty())
             rows.push_back(smartRow(
                 "call", "Позвонить", *analysis.phone, "phone", PanelItem::Kind::open("tel:" + digits)));

@@ -19,6 +19,15 @@ namespace {
 
 std::atomic<bool> sharedLoaded{false};
 
+std::vector<const Emoji*> pointers(const std::vector<Emoji>& records)
+{
+    std::vector<const Emoji*> out;
+    out.reserve(records.size());
+    for (const Emoji& record : records)
+        out.push_back(&record);
+    return out;
+}
+
 // Reads the records straight from the text, without a document tree: the whole catalog stays
 // within a few megabytes while loading.
 class EmojiReader : public nlohmann::json_sax<base::Json> {
@@ -313,11 +322,11 @@ void EmojiCatalog::warmUp() { (void)shared(); }
 
 bool EmojiCatalog::isSharedLoaded() { return sharedLoaded.load(std::memory_order_acquire); }
 
-std::vector<Emoji> EmojiCatalog::search(std::string_view query, size_t limit) const
+std::vector<const Emoji*> EmojiCatalog::search(std::string_view query, size_t limit) const
 {
     std::vector<std::string> words = queryWords(query);
     if (words.empty())
-        return all_;
+        return pointers(all_);
     std::vector<std::string> spaced;
     for (const std::string& word : words)
         spaced.push_back(" " + word);
@@ -336,22 +345,22 @@ std::vector<Emoji> EmojiCatalog::search(std::string_view query, size_t limit) co
             || SearchText::startsWith(haystack.substr(entry.enOffset, entry.enLength), first);
         (nameStarts ? front : back).push_back(i);
     }
-    std::vector<Emoji> result;
+    std::vector<const Emoji*> result;
     result.reserve(std::min(limit, front.size() + back.size()));
     for (const std::vector<size_t>* list : {&front, &back})
         for (size_t i : *list) {
             if (result.size() == limit)
                 return result;
-            result.push_back(all_[i]);
+            result.push_back(&all_[i]);
         }
     return result;
 }
 
-std::vector<Emoji> EmojiCatalog::byUsage(
+std::vector<const Emoji*> EmojiCatalog::byUsage(
     const std::vector<Emoji>& emoji, const std::map<std::string, int64_t>& counts)
 {
     if (counts.empty())
-        return emoji;
+        return pointers(emoji);
     std::vector<std::pair<int64_t, const Emoji*>> used;
     std::vector<const Emoji*> rest;
     for (const Emoji& record : emoji) {
@@ -363,12 +372,11 @@ std::vector<Emoji> EmojiCatalog::byUsage(
     }
     std::stable_sort(
         used.begin(), used.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<Emoji> ordered;
+    std::vector<const Emoji*> ordered;
     ordered.reserve(emoji.size());
     for (const auto& [count, record] : used)
-        ordered.push_back(*record);
-    for (const Emoji* record : rest)
-        ordered.push_back(*record);
+        ordered.push_back(record);
+    ordered.insert(ordered.end(), rest.begin(), rest.end());
     return ordered;
 }
 

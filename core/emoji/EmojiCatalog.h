@@ -52,11 +52,12 @@ public:
 
     // The records matching every word of the query at the start of a name word or keyword;
     // those whose Russian or English name begins with the first word come first. At most
-    // `limit`, except that a query without words gives the whole catalog.
-    std::vector<Emoji> search(std::string_view query, size_t limit) const;
+    // `limit`, except that a query without words gives the whole catalog. The records stay the
+    // catalog's.
+    std::vector<const Emoji*> search(std::string_view query, size_t limit) const;
     // The used records first, most used first (ties keep their order), then the rest in order.
-    // `counts` is keyed by `Emoji::key`.
-    static std::vector<Emoji> byUsage(
+    // `counts` is keyed by `Emoji::key`; the records stay those of `emoji`.
+    static std::vector<const Emoji*> byUsage(
         const std::vector<Emoji>& emoji, const std::map<std::string, int64_t>& counts);
     // The record whose key equals the key of `text` (the first such one).
     std::optional<Emoji> emoji(std::string_view text) const;

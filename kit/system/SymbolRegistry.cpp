@@ -163,6 +163,9 @@ constexpr auto kSymbols = std::to_array<std::pair<std::string_view, std::string_
     {"eye", "eye"},
     {"trash", "trash"},
     {"map", "map"},
+    {"ruler", "rulers"},
+    {"space", "distribute-horizontal"},
+    {"parentheses", "code"},
     {"keyboard", "keyboard"},
     // Settings sections.
     {"macwindow", "window"},

@@ -127,7 +127,8 @@ std::vector<DesktopApp> GioWorkspace::otherBrowsers()
     for (GList* item = all; item; item = item->next) {
         auto* app = static_cast<GAppInfo*>(item->data);
         const char* id = g_app_info_get_id(app);
-        if (!id || (fallback && g_app_info_equal(app, fallback.get())))
+        // Entries marked NoDisplay or Hidden are handlers no menu offers.
+        if (!id || !g_app_info_should_show(app) || (fallback && g_app_info_equal(app, fallback.get())))
             continue;
         const char* name = g_app_info_get_display_name(app);
         others.push_back({withoutDesktopSuffix(id), name ? name : ""});

@@ -84,7 +84,7 @@ TEST(PanelPasteBackX11, ResultsArriveInThePreviousWindow)
     // The selection starts on the pinned row, before the grid.
     auto& emoji = controller.model().emoji();
     ASSERT_FALSE(emoji.pinned().empty() && emoji.results->empty());
-    std::string first = emoji.pinned().empty() ? emoji.results->front().e : emoji.pinned().front().e;
+    std::string first = emoji.pinned().empty() ? emoji.results->front()->e : emoji.pinned().front().e;
     // Return from the keyboard itself, matched by its key code.
     unsigned int returnKey = *platform::KeyCodes::xKeycode(36);
     user.key(returnKey, true);

@@ -1,5 +1,7 @@
 #include "app/panel/ActionPanel.h"
 #include "app/panel/PanelPositioning.h"
+#include "app/panel/PanelSearchField.h"
+#include "app/panel/PanelStyle.h"
 #include "app/panel/PasteBack.h"
 #include "app/panel/SnapGuidesWindow.h"
 #include "app/textio/TextBackends.h"
@@ -8,17 +10,24 @@
 #include "platform/x11/X11Connection.h"
 
 #include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/X11Desktop.h"
 #include "tests/support/Requirement.h"
+#include "tests/support/XvfbKeyboard.h"
+
+#include <X11/Xatom.h>
 
 namespace {
 
-// Paints the card opaque and leaves the band transparent, as the panel's views do.
+// Paints the rounded card opaque and leaves the band and the corners transparent, as the panel's
+// views do.
 class CardView final : public QWidget {
 public:
     CardView() { setAttribute(Qt::WA_TranslucentBackground); }
@@ -29,7 +38,11 @@ protected:
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
-        painter.fillRect(rect().adjusted(50, 50, -50, -50), QColor(0x20, 0x60, 0xA0));
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect().adjusted(50, 50, -50, -50)), lexora::PanelStyle::kCardRadius,
+            lexora::PanelStyle::kCardRadius);
+        painter.fillPath(card, QColor(0x20, 0x60, 0xA0));
     }
 };
 
@@ -84,6 +97,10 @@ TEST(PanelWindowX11, WithoutACompositorNothingButTheCardAndLinesCoversTheScreen)
     ASSERT_TRUE(test::spinUntil([&] { return desktop.pixel(cardCentre.x(), cardCentre.y()) == kCard; }));
     for (uint32_t pixel : bandPixels())
         EXPECT_EQ(pixel, kWhite);
+    // The outermost pixel of each rounded corner of the card.
+    QRect cardRect = window.adjusted(50, 50, -50, -50);
+    for (QPoint corner : {cardRect.topLeft(), cardRect.topRight(), cardRect.bottomLeft(), cardRect.bottomRight()})
+        EXPECT_EQ(desktop.pixel(corner.x(), corner.y()), kWhite) << corner.x() << "," << corner.y();
 
     // A drag step: the card moves onto the screen's middle and the guides show.
     std::vector<platform::ScreenInfo> screens = platform::screens();
@@ -126,4 +143,55 @@ TEST(PanelWindowX11, ReopenedItIsTheKeyWindowAgain)
         panel.orderOut();
         ASSERT_TRUE(test::spinUntil([&] { return !panel.isVisible(); }));
     }
+}
+
+// Text selected in the panel's field, by keys or by the mouse, stays out of the primary selection: GTK programs drop their
+// own selection when they lose it, and the result pasted back would then land beside the text.
+TEST(PanelWindowX11, SelectingInTheSearchFieldLeavesThePrimarySelectionAlone)
+{
+    test::X11Desktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    test::XvfbKeyboard user(desktop.display());
+    LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
+    Display* display = desktop.display();
+    // Stands in for the editor whose selection the panel was opened on.
+    Window editor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, XA_PRIMARY, editor, CurrentTime);
+    XSync(display, False);
+    ASSERT_EQ(XGetSelectionOwner(display, XA_PRIMARY), editor);
+
+    platform::X11WindowFocus focus(platform::sharedX11Display());
+    lexora::ActionPanel panel;
+    // On the card, as the list screen has it; presses in the band never reach a view.
+    auto* card = new QWidget;
+    auto* field = new lexora::PanelSearchField("Поиск", card);
+    (new QVBoxLayout(card))->addWidget(field, 0, Qt::AlignTop);
+    card->layout()->setContentsMargins(50, 50, 50, 50);
+    panel.setContent(card);
+    panel.setFrame(lexora::PanelPositioning::windowFrame(lexora::PanelPositioning::cardAt({300, 200})));
+    panel.makeKeyAndOrderFront();
+    ASSERT_TRUE(
+        test::spinUntil([&] { return panel.isKeyWindow() && focus.activeWindow() != desktop.sinkWindow(); }));
+    QLineEdit* edit = field->edit();
+    edit->setText("alpha beta");
+    edit->setFocus();
+
+    constexpr unsigned kControl = 37, kA = 38;
+    user.key(kControl, true);
+    user.key(kA, true);
+    user.key(kA, false);
+    user.key(kControl, false);
+    ASSERT_TRUE(test::spinUntil([&] { return edit->selectedText() == "alpha beta"; }));
+    EXPECT_EQ(XGetSelectionOwner(display, XA_PRIMARY), editor) << "Ctrl+A";
+
+    edit->deselect();
+    QWindow* window = panel.windowHandle();
+    QPoint from = edit->mapTo(&panel, QPoint(2, edit->height() / 2));
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(window, from + QPoint(15 * step, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(90, 0));
+    ASSERT_TRUE(edit->hasSelectedText());
+    EXPECT_EQ(XGetSelectionOwner(display, XA_PRIMARY), editor) << "a mouse selection";
+    XDestroyWindow(display, editor);
 }

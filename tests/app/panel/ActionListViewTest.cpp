@@ -15,6 +15,8 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
+#include <QWindow>
 
 using namespace lexora;
 using Section = PanelItem::Section;
@@ -324,8 +326,7 @@ TEST(ActionListView, ActionsMenuFloatsOverTheCornerAndRunsTheClickedEntry)
     ActionsMenuView* overlay = screen.view.menu();
     ASSERT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->parentWidget(), &screen.view); // a child, not a popup window
-    QRect body = overlay->geometry().adjusted(ActionsMenuView::kShadowBand, ActionsMenuView::kShadowBand,
-        -ActionsMenuView::kShadowBand, -ActionsMenuView::kShadowBand);
+    QRect body = overlay->geometry();
     EXPECT_EQ(body.width(), ActionsMenuView::kWidth);
     EXPECT_EQ(screen.view.width() - 1 - body.right(), ActionsMenuView::kRightGap);
     EXPECT_EQ(screen.view.height() - 1 - body.bottom(), ActionsMenuView::kBottomGap);
@@ -364,4 +365,66 @@ TEST(PanelSearchField, TakesTheFocusOnEveryNewToken)
     EXPECT_EQ(window.focusWidget(), other);
     field->setFocusToken(2); // a second opening on the same screen
     EXPECT_EQ(window.focusWidget(), field->edit());
+}
+
+namespace {
+
+// A click as the window system delivers it: to whatever widget of the window lies under `at`.
+void clickWindowAt(ListScreen& screen, const QWidget& widget, QPoint at)
+{
+    QTest::mouseClick(screen.view.windowHandle(), Qt::LeftButton, {}, widget.mapTo(&screen.view, at));
+}
+
+} // namespace
+
+TEST(ActionListView, ASectionTitleIsNoPartOfTheRowUnderIt)
+{
+    ListScreen screen;
+    screen.view.setRows({row("Перевести", Section::ai), row("Верхний регистр", Section::transform)}, false, {});
+    QApplication::processEvents();
+    QListView* list = screen.view.list();
+    for (int i : {0, 1}) {
+        QModelIndex index = screen.view.rows()->index(i);
+        QRect cell = list->visualRect(index);
+        QRect itemRow = ItemRowDelegate::rowRect(cell, index);
+        ASSERT_GT(itemRow.top(), cell.top() + 4) << "a title stands above row " << i;
+        clickWindowAt(screen, *list->viewport(), {itemRow.center().x(), (cell.top() + itemRow.top()) / 2});
+        EXPECT_TRUE(screen.recorder.activated.empty()) << "a click on the title above row " << i;
+        clickWindowAt(screen, *list->viewport(), itemRow.center());
+        EXPECT_EQ(screen.recorder.activated, std::vector<int64_t>{i});
+        screen.recorder.activated.clear();
+    }
+}
+
+TEST(ActionListView, AroundTheOpenMenuClicksReachWhatLiesUnderItsShadow)
+{
+    ListScreen screen;
+    screen.view.setRows(manyRows(12), false, {});
+    screen.view.setSelection(4);
+    screen.view.setMenu(ActionsMenuView::Menu{"Строка 4", {{"run", "Выполнить", "return", {"↵"}}}, 0});
+    QApplication::processEvents();
+    ActionsMenuView* menu = screen.view.menu();
+    ASSERT_TRUE(menu->isVisible());
+
+    // The top edge of each footer command, inside the band the shadow is drawn on.
+    auto buttons = test::childrenOf<FooterButton>(*screen.view.footer());
+    ASSERT_EQ(buttons.size(), 2u);
+    for (FooterButton* button : buttons)
+        clickWindowAt(screen, *button, {button->width() / 2, 1});
+    QWidget* gear = screen.view.footer()->settingsButton();
+    clickWindowAt(screen, *gear, {gear->width() / 2, 1});
+    EXPECT_EQ(screen.recorder.activated, std::vector<int64_t>{4});
+    EXPECT_EQ(screen.recorder.menuToggles, 1);
+    EXPECT_EQ(screen.recorder.settings, 1);
+
+    // A row just left of the menu.
+    QListView* list = screen.view.list();
+    QPoint beside = list->viewport()->mapFrom(&screen.view,
+        QPoint(menu->geometry().left() - ActionsMenuView::kShadowBand / 2, menu->geometry().center().y()));
+    QModelIndex under = list->indexAt(beside);
+    ASSERT_TRUE(under.isValid());
+    beside.setY(ItemRowDelegate::rowRect(list->visualRect(under), under).center().y());
+    clickWindowAt(screen, *list->viewport(), beside);
+    EXPECT_EQ(screen.recorder.activated, (std::vector<int64_t>{4, under.row()}));
+    EXPECT_TRUE(menu->isVisible()) << "the view only reports clicks; the model closes the menu";
 }

@@ -141,7 +141,7 @@ TEST_F(EmojiGridViewTest, ClickSelectsAndInsertsAtOnce)
 {
     QTest::mouseClick(view.canvas(), Qt::LeftButton, {}, cell(2).toPoint());
     EXPECT_EQ(*picker.selection, 2);
-    EXPECT_EQ(inserted, (std::vector<std::string>{picker.results.get()[2].e}));
+    EXPECT_EQ(inserted, (std::vector<std::string>{picker.results.get()[2]->e}));
 }
 
 TEST_F(EmojiGridViewTest, DraggingWithinThePinnedRowMovesTheEmoji)
@@ -187,7 +187,7 @@ TEST_F(EmojiGridViewTest, DroppingOutsideBothAreasChangesNothing)
 TEST_F(EmojiGridViewTest, DraggingFromTheGridPinsIntoTheEmptyRow)
 {
     QPointF start = cell(3);
-    std::string dragged = picker.results.get()[3].e;
+    std::string dragged = picker.results.get()[3]->e;
     canvas().dragTo(start, QPointF(start.x(), canvas().height() - 4));
     // The pinned section opens with its placeholder; the source cell stays, faded.
     EXPECT_EQ(canvas().texts(),
@@ -259,4 +259,32 @@ TEST(EmojiGlyphCache, StaysWithinItsBudget)
     EXPECT_EQ(&again, &cache.image(QString::fromUcs4(U"\U0001F64F", 1), 28, 1.0));
     EXPECT_EQ(cache.count(), count);
     EXPECT_EQ(EmojiGlyphCache::font(28).family(), "Noto Color Emoji");
+}
+
+namespace {
+
+// The width of what was painted: the columns with any pixel that is not transparent.
+int paintedWidth(const QImage& image)
+{
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last - first + 1;
+}
+
+} // namespace
+
+// A sequence joined by zero-width joiners is one emoji, drawn as one glyph in its tile.
+TEST(EmojiGlyphCache, DrawsAJoinedSequenceAsOneGlyph)
+{
+    constexpr int kSize = 28;
+    EmojiGlyphCache cache;
+    ASSERT_GT(paintedWidth(cache.image(QStringLiteral("🔥"), kSize, 1.0)), kSize / 2);
+    // Drawn as parts, two glyphs side by side fill the image from edge to edge.
+    for (const char* joined : {"❤️‍🔥", "🏳️‍🌈", "👩‍💻"})
+        EXPECT_LE(paintedWidth(cache.image(QString::fromUtf8(joined), kSize, 1.0)), kSize) << joined;
 }

@@ -54,8 +54,8 @@ struct Picker {
         std::vector<std::string> out;
         for (const Emoji& emoji : model.pinned())
             out.push_back(emoji.e);
-        for (const Emoji& emoji : model.results.get())
-            out.push_back(emoji.e);
+        for (const Emoji* emoji : model.results.get())
+            out.push_back(emoji->e);
         return out;
     }
 };

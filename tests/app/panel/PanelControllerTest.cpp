@@ -374,6 +374,31 @@ TEST_F(PanelControllerTest, EscapeClosesAndGivesTheKeyboardBack)
     EXPECT_EQ(focus.active, kEditor);
 }
 
+TEST_F(PanelControllerTest, EveryCloseByKeyGivesTheKeyboardBack)
+{
+    offered.insert(offered.begin(),
+        {PanelItemID::dynamic("copy"), PanelItem::Section::smart, "Скопировать", std::nullopt, "doc.on.doc",
+            PanelItem::Kind::copy("копия"), std::nullopt});
+    controller->showPanel();
+    settle();
+    focus.active = 99;
+    key(Keys::kReturn, false, QStringLiteral("\r"));
+    EXPECT_FALSE(shown()) << "Return on a copy row";
+    EXPECT_EQ(focus.active, kEditor) << "Return on a copy row";
+
+    AIAction answer = action("Ответ", lexora::ResultMode::preview);
+    controller->runDirect(answer.id);
+    settle();
+    focus.active = 99;
+    provider->calls->back().producer.yield("ответ");
+    provider->calls->back().producer.finish();
+    loop.drain();
+    key(Keys::kC, true, QStringLiteral("с"));
+    EXPECT_FALSE(shown()) << "Ctrl+C on an answer";
+    EXPECT_EQ(focus.active, kEditor) << "Ctrl+C on an answer";
+    EXPECT_EQ(lexora::Clipboard::string(), "ответ");
+}
+
 TEST_F(PanelControllerTest, CtrlCommaOpensTheSettings)
 {
     controller->showEmoji();

@@ -4,6 +4,7 @@
 #include "app/panel/LayoutSwitcherProvider.h"
 #include "app/panel/SmartActionsProvider.h"
 #include "core/panel/Calculation.h"
+#include "kit/system/SymbolRegistry.h"
 #include "platform/workspace/sim/RecordingWorkspace.h"
 #include "tests/app/panel/PanelTesting.h"
 
@@ -132,9 +133,11 @@ TEST_F(PanelProvidersTest, SmartRowsActOnWhatWasRecognised)
         lexora::TextAnalysis analysis;
         std::vector<std::pair<std::string, std::string>> rows; // title, what it opens or inserts
     };
-    lexora::TextAnalysis mail, phone, address, math, third, measure, money;
+    lexora::TextAnalysis mail, phone, arabicPhone, wideDigitsPhone, address, math, third, measure, money;
     mail.email = "a.b+c@example.org?cc=x&body=y";
     phone.phone = "+7 (495) 123-45-67";
+    arabicPhone.phone = "+٧ ٤٩٥ ١٢٣ ٤٥ ٦٧";
+    wideDigitsPhone.phone = "＋７ ４９５ １２３-４５-６７";
     address.address = "Тверская 1 & 2, Москва";
     math.math = lexora::TextAnalysis::Math{" 12345+0,5 ", 12345.5};
     third.math = lexora::TextAnalysis::Math{"1/3", 1.0 / 3};
@@ -143,6 +146,8 @@ TEST_F(PanelProvidersTest, SmartRowsActOnWhatWasRecognised)
     const Case cases[] = {
         {"mail", mail, {{"Написать письмо", "mailto:a.b+c@example.org%3Fcc%3Dx%26body%3Dy"}}},
         {"phone", phone, {{"Позвонить", "tel:+74951234567"}}},
+        {"Arabic-Indic digits", arabicPhone, {{"Позвонить", "tel:+74951234567"}}},
+        {"full-width digits", wideDigitsPhone, {{"Позвонить", "tel:+74951234567"}}},
         {"address", address,
             {{"Показать на карте",
                 "https://www.openstreetmap.org/search?query="
@@ -163,8 +168,25 @@ TEST_F(PanelProvidersTest, SmartRowsActOnWhatWasRecognised)
         EXPECT_EQ(got, c.rows);
     }
     EXPECT_EQ(smart(phone)[0].subtitle, "+7 (495) 123-45-67");
+    EXPECT_EQ(smart(arabicPhone)[0].subtitle, "+٧ ٤٩٥ ١٢٣ ٤٥ ٦٧");
     workspace.schemes.insert("maps");
     EXPECT_EQ(smart(address)[0].kind.text().rfind("maps://?q=%D0%A2", 0), 0u);
+}
+
+TEST_F(PanelProvidersTest, TheLinkRowShowsTheHostWithoutUserAndPort)
+{
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"https://user:secret@example.org:8443/path?q=1", "example.org"},
+        {"http://[::1]:8080/", "[::1]"},
+        {"http://[2001:db8::7]/index.html", "[2001:db8::7]"},
+        {"https://xn--e1afmkfd.xn--p1ai/", "xn--e1afmkfd.xn--p1ai"},
+        {"file:///etc/hosts", std::nullopt},
+    };
+    for (const auto& [url, host] : cases) {
+        lexora::TextAnalysis link;
+        link.url = url;
+        EXPECT_EQ(smart(link).at(0).subtitle, host) << url;
+    }
 }
 
 TEST_F(PanelProvidersTest, TheBrowserListIsLookedUpAgainOnlyWhenStale)
@@ -270,3 +292,30 @@ TEST(CalculationTest, TakesExpressionsWithOrWithoutATrailingEqualsSign)
 }
 
 } // namespace
+
+// Each row's symbol has a drawing: an unknown name shows the placeholder.
+TEST_F(PanelProvidersTest, EveryRowsSymbolIsDrawn)
+{
+    workspace.browsers = {{"a", "A"}};
+    model.history.lastResult.set(lexora::PanelHistoryStore::LastResult{"Перевод", "ответ", false});
+    lexora::LayoutSwitcherProvider::installConverter([](const std::string&) {
+        return lexora::LayoutSwitcherProvider::Conversion{"привет", true};
+    });
+    action("Перевести", "Переведи {Выделенный текст}");
+    lexora::TextAnalysis everything;
+    everything.url = "https://example.org";
+    everything.email = "a@example.org";
+    everything.phone = "+7 495 123-45-67";
+    everything.address = "Тверская 1, Москва";
+    everything.filePath = "/etc/hosts";
+    everything.math = lexora::TextAnalysis::Math{"2+2", 4};
+    everything.quantity = lexora::Quantity::measure(10, lexora::UnitKey::km);
+    std::vector<PanelItem> rows = smart(everything);
+    for (const char* text : {"ghbdtn", "первая строка\nвторая строка", ""}) {
+        auto more = items(capture(text, "буфер"));
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    ASSERT_GT(rows.size(), 20u);
+    for (const PanelItem& row : rows)
+        EXPECT_TRUE(orvane::SymbolRegistry::svgFile(row.icon)) << row.title << ": " << row.icon;
+}

@@ -23,11 +23,11 @@ std::vector<Emoji> records()
     };
 }
 
-std::vector<std::string> texts(const std::vector<Emoji>& list)
+std::vector<std::string> texts(const std::vector<const Emoji*>& list)
 {
     std::vector<std::string> out;
-    for (const Emoji& emoji : list)
-        out.push_back(emoji.e);
+    for (const Emoji* emoji : list)
+        out.push_back(emoji->e);
     return out;
 }
 

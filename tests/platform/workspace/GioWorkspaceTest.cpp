@@ -18,15 +18,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // A desktop entry whose program writes its name and arguments, one per line, to `record`.
-void installApp(
-    const test::TempDir& dir, const std::string& id, const std::string& name, const std::string& types)
+void installApp(const test::TempDir& dir, const std::string& id, const std::string& name,
+    const std::string& types, const std::string& extra = "")
 {
     fs::path program = dir.write("bin/" + id,
         "#!/bin/sh\nprintf '%s\\n' " + id + " \"$@\" >> '" + (dir.path() / "record").string() + "'\n");
     fs::permissions(program, fs::perms::owner_all);
     dir.write("data/applications/" + id + ".desktop",
         "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + program.string()
-            + " %u\nMimeType=" + types + "\n");
+            + " %u\nMimeType=" + types + "\n" + extra);
 }
 
 // Waits up to five seconds for the record to hold `expected`.
@@ -58,9 +58,11 @@ bool recorded(const test::TempDir& dir, const std::string& expected)
     installApp(dir, "alpha", "Альфа", "x-scheme-handler/https;");
     installApp(dir, "beta", "Beta", "x-scheme-handler/https;x-scheme-handler/http;");
     installApp(dir, "gamma", "Gamma", "x-scheme-handler/https;inode/directory;");
+    // A handler no menu shows.
+    installApp(dir, "delta", "Delta", "x-scheme-handler/https;", "NoDisplay=true\n");
     // What update-desktop-database makes of the entries; GIO reads its type index from it.
     dir.write("data/applications/mimeinfo.cache",
-        "[MIME Cache]\nx-scheme-handler/https=alpha.desktop;beta.desktop;gamma.desktop;\n"
+        "[MIME Cache]\nx-scheme-handler/https=alpha.desktop;beta.desktop;gamma.desktop;delta.desktop;\n"
         "x-scheme-handler/http=beta.desktop;\ninode/directory=gamma.desktop;\n");
     dir.write("config/mimeapps.list",
         "[Default Applications]\nx-scheme-handler/https=beta.desktop\ninode/directory=gamma.desktop\n");
