@@ -21,6 +21,7 @@
 #include "app/panel/PanelRootView.h"
 #include "app/settings/PreferencePages.h"
 #include "app/settings/SettingsView.h"
+#include "app/stores/Storage.h"
 #include "app/switcher/InputSources.h"
 #include "app/switcher/LiveSwitcher.h"
 #include "app/switcher/SwitcherHUD.h"
@@ -42,6 +43,7 @@
 #include "kit/system/AppWindows.h"
 #include "kit/system/ConsentQuestion.h"
 #include "kit/system/FloatingPanel.h"
+#include "kit/system/Toast.h"
 #include "kit/updates/Updates.h"
 #include "platform/input_sources/XkbKeyboardSources.h"
 #include "platform/keys/KeyTranslation.h"
@@ -137,6 +139,9 @@ void AppDelegate::launch()
         BrowserList::refreshIfStale();
     });
     showFirstWindow(model);
+    // A database that cannot take changes is said at once, not only in the settings' sidebar.
+    if (const auto& problem = model.storage->openingError())
+        orvane::Toast::show("Изменения не сохранятся", *problem, "exclamationmark.triangle.fill");
     panel_->reportBusyTo(orvane::Updates::shared());
     orvane::Updates::shared().start();
 }

@@ -17,7 +17,8 @@ namespace {
 
 } // namespace
 
-void writeFileAtomically(const std::filesystem::path& link, std::string_view content)
+void writeFileAtomically(
+    const std::filesystem::path& link, std::string_view content, std::filesystem::perms newFilePermissions)
 {
     std::error_code ec;
     // A symlinked file (a dotfiles set-up) is replaced where it lives; the link stays.
@@ -30,7 +31,8 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view con
     }
     // The replacement keeps the permissions the user gave the file.
     struct stat existing { };
-    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                       : static_cast<mode_t>(newFilePermissions);
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
     if (ec)
@@ -56,7 +58,7 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view con
         data += written;
         left -= static_cast<size_t>(written);
     }
-    // mkstemp creates 0600; a new file is an ordinary user file.
+    // mkstemp creates 0600; a new file gets what the caller asked for.
     ::fchmod(fd, mode);
     int synced = ::fsync(fd);
     int syncError = errno;

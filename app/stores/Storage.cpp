@@ -7,23 +7,32 @@ namespace lexora {
 
 Storage::Storage(std::unique_ptr<AppDatabase> db, std::optional<std::string> error)
     : db_(std::move(db))
-    , error_(std::move(error))
+    , error_(error)
+    , openingError_(std::move(error))
 {
 }
 
 std::unique_ptr<Storage> Storage::openDefault()
 {
-    return open(RunMode::isUnderTests() || RunMode::isSnapshot(), [] { return AppDatabase::openDefault(); });
+    return open(RunMode::isUnderTests() || RunMode::isSnapshot(), AppDatabase::defaultFolder());
 }
 
-std::unique_ptr<Storage> Storage::open(
-    bool memoryOnly, const std::function<std::unique_ptr<AppDatabase>()>& openFile)
+std::unique_ptr<Storage> Storage::open(bool memoryOnly, const std::filesystem::path& folder)
 {
     if (memoryOnly)
         return std::make_unique<Storage>(AppDatabase::inMemory(), std::nullopt);
     try {
-        return std::make_unique<Storage>(openFile(), std::nullopt);
+        return std::make_unique<Storage>(AppDatabase::open(folder), std::nullopt);
     } catch (const std::exception& error) {
+        // The user's actions and snippets stay usable even where nothing can be written.
+        try {
+            auto readOnly = AppDatabase::openReadOnly(folder);
+            orvane::Log::error("База открыта только для чтения: " + orvane::Log::describe(error));
+            return std::make_unique<Storage>(std::move(readOnly),
+                std::string("База данных открыта только для чтения, изменения не сохранятся: ")
+                    + error.what());
+        } catch (const std::exception&) {
+        }
         orvane::Log::error("База не открылась, работаем без сохранения: " + orvane::Log::describe(error));
         return std::make_unique<Storage>(AppDatabase::inMemory(),
             std::string("База данных не открылась, изменения не сохранятся до перезапуска: ") + error.what());

@@ -6,6 +6,7 @@
 #include "core/storage/AppDatabase.h"
 
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,15 +29,16 @@ public:
 
     Storage(std::unique_ptr<AppDatabase> db, std::optional<std::string> error);
 
-    // In a test or screenshot run a database in memory; otherwise the file, or memory with the
-    // fallback sentence in `error` when the file cannot be opened.
+    // In a test or screenshot run a database in memory; otherwise the file, or when it cannot
+    // be opened for writing the file read-only, else memory, with the sentence in `error`.
     static std::unique_ptr<Storage> openDefault();
-    // The same choice over a given way of opening the file.
-    static std::unique_ptr<Storage> open(
-        bool memoryOnly, const std::function<std::unique_ptr<AppDatabase>()>& openFile);
+    // The same choice over the database file in `folder`.
+    static std::unique_ptr<Storage> open(bool memoryOnly, const std::filesystem::path& folder);
 
     AppDatabase& db() { return *db_; }
     base::Observable<std::optional<std::string>>& error() { return error_; }
+    // Why the file could not be opened for writing, for the notice at launch.
+    const std::optional<std::string>& openingError() const { return openingError_; }
 
     // The row decoded, or the key's default; never fails, never logs, never touches `error`.
     template <class T> T value(const SettingKey<T>& key) { return read(key).value; }
@@ -78,6 +80,7 @@ public:
 private:
     std::unique_ptr<AppDatabase> db_;
     base::Observable<std::optional<std::string>> error_;
+    std::optional<std::string> openingError_;
 };
 
 } // namespace lexora

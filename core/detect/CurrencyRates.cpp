@@ -3,7 +3,9 @@
 #include "base/AtomicFile.h"
 #include "base/HttpClient.h"
 #include "base/Json.h"
+#include "base/JsonStore.h"
 #include "base/MainLoop.h"
+#include "base/PrivateFiles.h"
 #include "base/StoredDate.h"
 #include "base/XdgPaths.h"
 
@@ -11,10 +13,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <future>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -101,8 +101,8 @@ CurrencyRates::CurrencyRates(std::string serviceURL, std::optional<fs::path> cac
     while (!serviceURL_.empty() && serviceURL_.back() == '/')
         serviceURL_.pop_back();
     fs::path folder = cacheFolder ? *cacheFolder : defaultCacheFolder();
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
+    // The program's data folder, which also holds the database.
+    base::makePrivateFolder(folder);
     cacheURL_ = folder / kCacheFileName;
 }
 
@@ -253,13 +253,8 @@ CurrencyRates::Rates CurrencyRates::fetch(std::stop_token stop) const
 
 void CurrencyRates::readCache()
 {
-    std::ifstream file(cacheURL_, std::ios::binary);
-    if (!file)
-        return;
-    std::stringstream content;
-    content << file.rdbuf();
-    auto json = base::parseJson(content.str());
-    if (!json || !json->is_object())
+    auto json = base::readJsonStore(cacheURL_, "Курсы валют");
+    if (!json)
         return;
     auto fetchedAt = json->find("fetchedAt");
     auto rates = json->find("rates");

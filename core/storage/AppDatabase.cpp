@@ -2,7 +2,10 @@
 
 #include "base/Error.h"
 #include "base/Json.h"
+#include "base/PercentEncoding.h"
+#include "base/PrivateFiles.h"
 #include "base/XdgPaths.h"
+#include "core/storage/DatabaseError.h"
 #include "core/storage/Record.h"
 #include "core/storage/Records.h"
 
@@ -27,12 +30,31 @@ std::unique_ptr<AppDatabase> AppDatabase::openDefault() { return open(defaultFol
 
 std::unique_ptr<AppDatabase> AppDatabase::open(const std::filesystem::path& folder, Clock clock)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw base::Error("не удалось создать папку " + folder.string() + ": " + error.message());
-    auto pool = std::make_unique<DatabasePool>((folder / kFileName).string());
+    if (!base::makePrivateFolder(folder))
+        throw base::Error("не удалось создать папку " + folder.string());
+    // SQLite gives the -wal and -shm files the database file's permissions.
+    const auto file = folder / kFileName;
+    base::createPrivateFile(file);
+    for (const char* suffix : {"-wal", "-shm"})
+        base::makePrivateFile(file.string() + suffix);
+    auto pool = std::make_unique<DatabasePool>(file.string());
     return std::make_unique<AppDatabase>(std::move(pool), std::move(clock));
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::openReadOnly(const std::filesystem::path& folder, Clock clock)
+{
+    const auto file = folder / kFileName;
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(file, missing))
+        throw base::Error("нет файла " + file.string());
+    // A write-ahead-log database reads without writing only while its -shm file can be made;
+    // in a folder nobody can write, nobody can change it either, so it is read as immutable.
+    const std::string uri = "file:" + base::percentEncoded(file.string(), "/");
+    try {
+        return std::make_unique<AppDatabase>(std::make_unique<DatabasePool>(uri + "?mode=ro"), clock);
+    } catch (const DatabaseError&) {
+        return std::make_unique<AppDatabase>(std::make_unique<DatabasePool>(uri + "?immutable=1"), clock);
+    }
 }
 
 std::unique_ptr<AppDatabase> AppDatabase::inMemory(Clock clock)

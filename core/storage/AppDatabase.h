@@ -35,6 +35,10 @@ public:
     // Opens (creating folder and file when needed) and migrates the file in `defaultFolder()`.
     static std::unique_ptr<AppDatabase> openDefault();
     static std::unique_ptr<AppDatabase> open(const std::filesystem::path& folder, Clock clock = databaseNow);
+    // The file in `folder` for reading only, when it cannot be opened for writing: every write
+    // then throws. Throws when the file is missing, unreadable or not fully migrated.
+    static std::unique_ptr<AppDatabase> openReadOnly(
+        const std::filesystem::path& folder, Clock clock = databaseNow);
     // A migrated, seeded private database in memory.
     static std::unique_ptr<AppDatabase> inMemory(Clock clock = databaseNow);
     // "v1", "v2-readable-variables", "v3-auto-result-mode", built afresh.

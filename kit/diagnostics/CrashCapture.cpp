@@ -1,5 +1,6 @@
 #include "kit/diagnostics/CrashCapture.h"
 
+#include "base/PrivateFiles.h"
 #include "base/StoredDate.h"
 #include "base/Text.h"
 #include "kit/diagnostics/Log.h"
@@ -146,8 +147,7 @@ ReportFrame parseFrame(std::string_view line)
 void install(const std::filesystem::path& outbox, std::string_view release, std::string_view environment)
 {
     std::lock_guard lock(installMutex);
-    std::error_code ignored;
-    std::filesystem::create_directories(outbox, ignored);
+    base::makePrivateFolder(outbox);
     std::string path = (outbox / ("crash-" + std::to_string(::getpid()) + std::string(kCrashExtension))).string();
     std::string text = "release " + std::string(release) + "\nenvironment " + std::string(environment) + "\n";
     if (path.size() >= sizeof crashPath || text.size() >= sizeof header)

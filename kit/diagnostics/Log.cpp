@@ -1,6 +1,7 @@
 #include "kit/diagnostics/Log.h"
 
 #include "base/LogSink.h"
+#include "base/PrivateFiles.h"
 #include "base/Text.h"
 #include "base/XdgPaths.h"
 #include "kit/diagnostics/DiagnosticsTesting.h"
@@ -62,15 +63,24 @@ struct Place {
     std::filesystem::path directory;
 };
 
+// The log holds what the user typed into prompts: its folder and files are the user's alone,
+// also when an older run left them open to others.
+LogWriter::Files privateFiles(const std::filesystem::path& folder)
+{
+    base::makePrivateFolder(folder);
+    std::string base = lowercaseASCII(appName());
+    LogWriter::Files files{folder / (base + ".log"), folder / (base + ".old.log")};
+    base::makePrivateFile(files.current);
+    base::makePrivateFile(files.older);
+    return files;
+}
+
 Place& place()
 {
     static Place* shared = [] {
         auto* made = new Place();
         made->directory = defaultDirectory();
-        std::error_code ignored;
-        std::filesystem::create_directories(made->directory, ignored);
-        std::string base = lowercaseASCII(appName());
-        LogWriter::shared().setFiles({made->directory / (base + ".log"), made->directory / (base + ".old.log")});
+        LogWriter::shared().setFiles(privateFiles(made->directory));
         installAsBaseSink();
         return made;
     }();
@@ -260,14 +270,11 @@ namespace orvane::DiagnosticsTesting {
 void useLogDirectory(const std::filesystem::path& folder)
 {
     auto& shared = Log::place();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    std::string base = Log::lowercaseASCII(Log::appName());
     {
         std::lock_guard lock(shared.mutex);
         shared.directory = folder;
     }
-    LogWriter::shared().setFiles({folder / (base + ".log"), folder / (base + ".old.log")});
+    LogWriter::shared().setFiles(Log::privateFiles(folder));
     LogWriter::shared().flush();
 }
 

@@ -37,7 +37,7 @@ void appendBytes(const std::filesystem::path& file, const std::string& bytes)
 {
     if (bytes.empty())
         return;
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     size_t done = 0;

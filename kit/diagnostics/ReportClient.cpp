@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/HttpClient.h"
+#include "base/PrivateFiles.h"
 #include "kit/diagnostics/CrashCapture.h"
 
 #include <algorithm>
@@ -80,8 +81,8 @@ bool ReportClient::start(Options options, uint64_t ticket)
         return false;
     newestTicket_ = ticket;
     closeLocked();
-    std::error_code ignored;
-    std::filesystem::create_directories(options.outbox, ignored);
+    // Reports carry the log's last lines: they wait in a folder of the user's alone.
+    base::makePrivateFolder(options.outbox);
     if (options.captureCrashes)
         CrashCapture::install(options.outbox, options.release, options.environment);
     {

@@ -9,7 +9,7 @@
 namespace orvane {
 
 // Detached Ed25519 signatures over OpenSSL's libcrypto, and the base64 form keys and signatures
-// travel in (build settings, the feed's signature file, the signing tool's command line).
+// travel in (build settings, the feed's signature file, the signing tool's key file).
 namespace Ed25519 {
 
 using PublicKey = std::array<uint8_t, 32>;

@@ -2,11 +2,17 @@
 
 #include "kit/updates/UpdateError.h"
 
+#include <zlib.h>
+
+#include <fcntl.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +22,8 @@ namespace orvane::UpdateInstaller {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kOldSuffix = ".old";
 
 bool writable(const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 
@@ -33,11 +41,62 @@ bool isReleaseFolder(const fs::path& folder, std::string_view executableName)
         && fs::is_regular_file(folder / "bin" / executableName, error);
 }
 
+fs::path besideRoot(const fs::path& root, std::string_view suffix)
+{
+    return root.parent_path() / ("." + root.filename().string() + std::string(suffix));
+}
+
+fs::path stagingPath(const fs::path& root) { return besideRoot(root, ".update"); }
+fs::path tarPath(const fs::path& root) { return besideRoot(root, ".update.tar"); }
+
+struct GzClose {
+    void operator()(gzFile file) const { gzclose(file); }
+};
+
+struct OwnedFd {
+    int fd;
+    ~OwnedFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Decompresses `archive` into `tarFile`, stopping once it grows past `maxBytes`: the tar stream
+// is never smaller than the files it holds, so this caps what unpacking can write.
+void decompress(const fs::path& archive, const fs::path& tarFile, uint64_t maxBytes)
+{
+    std::unique_ptr<gzFile_s, GzClose> in(gzopen(archive.c_str(), "rb"));
+    const OwnedFd out{::open(tarFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+    if (!in || out.fd < 0)
+        throw UpdateError("не удалось распаковать обновление");
+    std::vector<char> buffer(256 * 1024);
+    uint64_t total = 0;
+    for (;;) {
+        const int read = gzread(in.get(), buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (read < 0)
+            throw UpdateError("не удалось распаковать обновление");
+        if (read == 0)
+            break;
+        total += static_cast<uint64_t>(read);
+        if (total > maxBytes)
+            throw UpdateError("обновление после распаковки слишком велико");
+        for (int done = 0; done < read;) {
+            const ssize_t written = ::write(out.fd, buffer.data() + done, static_cast<size_t>(read - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw UpdateError("не удалось записать обновление на диск");
+            done += static_cast<int>(written);
+        }
+    }
+}
+
 // GNU tar, with its arguments as an argument vector: nothing passes through a shell.
-void unpack(const fs::path& archive, const fs::path& into)
+void extract(const fs::path& tarFile, const fs::path& into)
 {
     std::vector<std::string> arguments{
-        "tar", "-xzf", archive.string(), "-C", into.string(), "--no-same-owner", "--no-same-permissions"};
+        "tar", "-xf", tarFile.string(), "-C", into.string(), "--no-same-owner", "--no-same-permissions"};
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
@@ -68,6 +127,18 @@ fs::path unpackedRelease(const fs::path& staging, std::string_view executableNam
     return *found;
 }
 
+bool exchange(const fs::path& first, const fs::path& second)
+{
+    return ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+void removeLeftovers(const fs::path& root)
+{
+    std::error_code ignored;
+    fs::remove_all(stagingPath(root), ignored);
+    fs::remove(tarPath(root), ignored);
+}
+
 } // namespace
 
 std::optional<fs::path> installableRoot(const fs::path& executable)
@@ -83,36 +154,77 @@ std::optional<fs::path> installableRoot(const fs::path& executable)
     return root;
 }
 
-fs::path install(const fs::path& archive, const fs::path& root, std::string_view executableName)
+fs::path downloadPath(const fs::path& root) { return besideRoot(root, ".download.tar.gz"); }
+
+fs::path install(
+    const fs::path& archive, const fs::path& root, std::string_view executableName, const Options& options)
 {
-    const fs::path parent = root.parent_path();
-    const std::string name = root.filename().string();
-    const fs::path staging = parent / ("." + name + ".update");
-    const fs::path old = parent / (name + ".old");
+    const fs::path staging = stagingPath(root);
+    const fs::path old = root.parent_path() / (root.filename().string() + std::string(kOldSuffix));
+    auto reached = [&](Step step) {
+        if (options.afterStep)
+            options.afterStep(step);
+    };
     std::error_code error;
-    fs::remove_all(staging, error);
+    removeLeftovers(root);
     if (!fs::create_directory(staging, error) || error)
         throw UpdateError("не удалось подготовить папку для обновления");
     try {
-        unpack(archive, staging);
+        decompress(archive, tarPath(root), options.maxUnpackedBytes);
+        extract(tarPath(root), staging);
+        fs::remove(tarPath(root), error);
         const fs::path release = unpackedRelease(staging, executableName);
+        reached(Step::unpacked);
         fs::remove_all(old, error);
-        fs::rename(root, old, error);
-        if (error)
-            throw UpdateError("не удалось отодвинуть старую версию");
-        fs::rename(release, root, error);
-        if (error) {
-            std::error_code ignored;
-            fs::rename(old, root, ignored);
-            throw UpdateError("не удалось поставить новую версию на место");
+        // One atomic exchange leaves no moment without a program in `root`.
+        if (options.exchange && exchange(release, root)) {
+            reached(Step::swapped);
+            fs::rename(release, old, error);
+            reached(Step::keptOld);
+        } else {
+            // Killed between these two renames, `root` is missing: `recover` puts the old one back.
+            fs::rename(root, old, error);
+            if (error)
+                throw UpdateError("не удалось отодвинуть старую версию");
+            reached(Step::movedAside);
+            fs::rename(release, root, error);
+            if (error) {
+                std::error_code ignored;
+                fs::rename(old, root, ignored);
+                throw UpdateError("не удалось поставить новую версию на место");
+            }
+            reached(Step::swapped);
         }
     } catch (...) {
-        std::error_code ignored;
-        fs::remove_all(staging, ignored);
+        removeLeftovers(root);
         throw;
     }
-    fs::remove_all(staging, error);
+    removeLeftovers(root);
     return root / "bin" / std::string(executableName);
+}
+
+bool recover(const fs::path& executable)
+{
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(executable, error);
+    if (error || resolved.parent_path().filename() != "bin")
+        return false;
+    const std::string executableName = resolved.filename().string();
+    fs::path root = resolved.parent_path().parent_path();
+    const std::string name = root.filename().string();
+    if (name.size() > kOldSuffix.size() && name.ends_with(kOldSuffix))
+        root = root.parent_path() / name.substr(0, name.size() - kOldSuffix.size());
+    const fs::path old = root.parent_path() / (root.filename().string() + std::string(kOldSuffix));
+    bool restored = false;
+    if (!fs::exists(root, error) && !error && isReleaseFolder(old, executableName)) {
+        fs::rename(old, root, error);
+        restored = !error;
+    }
+    if (isReleaseFolder(root, executableName)) {
+        removeLeftovers(root);
+        fs::remove(downloadPath(root), error);
+    }
+    return restored;
 }
 
 } // namespace orvane::UpdateInstaller

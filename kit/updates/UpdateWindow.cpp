@@ -56,9 +56,12 @@ UpdateWindow::~UpdateWindow()
 
 void UpdateWindow::replace(QWidget* window)
 {
-    if (window_)
+    // The window replaced may be the one whose button is deciding right now: it goes once that
+    // click has returned.
+    if (window_) {
         window_->close();
-    delete window_.data();
+        window_->deleteLater();
+    }
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window_ = window;
     AppWindows::show(window);

@@ -90,6 +90,8 @@ void Updates::start()
 {
     if (started_)
         return;
+    if (UpdateInstaller::recover(environment_.executablePath))
+        Log::warn("Обновления: установка была прервана, прежняя версия возвращена на место");
     key_ = Ed25519::fromBase64Exact<32>(environment_.info.updatePublicKey);
     // Without a key nothing could be verified, and an address that is neither https nor loopback
     // could be tampered with on the way: then there are no updates at all.
@@ -131,11 +133,16 @@ void Updates::schedule()
 
 void Updates::checkForUpdates()
 {
-    if (!started_ || phase_ != Phase::idle)
+    // The daily check under way becomes the user's: its outcome is shown when it ends.
+    const bool joins = phase_ == Phase::checking && !userInitiated_;
+    if (!started_ || (phase_ != Phase::idle && !joins))
         return;
     takeHold();
     AppWindows::activate(nullptr);
-    beginCheck(true);
+    if (joins)
+        userInitiated_ = true;
+    else
+        beginCheck(true);
 }
 
 void Updates::appBecameIdle()
@@ -249,11 +256,19 @@ void Updates::decided(const UpdateItem& item, bool install)
     const auto options = environment_.transfer;
     runOffMain(
         [this, item, root = *root, executableName, options](std::stop_token stop) -> std::function<void()> {
-            const auto archive = root.parent_path() / ("." + root.filename().string() + ".download.tar.gz");
+            const auto archive = UpdateInstaller::downloadPath(root);
+            // The download (up to the feed's limit) never outlives this attempt.
+            struct RemoveDownload {
+                const std::filesystem::path& file;
+                ~RemoveDownload()
+                {
+                    std::error_code ignored;
+                    std::filesystem::remove(file, ignored);
+                }
+            } removeDownload{archive};
             try {
                 UpdateTransfer::download(item.archiveURL, archive, item.length, item.sha256, stop, options);
                 const auto executable = UpdateInstaller::install(archive, root, executableName);
-                std::filesystem::remove(archive);
                 return [this, path = executable.string()] { installed(path); };
             } catch (const base::Cancelled&) {
                 return {};

@@ -1,13 +1,13 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include "base/AtomicFile.h"
+#include "base/JsonStore.h"
 #include "base/LogSink.h"
+#include "base/PrivateFiles.h"
 #include "base/XdgPaths.h"
 #include "platform/defaults/sim/MemoryUserDefaults.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace platform {
 namespace {
@@ -58,13 +58,11 @@ void installUserDefaults(UserDefaults* defaults) { installed() = defaults; }
 FileUserDefaults::FileUserDefaults(std::filesystem::path file)
     : file_(std::move(file))
 {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in)
-        return;
-    std::stringstream text;
-    text << in.rdbuf();
-    if (auto parsed = base::parseJson(text.str()); parsed && parsed->is_object())
-        values_ = std::move(*parsed);
+    // Window frames and flags are the user's own business; a file from an older run is tightened.
+    base::makePrivateFolder(file_.parent_path());
+    base::makePrivateFile(file_);
+    if (auto stored = base::readJsonStore(file_, "Настройки"))
+        values_ = std::move(*stored);
 }
 
 std::filesystem::path FileUserDefaults::standardFile()
@@ -98,7 +96,8 @@ void FileUserDefaults::save() const
 {
     // The value stays in memory for this run even when the file cannot be written.
     try {
-        base::writeFileAtomically(file_, base::dumpJsonPretty(values_) + "\n");
+        base::writeFileAtomically(file_, base::dumpJsonPretty(values_) + "\n",
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     } catch (const base::Error& error) {
         base::log(base::LogLevel::warning, std::string("Настройки: ") + error.what());
     }

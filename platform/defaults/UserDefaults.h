@@ -29,8 +29,8 @@ public:
 UserDefaults& userDefaults();
 void installUserDefaults(UserDefaults* defaults);
 
-// Every value in one JSON object file, replaced atomically on each change. An unreadable or
-// damaged file reads as empty and is replaced by the next change.
+// Every value in one JSON object file (0600 in a 0700 folder), replaced atomically on each
+// change. A damaged file is kept aside under a new name and the values start empty.
 class FileUserDefaults final : public UserDefaults {
 public:
     explicit FileUserDefaults(std::filesystem::path file);

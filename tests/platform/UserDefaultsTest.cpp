@@ -1,5 +1,6 @@
 #include "platform/defaults/UserDefaults.h"
 
+#include "base/LogSink.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +42,61 @@ TEST(FileUserDefaults, RemovedValueIsGoneFromTheFile)
     EXPECT_FALSE(FileUserDefaults(file).value("a"));
 }
 
-TEST(FileUserDefaults, DamagedFileReadsEmptyAndIsReplacedByTheNextChange)
+TEST(FileUserDefaults, DamagedFileIsKeptAsideAndTheValuesStartEmpty)
 {
-    for (std::string damaged : {"{\"a\": tru", "[1, 2]", ""}) {
+    std::vector<std::string> logged;
+    base::installLogSink([&](base::LogLevel, std::string_view line) { logged.emplace_back(line); });
+    struct Case {
+        std::string text;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"{\"orvanekit.updates.lastFeedSerial\": 7,}", true}, // one stray comma from a hand edit
+        {"{\"a\": tru", true},
+        {"[1, 2]", true},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        logged.clear();
         test::TempDir dir;
-        auto file = dir.write("defaults.json", damaged);
+        auto file = dir.write("Lexora/defaults.json", c.text);
         FileUserDefaults defaults(file);
-        EXPECT_FALSE(defaults.value("a")) << damaged;
+        EXPECT_FALSE(defaults.value("orvanekit.updates.lastFeedSerial"));
         defaults.setBool("b", true);
-        EXPECT_TRUE(FileUserDefaults(file).boolValue("b")) << damaged;
+        EXPECT_TRUE(FileUserDefaults(file).boolValue("b"));
+
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "Lexora"))
+            if (entry.path().filename().string().starts_with("defaults.json.damaged-"))
+                kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u);
+        if (!c.keptAside) {
+            EXPECT_TRUE(logged.empty());
+            continue;
+        }
+        EXPECT_EQ(dir.read("Lexora/" + kept[0].filename().string()), c.text) << "the next write spared it";
+        EXPECT_EQ(logged,
+            std::vector<std::string>{"Настройки: файл " + file.string() + " повреждён, сохранён как "
+                + kept[0].string() + "; начинаю со значений по умолчанию"});
+    }
+    base::installLogSink(nullptr);
+}
+
+TEST(FileUserDefaults, FileAndFolderAreTheUsersOnly)
+{
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const auto fresh = dir / "fresh/Lexora/defaults.json";
+    FileUserDefaults(fresh).setBool("a", true);
+    // A file an older version left readable to everyone is tightened when it is opened.
+    const auto loose = dir.write("loose/Lexora/defaults.json", "{}");
+    fs::permissions(loose, fs::perms(0644));
+    fs::permissions(loose.parent_path(), fs::perms(0755));
+    FileUserDefaults opened(loose);
+    for (const auto& file : {fresh, loose}) {
+        EXPECT_EQ(fs::status(file.parent_path()).permissions(), fs::perms(0700)) << file;
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600)) << file;
     }
 }
 

@@ -1,10 +1,12 @@
 #include "app/core/RunMode.h"
 #include "app/stores/SettingKeys.h"
 #include "tests/app/stores/StoreTesting.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace lexora;
@@ -55,7 +57,7 @@ TEST(Storage, AnUnreadableFileFallsBackToMemoryWithTheSentence)
 {
     test::TempDir dir;
     dir.write("Lexora/lexora.sqlite", std::string(8192, 'z'));
-    auto open = [&] { return Storage::open(false, [&] { return AppDatabase::open(dir / "Lexora"); }); };
+    auto open = [&] { return Storage::open(false, dir / "Lexora"); };
     auto storage = open();
     ASSERT_TRUE(storage->error().get());
     EXPECT_TRUE(test::errorText(*storage).starts_with(
@@ -67,6 +69,29 @@ TEST(Storage, AnUnreadableFileFallsBackToMemoryWithTheSentence)
     EXPECT_EQ(storage->db().setting("language"), "en");
     EXPECT_FALSE(storage->db().actions().empty());
     EXPECT_EQ(open()->db().setting("language"), std::nullopt);
+}
+
+TEST(Storage, AReadOnlyFolderKeepsTheUsersContentAndSaysSo)
+{
+    test::TempDir dir;
+    const auto folder = dir / "Lexora";
+    const Snippet snippet{base::newUUID(), "sig", "С уважением", true};
+    AppDatabase::open(folder)->save(snippet);
+    test::ReadOnlyFolder readOnly(folder);
+    ASSERT_TRUE(readOnly.holds());
+
+    const long before = test::StorageFixture::logged("База открыта только для чтения: ");
+    auto storage = Storage::open(false, folder);
+    const std::string opening = "База данных открыта только для чтения, изменения не сохранятся: ";
+    EXPECT_TRUE(test::errorText(*storage).starts_with(opening)) << test::errorText(*storage);
+    ASSERT_TRUE(storage->openingError());
+    EXPECT_TRUE(storage->openingError()->starts_with(opening)) << "for the notice at launch";
+    EXPECT_EQ(test::StorageFixture::logged("База открыта только для чтения: "), before + 1);
+    EXPECT_TRUE(std::ranges::count(storage->db().snippets(), snippet)) << "the user's content is there";
+
+    storage->saveSetting("language", "en");
+    EXPECT_TRUE(test::errorText(*storage).starts_with("Не удалось сохранить настройку: "));
+    EXPECT_TRUE(storage->openingError()->starts_with(opening));
 }
 
 TEST(Storage, ValuesFallBackToTheKeyDefault)

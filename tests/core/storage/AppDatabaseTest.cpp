@@ -2,6 +2,7 @@
 #include "core/storage/DatabaseError.h"
 #include "core/storage/Record.h"
 #include "core/storage/Records.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +353,46 @@ TEST(AppDatabase, AFolderThatCannotBeMadeFailsTheOpen)
     test::TempDir dir;
     dir.write("blocker", "a file where the folder should be");
     EXPECT_THROW(AppDatabase::open(dir / "blocker" / "Lexora"), base::Error);
+}
+
+TEST(AppDatabase, FolderAndFilesAreTheUsersOnly)
+{
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    Snippet snippet{base::newUUID(), "sig", "С уважением", true};
+    {
+        auto db = AppDatabase::open(dir / "fresh");
+        db->save(snippet); // the write-ahead log and its index now exist
+        for (const char* name : {"lexora.sqlite", "lexora.sqlite-wal", "lexora.sqlite-shm"}) {
+            ASSERT_TRUE(fs::exists(dir / "fresh" / name)) << name;
+            EXPECT_EQ(fs::status(dir / "fresh" / name).permissions(), fs::perms(0600)) << name;
+        }
+        EXPECT_EQ(fs::status(dir / "fresh").permissions(), fs::perms(0700));
+    }
+    // What an older version left open to everyone is tightened at the next open.
+    fs::permissions(dir / "fresh", fs::perms(0755));
+    fs::permissions(dir / "fresh/lexora.sqlite", fs::perms(0644));
+    auto db = AppDatabase::open(dir / "fresh");
+    EXPECT_EQ(fs::status(dir / "fresh").permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(dir / "fresh/lexora.sqlite").permissions(), fs::perms(0600));
+    EXPECT_TRUE(std::ranges::count(db->snippets(), snippet));
+}
+
+TEST(AppDatabase, AReadOnlyFolderStillReadsTheUsersContent)
+{
+    test::TempDir dir;
+    const auto folder = dir / "Lexora";
+    Snippet snippet{base::newUUID(), "sig", "С уважением", true};
+    AppDatabase::open(folder)->save(snippet);
+    test::ReadOnlyFolder readOnly(folder);
+    ASSERT_TRUE(readOnly.holds());
+
+    EXPECT_THROW(AppDatabase::open(folder), base::Error);
+    auto db = AppDatabase::openReadOnly(folder);
+    EXPECT_TRUE(std::ranges::count(db->snippets(), snippet));
+    EXPECT_FALSE(db->actions().empty());
+    EXPECT_THROW(db->save(Snippet{base::newUUID(), "new", "текст", true}), DatabaseError);
+    EXPECT_THROW(AppDatabase::openReadOnly(dir / "missing"), base::Error);
 }
 
 TEST(AppDatabase, TheDefaultFolderFollowsXdgDataHome)

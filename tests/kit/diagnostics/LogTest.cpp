@@ -135,6 +135,27 @@ TEST_F(LogRotationTest, FirstAppendCreatesTheFile)
     EXPECT_FALSE(std::filesystem::exists(Log::olderFileURL()));
 }
 
+TEST_F(LogRotationTest, FolderAndFilesAreTheUsersOnly)
+{
+    namespace fs = std::filesystem;
+    orvane::DiagnosticsTesting::useLogDirectory(dir / "fresh");
+    Log::info("промпт пользователя");
+    Log::flush();
+    EXPECT_EQ(fs::status(dir / "fresh").permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(Log::fileURL()).permissions(), fs::perms(0600));
+
+    // Files an older version left open to everyone are tightened when the log takes the folder.
+    const auto current = dir.write("loose/" + Log::fileURL().filename().string(), "старое\n");
+    const auto older = dir.write("loose/" + Log::olderFileURL().filename().string(), "прежнее\n");
+    fs::permissions(dir / "loose", fs::perms(0755));
+    for (const auto& file : {current, older})
+        fs::permissions(file, fs::perms(0644));
+    orvane::DiagnosticsTesting::useLogDirectory(dir / "loose");
+    EXPECT_EQ(fs::status(dir / "loose").permissions(), fs::perms(0700));
+    for (const auto& file : {current, older})
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600)) << file;
+}
+
 TEST_F(LogRotationTest, ALogThatCannotBeOpenedIsNeverReplaced)
 {
     // A FIFO without a reader refuses a non-blocking open for writing.

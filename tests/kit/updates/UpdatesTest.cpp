@@ -3,8 +3,12 @@
 #include "kit/system/AppWindows.h"
 #include "kit/updates/UpdateInstaller.h"
 #include "kit/updates/UpdatePresenter.h"
+#include "kit/updates/UpdateWindow.h"
 #include "tests/kit/system/SystemFixture.h"
 #include "tests/kit/updates/UpdateFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +204,27 @@ TEST_F(UpdatesTest, HandOverOpensTheReleasePageAndNeverClaimsAnInstall)
     EXPECT_TRUE(relaunched.empty());
 }
 
+TEST_F(UpdatesTest, ReleasePageButtonOfTheRealWindowTellsWhereToInstall)
+{
+    serve(1, newerItem());
+    orvane::UpdateWindow window;
+    auto env = environment();
+    env.presenter = &window;
+    make(env).start();
+    updates->checkForUpdates();
+    QPushButton* install = nullptr;
+    ASSERT_TRUE(loop.runUntil([&] {
+        install = window.window() ? window.window()->findChild<QPushButton*>("install") : nullptr;
+        return install != nullptr;
+    }));
+    install->click(); // replaces the offer from inside its own click
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/release"});
+    ASSERT_TRUE(window.window() && window.window()->isVisible());
+    EXPECT_EQ(window.window()->findChild<QLabel*>("outcome")->text(),
+        "Страница версии 0.2.0 открыта в браузере: установите её оттуда.");
+    window.window()->close();
+}
+
 TEST_F(UpdatesTest, AutomaticCheckRunsDailyAndWaitsWhileBusy)
 {
     serve(1, newerItem());
@@ -249,6 +274,40 @@ TEST_F(UpdatesTest, FirstAutomaticCheckOneMinuteAfterStartWhenTheLastIsOld)
     EXPECT_EQ(server.requestCount(), 2u);
 }
 
+TEST_F(UpdatesTest, UserCheckDuringTheDailyCheckShowsItsOutcome)
+{
+    struct Case {
+        const char* name;
+        std::string items;
+        size_t offers;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"nothing newer", "", 0, {"Установлена последняя версия Lexora."}},
+        {"newer while busy", newerItem(), 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.clear();
+        presenter.offers.clear();
+        presenter.told.clear();
+        serve(1, c.items);
+        defaults.setValue(Updates::lastCheckKey, 0);
+        make().setAutomaticallyChecks(true);
+        updates->isBusy = [] { return true; };
+        updates->start();
+        loop.advance(Updates::kFirstCheckDelay);
+        ASSERT_FALSE(updates->canCheckForUpdates()) << "the daily check runs";
+        updates->checkForUpdates();
+        ASSERT_TRUE(loop.runUntil([&] { return presenter.offers.size() + presenter.told.size() > 0; }));
+        EXPECT_EQ(presenter.offers.size(), c.offers);
+        EXPECT_EQ(presenter.told, c.told);
+        if (presenter.decide)
+            std::exchange(presenter.decide, nullptr)(false);
+        EXPECT_TRUE(loop.runUntil([&] { return updates->canCheckForUpdates(); }));
+    }
+}
+
 class UpdatesInstallTest : public UpdatesTest {
 protected:
     UpdatesInstallTest()
@@ -295,22 +354,26 @@ TEST_F(UpdatesInstallTest, DamagedDownloadLeavesTheInstallationAlone)
         const char* name;
         std::string served;
         std::string told;
+        std::string listed; // what the feed signs for, when not the good archive
     };
     std::string flipped = archive;
     flipped[flipped.size() / 2] ^= 0x10;
     const Case cases[] = {
-        {"flipped bit", flipped, "Не удалось установить обновление: контрольная сумма загрузки не сходится"},
+        {"flipped bit", flipped, "Не удалось установить обновление: контрольная сумма загрузки не сходится",
+            ""},
         {"truncated", archive.substr(0, archive.size() / 2),
-            "Не удалось установить обновление: загрузка короче, чем заявлено в ленте"},
+            "Не удалось установить обновление: загрузка короче, чем заявлено в ленте", ""},
         {"oversize", archive + "tail",
-            "Не удалось установить обновление: загрузка больше, чем заявлено в ленте"},
+            "Не удалось установить обновление: загрузка больше, чем заявлено в ленте", ""},
+        {"signed but no archive", "not a tar.gz",
+            "Не удалось установить обновление: не удалось распаковать обновление", "not a tar.gz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         presenter.told.clear();
         defaults.clear();
         server.on("GET", "/a.tar.gz", ServerReply::text(200, c.served));
-        serve(1, test::feedItem("0.2.0", server.url() + "/a.tar.gz", archive));
+        serve(1, test::feedItem("0.2.0", server.url() + "/a.tar.gz", c.listed.empty() ? archive : c.listed));
         makeInstalled().start();
         checkAndWait();
         presenter.decide(true);
@@ -318,6 +381,8 @@ TEST_F(UpdatesInstallTest, DamagedDownloadLeavesTheInstallationAlone)
         EXPECT_EQ(presenter.told, std::vector<std::string>{c.told});
         EXPECT_TRUE(relaunched.empty());
         EXPECT_EQ(dir.read("Lexora/bin/Lexora.bundle/VERSION"), "0.1.0");
+        EXPECT_FALSE(std::filesystem::exists(dir / ".Lexora.download.tar.gz")) << "no download left behind";
+        EXPECT_FALSE(std::filesystem::exists(dir / ".Lexora.update"));
         EXPECT_EQ(orvane::AppWindows::model().holds(), 0);
     }
 }

@@ -1,0 +1,52 @@
+#include "base/JsonStore.h"
+
+#include "base/LogSink.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace base {
+namespace {
+
+std::filesystem::path damagedName(const std::filesystem::path& file)
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string stem = file.string() + ".damaged-" + stamp;
+    std::filesystem::path name = stem;
+    std::error_code error;
+    for (int copy = 2; std::filesystem::exists(name, error); ++copy)
+        name = stem + "-" + std::to_string(copy);
+    return name;
+}
+
+} // namespace
+
+std::optional<Json> readJsonStore(const std::filesystem::path& file, std::string_view storeName)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    if (text.str().find_first_not_of(" \t\r\n") == std::string::npos)
+        return std::nullopt; // nothing in it to keep
+    if (auto parsed = parseJson(text.str()); parsed && parsed->is_object())
+        return parsed;
+    const auto kept = damagedName(file);
+    std::error_code error;
+    std::filesystem::rename(file, kept, error);
+    log(LogLevel::warning,
+        std::string(storeName) + ": файл " + file.string() + " повреждён"
+            + (error ? " и не переименован (" + error.message() + ")" : ", сохранён как " + kept.string())
+            + "; начинаю со значений по умолчанию");
+    return std::nullopt;
+}
+
+} // namespace base
