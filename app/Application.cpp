@@ -4,7 +4,9 @@
 #include "app/AppDelegate.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
+#include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/diagnostics/MainBundle.h"
+#include "kit/settings_ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -53,6 +55,8 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     QApplication::setApplicationName(QString::fromStdString(info.name));
     QApplication::setApplicationVersion(QString::fromStdString(info.version));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own texts (field menus, spin boxes, file dialogs) in the language of ours.
+    orvane::installQtTranslations(orvane::DiagnosticsTexts::currentLanguage());
 
     base::QtMainLoop loop;
     base::installMainLoop(&loop);

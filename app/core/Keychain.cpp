@@ -32,15 +32,19 @@ platform::SecretStore& store()
 
 void useStore(platform::SecretStore* replacement) { chosen().store(replacement); }
 
-std::optional<std::string> read(const std::string& account)
+Reading lookup(const std::string& account)
 {
     if (RunMode::isSnapshot())
-        return std::nullopt;
-    auto bytes = store().lookup(kService, account);
-    if (!bytes || !base::isValidUtf8(*bytes))
-        return std::nullopt;
-    return bytes;
+        return {};
+    auto found = store().find(kService, account);
+    if (found.failed)
+        return {std::nullopt, true};
+    if (!found.secret || !base::isValidUtf8(*found.secret))
+        return {};
+    return {std::move(found.secret)};
 }
+
+std::optional<std::string> read(const std::string& account) { return lookup(account).key; }
 
 bool write(const std::string& account, const std::string& key)
 {

@@ -15,8 +15,14 @@ namespace Keychain {
 
 inline constexpr const char* kService = "app.lexora.mac.api-keys";
 
-// The stored key, or nullopt: no item, an unreadable store, bytes that are not UTF-8, or a
-// screenshot run.
+// What the store holds for an account: its key (none without an item, bytes that are not UTF-8,
+// or in a screenshot run), or a read that failed and says nothing about the key.
+struct Reading {
+    std::optional<std::string> key;
+    bool failed = false;
+};
+Reading lookup(const std::string& account);
+// The stored key, or nullopt: no key, or a failed read.
 std::optional<std::string> read(const std::string& account);
 // Stores the key (an empty key removes it). False when it could not be stored; the previous key
 // then stays as it was.

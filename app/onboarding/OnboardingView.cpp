@@ -92,8 +92,10 @@ OnboardingView::OnboardingView(AppModel& app, orvane::OnboardingFlow& flow, std:
     , hotkeys_(hotkeys)
     , workspace_(workspace)
     , shownIndex_(flow.index())
-    , key_(Keychain::read(AppModel::kKeyAccount).value_or(""))
 {
+    Keychain::Reading stored = Keychain::lookup(AppModel::kKeyAccount);
+    key_ = stored.key.value_or("");
+    keyUnread_ = stored.failed;
     shell_ = new orvane::OnboardingShell(
         flow_, [this] { finish(); }, page(flow_.index()));
     auto* layout = new QVBoxLayout(this);
@@ -142,10 +144,21 @@ void OnboardingView::saveKey()
     case KeyEditor::Outcome::blank:
     case KeyEditor::Outcome::unchanged:
     case KeyEditor::Outcome::removed:
+    case KeyEditor::Outcome::unreadable:
         break;
     }
-    if (shownIndex_ == 2 && flow_.index() == 2)
-        shell_->setContent(page(2));
+    // In place: the field keeps the focus, and Return after it still reaches the buttons.
+    if (keyRow_)
+        keyRow_->subtitleLabel()->setText(keySubtitle());
+}
+
+QString OnboardingView::keySubtitle() const
+{
+    if (keySaved_)
+        return QString::fromUtf8(kKeySaved);
+    if (keyFailed_)
+        return QString::fromUtf8(KeyEditor::kFailed);
+    return QString::fromUtf8(keyUnread_ ? KeyEditor::kReadFailed : kKeyHint);
 }
 
 void OnboardingView::finish()
@@ -255,11 +268,9 @@ QWidget* OnboardingView::key()
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(field);
     row->addWidget(save);
-    QString subtitle = keySaved_ ? QString::fromUtf8(kKeySaved)
-        : keyFailed_             ? QString::fromUtf8(KeyEditor::kFailed)
-                                 : QString::fromUtf8(kKeyHint);
-    auto* keyRow = new orvane::SettingRow(QStringLiteral("Ключ API"), subtitle, std::nullopt, control);
+    auto* keyRow = new orvane::SettingRow(QStringLiteral("Ключ API"), keySubtitle(), std::nullopt, control);
     keyRow->setObjectName("onboardingKeyRow");
+    keyRow_ = keyRow;
     card->addRow(keyRow);
 
     auto* link = new QLabel(QStringLiteral("<a href=\"%1\">Получить ключ</a>").arg(KeyEditor::kKeysPage));
@@ -273,19 +284,20 @@ QWidget* OnboardingView::key()
 
     auto& settings = app_.settings;
     const auto reason = AppleModelProvider::unavailableReason();
-    const bool chosen = settings.model.get() == SettingsStore::kOnDeviceModelID;
-    auto* useApple = button(chosen ? QStringLiteral("Выбрана") : QStringLiteral("Использовать модель Apple"),
-        false, "onboardingUseApple", [&settings] { settings.model.set(SettingsStore::kOnDeviceModelID); });
-    useApple->setEnabled(!chosen && !reason);
+    auto* useApple = button(QString(), false, "onboardingUseApple",
+        [&settings] { settings.model.set(SettingsStore::kOnDeviceModelID); });
+    auto showChoice = [&settings, useApple, reason](const std::string& model) {
+        const bool chosen = model == SettingsStore::kOnDeviceModelID;
+        useApple->setText(chosen ? QStringLiteral("Выбрана") : QStringLiteral("Использовать модель Apple"));
+        useApple->setEnabled(!chosen && !reason);
+    };
+    showChoice(settings.model.get());
     card->addRow(new orvane::SettingRow(QStringLiteral("Без ключа"),
         reason ? QString::fromStdString(*reason)
                : QStringLiteral("Модель Apple: короткие тексты, без интернета"),
         std::nullopt, useApple));
     page->addWidget(card);
-    pageSubscriptions_.push_back(settings.model.subscribe([this](const std::string&) {
-        if (flow_.index() == 2)
-            shell_->setContent(this->page(2));
-    }));
+    pageSubscriptions_.push_back(settings.model.subscribe(showChoice));
     return page;
 }
 

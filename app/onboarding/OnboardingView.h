@@ -5,6 +5,7 @@
 #include "base/Observable.h"
 #include "kit/settings_ui/OnboardingStep.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 namespace orvane {
 class OnboardingFlow;
 class OnboardingShell;
+class SettingRow;
 } // namespace orvane
 namespace platform {
 class Workspace;
@@ -54,6 +56,7 @@ private:
     QWidget* key();
     QWidget* hotkeys();
     QWidget* done();
+    QString keySubtitle() const;
 
     AppModel& app_;
     orvane::OnboardingFlow& flow_;
@@ -67,6 +70,10 @@ private:
     std::string key_;
     bool keySaved_ = false;
     bool keyFailed_ = false;
+    // The store could not be read at the start: the field's blank is not the stored key.
+    bool keyUnread_ = false;
+    // The key step's row while that page is shown.
+    QPointer<orvane::SettingRow> keyRow_;
     std::string testText_;
     base::Subscription flowChanges_;
     std::vector<base::Subscription> pageSubscriptions_;

@@ -77,7 +77,6 @@ AIPage::AIPage(SettingsStore& settings, std::shared_ptr<const LLMProvider> provi
     key_->setEchoMode(QLineEdit::Password);
     key_->setPlaceholderText(QString::fromUtf8(KeyEditor::kKeyPlaceholder));
     key_->setFixedWidth(260);
-    key_->setText(QString::fromStdString(Keychain::read(AppModel::kKeyAccount).value_or("")));
     auto* keyCard = new orvane::SettingsCard(QStringLiteral("Anthropic (Claude)"));
     keyCard->addRow(new orvane::SettingRow(QStringLiteral("Ключ API"),
         QStringLiteral("Хранится в хранилище паролей системы, не в файлах"), std::nullopt, key_));
@@ -92,6 +91,7 @@ AIPage::AIPage(SettingsStore& settings, std::shared_ptr<const LLMProvider> provi
         line({spinner_, link(workspace), testButton_, save}));
     keyCard->addRow(checkRow_);
     addWidget(keyCard);
+    readKey();
 
     model_->set(modelCard());
     addWidget(model_);
@@ -136,8 +136,30 @@ void AIPage::test()
 
 void AIPage::saveKey()
 {
-    status_ = KeyEditor::message(KeyEditor::save(key_->text().toStdString(), KeyEditor::Blank::remove));
+    // The field is blank when the read failed: blank removes the key only once it was read.
+    if (keyUnread_ && KeyEditor::trimmedKey(key_->text().toStdString()).empty()) {
+        readKey();
+        if (!keyUnread_)
+            status_ = std::nullopt;
+        refresh();
+        return;
+    }
+    KeyEditor::Outcome outcome = KeyEditor::save(key_->text().toStdString(), KeyEditor::Blank::remove);
+    if (outcome != KeyEditor::Outcome::failed && outcome != KeyEditor::Outcome::unreadable)
+        keyUnread_ = false;
+    status_ = KeyEditor::message(outcome);
     refresh();
+}
+
+void AIPage::readKey()
+{
+    Keychain::Reading stored = Keychain::lookup(AppModel::kKeyAccount);
+    keyUnread_ = stored.failed;
+    key_->setText(QString::fromStdString(stored.key.value_or("")));
+    key_->setPlaceholderText(
+        QString::fromUtf8(keyUnread_ ? KeyEditor::kReadFailed : KeyEditor::kKeyPlaceholder));
+    if (keyUnread_)
+        status_ = KeyEditor::kReadFailed;
 }
 
 void AIPage::testApple()

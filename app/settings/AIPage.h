@@ -38,7 +38,7 @@ public:
 
     // Stores a changed key (a blank field keeps the stored one) and checks the chosen cloud model.
     void test();
-    // Stores the key; a blank field removes it.
+    // Stores the key; a blank field removes it, once the stored key could be read.
     void saveKey();
     void testApple();
 
@@ -51,6 +51,8 @@ private:
     QWidget* noticeCard();
     QWidget* modelCard();
     void refresh();
+    // Shows the stored key, or that it could not be read.
+    void readKey();
 
     SettingsStore& settings_;
     ModelCheck cloud_;
@@ -58,6 +60,8 @@ private:
     std::optional<std::string> status_;
     std::optional<std::string> appleStatus_;
     QLineEdit* key_;
+    // The store could not be read: the field's blank is not the stored key.
+    bool keyUnread_ = false;
     orvane::SettingRow* checkRow_ = nullptr;
     QProgressBar* spinner_ = nullptr;
     orvane::PillButton* testButton_ = nullptr;

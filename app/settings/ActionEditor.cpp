@@ -67,7 +67,6 @@ ActionEditor::ActionEditor(const AIAction& action, std::vector<LLMModel> models,
     auto* headerLayout = new QHBoxLayout(headerRow);
     headerLayout->setContentsMargins(orvane::SettingsStyle::kRowPadding);
     headerLayout->setSpacing(kHeaderSpacing);
-    icon_->setToolTip(text("Выбрать иконку"));
     connect(icon_, &IconPicker::selectionChanged, this,
         [this](const QString& name) { edit([&](AIAction& a) { a.icon = name.toStdString(); }); });
     headerLayout->addWidget(icon_);

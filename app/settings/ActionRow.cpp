@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 
 namespace lexora {
 namespace {
@@ -60,7 +61,12 @@ ActionRow::ActionRow(const AIAction& action, ActionsStore& store, const HotkeyFi
     connect(switch_, &QAbstractButton::clicked, this, [this, &store](bool on) {
         AIAction switched = action_;
         switched.isEnabled = on;
-        store.save(switched);
+        if (store.save(switched))
+            return;
+        // Refused: the store announces no change, so the switch goes back to what it holds.
+        std::optional<AIAction> stored = store.action(action_.id);
+        QSignalBlocker block(switch_);
+        switch_->setChecked(stored ? stored->isEnabled : !on);
     });
     addTrailing(switch_);
 }

@@ -196,6 +196,7 @@ void ActionsPage::showRows()
         auto* row = new ActionRow(
             action, store_, hotkeyField_, [this, id] { open(id); },
             [this, id](const QString& text) { return drop(text, id); });
+        row->setProperty(ContentListParts::kRowKey, QString::fromStdString(id));
         ContentListParts::attachMenu(
             row, [this, action](QWidget* parent) { return rowMenu(action, parent); });
         card->addRow(row);

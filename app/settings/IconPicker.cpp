@@ -21,6 +21,7 @@ IconPicker::IconPicker(QWidget* parent)
     setStyleSheet(
         QStringLiteral("QToolButton { border-radius: %1px; background: rgba(128, 128, 128, 0.12); }")
             .arg(kDiameter / 2));
+    setToolTip(QString::fromUtf8(kHelp));
     connect(this, &QToolButton::clicked, this, &IconPicker::toggle);
     showSymbol();
 }
@@ -64,7 +65,6 @@ void IconPicker::showSymbol()
     QColor tint = palette().color(QPalette::PlaceholderText);
     setIcon(QIcon(
         orvane::SymbolRegistry::pixmap(selection_.toStdString(), kSymbolSize, tint, devicePixelRatioF())));
-    setToolTip(selection_);
 }
 
 } // namespace lexora

@@ -11,6 +11,9 @@ class IconGallery;
 class IconPicker : public QToolButton {
     Q_OBJECT
 public:
+    // The button's help text, whatever symbol it shows.
+    static constexpr const char* kHelp = "Выбрать иконку";
+
     explicit IconPicker(QWidget* parent = nullptr);
 
     QString selection() const { return selection_; }

@@ -14,7 +14,10 @@ Outcome save(std::string_view typed, Blank blank)
     if (key.empty()) {
         if (blank == Blank::keep)
             return Outcome::blank;
-        if (!Keychain::read(AppModel::kKeyAccount))
+        Keychain::Reading stored = Keychain::lookup(AppModel::kKeyAccount);
+        if (stored.failed)
+            return Outcome::unreadable;
+        if (!stored.key)
             return Outcome::removed;
         return Keychain::write(AppModel::kKeyAccount, "") ? Outcome::removed : Outcome::failed;
     }
@@ -35,6 +38,8 @@ std::optional<std::string> message(Outcome outcome)
         return kRemoved;
     case Outcome::failed:
         return kFailed;
+    case Outcome::unreadable:
+        return kReadFailed;
     }
     return std::nullopt;
 }

@@ -17,6 +17,7 @@ inline constexpr const char* kKeyPlaceholder = "sk-ant-…";
 inline constexpr const char* kSaved = "Ключ сохранён в хранилище паролей.";
 inline constexpr const char* kRemoved = "Ключ удалён из хранилища паролей.";
 inline constexpr const char* kFailed = "❌ Не удалось сохранить ключ в хранилище паролей.";
+inline constexpr const char* kReadFailed = "Не удалось прочитать ключ из хранилища паролей.";
 
 enum class Outcome {
     blank, // nothing but spaces was typed and nothing was written
@@ -24,6 +25,7 @@ enum class Outcome {
     saved,
     removed,
     failed, // the store refused; the previous key stays
+    unreadable, // a blank field, but the store could not be read: nothing was removed
 };
 
 // What a blank field means: leave the stored key alone, or remove it.

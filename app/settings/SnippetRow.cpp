@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace lexora {
@@ -115,7 +116,13 @@ SnippetRow::SnippetRow(
     connect(switch_, &QAbstractButton::clicked, this, [this, &store](bool on) {
         Snippet switched = snippet_;
         switched.isEnabled = on;
-        store.save(switched);
+        if (store.save(switched))
+            return;
+        // Refused: the store announces no change, so the switch goes back to what it holds.
+        const auto& all = store.all.get();
+        auto stored = std::find_if(all.begin(), all.end(), [this](const Snippet& s) { return s.id == snippet_.id; });
+        QSignalBlocker block(switch_);
+        switch_->setChecked(stored != all.end() ? stored->isEnabled : !on);
     });
     row->addWidget(switch_, 0, Qt::AlignVCenter);
 }

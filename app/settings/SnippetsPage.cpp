@@ -159,6 +159,7 @@ void SnippetsPage::showRows()
     card->setObjectName("snippetsCard");
     for (const Snippet& snippet : visible()) {
         auto* row = new SnippetRow(snippet, store_, [this, id = snippet.id] { open(id); });
+        row->setProperty(ContentListParts::kRowKey, QString::fromStdString(snippet.id));
         ContentListParts::attachMenu(
             row, [this, snippet](QWidget* parent) { return rowMenu(snippet, parent); });
         card->addRow(row);

@@ -21,6 +21,9 @@ constexpr std::array kRussian = {
     Translation{"Not Now", "Не сейчас"},
 };
 
+// "ru_RU.UTF-8@euro" → "ru".
+std::string languageOf(std::string_view locale) { return std::string(locale.substr(0, locale.find_first_of("_.@"))); }
+
 } // namespace
 
 std::string translated(std::span<const Translation> table, std::string_view key, std::string_view language)
@@ -42,15 +45,33 @@ std::string localized(std::string_view key) { return localized(key, currentLangu
 
 std::string currentLanguage()
 {
+    std::string locale;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
-        if (!value || !value[0])
-            continue;
-        std::string_view locale(value);
-        auto end = locale.find_first_of("_.@");
-        return std::string(locale.substr(0, end));
+        if (value && value[0]) {
+            locale = languageOf(value);
+            break;
+        }
     }
-    return {};
+    // As gettext does: LANGUAGE's list comes first, unless the locale is the untranslated "C" (or none).
+    const char* list = std::getenv("LANGUAGE");
+    if (!list || !list[0] || locale.empty() || locale == "C" || locale == "POSIX")
+        return locale;
+    std::string first;
+    std::string_view rest(list);
+    while (!rest.empty()) {
+        auto end = rest.find(':');
+        std::string language = languageOf(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (language.empty())
+            continue;
+        // Languages without texts of ours are passed over, as gettext passes over a missing catalogue.
+        if (language == "ru" || language == "en")
+            return language;
+        if (first.empty())
+            first = language;
+    }
+    return first.empty() ? locale : first;
 }
 
 std::string formatted(std::string_view text, std::string_view value)

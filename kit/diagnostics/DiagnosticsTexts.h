@@ -20,7 +20,8 @@ std::string translated(std::span<const Translation> table, std::string_view key,
 std::string localized(std::string_view key);
 std::string localized(std::string_view key, std::string_view language);
 
-// The language of LC_ALL, LC_MESSAGES or LANG (the first one set): "ru", "en", …
+// The language of the user's messages: "ru", "en", … The first of LANGUAGE's list that we have
+// texts for, else the language of LC_ALL, LC_MESSAGES or LANG (the first one set).
 std::string currentLanguage();
 
 // Replaces the first "%@" of a localised text by `value`.

@@ -49,7 +49,7 @@ std::vector<FlowArrangement::Size> FlowLayout::itemSizes() const
 QSize FlowLayout::sizeHint() const
 {
     auto size = arrangement_.sizeThatFits(itemSizes(), std::nullopt);
-    return {int(std::ceil(size.width)), int(std::ceil(size.height))};
+    return QSize(int(std::ceil(size.width)), int(std::ceil(size.height))).grownBy(contentsMargins());
 }
 
 QSize FlowLayout::minimumSize() const
@@ -57,19 +57,22 @@ QSize FlowLayout::minimumSize() const
     double widest = 0;
     for (const auto& size : itemSizes())
         widest = std::max(widest, size.width);
-    return {int(std::ceil(widest)), 0};
+    return QSize(int(std::ceil(widest)), 0).grownBy(contentsMargins());
 }
 
 int FlowLayout::heightForWidth(int width) const
 {
-    return int(std::ceil(arrangement_.sizeThatFits(itemSizes(), double(width)).height));
+    QMargins margins = contentsMargins();
+    double inner = double(width - margins.left() - margins.right());
+    return int(std::ceil(arrangement_.sizeThatFits(itemSizes(), inner).height)) + margins.top() + margins.bottom();
 }
 
 void FlowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
+    QRect inner = rect.marginsRemoved(contentsMargins());
     auto sizes = itemSizes();
-    auto points = arrangement_.place(sizes, {double(rect.x()), double(rect.y())}, double(rect.width()));
+    auto points = arrangement_.place(sizes, {double(inner.x()), double(inner.y())}, double(inner.width()));
     for (size_t i = 0; i < items_.size(); ++i)
         items_[i]->setGeometry(QRect(int(std::lround(points[i].x)), int(std::lround(points[i].y)),
             int(sizes[i].width), int(sizes[i].height)));

@@ -172,8 +172,13 @@ OnboardingShell::OnboardingShell(
 
 void OnboardingShell::setContent(QWidget* content)
 {
-    if (content_)
+    if (content_) {
+        // The focus must not go with the page: keys, Return for Next included, would reach no one.
+        QWidget* focus = window()->focusWidget();
+        if (!focus || content_->isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
         content_->deleteLater();
+    }
     content_ = content;
     if (content_)
         contentBox_->addWidget(content_, 1, Qt::AlignTop);

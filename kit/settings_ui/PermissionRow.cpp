@@ -46,12 +46,25 @@ PermissionRow::PermissionRow(
     QLabel* whyLabel = label(why, kWhyFont, QFont::Normal, "secondary");
     whyLabel->setWordWrap(true);
     texts->addWidget(whyLabel);
+    step_ = label(QString::fromStdString(permission.settingsStep()), kWhyFont, QFont::Normal, "warning");
+    step_->setWordWrap(true);
+    step_->setObjectName("permissionStep");
+    step_->hide();
+    texts->addWidget(step_);
     row->addLayout(texts, 1);
     row->addSpacing(kSpacerMin);
     row->addWidget(allowed_, 0, Qt::AlignVCenter);
     row->addWidget(button_, 0, Qt::AlignVCenter);
-    connect(
-        button_, &QAbstractButton::clicked, this, [this] { monitor_.requestOrOpenSettings(permission_); });
+    connect(button_, &QAbstractButton::clicked, this, [this] {
+        if (!showsOpenSettings()) {
+            monitor_.requestOrOpenSettings(permission_);
+            return;
+        }
+        // Where nothing opens or turns on, the row says what the user does instead.
+        stepNeeded_ = !permission_.openSettings();
+        monitor_.refresh();
+        refresh();
+    });
     subscription_ = monitor_.subscribe([this](const PermissionsMonitor::Statuses&) { refresh(); });
     refresh();
 }
@@ -64,12 +77,17 @@ void PermissionRow::refresh()
         kSymbolFont, granted ? green(palette()) : secondary(palette()), devicePixelRatioF()));
     allowed_->setVisible(granted);
     button_->setVisible(!granted);
+    step_->setVisible(!granted && stepNeeded_);
     if (!granted) {
-        bool openSettings = status == PermissionStatus::denied && permission_.wasRequested();
         button_->setText(
-            QString::fromStdString(SettingsTexts::localized(openSettings ? "Open Settings" : "Allow")));
+            QString::fromStdString(SettingsTexts::localized(showsOpenSettings() ? "Open Settings" : "Allow")));
         button_->updateGeometry();
     }
+}
+
+bool PermissionRow::showsOpenSettings() const
+{
+    return monitor_.status(permission_) == PermissionStatus::denied && permission_.wasRequested();
 }
 
 } // namespace orvane

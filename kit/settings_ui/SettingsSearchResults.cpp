@@ -6,10 +6,13 @@
 #include "kit/settings_ui/SettingsTexts.h"
 #include "kit/system/SymbolRegistry.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace orvane {
 
@@ -31,6 +34,48 @@ struct GroupLayout {
     QRect header;
     QRect card;
     std::vector<RowLayout> rows;
+};
+
+// A result that the keyboard and screen readers reach: a group's header or a row, over its
+// painted place. Up and Down move between results, Return or Space opens the result's section;
+// the mouse stays the canvas's.
+class ResultTarget final : public QAbstractButton {
+public:
+    explicit ResultTarget(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    std::function<void(ResultTarget*, bool forward)> onMove;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(accent(palette()), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kPillRadius, kPillRadius);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            onMove(this, event->key() == Qt::Key_Down);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            click();
+            return;
+        default:
+            QAbstractButton::keyPressEvent(event);
+        }
+    }
 };
 
 } // namespace
@@ -120,12 +165,21 @@ public:
         }
         y += kPagePaddingV;
         placeControls(used);
+        placeTargets();
         int height = groups_.empty() ? owner_->viewport()->height() : y;
         setFixedSize(available, std::max(height, owner_->viewport()->height()));
         update();
     }
 
     bool showsPlaceholder() const { return groups_.empty(); }
+    std::vector<QAbstractButton*> shownTargets() const
+    {
+        std::vector<QAbstractButton*> shown;
+        for (ResultTarget* target : targets_)
+            if (!target->isHidden())
+                shown.push_back(target);
+        return shown;
+    }
     const std::vector<GroupLayout>& layouts() const { return layouts_; }
     const std::vector<SettingsResultGroup>& groups() const { return groups_; }
     QWidget* keptControl(const std::string& id) const
@@ -260,6 +314,56 @@ private:
                 }
     }
 
+    // One target per header and per row, in reading order; kept across keystrokes.
+    void placeTargets()
+    {
+        size_t used = 0;
+        auto place = [&](const QRect& rect, const QString& name, const QString& description, int section) {
+            if (used == targets_.size()) {
+                auto* made = new ResultTarget(this);
+                made->onMove = [this](ResultTarget* from, bool forward) { move(from, forward); };
+                connect(made, &QAbstractButton::clicked, this, [this, made] {
+                    auto at = std::find(targets_.begin(), targets_.end(), made);
+                    if (owner_->onOpen && at != targets_.end())
+                        owner_->onOpen(targetSections_[size_t(at - targets_.begin())]);
+                });
+                targets_.push_back(made);
+                targetSections_.push_back(0);
+            }
+            ResultTarget* target = targets_[used];
+            targetSections_[used] = section;
+            target->setGeometry(rect);
+            target->setAccessibleName(name);
+            target->setAccessibleDescription(description);
+            target->lower();
+            target->show();
+            ++used;
+        };
+        for (size_t g = 0; g < layouts_.size(); ++g) {
+            const SettingsResultGroup& group = groups_[g];
+            place(layouts_[g].header, QString::fromStdString(group.info.title), QString(), group.section);
+            for (size_t r = 0; r < layouts_[g].rows.size(); ++r)
+                place(layouts_[g].rows[r].rect, group.rows[r].title, group.rows[r].subtitle.value_or(QString()),
+                    group.section);
+        }
+        for (size_t i = used; i < targets_.size(); ++i)
+            targets_[i]->hide();
+    }
+
+    void move(ResultTarget* from, bool forward)
+    {
+        auto at = std::find(targets_.begin(), targets_.end(), from);
+        if (at == targets_.end())
+            return;
+        if (!forward && at == targets_.begin())
+            return;
+        auto next = forward ? at + 1 : at - 1;
+        if (next == targets_.end() || (*next)->isHidden())
+            return;
+        (*next)->setFocus(Qt::TabFocusReason);
+        owner_->ensureWidgetVisible(*next);
+    }
+
     void paintPill(QPainter& painter, const QRect& rect, const QFont& font, bool pressed) const
     {
         painter.save();
@@ -295,6 +399,8 @@ private:
     std::vector<GroupLayout> layouts_;
     std::map<std::string, QPointer<QWidget>> controls_;
     std::pair<int, int> pressed_{-1, -1};
+    std::vector<ResultTarget*> targets_;
+    std::vector<int> targetSections_;
 };
 
 SettingsSearchResults::SettingsSearchResults(QWidget* parent)
@@ -333,6 +439,8 @@ QWidget* SettingsSearchResults::control(int group, int row) const
 {
     return canvas_->keptControl(canvas_->groups()[size_t(group)].rows[size_t(row)].id);
 }
+
+std::vector<QAbstractButton*> SettingsSearchResults::resultButtons() const { return canvas_->shownTargets(); }
 
 std::optional<QRect> SettingsSearchResults::showButtonRect(int group, int row) const
 {

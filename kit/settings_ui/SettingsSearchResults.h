@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
+
 namespace orvane {
 
 // One found entry as the results show it.
@@ -30,7 +32,8 @@ struct SettingsResultGroup {
 // The detail column while searching: one group per section, its header leading to the section,
 // a card of rows with the entry's live control or a "Show" button. Rows are painted, not built
 // as widgets, so that each keystroke only lays the rows out anew; live controls are built once
-// per entry and kept until the search ends.
+// per entry and kept until the search ends. Each header and row has a focusable, accessible stand-in
+// (kept across keystrokes): the arrow keys move between them and Return opens the section.
 class SettingsSearchResults : public QScrollArea {
 public:
     explicit SettingsSearchResults(QWidget* parent = nullptr);
@@ -52,6 +55,8 @@ public:
     // Null when the row shows a "Show" button.
     QWidget* control(int group, int row) const;
     std::optional<QRect> showButtonRect(int group, int row) const;
+    // The stand-ins of the headers and rows shown, in reading order.
+    std::vector<QAbstractButton*> resultButtons() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

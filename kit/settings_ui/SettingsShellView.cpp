@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -120,13 +121,19 @@ void SettingsShellView::apply(SettingsShellState state)
 
 void SettingsShellView::showPage(QWidget* page)
 {
-    if (page_)
-        page_->deleteLater();
+    QWidget* old = page_;
     page_ = page;
     if (page_) {
         pageHost_->layout()->addWidget(page_);
         page_->show();
     }
+    if (!old)
+        return;
+    // The focus must not go with the old page (Ctrl+[ from one of its fields): the keys would reach no one.
+    QWidget* focus = window()->focusWidget();
+    if (!focus || old->isAncestorOf(focus))
+        sidebar_->list()->setFocus(Qt::OtherFocusReason);
+    old->deleteLater();
 }
 
 bool SettingsShellView::event(QEvent* event)

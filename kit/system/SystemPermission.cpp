@@ -18,6 +18,27 @@ struct Facts {
     platform::Privacy privacy;
 };
 
+// What the user does on Linux when the program cannot turn the facility on itself.
+std::string_view stepOf(SystemPermission::Case value)
+{
+    using C = SystemPermission::Case;
+    switch (value) {
+    case C::accessibility:
+        return "Turn on accessibility (AT-SPI) in the system settings";
+    case C::postEvents:
+        return "Start the program in an X11 session with the XTEST extension";
+    case C::inputMonitoring:
+        return "Start the program in an X11 session with the XInput extension";
+    case C::screenRecording:
+        return "Start the program in an X11 session";
+    case C::microphone:
+        return "Start the PulseAudio or PipeWire sound server";
+    case C::speechRecognition:
+        break;
+    }
+    return "Not available on this system";
+}
+
 Facts factsOf(SystemPermission::Case value)
 {
     using C = SystemPermission::Case;
@@ -123,14 +144,15 @@ bool SystemPermission::requestWithoutWaiting() const
     return answer->value_or(isGranted());
 }
 
-void SystemPermission::openSettings() const
+bool SystemPermission::openSettings() const
 {
     if (status() != PermissionStatus::granted && !wasRequested() && !waitsForAnswer())
         requestWithoutWaiting();
     logLine(*this, "открываю Системные настройки");
-    // Desktops without a privacy pane for it have nothing to open: the line above is all.
-    platform::privacyAccess().openSettings(factsOf(case_).privacy);
+    return platform::privacyAccess().openSettings(factsOf(case_).privacy);
 }
+
+std::string SystemPermission::settingsStep() const { return systemText(stepOf(case_)); }
 
 void SystemPermission::requestOrOpenSettings(std::function<void()> done) const
 {

@@ -54,7 +54,11 @@ public:
     // Asks for the permission; `done` gets whether it is granted. Microphone and speech
     // recognition wait for the user's answer; the others answer at once.
     void request(std::function<void(bool granted)> done) const;
-    void openSettings() const;
+    // Opens the desktop's settings for the permission, or turns it on where the desktop has
+    // none (accessibility on Linux); false when nothing could be done.
+    bool openSettings() const;
+    // Localised: what the user does when `openSettings` could do nothing.
+    std::string settingsStep() const;
     // Asks when never asked (or undecided), else opens the settings; after a refused request of
     // a permission that answers at once, waits 1.5 s and opens the settings if still missing.
     void requestOrOpenSettings(std::function<void()> done = {}) const;

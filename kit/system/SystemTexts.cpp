@@ -8,12 +8,21 @@
 namespace orvane {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kRussian{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kRussian{{
     {"Accessibility", "Универсальный доступ"},
     {"Input Monitoring", "Мониторинг ввода"},
     {"Microphone", "Микрофон"},
     {"Screen Recording", "Запись экрана"},
     {"Speech Recognition", "Распознавание речи"},
+    {"Turn on accessibility (AT-SPI) in the system settings",
+        "Включите специальные возможности (AT-SPI) в настройках системы"},
+    {"Start the program in an X11 session with the XTEST extension",
+        "Запустите программу в сеансе X11 с расширением XTEST"},
+    {"Start the program in an X11 session with the XInput extension",
+        "Запустите программу в сеансе X11 с расширением XInput"},
+    {"Start the program in an X11 session", "Запустите программу в сеансе X11"},
+    {"Start the PulseAudio or PipeWire sound server", "Запустите звуковой сервер PulseAudio или PipeWire"},
+    {"Not available on this system", "Недоступно в этой системе"},
 }};
 
 } // namespace

@@ -83,17 +83,18 @@ bool accessibilityWorks()
     return started;
 }
 
-// Turns accessibility on for the session, as a screen reader does.
-void enableAccessibility()
+// Turns accessibility on for the session, as a screen reader does; whether the bus took it.
+bool enableAccessibility()
 {
     sd_bus* session = openSession();
     if (!session)
-        return;
+        return false;
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_set_property(
+    int set = sd_bus_set_property(
         session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled", &error, "b", 1);
     sd_bus_error_free(&error);
     sd_bus_unref(session);
+    return set >= 0;
 }
 
 bool audioServerRuns()
@@ -158,6 +159,11 @@ void LinuxPrivacyAccess::request(Privacy privacy, std::function<void(bool grante
     answer(state(privacy) == PrivacyState::granted);
 }
 
-bool LinuxPrivacyAccess::openSettings(Privacy) { return false; }
+bool LinuxPrivacyAccess::openSettings(Privacy privacy)
+{
+    // No desktop has a privacy pane for these: the session's accessibility switch is the one
+    // thing to turn on.
+    return privacy == Privacy::accessibility && enableAccessibility();
+}
 
 } // namespace platform

@@ -29,7 +29,8 @@ public:
     // Asks the desktop for the facility; `answer` gets whether it is granted now. It may be
     // called before `request` returns or later on the main thread.
     virtual void request(Privacy privacy, std::function<void(bool granted)> answer) = 0;
-    // Opens the desktop's settings for the facility; false when the desktop has none.
+    // Opens the desktop's settings for the facility, or turns it on where that is the desktop's
+    // own step; false when nothing could be done.
     virtual bool openSettings(Privacy privacy) = 0;
 };
 
@@ -41,8 +42,8 @@ void installPrivacyAccess(PrivacyAccess* access);
 // for it is there (accessibility: the AT-SPI bus answers and applications are told to expose
 // themselves; posting events: XTest; watching input: XRecord or XInput; screen capture: an X
 // display; microphone: a PulseAudio or PipeWire socket; speech recognition: never). A request
-// for accessibility turns it on for the session; the others only read the state again. No
-// settings pane exists.
+// for accessibility, and opening its settings, turn it on for the session; the others only read
+// the state again. No settings pane exists.
 class LinuxPrivacyAccess final : public PrivacyAccess {
 public:
     // `display` is the X connection to ask (nullptr: no X server); by default the shared one.

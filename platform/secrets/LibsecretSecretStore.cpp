@@ -29,7 +29,7 @@ const SecretSchema* schema()
     return &schema;
 }
 
-// Errors are dropped: the callers only need to know whether it worked.
+// Errors are dropped: the callers only need to know whether it worked (a lookup, whether it failed).
 struct ErrorHolder {
     GError* error = nullptr;
     ~ErrorHolder()
@@ -73,19 +73,18 @@ void removeSuperseded(const std::string& service, const std::string& account, co
 
 } // namespace
 
-std::optional<std::string> LibsecretSecretStore::lookup(
-    const std::string& service, const std::string& account)
+SecretStore::Found LibsecretSecretStore::find(const std::string& service, const std::string& account)
 {
     ErrorHolder holder;
     SecretValue* value = secret_password_lookup_binary_sync(
         schema(), nullptr, &holder.error, "service", service.c_str(), "account", account.c_str(), nullptr);
     if (!value)
-        return std::nullopt;
+        return {std::nullopt, holder.error != nullptr};
     gsize length = 0;
     const gchar* bytes = secret_value_get(value, &length);
     std::string secret(bytes ? bytes : "", bytes ? length : 0);
     secret_value_unref(value);
-    return secret;
+    return {std::move(secret)};
 }
 
 bool LibsecretSecretStore::store(

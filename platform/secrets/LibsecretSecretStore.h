@@ -8,7 +8,7 @@ namespace platform {
 // default collection, with the attributes "service" and "account".
 class LibsecretSecretStore final : public SecretStore {
 public:
-    std::optional<std::string> lookup(const std::string& service, const std::string& account) override;
+    Found find(const std::string& service, const std::string& account) override;
     bool store(const std::string& service, const std::string& account, const std::string& secret) override;
     bool remove(const std::string& service, const std::string& account) override;
 };

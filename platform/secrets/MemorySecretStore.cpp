@@ -2,16 +2,16 @@
 
 namespace platform::sim {
 
-std::optional<std::string> MemorySecretStore::lookup(const std::string& service, const std::string& account)
+SecretStore::Found MemorySecretStore::find(const std::string& service, const std::string& account)
 {
     std::lock_guard lock(mutex_);
     ++calls_;
     if (failLookups_)
-        return std::nullopt;
+        return {std::nullopt, true};
     auto found = items_.find({service, account});
     if (found == items_.end())
-        return std::nullopt;
-    return found->second;
+        return {};
+    return {found->second};
 }
 
 bool MemorySecretStore::store(

@@ -11,7 +11,7 @@ namespace platform::sim {
 // Secret items in memory, with failures a test turns on.
 class MemorySecretStore final : public SecretStore {
 public:
-    std::optional<std::string> lookup(const std::string& service, const std::string& account) override;
+    Found find(const std::string& service, const std::string& account) override;
     bool store(const std::string& service, const std::string& account, const std::string& secret) override;
     bool remove(const std::string& service, const std::string& account) override;
 

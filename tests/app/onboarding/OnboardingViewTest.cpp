@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 using namespace lexora;
 
@@ -196,4 +197,39 @@ TEST_F(OnboardingViewTest, TheHotkeyStepOffersTheSwitcherAndBringsBackTheSample)
     flow.go(3);
     EXPECT_EQ(page(*view)->findChild<QPlainTextEdit*>("onboardingTestField")->toPlainText(),
         OnboardingView::kSampleText);
+}
+
+// Return in the key field saves the key and leaves the field where it was, with the focus: the
+// page is not rebuilt under the user, neither by the save nor by the model it changes.
+TEST_F(OnboardingViewTest, ReturnSavesTheKeyAndTheFieldKeepsTheFocus)
+{
+    app->settings.model.set(SettingsStore::kOnDeviceModelID);
+    flow.go(2);
+    auto view = open();
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* field = page(*view)->findChild<QLineEdit*>("onboardingKey");
+    auto* shownPage = page(*view);
+    field->setFocus();
+    type(*view, "sk-typed");
+    QTest::keyClick(view->windowHandle(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(storedKey(), "sk-typed");
+    EXPECT_EQ(app->settings.model.get(), AnthropicProvider::defaultModel);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(keySubtitle(*view), OnboardingView::kKeySaved);
+    EXPECT_EQ(page(*view), shownPage);
+}
+
+TEST_F(OnboardingViewTest, AnUnreadableStoreIsSaidOnTheKeyStep)
+{
+    ASSERT_TRUE(Keychain::write(AppModel::kKeyAccount, "sk-old"));
+    secrets.failLookups(true);
+    flow.go(2);
+    auto view = open();
+    EXPECT_EQ(keySubtitle(*view), KeyEditor::kReadFailed);
+    flow.go(3);
+    secrets.failLookups(false);
+    EXPECT_EQ(storedKey(), "sk-old") << "leaving the step with the blank field keeps the key";
 }

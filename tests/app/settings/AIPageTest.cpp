@@ -186,3 +186,30 @@ TEST_F(AIPageTest, TheKeyNeverReachesTheLog)
     for (const auto& entry : orvane::DiagnosticsTesting::unifiedLogEntries())
         EXPECT_EQ(entry.message.find("sk-ant-secret"), std::string::npos) << entry.message;
 }
+
+// A store that cannot be read opens the page with a blank field: it says so, and saving that
+// blank removes nothing; once the store answers, the field shows the key instead.
+TEST_F(AIPageTest, AnUnreadableStoreIsSaidAndItsBlankRemovesNothing)
+{
+    ASSERT_TRUE(Keychain::write(AppModel::kKeyAccount, "sk-old"));
+    secrets.failLookups(true);
+    auto page = open();
+    auto* field = child<QLineEdit>(*page, "aiKey");
+    EXPECT_EQ(page->status(), KeyEditor::kReadFailed);
+    EXPECT_EQ(field->placeholderText().toStdString(), KeyEditor::kReadFailed);
+    EXPECT_TRUE(field->text().isEmpty());
+
+    page->saveKey();
+    EXPECT_EQ(page->status(), KeyEditor::kReadFailed);
+    secrets.failLookups(false);
+    EXPECT_EQ(storedKey(), "sk-old");
+
+    page->saveKey();
+    EXPECT_EQ(storedKey(), "sk-old") << "the key was never shown, so the blank did not mean removal";
+    EXPECT_EQ(field->text().toStdString(), "sk-old");
+    EXPECT_EQ(page->status(), std::nullopt);
+    field->clear();
+    page->saveKey();
+    EXPECT_EQ(storedKey(), "<none>") << "a blank after the key was shown removes it";
+    EXPECT_EQ(page->status(), KeyEditor::kRemoved);
+}

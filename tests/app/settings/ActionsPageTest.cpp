@@ -419,3 +419,29 @@ TEST_F(ActionsPageTest, EachOpenedActionGetsHotkeyFieldsOfItsOwn)
     EXPECT_EQ(recording.editor()->action().title, "B");
     EXPECT_EQ(fields, (std::vector<std::string>{"action." + ids["A"], "action." + ids["B"]}));
 }
+
+// Space on a row's switch stores the action; the rebuilt list gives the focus to the same row's
+// switch, so a second Space flips it back.
+TEST_F(ActionsPageTest, ARowSwitchFlippedByTheKeyboardKeepsTheFocus)
+{
+    stock({"A", "B"});
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.rows()[1]->enabledSwitch()->setFocus();
+    QTest::keyClick(page.windowHandle(), Qt::Key_Space);
+    EXPECT_FALSE(store.action(ids.at("B"))->isEnabled);
+    ASSERT_EQ(QApplication::focusWidget(), page.rows()[1]->enabledSwitch());
+    QTest::keyClick(page.windowHandle(), Qt::Key_Space);
+    EXPECT_TRUE(store.action(ids.at("B"))->isEnabled);
+    EXPECT_EQ(QApplication::focusWidget(), page.rows()[1]->enabledSwitch());
+}
+
+TEST_F(ActionsPageTest, ARefusedSwitchGoesBackToTheStoredValue)
+{
+    stock({"A"});
+    f.refuseWrites("action");
+    page.rows()[0]->enabledSwitch()->click();
+    EXPECT_TRUE(store.action(ids.at("A"))->isEnabled);
+    EXPECT_TRUE(page.rows()[0]->enabledSwitch()->isChecked());
+}

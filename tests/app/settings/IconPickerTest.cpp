@@ -101,3 +101,10 @@ TEST_F(IconPickerTest, ATypedNameIsTakenOnlyWhenItIsASymbol)
     EXPECT_EQ(chosen.count(), 1);
     EXPECT_FALSE(picker.gallery());
 }
+
+TEST_F(IconPickerTest, TheHelpTextSaysWhatTheButtonDoesNotTheSymbolsName)
+{
+    EXPECT_EQ(picker.toolTip().toStdString(), IconPicker::kHelp);
+    picker.setSelection("star.fill");
+    EXPECT_EQ(picker.toolTip().toStdString(), IconPicker::kHelp);
+}

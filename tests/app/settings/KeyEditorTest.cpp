@@ -57,3 +57,13 @@ TEST_F(KeyEditorTest, WritesOnlyARealChangeAndReportsWhatHappened)
         EXPECT_EQ(KeyEditor::message(c.outcome), c.message);
     }
 }
+
+TEST_F(KeyEditorTest, ABlankFieldRemovesNothingWhileTheStoreCannotBeRead)
+{
+    Keychain::write(AppModel::kKeyAccount, "sk-old");
+    secrets.failLookups(true);
+    EXPECT_EQ(KeyEditor::save("", Blank::remove), Outcome::unreadable);
+    EXPECT_EQ(KeyEditor::message(Outcome::unreadable), KeyEditor::kReadFailed);
+    secrets.failLookups(false);
+    EXPECT_EQ(storedKey(), "sk-old");
+}

@@ -261,3 +261,27 @@ TEST_F(SnippetsPageTest, RowsPreviewOneLineAndSwitchAtOnce)
     ASSERT_TRUE(page.editor());
     EXPECT_EQ(page.editor()->snippet().keyword, ";выкл");
 }
+
+TEST_F(SnippetsPageTest, ARowSwitchFlippedByTheKeyboardKeepsTheFocus)
+{
+    stock(";один");
+    stock(";два");
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.rows()[1]->enabledSwitch()->setFocus();
+    QTest::keyClick(page.windowHandle(), Qt::Key_Space);
+    EXPECT_FALSE(store.all->at(1).isEnabled);
+    ASSERT_EQ(QApplication::focusWidget(), page.rows()[1]->enabledSwitch());
+    QTest::keyClick(page.windowHandle(), Qt::Key_Space);
+    EXPECT_TRUE(store.all->at(1).isEnabled);
+}
+
+TEST_F(SnippetsPageTest, ARefusedSwitchGoesBackToTheStoredValue)
+{
+    stock(";один");
+    f.refuseWrites("snippet");
+    page.rows()[0]->enabledSwitch()->click();
+    EXPECT_TRUE(store.all->front().isEnabled);
+    EXPECT_TRUE(page.rows()[0]->enabledSwitch()->isChecked());
+}

@@ -182,3 +182,27 @@ TEST_F(OnboardingShellTest, EmptyListCountsOneOfZero)
     EXPECT_EQ(flow.index(), 0);
     EXPECT_EQ(finishes, 0);
 }
+
+// The owner replaces the page whose field had the focus: Return still reaches Next, as a key
+// of the window, not only when sent to the shell.
+TEST_F(OnboardingShellTest, ReturnReachesNextAfterThePageWithTheFocusWent)
+{
+    OnboardingFlow flow(steps(3));
+    QWidget host;
+    auto* page = new QLineEdit;
+    auto* inner = new OnboardingShell(
+        flow, [this] { ++finishes; }, page);
+    auto* layout = new QVBoxLayout(&host);
+    layout->addWidget(inner);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    page->setFocus();
+
+    flow.go(1);
+    inner->setContent(new orvane::OnboardingPage(QStringLiteral("Доступ"), QStringLiteral("Разрешите")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(QApplication::focusWidget()) << "no widget takes the keys";
+    QTest::keyClick(host.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(flow.index(), 2);
+}

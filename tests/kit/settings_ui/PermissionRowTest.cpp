@@ -68,3 +68,23 @@ TEST_F(PermissionRowTest, ShowsTheNewStatusOnceTheMonitorRecordsIt)
     EXPECT_TRUE(row.allowedLabel()->isVisible());
     EXPECT_FALSE(row.button()->isVisible());
 }
+
+// "Open Settings" that can neither open nor turn anything on says the step to take instead of
+// doing nothing; one that works shows no step.
+TEST_F(PermissionRowTest, OpenSettingsThatDoesNothingSaysTheStep)
+{
+    for (bool works : {false, true}) {
+        access.states[Privacy::accessibility] = PrivacyState::denied;
+        access.hasSettings = works;
+        SystemPermission::accessibility.markRequested();
+        PermissionsMonitor monitor({SystemPermission::accessibility}, becameActive);
+        PermissionRow row(SystemPermission::accessibility, QStringLiteral("Зачем"), monitor);
+        row.show();
+        EXPECT_FALSE(row.stepLabel()->isVisible());
+        QTest::mouseClick(row.button(), Qt::LeftButton);
+        loop.drain();
+        EXPECT_EQ(access.openedSettings.back(), Privacy::accessibility);
+        EXPECT_EQ(row.stepLabel()->isVisible(), !works) << works;
+        EXPECT_EQ(row.stepLabel()->text().toStdString(), SystemPermission::accessibility.settingsStep());
+    }
+}

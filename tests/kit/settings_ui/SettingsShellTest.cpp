@@ -246,3 +246,49 @@ TEST_F(SettingsShellTest, BackAndForwardKeysFollowTheHistory)
     EXPECT_EQ(title(), QStringLiteral("ИИ"));
     EXPECT_EQ(shell().page()->objectName(), QStringLiteral("ai"));
 }
+
+// Ctrl+[ pressed in a field of the page: the page goes, the keyboard stays in the window.
+TEST_F(SettingsShellTest, LeavingAPageFromItsFieldKeepsTheKeyboardInTheWindow)
+{
+    navigation.go(Section::ai);
+    QWidget* control = nullptr;
+    for (QWidget* child : shell().page()->findChildren<QWidget*>())
+        if (!control && child->isVisible() && (child->focusPolicy() & Qt::TabFocus))
+            control = child;
+    ASSERT_TRUE(control);
+    control->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), control);
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_BracketLeft, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(navigation.current(), Section::general);
+    ASSERT_TRUE(QApplication::focusWidget()) << "no widget takes the keys";
+    EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(navigation.current(), Section::panel) << "the arrow keys still move through the sections";
+}
+
+// Keyboard users reach the painted results: each header and row has a named stand-in, the arrow
+// keys move between them and Return opens the section.
+TEST_F(SettingsShellTest, ResultsAreReachedByTheArrowKeysAndOpenedByReturn)
+{
+    type(QStringLiteral("место"));
+    auto buttons = shell().results()->resultButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->accessibleName(), QStringLiteral("Панель"));
+    EXPECT_EQ(buttons[1]->accessibleName(), QStringLiteral("Позиция панели"));
+    EXPECT_EQ(buttons[1]->accessibleDescription(), QStringLiteral("У курсора"));
+
+    buttons[0]->setFocus();
+    QWindow* keys = window->windowHandle();
+    QTest::keyClick(keys, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), buttons[1]);
+    QTest::keyClick(keys, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), buttons[1]) << "the last result keeps the focus";
+    QTest::keyClick(keys, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), buttons[0]);
+    QTest::keyClick(keys, Qt::Key_Down);
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_EQ(navigation.current(), Section::panel);
+    EXPECT_FALSE(shell().isSearching());
+}

@@ -127,6 +127,7 @@ TEST(LibsecretSecretStore, StoresReplacesAndRemovesItemsInARealSecretService)
     platform::LibsecretSecretStore store;
     const std::string service = "app.lexora.mac.api-keys";
     EXPECT_EQ(store.lookup(service, "anthropic"), std::nullopt);
+    EXPECT_FALSE(store.find(service, "anthropic").failed) << "no item is no failure";
 
     ASSERT_TRUE(store.store(service, "anthropic", "sk-first"));
     EXPECT_EQ(store.lookup(service, "anthropic"), "sk-first");
@@ -157,4 +158,31 @@ TEST(LibsecretSecretStore, StoresReplacesAndRemovesItemsInARealSecretService)
     ASSERT_TRUE(store.store(service, "anthropic", "sk-fresh"));
     EXPECT_EQ(itemCount(service, "anthropic"), 1u) << "the same key again keeps its one item";
     EXPECT_EQ(store.lookup(service, "anthropic"), "sk-fresh");
+}
+
+// Without a Secret Service to answer, a lookup is a failed read, not an absent item: the settings
+// must not take its blank for the stored key.
+TEST(LibsecretSecretStore, AnUnreachableServiceIsAFailedRead)
+{
+    constexpr const char* kMark = "LEXORA_SECRET_SERVICE_UNREACHABLE";
+    if (!std::getenv(kMark)) {
+        // libsecret keeps its connection for the process: the check runs in a fresh one.
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        pid_t child = fork();
+        if (child == 0) {
+            setenv(kMark, "1", 1);
+            setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session-bus", 1);
+            execl(self.c_str(), self.c_str(), "--gtest_filter=LibsecretSecretStore.AnUnreachableServiceIsAFailedRead",
+                static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the check in the fresh process failed";
+        return;
+    }
+    platform::LibsecretSecretStore store;
+    auto found = store.find("app.lexora.mac.api-keys", "anthropic");
+    EXPECT_TRUE(found.failed);
+    EXPECT_EQ(found.secret, std::nullopt);
 }
