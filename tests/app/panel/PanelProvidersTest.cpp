@@ -221,6 +221,17 @@ TEST_F(PanelProvidersTest, LineTransformsNeedALineBreak)
     EXPECT_EQ(count("две\nстроки"), 13);
 }
 
+TEST_F(PanelProvidersTest, AConcealedClipboardIsNeverShown)
+{
+    auto context = capture("", "hunter2");
+    EXPECT_EQ(find(items(context), PanelItemID::pastePlain())->subtitle, "hunter2");
+    context.clipboardConcealed = true;
+    auto rows = items(context);
+    auto row = find(rows, PanelItemID::pastePlain());
+    EXPECT_EQ(row->subtitle, "••••••••");
+    EXPECT_EQ(row->unavailable, std::nullopt) << "it can still be pasted";
+}
+
 TEST_F(PanelProvidersTest, SnippetRowsShowTheirLinesJoined)
 {
     lexora::Snippet two{base::newUUID(), "addr", "строка 1\nстрока 2", true};
