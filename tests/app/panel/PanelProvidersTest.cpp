@@ -3,6 +3,7 @@
 #include "app/panel/BrowserList.h"
 #include "app/panel/LayoutSwitcherProvider.h"
 #include "app/panel/SmartActionsProvider.h"
+#include "app/panel/TransformsProvider.h"
 #include "core/panel/Calculation.h"
 #include "platform/workspace/sim/RecordingWorkspace.h"
 #include "tests/app/panel/PanelTesting.h"
@@ -219,6 +220,25 @@ TEST_F(PanelProvidersTest, LineTransformsNeedALineBreak)
     };
     EXPECT_EQ(count("одна строка"), 9);
     EXPECT_EQ(count("две\nстроки"), 13);
+}
+
+TEST_F(PanelProvidersTest, TransformsAndCountsOfAHugeSelectionSayItIsTooLong)
+{
+    std::string limit(lexora::TransformsProvider::kMaxTextBytes - 2, 'a');
+    limit += "\nb";
+    for (const auto& [text, reason] : {std::pair<std::string, std::optional<std::string>>{limit, std::nullopt},
+             {limit + "c", "Текст длиннее 1 МБ"}}) {
+        auto rows = items(capture(text));
+        int transforms = 0;
+        for (const auto& row : rows) {
+            auto kind = row.id.kind();
+            if (kind != PanelItemID::Case::transform && kind != PanelItemID::Case::stats)
+                continue;
+            ++transforms;
+            EXPECT_EQ(row.unavailable, reason) << row.title;
+        }
+        EXPECT_EQ(transforms, 14);
+    }
 }
 
 TEST_F(PanelProvidersTest, AConcealedClipboardIsNeverShown)
