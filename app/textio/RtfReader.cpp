@@ -4,10 +4,13 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lexora {
