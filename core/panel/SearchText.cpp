@@ -96,8 +96,9 @@ public:
 
     bool holds(std::string_view part, size_t offset)
     {
+        // The end first: a part that is the start of longer characters fails there.
         return offset + part.size() <= text_.size() && text_.compare(offset, part.size(), part) == 0
-            && at(offset) && at(offset + part.size());
+            && at(offset + part.size()) && at(offset);
     }
 
 private:
