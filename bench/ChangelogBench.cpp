@@ -32,6 +32,17 @@ void ParseShippedChangelogAndDecide(benchmark::State& state)
 }
 BENCHMARK(ParseShippedChangelogAndDecide)->Unit(benchmark::kMicrosecond);
 
+// A damaged or hostile file: one release of many sections.
+void ParseAReleaseOfManySections(benchmark::State& state)
+{
+    std::string text = "## 1.0\n";
+    for (int i = 0; i < state.range(0); ++i)
+        text += "### " + std::to_string(i) + "\n- x\n";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orvane::Changelog::parse(text, false));
+}
+BENCHMARK(ParseAReleaseOfManySections)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

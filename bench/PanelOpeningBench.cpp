@@ -5,6 +5,7 @@
 #include "app/panel/ActionPanel.h"
 #include "app/panel/PanelController.h"
 #include "app/panel/PanelModel.h"
+#include "app/panel/PanelRootView.h"
 #include "app/stores/Storage.h"
 #include "base/ManualMainLoop.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
@@ -16,6 +17,8 @@
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,9 +33,11 @@ public:
     }
 };
 
-// The controller on the simulated desktop, over one 1440 x 900 screen.
+// The controller on the simulated desktop, over one 1440 x 900 screen; with `selection`, the
+// program's own rows and views over that selected text.
 struct Bench {
-    Bench()
+    explicit Bench(std::optional<std::string> selection = std::nullopt)
+        : selected(selection.value_or("выделенный текст"))
     {
         base::installMainLoop(&loop);
         platform::installPrivacyAccess(&privacy);
@@ -44,9 +49,9 @@ struct Bench {
         lexora::PanelController::Environment environment;
         environment.opener = &opener;
         environment.focus = &focus;
-        environment.capture = [](bool, std::function<void(lexora::CapturedContext)> done) {
+        environment.capture = [this](bool, std::function<void(lexora::CapturedContext)> done) {
             lexora::CapturedContext context;
-            context.text = "выделенный текст";
+            context.text = selected;
             context.isEditable = true;
             context.inputAnchor = base::Rect{300, 600, 2, 18};
             done(context);
@@ -59,6 +64,11 @@ struct Bench {
         };
         environment.mouseLocation = [this] { return mouse; };
         environment.compositing = [] { return true; };
+        if (selection) {
+            controller = std::make_unique<lexora::PanelController>(model, nullptr, std::move(environment));
+            controller->setContent(new lexora::PanelRootView(controller->model()));
+            return;
+        }
         controller = std::make_unique<lexora::PanelController>(model, nullptr, std::move(environment),
             [this](const lexora::CapturedContext&, lexora::AppModel&) { return rows; });
         controller->setContent(new QLineEdit);
@@ -69,6 +79,23 @@ struct Bench {
         platform::installPrivacyAccess(nullptr);
     }
 
+    void open()
+    {
+        controller->showPanel();
+        // The activation arrives as a window-system event.
+        for (int round = 0; round < 100 && !controller->panel().isKeyWindow(); ++round)
+            QApplication::processEvents();
+    }
+    // The keyboard goes back to the application the user works in.
+    void giveBack(QWidget& front)
+    {
+        controller->hide();
+        front.activateWindow();
+        for (int round = 0; round < 100 && !front.isActiveWindow(); ++round)
+            QApplication::processEvents();
+    }
+
+    std::string selected;
     base::ManualMainLoop loop;
     platform::sim::SimPrivacyAccess privacy;
     lexora::AppModel model{std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt),
@@ -87,23 +114,43 @@ void BM_HotkeyToShownAndFocused(benchmark::State& state)
     front.show();
     int64_t focused = 0;
     for (auto _ : state) {
-        bench.controller->showPanel();
-        // The activation arrives as a window-system event.
-        for (int round = 0; round < 100 && !bench.controller->panel().isKeyWindow(); ++round)
-            QApplication::processEvents();
+        bench.open();
         focused += bench.controller->panel().isKeyWindow();
         state.PauseTiming();
-        bench.controller->hide();
-        // The keyboard goes back to the application the user works in.
-        front.activateWindow();
-        for (int round = 0; round < 100 && !front.isActiveWindow(); ++round)
-            QApplication::processEvents();
+        bench.giveBack(front);
         state.ResumeTiming();
     }
     state.counters["rows"] = double(bench.controller->model().visibleItems().size());
     state.counters["focused"] = benchmark::Counter(double(focused), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HotkeyToShownAndFocused)->Unit(benchmark::kMillisecond);
+
+// A 10 MB selection: from the hotkey to the panel shown with its rows, then the statistics row
+// chosen, which answers at once. Target: ≤ 200 ms.
+void BM_TenMegabyteSelectionToUsablePanel(benchmark::State& state)
+{
+    std::string big;
+    while (big.size() < 10 * 1024 * 1024)
+        big += "Строка длинного выделенного текста, line of a long selection.\n";
+    Bench bench(big);
+    QWidget front;
+    front.show();
+    for (auto _ : state) {
+        bench.open();
+        auto& model = bench.controller->model();
+        auto rows = model.visibleItems();
+        auto stats = std::find_if(rows.begin(), rows.end(),
+            [](const lexora::PanelItem& row) { return row.id == lexora::PanelItemID::stats(); });
+        if (stats != rows.end())
+            model.activate(*stats);
+        QApplication::processEvents();
+        state.PauseTiming();
+        bench.giveBack(front);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(bench.controller->model().visibleItems().size());
+}
+BENCHMARK(BM_TenMegabyteSelectionToUsablePanel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DragStep(benchmark::State& state)
 {

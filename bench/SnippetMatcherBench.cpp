@@ -23,6 +23,18 @@ void BM_TypeOneKeyWithThousandSnippets(benchmark::State& state)
 }
 BENCHMARK(BM_TypeOneKeyWithThousandSnippets)->Unit(benchmark::kMicrosecond);
 
+// A combining mark typed onto a character that already carries thousands.
+void BM_TypeAMarkOntoALongCharacter(benchmark::State& state)
+{
+    lexora::SnippetMatcher matcher({{"1", ";sig", "text", true}});
+    matcher.type("a");
+    for (int i = 0; i < 10000; ++i)
+        matcher.type("\u0301");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(matcher.type("\u0301"));
+}
+BENCHMARK(BM_TypeAMarkOntoALongCharacter)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

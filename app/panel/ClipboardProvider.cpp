@@ -3,6 +3,12 @@
 #include "base/Text.h"
 
 namespace lexora {
+namespace {
+
+// As many dots whatever the secret's length.
+constexpr const char* kConcealedSubtitle = "••••••••";
+
+} // namespace
 
 std::vector<PanelItem> ClipboardProvider::items(const PanelProviderContext& context) const
 {
@@ -17,6 +23,8 @@ std::vector<PanelItem> ClipboardProvider::items(const PanelProviderContext& cont
     // A clipboard of spaces still has something to paste.
     if (clipboard.empty())
         plain.unavailable = "Буфер обмена пуст";
+    else if (context.capture.clipboardConcealed)
+        plain.subtitle = kConcealedSubtitle;
     else
         plain.subtitle = std::string(base::graphemePrefix(clipboard, 60));
     return {std::move(append), std::move(plain)};

@@ -31,7 +31,9 @@ SelectionPreview::SelectionPreview(QWidget* parent)
 
 QString SelectionPreview::shownText(const QString& text)
 {
-    QString shown = text.trimmed();
+    // Two elided lines show far less than this; laying out a whole long selection takes seconds.
+    constexpr qsizetype kMaxShownLength = 1000;
+    QString shown = text.left(kMaxShownLength).trimmed();
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QChar('\n'), QStringLiteral(" ⏎ "));
     return shown;

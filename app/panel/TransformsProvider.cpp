@@ -11,6 +11,8 @@ std::vector<PanelItem> TransformsProvider::items(const PanelProviderContext& con
     std::optional<std::string> reason;
     if (blank)
         reason = "Нужен выделенный текст";
+    else if (selection.size() > kMaxTextBytes)
+        reason = "Текст длиннее 1 МБ";
     std::vector<PanelItem> rows;
     for (TextTransform transform : kAllTextTransforms) {
         if (!blank && !applies(transform, selection))

@@ -118,6 +118,8 @@ std::optional<RichData> richData()
 
 std::optional<std::string> string() { return platform::pasteboard().data(platform::Pasteboard::kTextType); }
 
+bool isConcealed() { return platform::pasteboard().data(passwordManagerHint) == "secret"; }
+
 void paste(const std::string& text, const std::optional<std::string>& html, std::function<void()> done)
 {
     Snapshot saved = snapshot();

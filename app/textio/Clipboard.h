@@ -55,6 +55,8 @@ void copy(const std::string& text, const std::optional<std::string>& html = std:
 std::optional<RichData> richData();
 // The plain text on the clipboard.
 std::optional<std::string> string();
+// Whether the clipboard's owner marked it as a secret, as password managers do.
+bool isConcealed();
 
 inline constexpr auto kPasteRestoreDelay = std::chrono::milliseconds(350);
 inline constexpr auto kCopyPollInterval = std::chrono::milliseconds(10);

@@ -24,6 +24,7 @@ CapturedContext frontmostOnly()
 {
     CapturedContext context;
     context.clipboard = Clipboard::string().value_or("");
+    context.clipboardConcealed = Clipboard::isConcealed();
     if (auto front = platform::activeWindow().frontApplication()) {
         context.appName = front->name;
         context.bundleID = front->id;
@@ -66,6 +67,12 @@ void capture(bool preferCopy, std::function<void(CapturedContext)> done)
     if (focused) {
         context->isEditable = focused->isEditable();
         context->inputAnchor = inputAnchor(*focused, context->isEditable);
+    }
+    // A password field's selection is never copied, whatever its application answers. (A keyboard
+    // grab is no sign here: our own hotkey's grab is active while its key is down.)
+    if (focused && focused->isSecure()) {
+        done(std::move(*context));
+        return;
     }
 
     // Accessibility's answer; true when it settles the capture.

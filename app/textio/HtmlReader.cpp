@@ -6,10 +6,15 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lexora {
 namespace {
+
+// Each run holds its own copy of its address: links are kept only while those copies stay
+// within this multiple of the document's size, the rest of the text plain.
+constexpr size_t kMaxLinkGrowth = 4;
 
 // Qt keeps a heading's size as a step relative to the document's font (<h1> is +3).
 double pointSize(const QTextCharFormat& format, double base)
@@ -49,6 +54,7 @@ std::optional<AttributedText> attributedTextFromHtml(const std::string& html)
     QTextDocument document;
     document.setHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
     double base = document.defaultFont().pointSizeF();
+    size_t linkRoom = kMaxLinkGrowth * html.size();
     AttributedText text;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
@@ -57,7 +63,8 @@ std::optional<AttributedText> attributedTextFromHtml(const std::string& html)
         std::vector<bool> lists;
         if (QTextList* list = block.textList()) {
             QTextListFormat format = list->format();
-            lists.assign(size_t(std::max(format.indent(), 1)), isOrdered(format.style()));
+            int depth = std::clamp(format.indent(), 1, int(AttributedText::kMaxListDepth));
+            lists.assign(size_t(depth), isOrdered(format.style()));
             QString marker = isOrdered(format.style()) ? list->itemText(block) : QStringLiteral(u"•");
             AttributedText::Attributes attributes;
             attributes.fontSize = pointSize(block.charFormat(), base);
@@ -75,8 +82,13 @@ std::optional<AttributedText> attributedTextFromHtml(const std::string& html)
             attributes.italic = format.fontItalic();
             attributes.monospace = isMonospace(format);
             attributes.strike = format.fontStrikeOut();
-            if (format.isAnchor() && !format.anchorHref().isEmpty())
-                attributes.link = format.anchorHref().toStdString();
+            if (format.isAnchor() && !format.anchorHref().isEmpty()) {
+                std::string link = format.anchorHref().toStdString();
+                if (link.size() <= linkRoom) {
+                    linkRoom -= link.size();
+                    attributes.link = std::move(link);
+                }
+            }
             attributes.lists = lists;
             // Qt marks line breaks inside a paragraph with U+2028, which stays a line end.
             text.append(std::u16string_view(fragment.text().toStdU16String()), attributes);

@@ -4,13 +4,21 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lexora {
 namespace {
+
+// Each run holds its own copy of its address: links are kept only while those copies stay
+// within this multiple of the document's size, the rest of the text plain.
+constexpr size_t kMaxLinkGrowth = 4;
 
 enum class Destination { text, skip, fontTable, fieldInstruction, listMarker };
 
@@ -40,18 +48,30 @@ struct Converter {
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    char16_t decode(unsigned char byte) const
+    // The UTF-16 of the next byte of text; empty while the first byte of a double-byte code
+    // page's character waits for its second, which may come as another \'xx or as a plain letter.
+    std::u16string_view decode(unsigned char byte)
     {
-        if (byte < 0x80 || !handle)
-            return char16_t(byte);
-        UChar out[2] = {};
         UErrorCode status = U_ZERO_ERROR;
-        char in = char(byte);
-        int32_t length = ucnv_toUChars(handle, out, 2, &in, 1, &status);
-        return U_SUCCESS(status) && length >= 1 ? char16_t(out[0]) : char16_t(0xFFFD);
+        if (!handle || (byte < 0x80 && ucnv_toUCountPending(handle, &status) <= 0)) {
+            out[0] = char16_t(byte);
+            return {out, 1};
+        }
+        status = U_ZERO_ERROR;
+        const char in = char(byte);
+        const char* source = &in;
+        UChar* target = out;
+        ucnv_toUnicode(handle, &target, out + std::size(out), &source, source + 1, nullptr, false, &status);
+        if (U_FAILURE(status)) {
+            ucnv_reset(handle);
+            out[0] = u'\uFFFD';
+            return {out, 1};
+        }
+        return {out, size_t(target - out)};
     }
 
     UConverter* handle = nullptr;
+    UChar out[4] = {};
 };
 
 // Destinations whose content is never text.
@@ -101,6 +121,7 @@ class Reader {
 public:
     explicit Reader(std::string_view input)
         : input_(input)
+        , linkRoom_(kMaxLinkGrowth * input.size())
     {
     }
 
@@ -151,7 +172,7 @@ public:
                 --skipChars;
                 continue;
             }
-            emit(state, converter().decode(static_cast<unsigned char>(c)));
+            emitByte(state, static_cast<unsigned char>(c));
         }
         if (!paragraph_.runs.empty())
             endParagraph(false);
@@ -219,7 +240,7 @@ private:
                 --skipChars;
                 return;
             }
-            emit(state, converter().decode(static_cast<unsigned char>(high * 16 + low)));
+            emitByte(state, static_cast<unsigned char>(high * 16 + low));
             return;
         }
         case '*':
@@ -304,7 +325,7 @@ private:
         } else if (word == "ls") {
             inList_ = true;
         } else if (word == "ilvl") {
-            level_ = size_t(std::clamp<long long>(value, 0, 8));
+            level_ = size_t(std::clamp<long long>(value, 0, AttributedText::kMaxListDepth - 1));
         } else if (word == "plain") {
             AttributedText::Attributes plain;
             plain.link = a.link;
@@ -364,9 +385,22 @@ private:
             marker_ += unit;
             [[fallthrough]];
         case Destination::text:
+            if (state.attributes.link
+                && (paragraph_.runs.empty() || paragraph_.runs.back().attributes != state.attributes)) {
+                if (state.attributes.link->size() > linkRoom_)
+                    state.attributes.link.reset();
+                else
+                    linkRoom_ -= state.attributes.link->size();
+            }
             paragraph_.append(std::u16string_view(&unit, 1), state.attributes);
             return;
         }
+    }
+
+    void emitByte(GroupState& state, unsigned char byte)
+    {
+        for (char16_t unit : converter().decode(byte))
+            emit(state, unit);
     }
 
     void endParagraph(bool withBreak = true)
@@ -390,7 +424,7 @@ private:
         marker_.clear();
     }
 
-    const Converter& converter()
+    Converter& converter()
     {
         if (!converter_)
             converter_ = std::make_unique<Converter>(codePage_);
@@ -411,6 +445,7 @@ private:
     bool fontMonospace_ = false;
     std::string instruction_;
     std::optional<std::string> pendingLink_;
+    size_t linkRoom_;
     int codePage_ = 1252;
     std::unique_ptr<Converter> converter_;
 };

@@ -14,6 +14,8 @@ struct CapturedContext {
     std::string text;
     // The plain text on the clipboard.
     std::string clipboard;
+    // The clipboard's owner marked it as a secret (a password manager): never shown.
+    bool clipboardConcealed = false;
     // The front application's name; empty when unknown.
     std::string appName;
     std::optional<std::string> bundleID;

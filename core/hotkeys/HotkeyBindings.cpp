@@ -164,8 +164,15 @@ std::optional<HotkeyBindings> HotkeyBindings::fromJson(const base::Json& json)
                 warnSkipped(it.key(), item);
         }
         // An entry whose every hotkey was broken is gone rather than kept empty.
-        if (!list.empty() || it.value().empty())
-            bindings.map[it.key()] = std::move(list);
+        if (list.empty() && !it.value().empty())
+            continue;
+        // A key written another way ("action.<lower-case id>") is kept under the target's own key,
+        // where every look-up finds it.
+        auto target = HotkeyTarget::fromKey(it.key());
+        auto& entry = bindings.map[target ? target->key() : it.key()];
+        for (const Hotkey& hotkey : list)
+            if (std::find(entry.begin(), entry.end(), hotkey) == entry.end())
+                entry.push_back(hotkey);
     }
     return bindings;
 }

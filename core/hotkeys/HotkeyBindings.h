@@ -12,8 +12,8 @@
 
 namespace lexora {
 
-// The hotkeys of every target, keyed by the target's key. Keys that name no target are kept
-// and written back, but no operation that needs a target sees them.
+// The hotkeys of every target, keyed by the target's key (read keys are normalised to it). Keys
+// that name no target are kept and written back, but no operation that needs a target sees them.
 struct HotkeyBindings {
     std::map<std::string, std::vector<Hotkey>> map;
 

@@ -1,8 +1,13 @@
 #include "core/panel/SearchText.h"
 
+#include "base/Error.h"
 #include "base/Text.h"
 #include "base/TextScan.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <memory>
 #include <optional>
 
 namespace lexora::SearchText {
@@ -28,6 +33,82 @@ std::optional<char32_t> commonLowercase(char32_t c)
         return c;
     return std::nullopt;
 }
+
+// Whether the code points on both sides of `offset` each stand alone as a character.
+bool simpleAround(std::string_view text, size_t offset)
+{
+    size_t before = offset - 1;
+    while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80)
+        --before;
+    size_t at = before;
+    char32_t previous = base::decodeUtf8(text, at);
+    at = offset;
+    char32_t next = base::decodeUtf8(text, at);
+    return base::isSimpleScalar(previous) && base::isSimpleScalar(next);
+}
+
+icu::BreakIterator& characterIterator()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            throw base::Error(std::string("ICU character break iterator: ") + u_errorName(status));
+        return made;
+    }();
+    return *iterator;
+}
+
+// The character boundaries of one text. ICU decides each from the characters around it, so a
+// check costs the same anywhere in a long text; the iterator is set up only when a check needs it.
+class Boundaries {
+public:
+    explicit Boundaries(std::string_view text)
+        : text_(text)
+    {
+    }
+    ~Boundaries()
+    {
+        if (holder == this)
+            holder = nullptr;
+    }
+    Boundaries(const Boundaries&) = delete;
+    Boundaries& operator=(const Boundaries&) = delete;
+
+    bool at(size_t offset)
+    {
+        if (offset == 0 || offset >= text_.size() || simpleAround(text_, offset))
+            return true;
+        icu::BreakIterator& iterator = characterIterator();
+        if (holder != this) {
+            UErrorCode status = U_ZERO_ERROR;
+            UText utext = UTEXT_INITIALIZER;
+            utext_openUTF8(&utext, text_.data(), static_cast<int64_t>(text_.size()), &status);
+            iterator.setText(&utext, status); // keeps its own shallow clone
+            utext_close(&utext);
+            if (U_FAILURE(status))
+                throw base::Error(std::string("ICU character break text: ") + u_errorName(status));
+            holder = this;
+        }
+        return iterator.isBoundary(static_cast<int32_t>(offset));
+    }
+
+    bool holds(std::string_view part, size_t offset)
+    {
+        // The end first: a part that is the start of longer characters fails there.
+        return offset + part.size() <= text_.size() && text_.compare(offset, part.size(), part) == 0
+            && at(offset + part.size()) && at(offset);
+    }
+
+private:
+    // The one whose text the thread's iterator holds.
+    static thread_local Boundaries* holder;
+
+    std::string_view text_;
+};
+
+thread_local Boundaries* Boundaries::holder = nullptr;
 
 } // namespace
 
@@ -69,32 +150,11 @@ std::string folded(std::string_view text)
     return out;
 }
 
-bool isCharacterBoundary(std::string_view text, size_t offset)
-{
-    if (offset == 0 || offset >= text.size())
-        return true;
-    size_t before = offset - 1;
-    while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80)
-        --before;
-    size_t at = before;
-    char32_t previous = base::decodeUtf8(text, at);
-    at = offset;
-    char32_t next = base::decodeUtf8(text, at);
-    if (base::isSimpleScalar(previous) && base::isSimpleScalar(next))
-        return true;
-    size_t end = 0;
-    for (std::string_view character : base::graphemes(text)) {
-        end += character.size();
-        if (end >= offset)
-            return end == offset;
-    }
-    return true;
-}
+bool isCharacterBoundary(std::string_view text, size_t offset) { return Boundaries(text).at(offset); }
 
 bool hasAt(std::string_view text, std::string_view part, size_t offset)
 {
-    return offset + part.size() <= text.size() && text.compare(offset, part.size(), part) == 0
-        && isCharacterBoundary(text, offset) && isCharacterBoundary(text, offset + part.size());
+    return Boundaries(text).holds(part, offset);
 }
 
 bool startsWith(std::string_view text, std::string_view part) { return hasAt(text, part, 0); }
@@ -103,8 +163,9 @@ bool contains(std::string_view text, std::string_view part)
 {
     if (part.empty())
         return true;
+    Boundaries boundaries(text);
     for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
-        if (hasAt(text, part, at))
+        if (boundaries.holds(part, at))
             return true;
     return false;
 }

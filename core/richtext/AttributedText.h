@@ -19,7 +19,8 @@ struct AttributedText {
         bool monospace = false;
         bool strike = false;
         std::optional<std::string> link;
-        // The paragraph's nested lists, outermost first; true for a numbered list.
+        // The paragraph's nested lists, outermost first; true for a numbered list. Adapters keep
+        // at most kMaxListDepth: a document may name any depth, and every line repeats it.
         std::vector<bool> lists;
 
         bool operator==(const Attributes&) const = default;
@@ -31,6 +32,8 @@ struct AttributedText {
 
         bool operator==(const Run&) const = default;
     };
+
+    static constexpr size_t kMaxListDepth = 9;
 
     std::u16string text;
     std::vector<Run> runs;

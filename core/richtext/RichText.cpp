@@ -14,6 +14,9 @@ namespace {
 constexpr double kDefaultFontSize = 12.0;
 constexpr double kHeadingScale = 1.25;
 constexpr size_t kMaxHeadingLength = 120;
+// Markdown repeats a list's indent and a link's address on every line they cover; past this
+// multiple of the text and its addresses a document is kept as plain text.
+constexpr size_t kMaxGrowth = 16;
 
 struct Style {
     bool bold = false;
@@ -76,6 +79,21 @@ struct Inline {
     bool marked = false;
 };
 
+// How many UTF-16 units the Markdown of `text` may take: a multiple of the text and of its
+// addresses, each address counted once however many runs it spans.
+size_t markdownRoom(const AttributedText& text)
+{
+    size_t own = text.text.size();
+    const std::optional<std::string>* previous = nullptr;
+    for (const auto& run : text.runs) {
+        const auto& link = run.attributes.link;
+        if (link && (!previous || *previous != link))
+            own += link->size();
+        previous = &link;
+    }
+    return kMaxGrowth * own;
+}
+
 std::u16string render(std::u16string_view text, const Style& style, bool& marked)
 {
     if (!style.bold && !style.italic && !style.strike && !style.code && !style.link)
@@ -136,8 +154,9 @@ const AttributedText::Attributes& attributesAt(
     return index < text.runs.size() ? text.runs[index].attributes : none;
 }
 
-Inline inlineMarkdown(
-    const AttributedText& text, const std::vector<size_t>& starts, size_t start, size_t length, bool skipBold)
+// Stops once the line outgrows `room`.
+Inline inlineMarkdown(const AttributedText& text, const std::vector<size_t>& starts, size_t start,
+    size_t length, bool skipBold, size_t room)
 {
     std::vector<std::pair<Style, std::u16string>> collected;
     size_t end = start + length;
@@ -173,8 +192,11 @@ Inline inlineMarkdown(
             collected.emplace_back(Style{}, std::u16string(rest));
     }
     Inline result;
-    for (const auto& [style, piece] : collected)
+    for (const auto& [style, piece] : collected) {
         result.text += render(piece, style, result.marked);
+        if (result.text.size() > room)
+            break;
+    }
     return result;
 }
 
@@ -240,6 +262,8 @@ std::optional<std::string> markdown(const AttributedText& attributed)
         return std::nullopt;
     double threshold = dominantFontSize(attributed) * kHeadingScale;
     const std::vector<size_t> starts = runStarts(attributed);
+    const size_t room = markdownRoom(attributed);
+    size_t produced = 0;
     std::vector<std::u16string> lines;
     bool hasFormatting = false;
     size_t position = 0;
@@ -260,25 +284,29 @@ std::optional<std::string> markdown(const AttributedText& attributed)
                     start += *matched;
                     length -= *matched;
                     std::string indent;
-                    for (size_t level = 1; level < attributes.lists.size(); ++level)
+                    size_t depth = std::min(attributes.lists.size(), AttributedText::kMaxListDepth);
+                    for (size_t level = 1; level < depth; ++level)
                         indent += "  ";
                     std::string marker = attributes.lists.back() ? orderedMarker(markerText) : "-";
                     line = base::toUtf16(indent + marker + " ");
                     hasFormatting = true;
                 }
                 if (length > 0) {
-                    Inline body = inlineMarkdown(attributed, starts, start, length, false);
+                    Inline body = inlineMarkdown(attributed, starts, start, length, false, room - produced);
                     hasFormatting = hasFormatting || body.marked;
                     line += body.text;
                 }
             } else {
                 auto size = attributes.fontSize;
                 bool heading = size && *size >= threshold && length < kMaxHeadingLength;
-                Inline body = inlineMarkdown(attributed, starts, start, length, heading);
+                Inline body = inlineMarkdown(attributed, starts, start, length, heading, room - produced);
                 hasFormatting = hasFormatting || heading || body.marked;
                 line = (heading ? u"## " : u"") + body.text;
             }
         }
+        produced += line.size() + 1;
+        if (produced > room)
+            return std::nullopt;
         lines.push_back(std::move(line));
         position = lineStart + fullLength;
     }

@@ -11,8 +11,9 @@ namespace lexora {
 // list items with nesting, bold, italic, strikethrough, inline code and links.
 namespace RichText {
 
-// The Markdown of `text`; none when it is empty or nothing in it is formatted, so that the
-// caller keeps the plain text. Markdown characters in the text are copied unescaped.
+// The Markdown of `text`; none when it is empty, nothing in it is formatted, or the Markdown
+// would outgrow the text many times over, so that the caller keeps the plain text. Markdown
+// characters in the text are copied unescaped.
 std::optional<std::string> markdown(const AttributedText& text);
 
 // The body size: the size covering the most text, 12 when no run names one.

@@ -21,6 +21,10 @@ void SnippetMatcher::update(const std::vector<Snippet>& snippets)
         snippets_.push_back(std::move(snippet));
     }
     maxKeywordLength_ = keywords_.empty() ? 0 : keywords_.front().length;
+    size_t longest = 0;
+    for (const Keyword& keyword : keywords_)
+        longest = std::max(longest, keyword.composed.size());
+    maxBufferBytes_ = 4 * longest + kBufferSlackBytes;
 }
 
 std::optional<Snippet> SnippetMatcher::type(const std::string& text)
@@ -31,6 +35,14 @@ std::optional<Snippet> SnippetMatcher::type(const std::string& text)
     buffer_ = base::nfc(buffer_ + text);
     if (base::graphemeCount(buffer_) > 2 * maxKeywordLength_)
         buffer_ = std::string(base::graphemeSuffix(buffer_, maxKeywordLength_));
+    // One character may carry any number of combining marks: the bytes are bounded too, keeping
+    // whole code points and room for the longest keyword.
+    if (buffer_.size() > maxBufferBytes_) {
+        size_t cut = buffer_.size() - maxBufferBytes_ / 2;
+        while (cut < buffer_.size() && (static_cast<unsigned char>(buffer_[cut]) & 0xC0) == 0x80)
+            ++cut;
+        buffer_.erase(0, cut);
+    }
     for (size_t i = 0; i < snippets_.size(); ++i) {
         const Keyword& keyword = keywords_[i];
         if (!buffer_.ends_with(keyword.composed))

@@ -34,10 +34,13 @@ private:
         size_t length; // characters
     };
 
-    std::string buffer_; // kept in NFC
+    static constexpr size_t kBufferSlackBytes = 64;
+
+    std::string buffer_; // kept in NFC, at most maxBufferBytes_
     std::vector<Snippet> snippets_;
     std::vector<Keyword> keywords_;
     size_t maxKeywordLength_ = 0;
+    size_t maxBufferBytes_ = 0;
 };
 
 } // namespace lexora

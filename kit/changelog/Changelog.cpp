@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 namespace orvane {
 namespace {
@@ -74,6 +75,7 @@ public:
             if (release_)
                 result_.push_back(std::move(*release_));
             release_ = Changelog::parseReleaseHeader(line.substr(3));
+            sectionIndex_.clear();
         } else if (line.starts_with("### ")) {
             closeSection();
             section_ = Changelog::Section{std::string(base::trimmedSpaces(line.substr(4))), {}};
@@ -112,13 +114,13 @@ private:
         if (!section || section->items.empty() || !release_)
             return;
         auto& sections = release_->sections;
-        auto same = std::find_if(sections.begin(), sections.end(),
-            [&](const Changelog::Section& s) { return base::canonicallyEqual(s.title, section->title); });
-        if (same == sections.end()) {
+        auto [same, added] = sectionIndex_.try_emplace(base::nfc(section->title), sections.size());
+        if (added) {
             sections.push_back(std::move(*section));
             return;
         }
-        same->items.insert(same->items.end(), std::make_move_iterator(section->items.begin()),
+        auto& items = sections[same->second].items;
+        items.insert(items.end(), std::make_move_iterator(section->items.begin()),
             std::make_move_iterator(section->items.end()));
     }
 
@@ -126,6 +128,8 @@ private:
     std::vector<Changelog::Release> result_;
     std::optional<Changelog::Release> release_;
     std::optional<Changelog::Section> section_;
+    // The release's sections by title in NFC, so that a release of many sections is read in one pass.
+    std::unordered_map<std::string, size_t> sectionIndex_;
 };
 
 std::optional<std::string> readFile(const fs::path& path)

@@ -1,9 +1,9 @@
 // A small Qt application for the accessibility tests: a line edit, a text edit and a password
 // field. It prints "ready <window id>" once shown and takes commands on its standard input:
 // "focus <line|edit|password> [start end]" gives a field the focus (and selects start..end),
-// answered with "focused"; "copy <text>" puts text on the clipboard, "copy-rich" text, HTML, a
-// type of its own and an image, both answered with "copied"; "dump" prints the clipboard's
-// formats and its HTML.
+// answered with "focused"; "copy <text>" puts text on the clipboard, "copy-secret <text>" text
+// marked as a password manager marks it, "copy-rich" text, HTML, a type of its own and an image,
+// each answered with "copied"; "dump" prints the clipboard's formats and its HTML.
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -47,6 +47,15 @@ int main(int argc, char** argv)
         }
         if (command.starts_with("copy ")) {
             QGuiApplication::clipboard()->setText(QString::fromStdString(command.substr(5)));
+            std::printf("copied\n");
+            std::fflush(stdout);
+            return;
+        }
+        if (command.starts_with("copy-secret ")) {
+            auto* mime = new QMimeData;
+            mime->setText(QString::fromStdString(command.substr(12)));
+            mime->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArray("secret"));
+            QGuiApplication::clipboard()->setMimeData(mime);
             std::printf("copied\n");
             std::fflush(stdout);
             return;

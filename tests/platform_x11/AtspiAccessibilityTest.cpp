@@ -1,4 +1,7 @@
+#include "app/textio/Clipboard.h"
+#include "app/textio/ContextCapture.h"
 #include "platform/accessibility/AtspiAccessibility.h"
+#include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "platform/windows/X11ActiveWindow.h"
 
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
@@ -121,6 +124,30 @@ TEST_F(AtspiAccessibilityTest, APasswordFieldIsSecure)
     auto element = focus("focus password", AccessibleRole::passwordText);
     LEXORA_REQUIRE(element, "the helper's fields are not seen through AT-SPI");
     EXPECT_EQ(accessibility_->focusedRole(), AccessibleRole::passwordText);
+}
+
+// A password field refuses its selection to accessibility; the capture must not fall back to
+// pressing the copy shortcut in it.
+TEST_F(AtspiAccessibilityTest, TheCaptureNeverCopiesFromAPasswordField)
+{
+    auto element = focus("focus password", AccessibleRole::passwordText);
+    LEXORA_REQUIRE(element, "the helper's fields are not seen through AT-SPI");
+    platform::sim::SimPrivacyAccess privacy;
+    privacy.states[platform::Privacy::accessibility] = platform::PrivacyState::granted;
+    platform::installPrivacyAccess(&privacy);
+    platform::installAccessibility(accessibility_.get());
+    platform::installActiveWindow(window_.get());
+    int presses = 0;
+    lexora::Clipboard::installKeyPoster({[&](uint16_t, uint64_t) { ++presses; }, [] { return false; }});
+    std::optional<lexora::CapturedContext> captured;
+    lexora::ContextCapture::capture(false, [&](lexora::CapturedContext context) { captured = std::move(context); });
+    EXPECT_TRUE(test::spinUntil([&] { return captured.has_value(); }));
+    EXPECT_EQ(presses, 0);
+    EXPECT_EQ(captured.value_or(lexora::CapturedContext{}).text, "");
+    lexora::Clipboard::installKeyPoster({});
+    platform::installActiveWindow(nullptr);
+    platform::installAccessibility(nullptr);
+    platform::installPrivacyAccess(nullptr);
 }
 
 TEST_F(AtspiAccessibilityTest, AFocusInAnotherApplicationsWindowIsNotHandedOut)

@@ -3,6 +3,7 @@
 #include "app/panel/BrowserList.h"
 #include "app/panel/LayoutSwitcherProvider.h"
 #include "app/panel/SmartActionsProvider.h"
+#include "app/panel/TransformsProvider.h"
 #include "core/panel/Calculation.h"
 #include "kit/system/SymbolRegistry.h"
 #include "platform/workspace/sim/RecordingWorkspace.h"
@@ -241,6 +242,36 @@ TEST_F(PanelProvidersTest, LineTransformsNeedALineBreak)
     };
     EXPECT_EQ(count("одна строка"), 9);
     EXPECT_EQ(count("две\nстроки"), 13);
+}
+
+TEST_F(PanelProvidersTest, TransformsAndCountsOfAHugeSelectionSayItIsTooLong)
+{
+    std::string limit(lexora::TransformsProvider::kMaxTextBytes - 2, 'a');
+    limit += "\nb";
+    for (const auto& [text, reason] : {std::pair<std::string, std::optional<std::string>>{limit, std::nullopt},
+             {limit + "c", "Текст длиннее 1 МБ"}}) {
+        auto rows = items(capture(text));
+        int transforms = 0;
+        for (const auto& row : rows) {
+            auto kind = row.id.kind();
+            if (kind != PanelItemID::Case::transform && kind != PanelItemID::Case::stats)
+                continue;
+            ++transforms;
+            EXPECT_EQ(row.unavailable, reason) << row.title;
+        }
+        EXPECT_EQ(transforms, 14);
+    }
+}
+
+TEST_F(PanelProvidersTest, AConcealedClipboardIsNeverShown)
+{
+    auto context = capture("", "hunter2");
+    EXPECT_EQ(find(items(context), PanelItemID::pastePlain())->subtitle, "hunter2");
+    context.clipboardConcealed = true;
+    auto rows = items(context);
+    auto row = find(rows, PanelItemID::pastePlain());
+    EXPECT_EQ(row->subtitle, "••••••••");
+    EXPECT_EQ(row->unavailable, std::nullopt) << "it can still be pasted";
 }
 
 TEST_F(PanelProvidersTest, SnippetRowsShowTheirLinesJoined)

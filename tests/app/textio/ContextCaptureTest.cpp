@@ -1,5 +1,6 @@
 #include "app/textio/ContextCapture.h"
 
+#include "app/textio/Clipboard.h"
 #include "app/textio/FocusedText.h"
 #include "platform/qt/Screens.h"
 #include "tests/app/textio/SimDesktopTest.h"
@@ -129,6 +130,25 @@ TEST_F(ContextCaptureTest, PreferCopyTriesTheCopyFirstAndFallsBackToAccessibilit
     CapturedContext context = capture(true);
     EXPECT_EQ(context.text, "world");
     EXPECT_EQ(app->presses.size(), 1u) << "no second copy";
+}
+
+TEST_F(ContextCaptureTest, APasswordFieldIsNeverCopied)
+{
+    auto& field = *app->focused;
+    field.role = platform::AccessibleRole::passwordText;
+    field.selection = TextRange{0, 6};
+    copies("secret");
+    for (bool preferCopy : {false, true}) {
+        EXPECT_EQ(capture(preferCopy).text, "") << preferCopy;
+        EXPECT_TRUE(app->presses.empty()) << preferCopy;
+    }
+}
+
+TEST_F(ContextCaptureTest, AClipboardMarkedSecretIsConcealed)
+{
+    EXPECT_FALSE(lexora::ContextCapture::frontmostOnly().clipboardConcealed);
+    pasteboard.write({{{Pasteboard::kTextType, "hunter2"}, {lexora::Clipboard::passwordManagerHint, "secret"}}});
+    EXPECT_TRUE(lexora::ContextCapture::frontmostOnly().clipboardConcealed);
 }
 
 TEST_F(ContextCaptureTest, AnchorRule)

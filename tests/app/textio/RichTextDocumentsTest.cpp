@@ -1,6 +1,8 @@
 #include "app/textio/RichTextDocuments.h"
 
+#include "app/textio/HtmlReader.h"
 #include "app/textio/RtfReader.h"
+#include "core/richtext/RichText.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +75,65 @@ TEST(RtfReader, HostileDocumentsAreBounded)
     auto shortBinary = lexora::attributedTextFromRtf("{\\rtf1 a\\bin3 }{}b}");
     ASSERT_TRUE(shortBinary);
     EXPECT_EQ(shortBinary->text, u"ab");
+}
+
+TEST(HtmlReader, AListIndentIsBoundedAndTheMarkdownStaysNearItsDocument)
+{
+    std::string document = "<ul style=\"-qt-list-indent: 99999\">";
+    while (document.size() < 4096)
+        document += "<li>item</li>";
+    document += "</ul>";
+    auto text = lexora::attributedTextFromHtml(document);
+    ASSERT_TRUE(text);
+    for (const auto& run : text->runs)
+        ASSERT_LE(run.attributes.lists.size(), lexora::AttributedText::kMaxListDepth);
+    auto markdown = lexora::RichText::markdown(*text);
+    ASSERT_TRUE(markdown);
+    EXPECT_LE(markdown->size(), 2 * document.size());
+}
+
+TEST(RtfReader, DoubleByteCodePagesDecodeTheirPairs)
+{
+    struct {
+        const char* codePage;
+        const char* bytes;
+        std::u16string expected;
+    } cases[] = {
+        {"932", "\\'82\\'a0\\'83e", u"あテ"}, // the second byte of テ is a plain "e"
+        {"936", "\\'d6\\'d0\\'ce\\'c4", u"中文"},
+        {"949", "\\'c7\\'d1 a", u"한 a"},
+        {"950", "\\'a4\\'a4\\'a4\\'e5", u"中文"},
+        {"1251", "\\'cf\\'f0", u"Пр"},
+    };
+    for (const auto& c : cases) {
+        auto text = lexora::attributedTextFromRtf(
+            std::string("{\\rtf1\\ansi\\ansicpg") + c.codePage + " " + c.bytes + "}");
+        ASSERT_TRUE(text) << c.codePage;
+        EXPECT_EQ(text->text, c.expected) << c.codePage;
+    }
+}
+
+// Every run holds its own copy of its address: one long address over thousands of style changes
+// must not cost thousands of copies.
+TEST(RichTextDocuments, OneLongAddressOverManyRunsIsKeptOnlyWithinABound)
+{
+    const std::string address = "https://example.com/" + std::string(2000, 'p');
+    std::string html = "<p><a href=\"" + address + "\">";
+    std::string rtf = "{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \"" + address + "\"}}{\\fldrslt ";
+    for (int i = 0; i < 2000; ++i) {
+        html += "<b>a</b>a";
+        rtf += "\\b a\\b0 a";
+    }
+    html += "</a></p>";
+    rtf += "}}}";
+    for (const auto& [name, document, text] :
+        {std::tuple{"html", html.size(), lexora::attributedTextFromHtml(html)},
+            std::tuple{"rtf", rtf.size(), lexora::attributedTextFromRtf(rtf)}}) {
+        ASSERT_TRUE(text) << name;
+        size_t links = 0;
+        for (const auto& run : text->runs)
+            links += run.attributes.link ? run.attributes.link->size() : 0;
+        EXPECT_GT(links, 0u) << name;
+        EXPECT_LE(links, 4 * document) << name;
+    }
 }

@@ -133,3 +133,17 @@ TEST(HotkeyTarget, ParsesKeys)
         }
     }
 }
+
+TEST(HotkeyBindings, AnActionKeyWrittenInLowerCaseIsSeenAndRemoved)
+{
+    HotkeyBindings bindings = decode(R"({"map":{
+        "action.0f0e0d0c-0b0a-4908-8706-050403020100":[{"tap":{"_0":"fn"}}],
+        "action.0F0E0D0C-0B0A-4908-8706-050403020100":[{"tap":{"_0":"fn"}},{"tap":{"_0":"leftShift"}}]}})");
+    auto action = HotkeyTarget::action(kActionID);
+    EXPECT_EQ(bindings.hotkeys(action),
+        (std::vector<Hotkey>{Hotkey::tap(ModifierKey::fn), Hotkey::tap(ModifierKey::leftShift)}));
+    bindings.remove(Hotkey::tap(ModifierKey::fn), action);
+    bindings.remove(Hotkey::tap(ModifierKey::leftShift), action);
+    EXPECT_TRUE(bindings.map.empty());
+    EXPECT_TRUE(bindings.all().empty());
+}

@@ -142,6 +142,29 @@ TEST(RichText, MarkdownOfFormattedText)
         EXPECT_EQ(markdown(c.input), c.expected) << c.name;
 }
 
+TEST(RichText, MarkdownStaysWithinAFewTimesItsText)
+{
+    // A list nested deeper than any adapter keeps is indented as deep as the deepest they keep.
+    AttributedText deep = text({{"\t•\tx\n", bullet(100000)}});
+    std::string deepest(2 * (AttributedText::kMaxListDepth - 1), ' ');
+    deepest.append("- x");
+    EXPECT_EQ(markdown(deep), deepest);
+
+    // A link over many short lines would repeat its address on each one.
+    std::string lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += "a\n";
+    EXPECT_EQ(markdown(text({{lines, link("https://example.com/" + std::string(4000, 'p'))}})), std::nullopt);
+    EXPECT_TRUE(markdown(text({{"a\nb\nc", link("https://example.com/page")}})));
+
+    // So would a long address over runs of changing styles on one line.
+    const std::string address = "https://example.com/" + std::string(4000, 'p');
+    AttributedText styled;
+    for (int i = 0; i < 2000; ++i)
+        styled.append(std::string_view("a"), i % 2 ? A().b().to(address) : A().to(address));
+    EXPECT_EQ(markdown(styled), std::nullopt);
+}
+
 TEST(RichText, DominantSizeIsTheSizeCoveringMostText)
 {
     EXPECT_EQ(lexora::RichText::dominantFontSize(text({{"abc", A(std::nullopt)}})), 12.0);

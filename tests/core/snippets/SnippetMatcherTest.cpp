@@ -90,3 +90,13 @@ TEST(SnippetMatcher, KeepsAtMostTwiceTheLongestKeyword)
     typeAll(matcher, {"y"});
     EXPECT_EQ(matcher.buffer(), "xy");
 }
+
+TEST(SnippetMatcher, ALetterWithThousandsOfMarksKeepsTheBufferSmall)
+{
+    SnippetMatcher matcher({snippet(";sig")});
+    matcher.type("a");
+    for (int i = 0; i < 20000; ++i)
+        matcher.type("\xCC\x81"); // combining acute, all on one character
+    EXPECT_LT(matcher.buffer().size(), 1024u);
+    EXPECT_EQ(typeAll(matcher, {" ", ";", "s", "i", "g"}), (std::vector<std::string>{"", "", "", "", ";sig"}));
+}

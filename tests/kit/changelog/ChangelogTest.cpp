@@ -117,6 +117,22 @@ TEST(Changelog, TextsCompareByCanonicalEquivalence)
     EXPECT_NE(Changelog::parse("## 1.0\n- a", false), Changelog::parse("## 1.0\n- a", true));
 }
 
+// Merging sections of one title used to compare each section with all before it; a release of
+// many sections (a hostile or broken file) read for minutes.
+TEST(Changelog, ManySectionsOfOneReleaseAreReadInOnePass)
+{
+    std::string text = "## 1.0\n### Caf\xC3\xA9\n- first\n";
+    constexpr int kSections = 60000;
+    for (int i = 0; i < kSections; ++i)
+        text += "### " + std::to_string(i) + "\n- x\n";
+    text += "### Cafe\xCC\x81\n- last\n";
+    auto changelog = Changelog::parse(text, false);
+    ASSERT_EQ(changelog.releases.size(), 1u);
+    const auto& sections = changelog.releases[0].sections;
+    ASSERT_EQ(sections.size(), size_t(kSections) + 1);
+    EXPECT_EQ(sections[0].items, (std::vector<std::string>{"first", "last"}));
+}
+
 TEST(Changelog, EnglishPath)
 {
     EXPECT_TRUE(Changelog::isEnglishPath("/x/CHANGELOG.en.md"));
