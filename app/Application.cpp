@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "app/AppDelegate.h"
+#include "app/core/AppIcon.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
 #include "kit/diagnostics/MainBundle.h"
@@ -53,6 +54,8 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     QApplication::setApplicationName(QString::fromStdString(info.name));
     QApplication::setApplicationVersion(QString::fromStdString(info.version));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window, the About page and the settings' headers take it from here.
+    QApplication::setWindowIcon(appIcon());
 
     base::QtMainLoop loop;
     base::installMainLoop(&loop);
