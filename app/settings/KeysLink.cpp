@@ -43,12 +43,12 @@ QColor readableLinkColor(const QPalette& palette)
 
 QLabel* keysLink(platform::Workspace& workspace)
 {
-    auto* made = new QLabel(QStringLiteral("<a href=\"%1\">Получить ключ</a>").arg(KeyEditor::kKeysPage));
+    auto* made = new QLabel;
+    // In the link's own style: the settings pages' style sheets give their labels the palette anew.
+    made->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2\">Получить ключ</a>")
+                      .arg(QString::fromUtf8(KeyEditor::kKeysPage), readableLinkColor(made->palette()).name()));
     made->setFont(orvane::SettingsStyle::font(12));
     made->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QPalette palette = made->palette();
-    palette.setColor(QPalette::Link, readableLinkColor(palette));
-    made->setPalette(palette);
     QObject::connect(made, &QLabel::linkActivated, made,
         [&workspace](const QString& url) { workspace.open(url.toStdString()); });
     return made;

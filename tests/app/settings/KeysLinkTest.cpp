@@ -36,7 +36,10 @@ TEST(KeysLink, ReadsOnLightAndDarkWindows)
         palette.setColor(QPalette::Link, c.link);
         QApplication::setPalette(palette);
         std::unique_ptr<QLabel> link(keysLink(workspace));
-        const QColor drawn = link->palette().color(QPalette::Link);
+        const QString text = link->text();
+        const qsizetype at = text.indexOf("color:");
+        ASSERT_GE(at, 0) << text.toStdString();
+        const QColor drawn(text.mid(at + 6, 7));
         EXPECT_GE(contrastRatio(drawn, c.window), 4.5) << drawn.name().toStdString();
         EXPECT_EQ(drawn == c.link, c.keepsLink) << drawn.name().toStdString();
     }
