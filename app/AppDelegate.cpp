@@ -94,6 +94,7 @@ void AppDelegate::launch()
     if (Snapshots::runIfRequested(arguments_, [](int code) { QApplication::exit(code); }))
         return;
     orvane::ErrorReporter::configure(appInfo().reportEndpoint);
+    Keychain::moveFormerKey(AppModel::kKeyAccount);
     AppModel& model = AppModel::shared(endpoints_);
     ErrorReports::describe(model, [] {
         SwitcherModule* module = SwitcherModule::shared();

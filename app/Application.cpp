@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "app/AppDelegate.h"
+#include "app/core/AppIcon.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
 #include "kit/diagnostics/DiagnosticsTexts.h"
@@ -57,6 +58,8 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's own texts (field menus, spin boxes, file dialogs) in the language of ours.
     orvane::installQtTranslations(orvane::DiagnosticsTexts::currentLanguage());
+    // Every window, the About page and the settings' headers take it from here.
+    QApplication::setWindowIcon(appIcon());
 
     base::QtMainLoop loop;
     base::installMainLoop(&loop);

@@ -10,6 +10,7 @@
 #include "app/settings/SettingsView.h"
 #include "app/switcher/SwitcherModule.h"
 #include "kit/changelog/Changelog.h"
+#include "kit/changelog/WhatsNew.h"
 #include "kit/changelog/WhatsNewView.h"
 #include "kit/settings_ui/OnboardingFlow.h"
 #include "kit/settings_ui/SettingsNavigation.h"
@@ -106,6 +107,8 @@ void Snapshots::start()
     AppModel& model = AppModel::shared();
     keyboard_ = std::make_unique<KeyboardInput>(model);
     switcher_ = std::make_unique<SwitcherModule>(SwitcherModule::defaultServices(*model.storage));
+    // The switcher's page is built over the shared module, as in a normal run.
+    SwitcherModule::installShared(switcher_.get());
     HotkeyTools hotkeys = keyboard_->hotkeyTools();
 
     auto navigation = std::make_shared<orvane::SettingsNavigation<SettingsSection>>(SettingsSection::general);
@@ -148,7 +151,7 @@ void Snapshots::start()
     std::optional<orvane::Changelog> changelog = orvane::Changelog::bundled();
     auto news = std::make_unique<orvane::WhatsNewView>("Что нового в Lexora",
         changelog ? changelog->released() : std::vector<orvane::Changelog::Release>(), [] {});
-    news->resize(460, 420);
+    news->resize(orvane::WhatsNew::kWindowWidth, orvane::WhatsNew::kWindowHeight);
     QWidget* newsWindow = news.get();
     windows_.push_back(std::move(news));
     shots_.push_back({[newsWindow]() -> QWidget& { return *newsWindow; }, "whats-new.png"});

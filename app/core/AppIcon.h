@@ -5,8 +5,8 @@
 
 namespace lexora {
 
-// Lexora's own icon (an SVG in the application's resources): the panel's footer, the tray item
-// and the desktop entry show it.
+// Lexora's own icon (an SVG in the application's resources): the application's windows, the
+// panel's footer and the tray item show it; the desktop entries name its installed copy.
 QIcon appIcon();
 QString appIconPath();
 

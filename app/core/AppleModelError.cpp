@@ -15,9 +15,9 @@ AppleModelError AppleModelError::unavailable(std::string reason)
 
 AppleModelError AppleModelError::tooLong()
 {
-    return {Case::tooLong, {}, "Текст слишком длинный для модели Apple. Выбери Claude для этого действия."};
+    return {Case::tooLong, {}, "Текст слишком длинный для модели на устройстве. Выбери Claude для этого действия."};
 }
 
-AppleModelError AppleModelError::language() { return {Case::language, {}, "Модель Apple не работает с этим языком."}; }
+AppleModelError AppleModelError::language() { return {Case::language, {}, "Модель на устройстве не работает с этим языком."}; }
 
 } // namespace lexora

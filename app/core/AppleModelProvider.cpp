@@ -9,7 +9,7 @@ namespace lexora {
 namespace {
 
 constexpr const char* kUnavailableHere = "Недоступна в этой системе.";
-constexpr const char* kModelLoading = "Модель Apple ещё загружается. Попробуй через несколько минут.";
+constexpr const char* kModelLoading = "Модель на устройстве ещё загружается. Попробуй через несколько минут.";
 
 // The error the stream reports for a failure of the model.
 std::exception_ptr map(const platform::OnDeviceError& error)
@@ -55,15 +55,15 @@ std::optional<std::string> AppleModelProvider::unavailableReason(const platform:
     case OnDeviceAvailability::frameworkMissing:
         return kUnavailableHere;
     case OnDeviceAvailability::deviceNotEligible:
-        return "Этот компьютер не поддерживает Apple Intelligence.";
+        return "Этот компьютер не поддерживает модель на устройстве.";
     case OnDeviceAvailability::intelligenceNotEnabled:
-        return "Включи Apple Intelligence в Системных настройках → Apple Intelligence и Siri.";
+        return "Модель на устройстве выключена в настройках системы.";
     case OnDeviceAvailability::modelNotReady:
         return kModelLoading;
     case OnDeviceAvailability::otherReason:
         break;
     }
-    return "Модель Apple сейчас недоступна.";
+    return "Модель на устройстве сейчас недоступна.";
 }
 
 base::AsyncStream<std::string> AppleModelProvider::stream(const LLMRequest& request) const

@@ -56,4 +56,17 @@ bool write(const std::string& account, const std::string& key)
     return store().store(kService, account, key);
 }
 
+void moveFormerKey(const std::string& account)
+{
+    if (RunMode::isSnapshot())
+        return;
+    std::optional<std::string> former = store().lookup(kFormerService, account);
+    if (!former)
+        return;
+    // A key saved under the current name since is the newer one.
+    if (!store().lookup(kService, account) && !store().store(kService, account, *former))
+        return;
+    store().remove(kFormerService, account);
+}
+
 } // namespace lexora::Keychain

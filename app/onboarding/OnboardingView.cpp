@@ -5,6 +5,7 @@
 #include "app/core/Keychain.h"
 #include "app/hotkeys/HotkeyField.h"
 #include "app/settings/KeyEditor.h"
+#include "app/settings/KeysLink.h"
 #include "app/settings/PermissionsPage.h"
 #include "base/TextTrim.h"
 #include "core/ai/AnthropicProvider.h"
@@ -200,12 +201,15 @@ QWidget* OnboardingView::welcome()
         QStringLiteral(
             "Выдели текст и нажми клавишу: Lexora переведёт, исправит или переделает его с помощью ИИ, "
             "а ещё развернёт сниппеты, вставит эмодзи и поправит раскладку."));
+    // Where the system has no on-device model, nothing here speaks of one.
+    const bool onDevice = !AppleModelProvider::unavailableReason();
     page->addWidget(bullets({
         {"rectangle.and.text.magnifyingglass", kPurple,
             "Одна панель у курсора: ИИ-действия, умные кнопки под тип текста и преобразования без ИИ."},
         {"lock.shield.fill", kGreen,
-            "Твой текст уходит только в выбранную нейросеть и только по твоей команде. Модель Apple работает "
-            "прямо на этом компьютере."},
+            onDevice ? "Твой текст уходит только в выбранную нейросеть и только по твоей команде. Модель на "
+                       "устройстве работает прямо на этом компьютере."
+                     : "Твой текст уходит только в выбранную нейросеть и только по твоей команде."},
         {"key.fill", kBlue, "Ключ Claude хранится в хранилище паролей системы, не в файлах."},
     }));
     if (orvane::ErrorReporter::isConfigured()) {
@@ -243,10 +247,14 @@ QWidget* OnboardingView::permissions()
 
 QWidget* OnboardingView::key()
 {
+    const bool onDevice = !AppleModelProvider::unavailableReason();
     auto* page = new orvane::OnboardingPage(QStringLiteral("Ключ Claude — по желанию"),
-        QStringLiteral(
-            "С ключом Anthropic действия работают на Claude — лучше всего для длинных текстов и "
-            "перевода. Без ключа — модель Apple прямо на этом компьютере, бесплатно и без интернета."));
+        onDevice ? QStringLiteral("С ключом Anthropic действия работают на Claude — лучше всего для длинных текстов "
+                                  "и перевода. Без ключа — модель на устройстве прямо на этом компьютере, "
+                                  "бесплатно и без интернета.")
+                 : QStringLiteral("С ключом Anthropic действия работают на Claude — лучше всего для длинных текстов "
+                                  "и перевода. Без ключа работает всё, что обходится без ИИ: преобразования, "
+                                  "сниппеты, эмодзи и раскладка."));
     auto* card = new orvane::SettingsCard;
 
     auto* field = orvane::settingsField(new QLineEdit(QString::fromStdString(key_)));
@@ -273,31 +281,28 @@ QWidget* OnboardingView::key()
     keyRow_ = keyRow;
     card->addRow(keyRow);
 
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">Получить ключ</a>").arg(KeyEditor::kKeysPage));
+    QLabel* link = keysLink(workspace_);
     link->setObjectName("onboardingKeysPage");
-    link->setFont(orvane::SettingsStyle::font(12));
-    QObject::connect(link, &QLabel::linkActivated, link,
-        [this](const QString& url) { workspace_.open(url.toStdString()); });
     card->addRow(new orvane::SettingRow(QStringLiteral("Нет ключа?"),
         QStringLiteral("Создай его на сайте Anthropic — понадобится аккаунт и оплата по факту"), std::nullopt,
         link));
 
     auto& settings = app_.settings;
-    const auto reason = AppleModelProvider::unavailableReason();
-    auto* useApple = button(QString(), false, "onboardingUseApple",
-        [&settings] { settings.model.set(SettingsStore::kOnDeviceModelID); });
-    auto showChoice = [&settings, useApple, reason](const std::string& model) {
-        const bool chosen = model == SettingsStore::kOnDeviceModelID;
-        useApple->setText(chosen ? QStringLiteral("Выбрана") : QStringLiteral("Использовать модель Apple"));
-        useApple->setEnabled(!chosen && !reason);
-    };
-    showChoice(settings.model.get());
-    card->addRow(new orvane::SettingRow(QStringLiteral("Без ключа"),
-        reason ? QString::fromStdString(*reason)
-               : QStringLiteral("Модель Apple: короткие тексты, без интернета"),
-        std::nullopt, useApple));
+    if (onDevice) {
+        auto* useOnDevice = button(QString(), false, "onboardingUseApple",
+            [&settings] { settings.model.set(SettingsStore::kOnDeviceModelID); });
+        auto showChoice = [useOnDevice](const std::string& model) {
+            const bool chosen = model == SettingsStore::kOnDeviceModelID;
+            useOnDevice->setText(
+                chosen ? QStringLiteral("Выбрана") : QStringLiteral("Использовать модель на устройстве"));
+            useOnDevice->setEnabled(!chosen);
+        };
+        showChoice(settings.model.get());
+        card->addRow(new orvane::SettingRow(QStringLiteral("Без ключа"),
+            QStringLiteral("Модель на устройстве: короткие тексты, без интернета"), std::nullopt, useOnDevice));
+        pageSubscriptions_.push_back(settings.model.subscribe(showChoice));
+    }
     page->addWidget(card);
-    pageSubscriptions_.push_back(settings.model.subscribe(showChoice));
     return page;
 }
 

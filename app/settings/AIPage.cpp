@@ -4,6 +4,7 @@
 #include "app/core/AppleModelProvider.h"
 #include "app/core/Keychain.h"
 #include "app/settings/KeyEditor.h"
+#include "app/settings/KeysLink.h"
 #include "app/settings/PageSlot.h"
 #include "app/stores/SettingsStore.h"
 #include "core/ai/AnthropicProvider.h"
@@ -49,12 +50,8 @@ QWidget* line(std::initializer_list<QWidget*> widgets)
 
 QLabel* link(platform::Workspace& workspace)
 {
-    auto* made = new QLabel(QStringLiteral("<a href=\"%1\">Получить ключ</a>").arg(KeyEditor::kKeysPage));
+    QLabel* made = keysLink(workspace);
     made->setObjectName("aiKeysPage");
-    made->setFont(orvane::SettingsStyle::font(12));
-    made->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QObject::connect(made, &QLabel::linkActivated, made,
-        [&workspace](const QString& url) { workspace.open(url.toStdString()); });
     return made;
 }
 
@@ -100,7 +97,7 @@ AIPage::AIPage(SettingsStore& settings, std::shared_ptr<const LLMProvider> provi
     appleButton_ = new orvane::PillButton(QStringLiteral("Проверить"));
     appleButton_->setObjectName("aiTestApple");
     QObject::connect(appleButton_, &QAbstractButton::clicked, appleButton_, [this] { testApple(); });
-    auto* appleCard = new orvane::SettingsCard(QStringLiteral("Модель Apple"));
+    auto* appleCard = new orvane::SettingsCard(QString::fromUtf8(SettingsStore::kOnDeviceModelName));
     appleRow_
         = new orvane::SettingRow(QString(), QString(), std::nullopt, line({appleSpinner_, appleButton_}));
     appleCard->addRow(appleRow_);
@@ -239,6 +236,11 @@ QWidget* AIPage::modelCard()
     auto* picker = orvane::menuPicker(
         settings_.model.get(), ids, title, [this](const std::string& id) { settings_.model.set(id); });
     picker->setObjectName("aiModelPicker");
+    QList<int> unavailable;
+    for (size_t i = 0; i < models.size(); ++i)
+        if (!models[i].isAvailable)
+            unavailable << int(i);
+    picker->setUnavailable(unavailable);
     std::optional<QString> note;
     for (const LLMModel& model : models)
         if (model.id == settings_.model.get()) {

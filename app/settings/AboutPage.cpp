@@ -64,15 +64,20 @@ AboutPage::AboutPage(orvane::Updates& updates, QWidget* parent)
         QStringLiteral("Что нового"), QStringLiteral("Все изменения по версиям"), std::nullopt, history));
     addWidget(historyCard);
 
-    auto* updatesCard = new orvane::SettingsCard(QStringLiteral("Обновления"));
+    // A build without a feed shows the controls it lacks, switched off, with the reason.
+    const bool configured = updates.isConfigured();
+    auto* updatesCard = new orvane::SettingsCard(QStringLiteral("Обновления"),
+        configured ? std::nullopt : std::optional(QString::fromStdString(orvane::Updates::unconfiguredHint())));
     // Read once here; only the user's flips are written back.
     auto* automatic = new orvane::ToggleRow(QString::fromStdString(orvane::Updates::settingsTitle()),
-        QString::fromStdString(orvane::Updates::settingsHint()), updates.automaticallyChecks(),
+        QString::fromStdString(orvane::Updates::settingsHint()), configured && updates.automaticallyChecks(),
         [&updates](bool on) { updates.setAutomaticallyChecks(on); });
     automatic->setObjectName("aboutAutomaticChecks");
+    automatic->setEnabled(configured);
     updatesCard->addRow(automatic);
     auto* check = new orvane::PillButton(QString::fromStdString(orvane::Updates::menuTitle()));
     check->setObjectName("aboutCheck");
+    check->setEnabled(configured);
     QObject::connect(check, &QAbstractButton::clicked, check, [&updates] { updates.checkForUpdates(); });
     auto* versionRow
         = new orvane::SettingRow(QStringLiteral("Версия ") + version, std::nullopt, std::nullopt, check);

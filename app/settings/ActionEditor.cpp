@@ -159,14 +159,18 @@ void ActionEditor::showModel()
     QStringList titles{text(kDefaultModel)};
     int current = action_.model ? -1 : 0;
     QString label = text(kDefaultModel);
+    QList<int> unavailable;
     for (size_t i = 0; i < models_.size(); ++i) {
         titles << QString::fromStdString(models_[i].name);
+        if (!models_[i].isAvailable)
+            unavailable << int(i) + 1;
         if (current < 0 && action_.model == models_[i].id) {
             current = int(i) + 1;
             label = titles.back();
         }
     }
     model_->setOptions(titles, current, label);
+    model_->setUnavailable(unavailable);
 }
 
 void ActionEditor::showMode()

@@ -27,7 +27,9 @@ QString PermissionsPage::explanation(orvane::SystemPermission permission)
 {
     switch (permission.value()) {
     case orvane::SystemPermission::Case::accessibility:
-        return QStringLiteral("Читать выделенный текст и вставлять результат.");
+        // Programs read the accessibility switch once, when they start.
+        return QStringLiteral("Читать выделенный текст и вставлять результат. Программы, открытые до "
+                              "включения, начнут отдавать текст после перезапуска.");
     case orvane::SystemPermission::Case::inputMonitoring:
         return QStringLiteral(
             "Сниппеты, одиночные клавиши и переключатель раскладки. Набранный текст никуда не отправляется.");

@@ -46,7 +46,7 @@ const std::vector<Item>& fixed()
         entry(ai, "Ключ API Anthropic", std::nullopt, {"ключ", "api", "anthropic", "claude"}),
         entry(ai, "Модель по умолчанию", std::nullopt,
             {"модель", "claude", "opus", "sonnet", "haiku", "новейшая"}),
-        entry(ai, "Модель Apple", std::nullopt, {"на устройстве", "без интернета", "бесплатно"}),
+        entry(ai, "Модель на устройстве", std::nullopt, {"локальная", "без интернета", "бесплатно"}),
         entry(actions, "Новое действие", std::nullopt, {"промпт", "действие"}),
         entry(snippets, "Новый сниппет", std::nullopt, {"ключевое слово", "шаблон"}),
         entry(emoji, "Открыть эмодзи", std::nullopt, {"клавиша", "смайл"}),

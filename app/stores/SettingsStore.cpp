@@ -1,5 +1,6 @@
 #include "app/stores/SettingsStore.h"
 
+#include "app/core/AppleModelProvider.h"
 #include "app/stores/SettingKeys.h"
 #include "app/stores/Storage.h"
 #include "base/MainLoop.h"
@@ -112,7 +113,10 @@ std::vector<LLMModel> SettingsStore::models() const
         auto family = ModelCatalog::family(model.id);
         choices.push_back({model.id, model.displayName, family ? std::string(note(*family)) : std::string()});
     }
-    choices.push_back({kOnDeviceModelID, "Модель Apple", "На этом компьютере, без интернета и ключа"});
+    // Listed even where the system has none, so that a stored choice of it reads as what it is.
+    auto reason = AppleModelProvider::unavailableReason();
+    choices.push_back({kOnDeviceModelID, kOnDeviceModelName,
+        reason.value_or("На этом компьютере, без интернета и ключа"), !reason.has_value()});
     return choices;
 }
 

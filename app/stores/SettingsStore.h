@@ -47,6 +47,7 @@ public:
     TemplateContext templateContext(std::string selection, std::string clipboard, std::string appName) const;
 
     static constexpr const char* kOnDeviceModelID = "apple-on-device";
+    static constexpr const char* kOnDeviceModelName = "Модель на устройстве";
 
 private:
     Storage& storage_;

@@ -8,7 +8,8 @@ namespace lexora {
 struct LLMModel {
     std::string id;   // model id or alias
     std::string name; // display name
-    std::string note; // short description under the name
+    std::string note; // short description under the name, or why it cannot be chosen
+    bool isAvailable = true; // shown but not offered when false
 
     bool operator==(const LLMModel&) const = default;
 };

@@ -33,50 +33,69 @@ const std::vector<AppRule>& LayoutRules::defaultApps()
 {
     using M = AppSwitchMode;
     constexpr auto kAuto = ReplaceMethod::auto_;
+    // By desktop-file id, or WM_CLASS where a program has no desktop entry of that name.
+    // Terminals and code editors are fixed by hotkey only: a command or an identifier is often a
+    // word of no language. Password managers, remote desktops and virtual machines are left alone:
+    // what is typed there is a secret or goes to another computer.
     static const std::vector<AppRule> apps{
-        {"com.apple.Terminal", "Терминал", M::manualOnly, kAuto},
-        {"com.googlecode.iterm2", "iTerm2", M::manualOnly, kAuto},
-        {"dev.warp.Warp-Stable", "Warp", M::manualOnly, kAuto},
-        {"com.mitchellh.ghostty", "Ghostty", M::manualOnly, kAuto},
-        {"org.alacritty", "Alacritty", M::manualOnly, kAuto},
-        {"net.kovidgoyal.kitty", "kitty", M::manualOnly, kAuto},
-        {"com.apple.dt.Xcode", "Xcode", M::manualOnly, kAuto},
-        {"com.microsoft.VSCode", "Visual Studio Code", M::manualOnly, kAuto},
-        {"com.todesktop.230313mzl4w4u92", "Cursor", M::manualOnly, kAuto},
-        {"com.jetbrains.intellij", "IntelliJ IDEA", M::manualOnly, kAuto},
-        {"com.jetbrains.pycharm", "PyCharm", M::manualOnly, kAuto},
-        {"com.jetbrains.WebStorm", "WebStorm", M::manualOnly, kAuto},
-        {"com.sublimetext.4", "Sublime Text", M::manualOnly, kAuto},
-        {"com.1password.1password", "1Password", M::off, kAuto},
-        {"com.bitwarden.desktop", "Bitwarden", M::off, kAuto},
-        {"com.apple.keychainaccess", "Связка ключей", M::off, kAuto},
-        {"com.apple.Passwords", "Пароли", M::off, kAuto},
-        {"com.apple.ScreenSharing", "Общий экран", M::off, kAuto},
-        {"com.microsoft.rdc.macos", "Microsoft Remote Desktop", M::off, kAuto},
-        {"com.vmware.horizon", "VMware Horizon", M::off, kAuto},
-        {"com.parallels.desktop.console", "Parallels Desktop", M::off, kAuto},
-        // The same kinds of program on Linux, by desktop-file id (or WM_CLASS).
         {"org.gnome.Terminal", "Терминал", M::manualOnly, kAuto},
         {"org.gnome.Console", "Консоль", M::manualOnly, kAuto},
         {"org.kde.konsole", "Konsole", M::manualOnly, kAuto},
         {"xfce4-terminal", "Терминал Xfce", M::manualOnly, kAuto},
+        {"com.gexperts.Tilix", "Tilix", M::manualOnly, kAuto},
+        {"terminator", "Terminator", M::manualOnly, kAuto},
         {"Alacritty", "Alacritty", M::manualOnly, kAuto},
         {"kitty", "kitty", M::manualOnly, kAuto},
-        // Ghostty's id is the same on both systems: rule 4 above covers it.
+        {"com.mitchellh.ghostty", "Ghostty", M::manualOnly, kAuto},
         {"org.wezfurlong.wezterm", "WezTerm", M::manualOnly, kAuto},
+        {"xterm", "XTerm", M::manualOnly, kAuto},
         {"code", "Visual Studio Code", M::manualOnly, kAuto},
+        {"codium", "VSCodium", M::manualOnly, kAuto},
+        {"cursor", "Cursor", M::manualOnly, kAuto},
         {"jetbrains-idea", "IntelliJ IDEA", M::manualOnly, kAuto},
         {"jetbrains-pycharm", "PyCharm", M::manualOnly, kAuto},
+        {"jetbrains-webstorm", "WebStorm", M::manualOnly, kAuto},
         {"sublime_text", "Sublime Text", M::manualOnly, kAuto},
+        {"org.kde.kate", "Kate", M::manualOnly, kAuto},
         {"org.keepassxc.KeePassXC", "KeePassXC", M::off, kAuto},
+        {"org.gnome.seahorse.Application", "Пароли и ключи", M::off, kAuto},
         {"1password", "1Password", M::off, kAuto},
         {"bitwarden", "Bitwarden", M::off, kAuto},
-        {"org.gnome.seahorse.Application", "Пароли и ключи", M::off, kAuto},
         {"org.remmina.Remmina", "Remmina", M::off, kAuto},
         {"org.kde.krdc", "KRDC", M::off, kAuto},
+        {"org.gnome.Connections", "Подключения", M::off, kAuto},
+        {"virt-manager", "Менеджер виртуальных машин", M::off, kAuto},
+        {"virtualbox", "VirtualBox", M::off, kAuto},
+        {"org.gnome.Boxes", "Boxes", M::off, kAuto},
     };
     return apps;
 }
+
+namespace {
+
+// Built-in rules of earlier versions that name programs of another desktop platform: a stored
+// copy that nobody changed (same mode, automatic method) is dropped when read.
+bool isFormerForeignDefault(const AppRule& rule)
+{
+    using M = AppSwitchMode;
+    static const std::vector<std::pair<std::string_view, AppSwitchMode>> former{
+        {"com.apple.Terminal", M::manualOnly}, {"com.googlecode.iterm2", M::manualOnly},
+        {"dev.warp.Warp-Stable", M::manualOnly}, {"org.alacritty", M::manualOnly},
+        {"net.kovidgoyal.kitty", M::manualOnly}, {"com.apple.dt.Xcode", M::manualOnly},
+        {"com.microsoft.VSCode", M::manualOnly}, {"com.todesktop.230313mzl4w4u92", M::manualOnly},
+        {"com.jetbrains.intellij", M::manualOnly}, {"com.jetbrains.pycharm", M::manualOnly},
+        {"com.jetbrains.WebStorm", M::manualOnly}, {"com.sublimetext.4", M::manualOnly},
+        {"com.1password.1password", M::off}, {"com.bitwarden.desktop", M::off},
+        {"com.apple.keychainaccess", M::off}, {"com.apple.Passwords", M::off},
+        {"com.apple.ScreenSharing", M::off}, {"com.microsoft.rdc.macos", M::off},
+        {"com.vmware.horizon", M::off}, {"com.parallels.desktop.console", M::off},
+    };
+    return rule.method == ReplaceMethod::auto_ && std::any_of(former.begin(), former.end(), [&](const auto& built) {
+        return built.first == rule.bundleID && built.second == rule.mode;
+    });
+}
+
+} // namespace
 
 LayoutRules::LayoutRules(std::vector<std::string> never, std::vector<std::string> always,
     std::vector<std::string> learned, std::vector<AppRule> appRules)
@@ -201,8 +220,10 @@ LayoutRules LayoutRules::fromJson(const base::Json& json)
         for (const base::Json& item : *it)
             if (auto r = AppRule::fromJson(item))
                 apps.push_back(std::move(*r));
-        if (!apps.empty() || it->empty())
+        if (!apps.empty() || it->empty()) {
+            std::erase_if(apps, isFormerForeignDefault);
             rules.apps = std::move(apps);
+        }
     }
     return rules;
 }

@@ -14,8 +14,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kRussian{
     {"Change History", "История изменений"},
     {"Nothing here yet.", "Пока здесь ничего нет."},
     {"Got It", "Понятно"},
-    {"%@ in %@", "%@ в %@"},
-    {"Version %@", "Версия %@"},
+    {"%1 in %2", "%1 в %2"},
+    {"Version %1", "Версия %1"},
 }};
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::string_view kHead
     = "<!doctype html><meta charset=\"utf-8\"><style>"
-      "body{font:13px -apple-system,sans-serif;margin:12px;color:#222}"
+      "body{font:13px sans-serif;margin:12px;color:#222}"
       "@media (prefers-color-scheme:dark){body{color:#ddd;background:transparent}}"
       "h2{font-size:15px;margin:14px 0 4px 0}"
       "h3{font-size:13px;margin:10px 0 2px 0;color:#888}"

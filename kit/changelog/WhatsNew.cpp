@@ -50,7 +50,7 @@ void show(const std::vector<Changelog::Release>& releases, const std::string& ti
     const std::string name = mainAppInfo().name;
     const std::string heading = name.empty()
         ? title
-        : DiagnosticsTexts::formatted(DiagnosticsTexts::formatted(changelogText("%@ in %@"), title), name);
+        : DiagnosticsTexts::formatted(changelogText("%1 in %2"), {title, name});
 
     auto window = std::make_unique<WhatsNewView>(heading, releases, [] {
         if (auto& shown = heldWindow())

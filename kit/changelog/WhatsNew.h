@@ -16,8 +16,8 @@ namespace orvane {
 // the whole history. Main thread only.
 namespace WhatsNew {
 
-inline constexpr int kWindowWidth = 460;
-inline constexpr int kWindowHeight = 420;
+inline constexpr int kWindowWidth = 560;
+inline constexpr int kWindowHeight = 480;
 
 // Brings a freshly made window on screen; the application shows it through the window mode.
 // An empty function restores the default (show, raise, activate).

@@ -46,11 +46,13 @@ std::string styled(std::string_view text)
     return strike.replaceAll(result, "<s>$1</s>");
 }
 
-QLabel* label(const QString& text, int pointSize, QFont::Weight weight, bool secondary)
+// Sizes in pixels, as the settings windows give theirs: in points the text comes out a third larger
+// on a 96-dpi screen and wraps at every few words.
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, bool secondary)
 {
     auto* label = new QLabel(text);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     font.setWeight(weight);
     label->setFont(font);
     if (secondary)
@@ -68,7 +70,7 @@ QWidget* releaseView(const Changelog::Release& release)
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     const std::string version
-        = DiagnosticsTexts::formatted(changelogText("Version %@"), release.version.value_or("—"));
+        = DiagnosticsTexts::formatted(changelogText("Version %1"), release.version.value_or("—"));
     header->addWidget(label(qs(version), 14, QFont::DemiBold, false), 0, Qt::AlignBaseline);
     if (release.date)
         header->addWidget(label(qs(*release.date), 12, QFont::Normal, true), 0, Qt::AlignBaseline);

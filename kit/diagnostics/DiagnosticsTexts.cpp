@@ -9,13 +9,13 @@ namespace {
 
 constexpr std::array kRussian = {
     Translation{"Send error reports", "Отправлять отчёты об ошибках"},
-    Translation{"Help improve %@", "Помогите улучшить %@"},
+    Translation{"Help improve %1", "Помогите улучшить %1"},
     Translation{
         "If something breaks, the developer gets a technical report: computer model, versions, app state, "
         "event log. Your texts, recordings and files are never sent.",
         "Если что-то сломается, разработчик получит технический отчёт: модель компьютера, версии, "
         "состояние приложения, журнал событий. Ваши тексты, записи и файлы не отправляются никогда."},
-    Translation{"You can turn this off in Settings → %@.", "Это можно выключить в Настройках → %@."},
+    Translation{"You can turn this off in Settings → %1.", "Это можно выключить в Настройках → %1."},
     Translation{"You can change this in Settings.", "Это можно изменить в Настройках."},
     Translation{"Send Reports", "Отправлять отчёты"},
     Translation{"Not Now", "Не сейчас"},
@@ -74,12 +74,24 @@ std::string currentLanguage()
     return first.empty() ? locale : first;
 }
 
+std::string formatted(std::string_view text, std::initializer_list<std::string_view> values)
+{
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t number = i + 1 < text.size() && text[i] == '%' ? size_t(text[i + 1] - '1') : values.size();
+        if (number < values.size()) {
+            result += values.begin()[number];
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
 std::string formatted(std::string_view text, std::string_view value)
 {
-    std::string result(text);
-    if (auto at = result.find("%@"); at != std::string::npos)
-        result.replace(at, 2, value);
-    return result;
+    return formatted(text, std::initializer_list<std::string_view>{value});
 }
 
 } // namespace orvane::DiagnosticsTexts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +25,9 @@ std::string localized(std::string_view key, std::string_view language);
 // texts for, else the language of LC_ALL, LC_MESSAGES or LANG (the first one set).
 std::string currentLanguage();
 
-// Replaces the first "%@" of a localised text by `value`.
+// Puts `values` in place of "%1", "%2", … of a localised text in one pass, so that a value's
+// own "%2" stays as it is; a number without a value stays too.
+std::string formatted(std::string_view text, std::initializer_list<std::string_view> values);
 std::string formatted(std::string_view text, std::string_view value);
 
 } // namespace orvane::DiagnosticsTexts

@@ -36,13 +36,13 @@ std::string explanation() { return DiagnosticsTexts::localized(kExplanation); }
 
 std::string onboardingTitle()
 {
-    return DiagnosticsTexts::formatted(DiagnosticsTexts::localized("Help improve %@"), Log::appName());
+    return DiagnosticsTexts::formatted(DiagnosticsTexts::localized("Help improve %1"), Log::appName());
 }
 
 std::string onboardingExplanation(std::string_view settingsSection)
 {
     return explanation() + " "
-        + DiagnosticsTexts::formatted(DiagnosticsTexts::localized("You can turn this off in Settings → %@."),
+        + DiagnosticsTexts::formatted(DiagnosticsTexts::localized("You can turn this off in Settings → %1."),
                                       settingsSection);
 }
 

@@ -24,6 +24,7 @@ MenuPicker::MenuPicker(QWidget* parent)
 void MenuPicker::setOptions(QStringList titles, int current, QString label)
 {
     titles_ = std::move(titles);
+    unavailable_.clear();
     current_ = current;
     setText(label);
     updateGeometry();
@@ -40,6 +41,7 @@ QMenu* MenuPicker::buildMenu()
         QAction* action = menu->addAction(titles_[i]);
         action->setCheckable(true);
         action->setChecked(i == current_);
+        action->setEnabled(!unavailable_.contains(i));
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, i] {
             if (onChoose)

@@ -19,6 +19,8 @@ public:
     // `current` is the position of the current value among the options, -1 when it is not
     // among them; `label` is its title either way.
     void setOptions(QStringList titles, int current, QString label);
+    // Options listed but not offered (positions); setOptions offers all again.
+    void setUnavailable(QList<int> positions) { unavailable_ = std::move(positions); }
     const QStringList& titles() const { return titles_; }
     int current() const { return current_; }
 
@@ -37,6 +39,7 @@ private:
     void open();
 
     QStringList titles_;
+    QList<int> unavailable_;
     int current_ = -1;
 };
 

@@ -383,7 +383,7 @@ private:
         painter.setPen(secondary(palette()));
         painter.setFont(SettingsStyle::font(17, QFont::DemiBold));
         QString title = QString::fromStdString(DiagnosticsTexts::formatted(
-            SettingsTexts::localized("No Results for “%@”"), query_.toStdString()));
+            SettingsTexts::localized("No Results for “%1”"), query_.toStdString()));
         QRect titleRect(area.left() + 20, area.center().y() - 30, area.width() - 40, 30);
         painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, title);
         painter.setFont(SettingsStyle::font(kRowTitleFont));

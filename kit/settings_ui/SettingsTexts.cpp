@@ -15,8 +15,8 @@ constexpr std::array kRussian = {
     Translation{"Back", "Назад"},
     Translation{"Forward", "Вперёд"},
     Translation{"Show", "Показать"},
-    Translation{"Version %@", "Версия %@"},
-    Translation{"No Results for “%@”", "Ничего не найдено по запросу «%@»"},
+    Translation{"Version %1", "Версия %1"},
+    Translation{"No Results for “%1”", "Ничего не найдено по запросу «%1»"},
     Translation{
         "Check the spelling or try a new search.", "Проверьте написание или попробуйте другой запрос."},
     Translation{"First Setup", "Первая настройка"},
@@ -55,7 +55,7 @@ std::string stepCounter(long long step, long long count) { return stepCounter(st
 
 std::string versionLine(std::string_view version)
 {
-    return DiagnosticsTexts::formatted(localized("Version %@"), version);
+    return DiagnosticsTexts::formatted(localized("Version %1"), version);
 }
 
 } // namespace orvane::SettingsTexts

@@ -14,7 +14,7 @@ std::string localized(std::string_view key, std::string_view language);
 std::string stepCounter(long long step, long long count);
 std::string stepCounter(long long step, long long count, std::string_view language);
 
-// "Version %@" with the version text.
+// "Version %1" with the version text.
 std::string versionLine(std::string_view version);
 
 } // namespace orvane::SettingsTexts

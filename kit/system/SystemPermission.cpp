@@ -14,7 +14,6 @@ namespace {
 struct Facts {
     std::string_view id;
     std::string_view title;
-    std::string_view anchor;
     platform::Privacy privacy;
 };
 
@@ -45,19 +44,19 @@ Facts factsOf(SystemPermission::Case value)
     using P = platform::Privacy;
     switch (value) {
     case C::accessibility:
-        return {"accessibility", "Accessibility", "Privacy_Accessibility", P::accessibility};
+        return {"accessibility", "Accessibility", P::accessibility};
     case C::postEvents:
-        return {"postEvents", "Accessibility", "Privacy_Accessibility", P::postEvents};
+        return {"postEvents", "Accessibility", P::postEvents};
     case C::inputMonitoring:
-        return {"inputMonitoring", "Input Monitoring", "Privacy_ListenEvent", P::inputMonitoring};
+        return {"inputMonitoring", "Input Monitoring", P::inputMonitoring};
     case C::microphone:
-        return {"microphone", "Microphone", "Privacy_Microphone", P::microphone};
+        return {"microphone", "Microphone", P::microphone};
     case C::screenRecording:
-        return {"screenRecording", "Screen Recording", "Privacy_ScreenCapture", P::screenRecording};
+        return {"screenRecording", "Screen Recording", P::screenRecording};
     case C::speechRecognition:
-        return {"speechRecognition", "Speech Recognition", "Privacy_SpeechRecognition", P::speechRecognition};
+        return {"speechRecognition", "Speech Recognition", P::speechRecognition};
     }
-    return {"accessibility", "Accessibility", "Privacy_Accessibility", P::accessibility};
+    return {"accessibility", "Accessibility", P::accessibility};
 }
 
 PermissionStatus statusOf(platform::PrivacyState state)
@@ -98,11 +97,6 @@ std::optional<SystemPermission> SystemPermission::fromID(std::string_view id)
 std::string SystemPermission::id() const { return std::string(factsOf(case_).id); }
 
 std::string SystemPermission::title() const { return systemText(factsOf(case_).title); }
-
-std::string SystemPermission::settingsURL() const
-{
-    return "x-apple.systempreferences:com.apple.preference.security?" + std::string(factsOf(case_).anchor);
-}
 
 PermissionStatus SystemPermission::status() const
 {
@@ -148,7 +142,7 @@ bool SystemPermission::openSettings() const
 {
     if (status() != PermissionStatus::granted && !wasRequested() && !waitsForAnswer())
         requestWithoutWaiting();
-    logLine(*this, "открываю Системные настройки");
+    logLine(*this, "открываю настройки системы");
     return platform::privacyAccess().openSettings(factsOf(case_).privacy);
 }
 

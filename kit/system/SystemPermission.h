@@ -43,8 +43,6 @@ public:
     std::string id() const;
     // Localised.
     std::string title() const;
-    // The settings address of the permission's privacy pane.
-    std::string settingsURL() const;
     // Live, read anew at each call.
     PermissionStatus status() const;
     bool isGranted() const { return status() == PermissionStatus::granted; }

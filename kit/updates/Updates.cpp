@@ -24,11 +24,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kRussian{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kRussian{{
     {"Check for Updates…", "Проверить обновления…"},
     {"Check for updates automatically", "Проверять обновления автоматически"},
     {"Once a day. A new version is shown with its news; it installs only when you agree.",
         "Раз в день. Новая версия показывается с новостями и устанавливается только с вашего согласия."},
+    {"This build has no update feed: new versions come the way this copy was installed.",
+        "В этой сборке нет ленты обновлений: новые версии приходят тем же путём, каким установлена эта."},
 }};
 
 std::string updatesText(std::string_view key)
@@ -86,6 +88,13 @@ std::string Updates::feedURL() const
     return environment_.defaults->stringValue(feedOverrideKey).value_or(environment_.info.updateFeedURL);
 }
 
+bool Updates::isConfigured() const
+{
+    // Without a key nothing could be verified, and an address that is neither https nor loopback
+    // could be tampered with on the way: then there are no updates at all.
+    return Ed25519::fromBase64Exact<32>(environment_.info.updatePublicKey) && UpdateFeed::isAllowedAddress(feedURL());
+}
+
 void Updates::start()
 {
     if (started_)
@@ -93,9 +102,7 @@ void Updates::start()
     if (UpdateInstaller::recover(environment_.executablePath))
         Log::warn("Обновления: установка была прервана, прежняя версия возвращена на место");
     key_ = Ed25519::fromBase64Exact<32>(environment_.info.updatePublicKey);
-    // Without a key nothing could be verified, and an address that is neither https nor loopback
-    // could be tampered with on the way: then there are no updates at all.
-    if (!key_ || !UpdateFeed::isAllowedAddress(feedURL())) {
+    if (!isConfigured()) {
         Log::warn("Обновления: нет адреса ленты (https) или открытого ключа Ed25519 — проверка выключена");
         return;
     }
@@ -331,6 +338,11 @@ std::string Updates::settingsTitle() { return updatesText("Check for updates aut
 std::string Updates::settingsHint()
 {
     return updatesText("Once a day. A new version is shown with its news; it installs only when you agree.");
+}
+
+std::string Updates::unconfiguredHint()
+{
+    return updatesText("This build has no update feed: new versions come the way this copy was installed.");
 }
 
 } // namespace orvane

@@ -61,6 +61,8 @@ public:
 
     void start();
     bool isStarted() const { return started_; }
+    // Whether this build can check at all: an update feed it may use and the key that verifies it.
+    bool isConfigured() const;
     bool canCheckForUpdates() const { return started_ && phase_ == Phase::idle; }
     void checkForUpdates();
     bool automaticallyChecks() const;
@@ -70,6 +72,8 @@ public:
     static std::string menuTitle();
     static std::string settingsTitle();
     static std::string settingsHint();
+    // Why a build that is not configured offers no updates.
+    static std::string unconfiguredHint();
 
     // The feed's signature lives beside it.
     static std::string signatureURL(const std::string& feedURL) { return feedURL + ".sig"; }

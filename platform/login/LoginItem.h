@@ -30,12 +30,12 @@ public:
 LoginItem& loginItem();
 void installLoginItem(LoginItem* item);
 
-// An XDG autostart entry: `<folder>/<fileName>` starting `executable`. Written atomically,
-// deleted when switched off. XDG autostart needs nobody's approval.
+// An XDG autostart entry: `<folder>/<fileName>` starting `executable`, shown with the icon
+// `icon`. Written atomically, deleted when switched off. XDG autostart needs nobody's approval.
 class XdgAutostart final : public LoginItem {
 public:
     XdgAutostart(std::filesystem::path folder, std::string fileName, std::string name,
-        std::filesystem::path executable);
+        std::filesystem::path executable, std::string icon = "lexora");
 
     LoginItemStatus status() const override;
     void registerItem() override;
@@ -43,6 +43,10 @@ public:
 
     std::filesystem::path file() const { return folder_ / fileName_; }
     std::string entryText() const;
+    // The copy of the icon installed with the executable (`<prefix>/bin/…` beside
+    // `<prefix>/share/icons/hicolor/scalable/apps/<icon>.svg`, as an installation or an unpacked
+    // release archive lays them out), else the icon's name for the desktop's icon theme.
+    std::string iconValue() const;
 
     // $XDG_CONFIG_HOME/autostart (~/.config/autostart when unset).
     static std::filesystem::path standardFolder();
@@ -54,6 +58,7 @@ private:
     std::string fileName_;
     std::string name_;
     std::filesystem::path executable_;
+    std::string icon_;
 };
 
 } // namespace platform

@@ -78,12 +78,13 @@ LoginItem& loginItem()
 
 void installLoginItem(LoginItem* item) { installed() = item; }
 
-XdgAutostart::XdgAutostart(
-    std::filesystem::path folder, std::string fileName, std::string name, std::filesystem::path executable)
+XdgAutostart::XdgAutostart(std::filesystem::path folder, std::string fileName, std::string name,
+    std::filesystem::path executable, std::string icon)
     : folder_(std::move(folder))
     , fileName_(std::move(fileName))
     , name_(std::move(name))
     , executable_(std::move(executable))
+    , icon_(std::move(icon))
 {
 }
 
@@ -129,9 +130,20 @@ std::string XdgAutostart::entryText() const
     text += "Type=Application\n";
     text += "Name=" + name_ + "\n";
     text += "Exec=" + quotedExecArgument(executable_.string()) + "\n";
+    text += "Icon=" + iconValue() + "\n";
     text += "Terminal=false\n";
     text += "X-GNOME-Autostart-enabled=true\n";
     return text;
+}
+
+std::string XdgAutostart::iconValue() const
+{
+    const std::filesystem::path installed = executable_.parent_path().parent_path() / "share" / "icons"
+        / "hicolor" / "scalable" / "apps" / (icon_ + ".svg");
+    std::error_code error;
+    if (executable_.has_parent_path() && std::filesystem::is_regular_file(installed, error))
+        return installed.lexically_normal().string();
+    return icon_;
 }
 
 LoginItemStatus XdgAutostart::status() const

@@ -129,13 +129,13 @@ private:
 // The whole desktop around the running program, with the helper's text field in front.
 class EndToEndX11Test : public ::testing::Test {
 protected:
-    void start(bool switcherOn)
+    void start(bool switcherOn, const char* keyService = lexora::Keychain::kService)
     {
         desktop_ = std::make_unique<test::LexoraDesktop>();
         LEXORA_REQUIRE(desktop_->isReady(), desktop_->missing());
         user_ = std::make_unique<User>(desktop_->display());
         LEXORA_REQUIRE(user_->isAvailable(), "Xvfb has no keyboard device of its own");
-        ASSERT_TRUE(desktop_->storeKey(kApiKey));
+        ASSERT_TRUE(desktop_->storeKey(kApiKey, keyService));
         desktop_->prepareDatabase([&](lexora::Storage& storage) { fillDatabase(storage, switcherOn); });
         service_.on("GET", "/v1/models", test::ServerReply::json(200, R"({"data":[],"has_more":false})"));
         service_.on("POST", "/v1/messages", streamedAnswer());
@@ -234,12 +234,13 @@ protected:
 
 } // namespace
 
-// A user's session from start to quit: the key comes from the Secret Service, the panel's
-// hotkey opens it over the selection of another program's field, a transform and an AI action
-// replace that selection, a snippet keyword expands, and the tray menu's last row quits.
+// A user's session from start to quit: the key comes from the Secret Service (stored there by an
+// earlier version, under its former name), the panel's hotkey opens it over the selection of
+// another program's field, a transform and an AI action replace that selection, a snippet
+// keyword expands, and the tray menu's last row quits.
 TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
 {
-    start(false);
+    start(false, lexora::Keychain::kFormerService);
     if (HasFatalFailure() || IsSkipped())
         return;
     ASSERT_TRUE(fieldShows("hello world")) << "the helper's field is not read through accessibility";
@@ -259,6 +260,8 @@ TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
         << "the AI action sent no request\n"
         << program_->output();
     EXPECT_EQ(asked->header("x-api-key"), kApiKey);
+    EXPECT_EQ(test::LexoraDesktop::storedKey(lexora::Keychain::kService), kApiKey) << "the key was not moved";
+    EXPECT_EQ(test::LexoraDesktop::storedKey(lexora::Keychain::kFormerService), std::nullopt);
     EXPECT_NE(asked->body.find("HELLO WORLD"), std::string::npos) << asked->body;
     EXPECT_TRUE(fieldShows(kAnswer)) << fieldText() << "\n" << program_->output();
 

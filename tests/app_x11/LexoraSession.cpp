@@ -257,11 +257,16 @@ bool LexoraDesktop::startKeyring()
         30);
 }
 
-bool LexoraDesktop::storeKey(const std::string& key)
+bool LexoraDesktop::storeKey(const std::string& key, const std::string& service)
 {
     platform::LibsecretSecretStore store;
-    return store.store(lexora::Keychain::kService, "anthropic", key)
-        && store.lookup(lexora::Keychain::kService, "anthropic") == key;
+    return store.store(service, "anthropic", key) && storedKey(service) == key;
+}
+
+std::optional<std::string> LexoraDesktop::storedKey(const std::string& service)
+{
+    platform::LibsecretSecretStore store;
+    return store.lookup(service, "anthropic");
 }
 
 void LexoraDesktop::prepareDatabase(const std::function<void(lexora::Storage&)>& fill)

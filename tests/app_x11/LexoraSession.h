@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/Keychain.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -44,8 +46,10 @@ public:
     std::filesystem::path home() const;
     std::filesystem::path dataHome() const { return home() / "data"; }
     pid_t trayHost() const { return trayHost_; }
-    // Stores the cloud service's key where the program reads it.
-    bool storeKey(const std::string& key);
+    // Stores the cloud service's key under `service` (where the program reads it, unless told).
+    bool storeKey(const std::string& key, const std::string& service = lexora::Keychain::kService);
+    // The key stored under `service`, or nullopt.
+    static std::optional<std::string> storedKey(const std::string& service);
     // Writes the program's database as a user who finished the onboarding left it, then lets
     // `fill` add to it.
     void prepareDatabase(const std::function<void(lexora::Storage&)>& fill = {});

@@ -19,6 +19,7 @@ TEST(XdgAutostart, RegisterWritesTheEntryAndUnregisterRemovesIt)
                                                     "Type=Application\n"
                                                     "Name=Lexora\n"
                                                     "Exec=\"/opt/Lexora/bin/lexora\"\n"
+                                                    "Icon=lexora\n"
                                                     "Terminal=false\n"
                                                     "X-GNOME-Autostart-enabled=true\n");
 
@@ -26,6 +27,32 @@ TEST(XdgAutostart, RegisterWritesTheEntryAndUnregisterRemovesIt)
     EXPECT_FALSE(std::filesystem::exists(dir / "autostart/lexora.desktop"));
     EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
     EXPECT_NO_THROW(item.unregisterItem());
+}
+
+// The desktop's list of start-up programs shows the entry with the program's own icon: the copy
+// installed with it where there is one (an unpacked release archive puts it in no icon theme),
+// else the name an installation's icon theme knows.
+TEST(XdgAutostart, TheEntryCarriesTheProgramsIcon)
+{
+    test::TempDir dir;
+    dir.write("archive/Lexora/bin/lexora", "");
+    dir.write("archive/Lexora/share/icons/hicolor/scalable/apps/lexora.svg", "<svg/>");
+    dir.write("bare/bin/lexora", "");
+    struct Case {
+        std::filesystem::path executable;
+        std::string icon;
+    };
+    const Case cases[] = {
+        {dir / "archive/Lexora/bin/lexora", (dir / "archive/Lexora/share/icons/hicolor/scalable/apps/lexora.svg").string()},
+        {dir / "bare/bin/lexora", "lexora"},
+        {"lexora", "lexora"},
+    };
+    for (const Case& c : cases) {
+        XdgAutostart item(dir / "autostart", "lexora.desktop", "Lexora", c.executable);
+        item.registerItem();
+        EXPECT_NE(dir.read("autostart/lexora.desktop").find("\nIcon=" + c.icon + "\n"), std::string::npos)
+            << c.executable << "\n" << dir.read("autostart/lexora.desktop");
+    }
 }
 
 TEST(XdgAutostart, EntrySwitchedOffByTheDesktopIsNotEnabled)

@@ -73,7 +73,7 @@ TEST_F(AppleModelProviderTest, ModelErrorsAreMapped)
     const std::vector<Case> cases = {
         {Kind::contextSizeExceeded, AppleModelError::tooLong(), std::nullopt},
         {Kind::assetsUnavailable,
-         AppleModelError::unavailable("Модель Apple ещё загружается. Попробуй через несколько минут."), std::nullopt},
+         AppleModelError::unavailable("Модель на устройстве ещё загружается. Попробуй через несколько минут."), std::nullopt},
         {Kind::guardrailViolation, std::nullopt, LLMError::refused()},
         {Kind::refusal, std::nullopt, LLMError::refused()},
         {Kind::unsupportedLanguageOrLocale, AppleModelError::language(), std::nullopt},
@@ -92,7 +92,8 @@ TEST_F(AppleModelProviderTest, ModelErrorsAreMapped)
     ASSERT_TRUE(passed);
     EXPECT_STREQ(passed->what(), "Something else went wrong");
     EXPECT_EQ(AppleModelError::tooLong().what(),
-              std::string("Текст слишком длинный для модели Apple. Выбери Claude для этого действия."));
+              std::string("Текст слишком длинный для модели на устройстве. Выбери Claude для этого действия."));
+    EXPECT_EQ(AppleModelError::language().what(), std::string("Модель на устройстве не работает с этим языком."));
 }
 
 TEST_F(AppleModelProviderTest, UnavailableModelFailsBeforeAnySession)
@@ -103,11 +104,11 @@ TEST_F(AppleModelProviderTest, UnavailableModelFailsBeforeAnySession)
     };
     const std::vector<Case> cases = {
         {OnDeviceAvailability::frameworkMissing, "Недоступна в этой системе."},
-        {OnDeviceAvailability::deviceNotEligible, "Этот компьютер не поддерживает Apple Intelligence."},
+        {OnDeviceAvailability::deviceNotEligible, "Этот компьютер не поддерживает модель на устройстве."},
         {OnDeviceAvailability::intelligenceNotEnabled,
-         "Включи Apple Intelligence в Системных настройках → Apple Intelligence и Siri."},
-        {OnDeviceAvailability::modelNotReady, "Модель Apple ещё загружается. Попробуй через несколько минут."},
-        {OnDeviceAvailability::otherReason, "Модель Apple сейчас недоступна."},
+         "Модель на устройстве выключена в настройках системы."},
+        {OnDeviceAvailability::modelNotReady, "Модель на устройстве ещё загружается. Попробуй через несколько минут."},
+        {OnDeviceAvailability::otherReason, "Модель на устройстве сейчас недоступна."},
     };
     model->setScript({.snapshots = {"never"}});
     for (const Case& c : cases) {

@@ -24,7 +24,7 @@ TEST_F(KeychainTest, WritesReplaceAndAnEmptyKeyRemoves)
     EXPECT_TRUE(Keychain::write("anthropic", "sk-2"));
     EXPECT_EQ(Keychain::read("anthropic"), "sk-2");
     EXPECT_EQ(store.itemCount(), 1u);
-    EXPECT_EQ(store.lookup("app.lexora.mac.api-keys", "anthropic"), "sk-2");
+    EXPECT_EQ(store.lookup(Keychain::kService, "anthropic"), "sk-2");
     EXPECT_TRUE(Keychain::write("anthropic", ""));
     EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
     EXPECT_EQ(store.itemCount(), 0u);
@@ -43,12 +43,12 @@ TEST_F(KeychainTest, AFailedWriteKeepsThePreviousKey)
 
 TEST_F(KeychainTest, ReadsOnlyItsOwnUtf8Item)
 {
-    store.put("app.lexora.mac.api-keys", "other", "sk-other");
+    store.put(Keychain::kService, "other", "sk-other");
     store.put("another.service", "anthropic", "sk-elsewhere");
     EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
-    store.put("app.lexora.mac.api-keys", "anthropic", "\xff\xfe");
+    store.put(Keychain::kService, "anthropic", "\xff\xfe");
     EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
-    store.put("app.lexora.mac.api-keys", "anthropic", "");
+    store.put(Keychain::kService, "anthropic", "");
     EXPECT_EQ(Keychain::read("anthropic"), "") << "an empty item reads as the empty text";
     store.failLookups(true);
     EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
@@ -56,14 +56,47 @@ TEST_F(KeychainTest, ReadsOnlyItsOwnUtf8Item)
 
 TEST_F(KeychainTest, AScreenshotRunLeavesTheStoreAlone)
 {
-    store.put("app.lexora.mac.api-keys", "anthropic", "sk-real");
+    store.put(Keychain::kService, "anthropic", "sk-real");
     size_t calls = store.callCount();
     RunMode::Override snapshot(false, true);
     EXPECT_EQ(Keychain::read("anthropic"), std::nullopt);
     EXPECT_TRUE(Keychain::write("anthropic", "sk-shot"));
     EXPECT_TRUE(Keychain::write("anthropic", ""));
     EXPECT_EQ(store.callCount(), calls);
-    EXPECT_EQ(store.lookup("app.lexora.mac.api-keys", "anthropic"), "sk-real");
+    EXPECT_EQ(store.lookup(Keychain::kService, "anthropic"), "sk-real");
+}
+
+TEST_F(KeychainTest, AKeyStoredUnderTheFormerNameMovesOnceAndNothingIsLost)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> former;
+        std::optional<std::string> current;
+        bool failStores;
+        std::optional<std::string> formerAfter;
+        std::optional<std::string> currentAfter;
+    };
+    const Case cases[] = {
+        {"moved", "sk-old", std::nullopt, false, std::nullopt, "sk-old"},
+        {"nothing to move", std::nullopt, "sk-new", false, std::nullopt, "sk-new"},
+        {"a newer key stays", "sk-old", "sk-new", false, std::nullopt, "sk-new"},
+        {"a refused write keeps the former item", "sk-old", std::nullopt, true, "sk-old", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::sim::MemorySecretStore fresh;
+        Keychain::useStore(&fresh);
+        if (c.former)
+            fresh.put(Keychain::kFormerService, "anthropic", *c.former);
+        if (c.current)
+            fresh.put(Keychain::kService, "anthropic", *c.current);
+        fresh.failStores(c.failStores);
+        Keychain::moveFormerKey("anthropic");
+        EXPECT_EQ(fresh.lookup(Keychain::kFormerService, "anthropic"), c.formerAfter);
+        EXPECT_EQ(fresh.lookup(Keychain::kService, "anthropic"), c.currentAfter);
+        EXPECT_EQ(Keychain::read("anthropic"), c.currentAfter);
+    }
+    EXPECT_EQ(std::string(Keychain::kService).find("mac"), std::string::npos);
 }
 
 TEST(RunMode, FlagsComeFromTheEnvironmentAndTheArguments)

@@ -10,6 +10,7 @@
 #include "kit/settings_ui/SettingRow.h"
 #include "kit/settings_ui/ToggleRow.h"
 #include "tests/app/settings/PageTesting.h"
+#include "tests/support/ShownText.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -232,4 +233,27 @@ TEST_F(OnboardingViewTest, AnUnreadableStoreIsSaidOnTheKeyStep)
     flow.go(3);
     secrets.failLookups(false);
     EXPECT_EQ(storedKey(), "sk-old") << "leaving the step with the blank field keeps the key";
+}
+
+TEST_F(OnboardingViewTest, NoStepSpeaksOfAModelThisSystemLacks)
+{
+    auto view = open();
+    for (int step = 0; step < int(flow.steps().size()); ++step) {
+        SCOPED_TRACE(step);
+        flow.go(step);
+        for (const std::string& text : test::shownTexts(*view)) {
+            EXPECT_EQ(test::otherPlatformNames(text), std::vector<std::string>()) << text;
+            EXPECT_EQ(text.find("на устройстве"), std::string::npos) << text;
+        }
+    }
+    EXPECT_FALSE(view->findChild<QWidget*>("onboardingUseApple"));
+}
+
+TEST_F(OnboardingViewTest, ThePermissionStepSaysEarlierProgramsNeedARestart)
+{
+    flow.go(1);
+    auto view = open();
+    const auto texts = test::shownTexts(*view);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+        [](const std::string& text) { return text.find("после перезапуска") != std::string::npos; }));
 }

@@ -9,8 +9,10 @@
 #include "kit/settings_ui/PillButton.h"
 #include "kit/settings_ui/SettingsCard.h"
 #include "tests/app/settings/PageTesting.h"
+#include "tests/support/WidgetsOfType.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -152,6 +154,25 @@ TEST_F(AIPageTest, TheOnDeviceModelIsUnavailableHere)
         return label->text() == QStringLiteral("⚠️ Недоступна в этой системе.");
     });
     EXPECT_TRUE(titled);
+    auto cards = test::widgetsOf<orvane::SettingsCard>(page.get());
+    EXPECT_TRUE(std::any_of(cards.begin(), cards.end(), [](orvane::SettingsCard* card) {
+        return card->titleLabel() && card->titleLabel()->text() == "Модель на устройстве";
+    }));
+
+    // The picker lists it under its own name (a stored choice of it reads as what it is) but
+    // never offers it.
+    app->settings.model.set(SettingsStore::kOnDeviceModelID);
+    auto* picker = child<orvane::MenuPicker>(*page, "aiModelPicker");
+    EXPECT_EQ(picker->text(), "Модель на устройстве");
+    std::unique_ptr<QMenu> menu(picker->buildMenu());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), picker->titles().size());
+    for (QAction* action : actions)
+        EXPECT_EQ(action->isEnabled(), action->text() != "Модель на устройстве") << action->text().toStdString();
+    labels = page->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+        [](QLabel* label) { return label->text() == QStringLiteral("Недоступна в этой системе."); }))
+        << "the chosen model's note says why";
 }
 
 TEST_F(AIPageTest, TheModelPickerAndTheNoticeFollowTheStore)

@@ -29,15 +29,21 @@ public:
 
 class AboutPageTest : public test::PageTest {
 protected:
-    AboutPageTest()
+    AboutPageTest() { updates = makeUpdates("https://updates.example/feed.json", kKey); }
+
+    std::unique_ptr<orvane::Updates> makeUpdates(std::string feed, std::string key)
     {
         orvane::Updates::Environment environment;
         environment.info.name = "Lexora";
         environment.info.version = "1.2.0";
+        environment.info.updateFeedURL = std::move(feed);
+        environment.info.updatePublicKey = std::move(key);
         environment.defaults = &defaults;
-        updates = std::make_unique<orvane::Updates>(std::move(environment));
+        return std::make_unique<orvane::Updates>(std::move(environment));
     }
 
+    // 32 bytes of base64: a public key in form, never used to verify anything here.
+    static constexpr const char* kKey = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
     CountingDefaults defaults;
     std::unique_ptr<orvane::Updates> updates;
 };
@@ -63,4 +69,36 @@ TEST_F(AboutPageTest, TheVersionShowsInTheHeaderAndOnTheCheckRow)
     const QString version = QString::fromStdString(orvane::AppHeader::version());
     EXPECT_EQ(child<QLabel>(page, "aboutVersion")->text(), "Версия " + version);
     EXPECT_EQ(child<orvane::SettingRow>(page, "aboutVersionRow")->titleLabel()->text(), "Версия " + version);
+}
+
+TEST_F(AboutPageTest, ABuildWithoutAFeedShowsTheControlsOffWithTheReason)
+{
+    defaults.inner.setBool(orvane::Updates::automaticChecksKey, true);
+    struct Case {
+        const char* name;
+        std::string feed;
+        std::string key;
+        bool configured;
+    };
+    const Case cases[] = {
+        {"feed and key", "https://updates.example/feed.json", kKey, true},
+        {"no feed", "", kKey, false},
+        {"no key", "https://updates.example/feed.json", "", false},
+        {"a feed anyone could change on the way", "http://updates.example/feed.json", kKey, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto build = makeUpdates(c.feed, c.key);
+        EXPECT_EQ(build->isConfigured(), c.configured);
+        AboutPage page(*build);
+        auto* automatic = child<orvane::ToggleRow>(page, "aboutAutomaticChecks");
+        EXPECT_EQ(automatic->isEnabled(), c.configured);
+        EXPECT_EQ(automatic->isOn(), c.configured) << "a switch that can do nothing is not shown on";
+        EXPECT_EQ(child<QAbstractButton>(page, "aboutCheck")->isEnabled(), c.configured);
+        auto labels = page.findChildren<QLabel*>();
+        const bool reasoned = std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+            return label->text() == QString::fromStdString(orvane::Updates::unconfiguredHint());
+        });
+        EXPECT_EQ(reasoned, !c.configured);
+    }
 }

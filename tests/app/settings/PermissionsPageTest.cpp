@@ -32,3 +32,13 @@ TEST(PermissionsPageTexts, OnlyTheTwoNeededPermissionsAreExplained)
     EXPECT_FALSE(PermissionsPage::explanation(SystemPermission::inputMonitoring).isEmpty());
     EXPECT_TRUE(PermissionsPage::explanation(SystemPermission::microphone).isEmpty());
 }
+
+// A program reads the accessibility switch when it starts: one started before it exposes no text.
+TEST_F(PermissionsPageTest, TheAccessibilityRowSaysEarlierProgramsNeedARestart)
+{
+    PermissionsPage page(app->permissions);
+    const QString restart = "Программы, открытые до включения, начнут отдавать текст после перезапуска.";
+    auto labels = page.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(
+        labels.begin(), labels.end(), [&](QLabel* label) { return label->text().endsWith(restart); }));
+}

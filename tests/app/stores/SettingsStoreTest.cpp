@@ -166,7 +166,8 @@ TEST(SettingsStore, ModelChoicesAndDisplayNames)
     auto models = store.models();
     ASSERT_FALSE(models.empty());
     EXPECT_EQ(models.back(),
-        (LLMModel{"apple-on-device", "Модель Apple", "На этом компьютере, без интернета и ключа"}));
+        (LLMModel{"apple-on-device", "Модель на устройстве", "Недоступна в этой системе.", false}))
+        << "this system has no on-device model";
     size_t aliases = 0;
     for (ModelFamily family : kAllModelFamilies)
         if (ModelCatalog::newest(family, ModelCatalog::builtIn())) {
@@ -185,7 +186,7 @@ TEST(SettingsStore, ModelChoicesAndDisplayNames)
     EXPECT_EQ(models.size(), 1u + 2u + 1u) << "one family, two usable models, the on-device entry";
     EXPECT_EQ(store.displayName("latest:opus"), "Opus 9");
     EXPECT_EQ(store.displayName("gpt-x"), "Other");
-    EXPECT_EQ(store.displayName("apple-on-device"), "Модель Apple");
+    EXPECT_EQ(store.displayName("apple-on-device"), "Модель на устройстве");
     EXPECT_EQ(store.displayName("nowhere"), std::nullopt);
 }
 

@@ -4,27 +4,48 @@
 
 using namespace lexora;
 
-TEST(LayoutRules, DefaultAppsKeepTheBuiltInRulesAndAddLinuxOnes)
+TEST(LayoutRules, DefaultAppsAreLinuxPrograms)
 {
     const auto& apps = LayoutRules::defaultApps();
-    ASSERT_GE(apps.size(), 21u);
-    EXPECT_EQ(apps[0],
-        (AppRule{"com.apple.Terminal", "Терминал", AppSwitchMode::manualOnly, ReplaceMethod::auto_}));
-    EXPECT_EQ(apps[20].bundleID, "com.parallels.desktop.console");
     LayoutRules rules;
     const std::pair<const char*, AppSwitchMode> linux[] = {
         {"org.gnome.Terminal", AppSwitchMode::manualOnly},
         {"org.kde.konsole", AppSwitchMode::manualOnly},
         {"code", AppSwitchMode::manualOnly},
+        {"jetbrains-idea", AppSwitchMode::manualOnly},
         {"com.mitchellh.ghostty", AppSwitchMode::manualOnly},
         {"org.keepassxc.KeePassXC", AppSwitchMode::off},
+        {"org.gnome.seahorse.Application", AppSwitchMode::off},
         {"org.kde.krdc", AppSwitchMode::off},
         {"org.remmina.Remmina", AppSwitchMode::off},
+        {"virt-manager", AppSwitchMode::off},
+        {"virtualbox", AppSwitchMode::off},
     };
     for (const auto& [id, mode] : linux)
         EXPECT_EQ(rules.mode(std::string(id)), mode) << id;
-    for (const AppRule& rule : apps)
+    for (const AppRule& rule : apps) {
         EXPECT_EQ(rule.method, ReplaceMethod::auto_);
+        EXPECT_FALSE(rule.bundleID.starts_with("com.apple.")) << rule.bundleID;
+        EXPECT_EQ(rules.rule(rule.bundleID), rule) << "one rule per program: " << rule.bundleID;
+    }
+    for (const char* other : {"com.apple.dt.Xcode", "com.apple.keychainaccess", "com.parallels.desktop.console"})
+        EXPECT_EQ(rules.rule(std::string(other)), std::nullopt) << other;
+}
+
+// Rules of the other platform that earlier versions built in and stored with the user's own go
+// when read; the user's rules, and a built-in one the user changed, stay.
+TEST(LayoutRules, StoredForeignDefaultsAreDroppedAndTheUsersRulesKept)
+{
+    LayoutRules stored = LayoutRules::fromJson(*base::parseJson(R"({"apps": [
+        {"bundleID": "com.apple.dt.Xcode", "name": "Xcode", "mode": "manualOnly", "method": "auto"},
+        {"bundleID": "org.example.Notes", "name": "Заметки", "mode": "off", "method": "keys"},
+        {"bundleID": "com.apple.keychainaccess", "name": "Связка ключей", "mode": "off", "method": "auto"},
+        {"bundleID": "com.parallels.desktop.console", "name": "Parallels Desktop", "mode": "full", "method": "auto"},
+        {"bundleID": "org.gnome.Terminal", "name": "Терминал", "mode": "manualOnly", "method": "auto"}]})"));
+    EXPECT_EQ(stored.apps,
+        (std::vector<AppRule>{{"org.example.Notes", "Заметки", AppSwitchMode::off, ReplaceMethod::keys},
+            {"com.parallels.desktop.console", "Parallels Desktop", AppSwitchMode::full, ReplaceMethod::auto_},
+            {"org.gnome.Terminal", "Терминал", AppSwitchMode::manualOnly, ReplaceMethod::auto_}}));
 }
 
 TEST(LayoutRules, ModeAndMethodWithoutARule)
@@ -34,7 +55,7 @@ TEST(LayoutRules, ModeAndMethodWithoutARule)
     EXPECT_EQ(rules.mode(std::string("org.example.Editor")), AppSwitchMode::full);
     EXPECT_EQ(rules.method(std::nullopt), ReplaceMethod::auto_);
     EXPECT_EQ(rules.rule(std::nullopt), std::nullopt);
-    EXPECT_EQ(rules.mode(std::string("COM.APPLE.TERMINAL")), AppSwitchMode::full); // exact match only
+    EXPECT_EQ(rules.mode(std::string("ORG.GNOME.TERMINAL")), AppSwitchMode::full); // exact match only
 }
 
 TEST(LayoutRules, SetRuleReplacesTheFirstAndRemoveRuleRemovesAll)

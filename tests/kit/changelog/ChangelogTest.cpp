@@ -1,10 +1,12 @@
 #include "kit/changelog/Changelog.h"
 
+#include "tests/support/ShownText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 using orvane::Changelog;
+using orvane::kMainResourceFolder;
 
 namespace {
 
@@ -172,6 +174,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChangelogBundle,
         BundleCase{"RussianBoth", "ru", true, true, false},
         BundleCase{"None", "en", false, false, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What's New shows the shipped entries: they say what the version does, in both languages, and
+// name nothing of the other platform.
+TEST(Changelog, TheShippedEntriesSayWhatTheVersionDoes)
+{
+    for (const char* language : {"ru", "en"}) {
+        SCOPED_TRACE(language);
+        const auto changelog = Changelog::bundled(std::filesystem::path(kMainResourceFolder), language);
+        ASSERT_TRUE(changelog) << "the program's resource folder holds no changelog";
+        const auto release = changelog->release("0.1.0");
+        ASSERT_TRUE(release);
+        for (const auto& section : release->sections)
+            for (const std::string& item : section.items) {
+                for (const char* unready : {"не готов", "not ready"})
+                    EXPECT_EQ(item.find(unready), std::string::npos) << item;
+                EXPECT_EQ(test::otherPlatformNames(item), std::vector<std::string>()) << item;
+            }
+    }
+}
 
 TEST(Changelog, FileThatIsNotUtf8GivesNone)
 {

@@ -4,8 +4,12 @@
 #include "kit/diagnostics/MainBundle.h"
 #include "tests/kit/system/SystemFixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
 
 using orvane::Changelog;
 namespace WhatsNew = orvane::WhatsNew;
@@ -79,7 +83,7 @@ TEST_F(WhatsNewTest, ShowsUnseenVersionsOnce)
     ASSERT_EQ(presented.size(), 1u);
     EXPECT_EQ(shownVersions(), (std::vector<std::string>{"Version 1.4", "Version 1.3"}));
     EXPECT_EQ(heading(), "What's New in Lexora");
-    EXPECT_EQ(WhatsNew::window()->size(), QSize(460, 420));
+    EXPECT_EQ(WhatsNew::window()->size(), QSize(WhatsNew::kWindowWidth, WhatsNew::kWindowHeight));
     EXPECT_EQ(tracker.lastSeenVersion(), "1.4");
 
     WhatsNew::showIfUpdated(changelog, tracker);
@@ -195,3 +199,29 @@ TEST(WhatsNewView, LinksOpenOnlyHttpAndHttps)
 }
 
 } // namespace
+
+// A settings window's line holds about eighty characters; fifty is where reading starts to stutter.
+constexpr qsizetype kMinCharactersPerLine = 50;
+
+// At the window's own size the shipped news read in full lines, not a few words to a line.
+TEST(WhatsNewView, TheShippedNewsReadInFullLinesAtTheDefaultSize)
+{
+    const auto changelog = Changelog::bundled(std::filesystem::path(orvane::kMainResourceFolder), "ru");
+    ASSERT_TRUE(changelog);
+    orvane::WhatsNewView view("Что нового в Lexora", changelog->released(), {});
+    view.resize(WhatsNew::kWindowWidth, WhatsNew::kWindowHeight);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QCoreApplication::processEvents();
+    size_t items = 0;
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        const QString plain = QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        if (!label->wordWrap() || plain.size() < 150)
+            continue;
+        ++items;
+        const int lines = std::max(1, label->height() / label->fontMetrics().lineSpacing());
+        EXPECT_GE(plain.size() / lines, kMinCharactersPerLine)
+            << lines << " lines for " << plain.size() << " characters: " << plain.toStdString();
+    }
+    EXPECT_GT(items, 0u);
+}

@@ -18,8 +18,8 @@ TEST(DiagnosticsTexts, RussianTranslationsAndEnglishFallback)
     };
     const Case cases[] = {
         {"Send error reports", "Отправлять отчёты об ошибках"},
-        {"Help improve %@", "Помогите улучшить %@"},
-        {"You can turn this off in Settings → %@.", "Это можно выключить в Настройках → %@."},
+        {"Help improve %1", "Помогите улучшить %1"},
+        {"You can turn this off in Settings → %1.", "Это можно выключить в Настройках → %1."},
         {"Not Now", "Не сейчас"},
     };
     for (const auto& c : cases) {
@@ -27,13 +27,32 @@ TEST(DiagnosticsTexts, RussianTranslationsAndEnglishFallback)
         EXPECT_EQ(Texts::localized(c.key, "en"), c.key);
     }
     EXPECT_EQ(Texts::localized("An unknown key", "ru"), "An unknown key");
-    EXPECT_EQ(Texts::formatted(Texts::localized("Help improve %@", "ru"), "Lexora"), "Помогите улучшить Lexora");
+    EXPECT_EQ(Texts::formatted(Texts::localized("Help improve %1", "ru"), "Lexora"), "Помогите улучшить Lexora");
+}
+
+TEST(DiagnosticsTexts, PlaceholdersAreNumberedAndFilledInOnePass)
+{
+    struct Case {
+        const char* text;
+        std::initializer_list<std::string_view> values;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Версия %1", {"0.1.0"}, "Версия 0.1.0"},
+        {"%1 в %2", {"Что нового", "Lexora"}, "Что нового в Lexora"},
+        {"%2, затем %1", {"а", "б"}, "б, затем а"},
+        {"%1 в %2", {"100%2", "Lexora"}, "100%2 в Lexora"}, // a value's own placeholder stays
+        {"%1 и %3", {"а"}, "а и %3"},
+        {"100% готово, %@", {"x"}, "100% готово, %@"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Texts::formatted(c.text, c.values), c.expected) << c.text;
 }
 
 TEST(DiagnosticsTexts, OnboardingExplanationAddsTheSettingsSentence)
 {
     std::string expected = orvane::ReportsConsent::explanation() + " "
-        + Texts::formatted(Texts::localized("You can turn this off in Settings → %@."), "Общие");
+        + Texts::formatted(Texts::localized("You can turn this off in Settings → %1."), "Общие");
     EXPECT_EQ(orvane::ReportsConsent::onboardingExplanation("Общие"), expected);
     EXPECT_TRUE(expected.ends_with("Общие."));
 }

@@ -13,20 +13,19 @@ using SystemPermissionTest = test::SystemTest;
 using Messages = std::vector<std::string>;
 } // namespace
 
-TEST_F(SystemPermissionTest, CasesIdsAndPanes)
+TEST_F(SystemPermissionTest, CasesAndIds)
 {
     struct Case {
         SystemPermission permission;
         const char* id;
-        const char* anchor;
     };
     const Case cases[] = {
-        {SystemPermission::accessibility, "accessibility", "Privacy_Accessibility"},
-        {SystemPermission::postEvents, "postEvents", "Privacy_Accessibility"},
-        {SystemPermission::inputMonitoring, "inputMonitoring", "Privacy_ListenEvent"},
-        {SystemPermission::microphone, "microphone", "Privacy_Microphone"},
-        {SystemPermission::screenRecording, "screenRecording", "Privacy_ScreenCapture"},
-        {SystemPermission::speechRecognition, "speechRecognition", "Privacy_SpeechRecognition"},
+        {SystemPermission::accessibility, "accessibility"},
+        {SystemPermission::postEvents, "postEvents"},
+        {SystemPermission::inputMonitoring, "inputMonitoring"},
+        {SystemPermission::microphone, "microphone"},
+        {SystemPermission::screenRecording, "screenRecording"},
+        {SystemPermission::speechRecognition, "speechRecognition"},
     };
     ASSERT_EQ(SystemPermission::allCases().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -34,8 +33,6 @@ TEST_F(SystemPermissionTest, CasesIdsAndPanes)
         EXPECT_EQ(SystemPermission::allCases()[i], c.permission);
         EXPECT_EQ(c.permission.id(), c.id);
         EXPECT_EQ(SystemPermission::fromID(c.id), c.permission);
-        EXPECT_EQ(c.permission.settingsURL(),
-            std::string("x-apple.systempreferences:com.apple.preference.security?") + c.anchor);
     }
     EXPECT_EQ(SystemPermission::fromID("camera"), std::nullopt);
     EXPECT_EQ(SystemPermission::accessibility.title(), SystemPermission::postEvents.title());
@@ -91,7 +88,7 @@ TEST_F(SystemPermissionTest, DeniedAfterAnEarlierRequestOpensThePaneAtOnce)
     EXPECT_TRUE(done);
     EXPECT_TRUE(access.requests.empty());
     EXPECT_EQ(access.openedSettings, (std::vector<Privacy>{Privacy::inputMonitoring}));
-    EXPECT_EQ(logMessages(), (Messages{"Разрешение «inputMonitoring»: открываю Системные настройки"}));
+    EXPECT_EQ(logMessages(), (Messages{"Разрешение «inputMonitoring»: открываю настройки системы"}));
 }
 
 TEST_F(SystemPermissionTest, NeverRequestedAsksWaitsAndThenOpensThePane)
@@ -110,7 +107,7 @@ TEST_F(SystemPermissionTest, NeverRequestedAsksWaitsAndThenOpensThePane)
     EXPECT_EQ(access.openedSettings, (std::vector<Privacy>{Privacy::inputMonitoring}));
     EXPECT_EQ(logMessages(),
         (Messages{"Разрешение «inputMonitoring»: запрос",
-            "Разрешение «inputMonitoring»: открываю Системные настройки"}));
+            "Разрешение «inputMonitoring»: открываю настройки системы"}));
 }
 
 TEST_F(SystemPermissionTest, GrantedDuringTheWaitOpensNothing)
@@ -150,7 +147,7 @@ TEST_F(SystemPermissionTest, OpenSettingsOfANeverRequestedMissingPermissionReque
     EXPECT_EQ(access.requests, (std::vector<Privacy>{Privacy::screenRecording}));
     EXPECT_EQ(access.openedSettings, (std::vector<Privacy>{Privacy::screenRecording}));
     // The quiet request writes no request line.
-    EXPECT_EQ(logMessages(), (Messages{"Разрешение «screenRecording»: открываю Системные настройки"}));
+    EXPECT_EQ(logMessages(), (Messages{"Разрешение «screenRecording»: открываю настройки системы"}));
 }
 
 TEST_F(SystemPermissionTest, OpenSettingsOfAGrantedPermissionOnlyOpens)
@@ -166,5 +163,5 @@ TEST_F(SystemPermissionTest, OpenSettingsWithoutAPaneOnThisDesktopOnlyLogs)
     access.hasSettings = false;
     SystemPermission::accessibility.markRequested();
     SystemPermission::accessibility.openSettings();
-    EXPECT_EQ(logMessages(), (Messages{"Разрешение «accessibility»: открываю Системные настройки"}));
+    EXPECT_EQ(logMessages(), (Messages{"Разрешение «accessibility»: открываю настройки системы"}));
 }

@@ -125,7 +125,7 @@ TEST(LibsecretSecretStore, StoresReplacesAndRemovesItemsInARealSecretService)
     }
 
     platform::LibsecretSecretStore store;
-    const std::string service = "app.lexora.mac.api-keys";
+    const std::string service = "app.lexora.api-keys";
     EXPECT_EQ(store.lookup(service, "anthropic"), std::nullopt);
     EXPECT_FALSE(store.find(service, "anthropic").failed) << "no item is no failure";
 
