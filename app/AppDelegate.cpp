@@ -169,46 +169,50 @@ void AppDelegate::startSwitcher(AppModel& model)
     services.hotkeys = &keyboard_->store();
     services.center = &keyboard_->center();
     platform::KeySender* sender = keyboard_->sender();
-    if (platform::X11InputThread* input = keyboard_->x11Input(); input && sender) {
-        services.makeEngine = [this, input, sender, &model](
-                                  SwitcherModule& module) -> std::unique_ptr<SwitcherModule::Engine> {
-            LiveSwitcher::Services live;
-            live.tap = std::make_unique<X11SwitcherTap>(*input);
-            live.snippetKeywords = [&model] {
-                std::vector<std::string> keywords;
-                for (const Snippet& snippet : model.snippets.all.get()) {
-                    if (snippet.isEnabled)
-                        keywords.push_back(snippet.keyword);
-                }
-                return keywords;
-            };
-            live.layouts
-                = [this] { return inputSources_ ? inputSources_->layouts() : std::vector<KeyLayout>(); };
-            live.desktop.ownWindowActive = [] { return QApplication::activeWindow() != nullptr; };
-            SwitcherTyper::Services typing;
-            typing.locate = [this](const std::string& character, uint32_t group) {
-                return keyboardSources_ ? keyboardSources_->locate(character, group) : std::nullopt;
-            };
-            typing.currentGroup = [this] { return keyboardSources_ ? keyboardSources_->currentGroup() : 0u; };
-            typing.capsLock = [this] { return keyboardSources_ && keyboardSources_->capsLock(); };
-            typing.paste = [](const std::string& text, std::function<void()> done) {
-                Clipboard::paste(text, std::nullopt, std::move(done));
-            };
-            live.typer = std::make_unique<SwitcherTyper>(*sender, std::move(typing));
-            live.convertHotkey = [this]() -> std::optional<std::string> {
-                const auto& bindings = keyboard_->store().bindings.get();
-                auto hotkeys = bindings.hotkeys(HotkeyTarget::layout(LayoutCommand::convert));
-                if (hotkeys.empty())
-                    return std::nullopt;
-                return KeyNames::display(hotkeys.front());
-            };
-            live.pointerOnWarning = [] {
-                QWidget* plate = SwitcherHUD::warningPanel();
-                return plate && plate->isVisible() && plate->frameGeometry().contains(QCursor::pos());
-            };
-            return std::make_unique<LiveSwitcher>(module, std::move(live));
+    platform::X11InputThread* input = keyboard_->x11Input();
+    services.makeEngine = [this, input, sender, &model](
+                              SwitcherModule& module) -> std::unique_ptr<SwitcherModule::Engine> {
+        // The module reports the missing access.
+        if (!input || !sender) {
+            orvane::Log::warnOnce(X11SwitcherTap::kNoTapNote);
+            return nullptr;
+        }
+        LiveSwitcher::Services live;
+        live.tap = std::make_unique<X11SwitcherTap>(*input);
+        live.snippetKeywords = [&model] {
+            std::vector<std::string> keywords;
+            for (const Snippet& snippet : model.snippets.all.get()) {
+                if (snippet.isEnabled)
+                    keywords.push_back(snippet.keyword);
+            }
+            return keywords;
         };
-    }
+        live.layouts
+            = [this] { return inputSources_ ? inputSources_->layouts() : std::vector<KeyLayout>(); };
+        live.desktop.ownWindowActive = [] { return QApplication::activeWindow() != nullptr; };
+        SwitcherTyper::Services typing;
+        typing.locate = [this](const std::string& character, uint32_t group) {
+            return keyboardSources_ ? keyboardSources_->locate(character, group) : std::nullopt;
+        };
+        typing.currentGroup = [this] { return keyboardSources_ ? keyboardSources_->currentGroup() : 0u; };
+        typing.capsLock = [this] { return keyboardSources_ && keyboardSources_->capsLock(); };
+        typing.paste = [](const std::string& text, std::function<void()> done) {
+            Clipboard::paste(text, std::nullopt, std::move(done));
+        };
+        live.typer = std::make_unique<SwitcherTyper>(*sender, std::move(typing));
+        live.convertHotkey = [this]() -> std::optional<std::string> {
+            const auto& bindings = keyboard_->store().bindings.get();
+            auto hotkeys = bindings.hotkeys(HotkeyTarget::layout(LayoutCommand::convert));
+            if (hotkeys.empty())
+                return std::nullopt;
+            return KeyNames::display(hotkeys.front());
+        };
+        live.pointerOnWarning = [] {
+            QWidget* plate = SwitcherHUD::warningPanel();
+            return plate && plate->isVisible() && plate->frameGeometry().contains(QCursor::pos());
+        };
+        return std::make_unique<LiveSwitcher>(module, std::move(live));
+    };
     switcher_ = std::make_unique<SwitcherModule>(std::move(services));
     SwitcherModule::installShared(switcher_.get());
 }

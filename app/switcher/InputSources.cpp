@@ -44,7 +44,7 @@ void InputSources::installShared(InputSources* sources) { gShared = sources; }
 
 base::Subscription InputSources::subscribeLayouts(std::function<void(const std::vector<KeyLayout>&)> fn)
 {
-    return layouts_.subscribe(std::move(fn));
+    return layoutsChanged_.subscribe(std::move(fn));
 }
 
 base::Subscription InputSources::subscribeCurrentID(std::function<void(const std::optional<std::string>&)> fn)
@@ -87,7 +87,10 @@ void InputSources::refresh()
     for (const platform::KeyboardSource& source : system_.enabled())
         if (auto made = makeLayout(source))
             list.push_back(std::move(*made));
-    layouts_.set(std::move(list));
+    const bool changed = list != layouts_;
+    layouts_ = std::move(list);
+    if (changed)
+        layoutsChanged_.emit(layouts_);
     currentID_.set(system_.currentSourceID());
     if (onChange)
         onChange();
@@ -108,7 +111,7 @@ std::optional<KeyLayout> InputSources::layout(const std::optional<std::string>& 
 {
     if (!id)
         return std::nullopt;
-    for (const KeyLayout& layout : layouts_.get())
+    for (const KeyLayout& layout : layouts_)
         if (layout.id() == *id)
             return layout;
     return std::nullopt;
@@ -120,7 +123,7 @@ std::optional<std::string> InputSources::noteKeystroke(const KeyStroke& stroke, 
 {
     if (auto current = layout(currentID_.get()); current && current->character(stroke) == text)
         return currentID_.get();
-    for (const KeyLayout& layout : layouts_.get())
+    for (const KeyLayout& layout : layouts_)
         if (layout.character(stroke) == text) {
             currentID_.set(layout.id());
             return layout.id();
@@ -131,7 +134,7 @@ std::optional<std::string> InputSources::noteKeystroke(const KeyStroke& stroke, 
 std::unordered_set<KeyStroke> InputSources::allDeadKeys() const
 {
     std::unordered_set<KeyStroke> all;
-    for (const KeyLayout& layout : layouts_.get())
+    for (const KeyLayout& layout : layouts_)
         all.insert(layout.deadKeys().begin(), layout.deadKeys().end());
     return all;
 }

@@ -28,7 +28,7 @@ public:
     static void installShared(InputSources* sources);
 
     // Observers hear of a change of the list only when its ids change.
-    const std::vector<KeyLayout>& layouts() const { return layouts_.get(); }
+    const std::vector<KeyLayout>& layouts() const { return layouts_; }
     const std::optional<std::string>& currentID() const { return currentID_.get(); }
     [[nodiscard]] base::Subscription subscribeLayouts(std::function<void(const std::vector<KeyLayout>&)> fn);
     [[nodiscard]] base::Subscription subscribeCurrentID(
@@ -58,7 +58,10 @@ private:
     void finishSelect(bool selected);
 
     platform::KeyboardSources& system_;
-    base::Observable<std::vector<KeyLayout>> layouts_;
+    // Stored at every refresh: a layout keeps its id when its keys change. `KeyLayout` compares
+    // by id, so an `Observable` would keep the stale maps.
+    std::vector<KeyLayout> layouts_;
+    base::Signal<std::vector<KeyLayout>> layoutsChanged_;
     base::Observable<std::optional<std::string>> currentID_;
     std::vector<base::Subscription> observers_;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/switcher/LayoutCorrection.h"
+#include "app/switcher/SwitcherEngine.h"
 #include "core/layout/SwitcherSettings.h"
 
 #include <chrono>
@@ -13,7 +14,6 @@ namespace lexora {
 class FixRunner;
 class FocusedText;
 class SelectionConversion;
-class SwitcherEngine;
 
 // The convert hotkeys: the checks that ignore or refuse a press, the choice of what to convert (a
 // selection, the typed keys, the text before the caret, else the word before the caret), and the
@@ -30,8 +30,7 @@ public:
 
     // A press this soon after a fix ended is dropped.
     static constexpr auto kAfterFix = std::chrono::milliseconds(250);
-    // A press this soon after a correction, with nothing typed since, repeats it.
-    static constexpr auto kRepeatWindow = std::chrono::seconds(10);
+    static constexpr auto kRepeatWindow = SwitcherEngine::kRepeatWindow;
     // At most this many units before the caret are read; only their last line counts.
     static constexpr int64_t kCaretContext = 120;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/switcher/SwitcherEngine.h"
 #include "core/layout/KeyPositions.h"
 #include "core/layout/LayoutFixer.h"
 #include "core/layout/TypedKey.h"
@@ -15,7 +16,6 @@ namespace lexora {
 
 class FixRunner;
 class FocusedText;
-class SwitcherEngine;
 
 // Converts selected text into another layout in place: the selection read through accessibility
 // or by a simulated copy, the word before the caret selected first when nothing is selected. The
@@ -31,8 +31,7 @@ public:
 
     // Only a selection without letters is converted by what stands before it, this many units.
     static constexpr int64_t kContextLength = 40;
-    // A second press on the same refused selection within this time tries another layout.
-    static constexpr auto kRetryWindow = std::chrono::seconds(5);
+    static constexpr auto kRetryWindow = SwitcherEngine::kRetryWindow;
     // Longer texts are pasted, not typed, and are not selected again.
     static constexpr size_t kTypedLimit = 300;
     static constexpr auto kCopyTimeout = std::chrono::milliseconds(350);

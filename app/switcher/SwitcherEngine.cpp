@@ -1,6 +1,7 @@
 #include "app/switcher/SwitcherEngine.h"
 
 #include "app/switcher/InputSources.h"
+#include "app/switcher/SwitcherModule.h"
 #include "app/switcher/SwitcherTap.h"
 #include "base/Text.h"
 #include "core/layout/KeyPositions.h"
@@ -61,6 +62,11 @@ bool SwitcherEngine::start()
         if (!alive.expired())
             activated();
     }));
+    // A menu's grab ends secure input as soon as it ends, not at the next poll.
+    observers_.push_back(platform::activeWindow().onKeyboardGrab([this, alive] {
+        if (!alive.expired())
+            module.updateSecureInput();
+    }));
     armSecurePoll(false);
     armIdleCheck();
     if (auto* sources = InputSources::shared()) {
@@ -74,6 +80,10 @@ bool SwitcherEngine::start()
     updateGate();
     SwitcherTap* tap = tap_.get();
     gate->onChange = [tap] { tap->holdChanged(); };
+    tap_->lost = [this, alive] {
+        if (!alive.expired())
+            module.reportProblem(SwitcherModule::kAccessProblem);
+    };
     return tap_->start(gate,
         [gate = gate, this, alive](
             const platform::InputEvent& event, double now, std::optional<bool> grabbed) {
@@ -349,8 +359,13 @@ void SwitcherEngine::forgetIfIdle()
 {
     if (working)
         return;
+    const auto now = base::mainLoop().now();
     const auto idle = std::chrono::duration<double>(module.settings().idleResetSeconds);
-    if (lastKeyTime && base::mainLoop().now() - *lastKeyTime <= idle)
+    if (lastKeyTime && now - *lastKeyTime <= idle)
+        return;
+    // A conversion made after a long pause can still be repeated or retried.
+    if ((lastCorrection && now - lastCorrection->time < kRepeatWindow)
+        || (lastRefusal && now - lastRefusal->time < kRetryWindow))
         return;
     if (!buffer.isEmpty() || lastCorrection)
         resetBuffer();

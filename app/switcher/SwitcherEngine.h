@@ -32,6 +32,11 @@ public:
     static constexpr int kBufferLength = 300;
     static constexpr auto kSecureInputPollInterval = std::chrono::seconds(2);
     static constexpr auto kIdleCheckInterval = std::chrono::seconds(5);
+    // A second conversion press this soon after a correction, with nothing typed since, repeats
+    // it; one this soon after a refused selection tries another layout. The idle check leaves
+    // both alone meanwhile.
+    static constexpr auto kRepeatWindow = std::chrono::seconds(10);
+    static constexpr auto kRetryWindow = std::chrono::seconds(5);
 
     using Clock = std::chrono::steady_clock;
 

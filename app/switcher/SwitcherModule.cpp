@@ -207,10 +207,12 @@ void SwitcherModule::start()
     generation_->fetch_add(1);
     if (services_.sources)
         services_.sources->start();
-    if (services_.makeEngine)
+    if (services_.makeEngine) {
         engine_ = services_.makeEngine(*this);
-    if (engine_ && !engine_->start())
-        problem_.set(kAccessProblem);
+        // Without an engine (no input thread or key sender) the switcher is on but blind.
+        if (!engine_ || !engine_->start())
+            problem_.set(kAccessProblem);
+    }
     updateSecureInput();
 
     std::vector<std::string> languages;

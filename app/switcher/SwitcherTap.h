@@ -29,6 +29,10 @@ public:
     virtual void replay(const std::vector<TapGate::HeldKey>& keys) = 0;
     // The gate's state changed: hold or release the keyboard. Any thread.
     virtual void holdChanged() = 0;
+
+    // Told on the main thread when a running tap stops for good (the window system's
+    // connection is gone); set before `start`.
+    std::function<void()> lost;
 };
 
 } // namespace lexora

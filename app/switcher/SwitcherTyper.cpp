@@ -91,6 +91,8 @@ void SwitcherTyper::cancel()
         sender_.lockGroup(*restore);
     steps_.clear();
     position_ = 0;
+    // The user's modifiers come back as at the run's normal end.
+    sender_.restoreModifiers(std::exchange(lifted_, {}), kMark);
     if (auto done = std::exchange(done_, nullptr))
         base::mainLoop().post(std::move(done));
 }

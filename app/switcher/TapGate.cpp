@@ -145,6 +145,10 @@ bool TapGate::filter(
             }
             report = true;
         }
+        // A key typed after the fix, held until it is played again, ends the undo: a Backspace
+        // behind it is meant for it.
+        if (held && isDown && !isModifier && !isReplay && !undo)
+            state_.undoArmed = false;
         if (grabbed.has_value() && !held && event.xKeycode < passedDown_.size())
             passedDown_[event.xKeycode] = isDown;
         release = canRelease();

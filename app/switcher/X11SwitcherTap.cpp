@@ -1,5 +1,6 @@
 #include "app/switcher/X11SwitcherTap.h"
 
+#include "kit/diagnostics/Log.h"
 #include "platform/events/X11InputThread.h"
 
 namespace lexora {
@@ -28,6 +29,15 @@ bool X11SwitcherTap::start(std::shared_ptr<TapGate> gate, Handler handler)
 {
     if (running_)
         return true;
+    if (!thread_.isListening()) {
+        orvane::Log::warnOnce(kNoTapNote);
+        return false;
+    }
+    lostWatch_ = thread_.onLost([this] {
+        running_ = false;
+        if (lost)
+            lost();
+    });
     auto interceptor = std::make_shared<platform::X11InputThread::Interceptor>();
     interceptor->filter = std::move(handler);
     interceptor->wantsHold = [gate] { return gate->wantsHold(); };
@@ -40,6 +50,7 @@ bool X11SwitcherTap::start(std::shared_ptr<TapGate> gate, Handler handler)
 
 void X11SwitcherTap::stop()
 {
+    lostWatch_.reset();
     if (!running_)
         return;
     thread_.intercept(nullptr);

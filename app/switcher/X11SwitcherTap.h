@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/switcher/SwitcherTap.h"
+#include "base/Observable.h"
 
 #include <memory>
 
@@ -15,6 +16,9 @@ namespace lexora {
 // past their deadline are played again by the input thread itself.
 class X11SwitcherTap final : public SwitcherTap {
 public:
+    static constexpr const char* kNoTapNote
+        = "Переключатель: перехват клавиатуры не создан (нет XInput 2, XTest или XKB?)";
+
     explicit X11SwitcherTap(platform::X11InputThread& thread);
     ~X11SwitcherTap() override;
 
@@ -26,6 +30,7 @@ public:
 private:
     platform::X11InputThread& thread_;
     bool running_ = false;
+    base::Subscription lostWatch_;
 };
 
 } // namespace lexora

@@ -16,6 +16,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -31,6 +32,7 @@ namespace platform {
 // Main-thread side: the listeners, reached by the posts of the input thread.
 struct Listeners {
     base::Signal<InputEvent> signal;
+    base::Signal<> lost;
 };
 
 struct X11InputThread::Impl {
@@ -43,6 +45,10 @@ struct X11InputThread::Impl {
     std::unique_ptr<KeyTranslation> translation;
     ServerTime serverTime;
     std::set<uint32_t> down; // X key codes held now
+    // Keys the XTEST device holds down because we played their key-down again. A key-up that
+    // then reaches the applications straight from the keyboard leaves the XTEST device holding
+    // the key, and the server drops its next press there (a fix's Shift, say): it is let go too.
+    std::bitset<256> replayedDown;
     std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();
     std::thread thread;
     ExpectedEventQueue& expected;
@@ -135,6 +141,8 @@ struct X11InputThread::Impl {
         for (const ReplayKey& key : keys) {
             expected.push(key.xKeycode, key.down, EventMark::replay);
             XTestFakeKeyEvent(display, key.xKeycode, key.down ? True : False, CurrentTime);
+            if (key.xKeycode < replayedDown.size())
+                replayedDown[key.xKeycode] = key.down;
         }
         const bool want = current && current->wantsHold && current->wantsHold();
         if (want && !isGrabbing())
@@ -146,6 +154,17 @@ struct X11InputThread::Impl {
         // Older grabs matter only while their events may still be queued.
         while (grabs.size() > 4)
             grabs.pop_front();
+    }
+
+    // The user let go of a key we played again: the XTEST device lets go of it, unseen.
+    void releaseReplayed(uint32_t keycode)
+    {
+        if (keycode >= replayedDown.size() || !replayedDown[keycode])
+            return;
+        replayedDown[keycode] = false;
+        expected.push(keycode, false, EventMark::switcherTyping);
+        XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+        XFlush(display);
     }
 
     int pollTimeout()
@@ -243,6 +262,8 @@ struct X11InputThread::Impl {
             if (current->filter(event, X11InputThread::now(), kept))
                 return;
         }
+        if (event.kind == InputEvent::Kind::keyUp && event.source == InputSource::user)
+            releaseReplayed(event.xKeycode);
         post(std::move(event));
     }
 
@@ -302,6 +323,15 @@ struct X11InputThread::Impl {
                 uint64_t count = 0;
                 [[maybe_unused]] auto read = ::read(wakeFd, &count, sizeof count);
             }
+        }
+        if (X11Errors::isBroken(display)) {
+            listening = false;
+            std::weak_ptr<Listeners> weak = listeners;
+            base::mainLoop().post([weak] {
+                if (auto target = weak.lock())
+                    target->lost.emit();
+            });
+            return;
         }
         if (isGrabbing())
             ungrab();
@@ -387,6 +417,11 @@ base::Subscription X11InputThread::listen(Listener listener)
 }
 
 bool X11InputThread::isListening() const { return impl_->listening; }
+
+base::Subscription X11InputThread::onLost(std::function<void()> fn)
+{
+    return impl_->listeners->lost.subscribe(std::move(fn));
+}
 
 bool X11InputThread::isHolding() const { return impl_->holding; }
 

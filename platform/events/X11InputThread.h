@@ -27,8 +27,11 @@ public:
 
     // Main thread; events are posted through the main loop in the order the server sent them.
     base::Subscription listen(Listener listener) override;
-    // Set once the thread has selected its events: what happens afterwards is seen. Any thread.
+    // Set once the thread has selected its events: what happens afterwards is seen; unset again
+    // when its connection is lost. Any thread.
     bool isListening() const;
+    // Told on the main thread once the connection to the server is lost: no event comes any more.
+    [[nodiscard]] base::Subscription onLost(std::function<void()> fn);
 
     // A key of the user's played again by XTest, marked as a replay.
     struct ReplayKey {

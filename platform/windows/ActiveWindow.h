@@ -30,6 +30,9 @@ public:
     virtual bool keyboardGrabbed() = 0;
     // Told on the main thread whenever another window becomes active.
     [[nodiscard]] virtual base::Subscription onActivation(std::function<void()> fn) = 0;
+    // Told on the main thread when `keyboardGrabbed` changes; a watcher that cannot see grabs
+    // never tells.
+    [[nodiscard]] virtual base::Subscription onKeyboardGrab(std::function<void()>) { return {}; }
 };
 
 // The process's watcher: the X11 one once the application installs it, or a test's; before

@@ -123,13 +123,15 @@ void X11ActiveWindow::run()
                 base::mainLoop().post([signal = activated_] { signal->emit(); });
             } else if (event.type == FocusOut || event.type == FocusIn) {
                 // Windows that were active before still report; only the active one counts.
-                std::lock_guard lock(mutex_);
-                if (!active_ || active_->window != event.xfocus.window)
-                    continue;
+                {
+                    std::lock_guard lock(mutex_);
+                    if (!active_ || active_->window != event.xfocus.window)
+                        continue;
+                }
                 if (event.type == FocusOut && event.xfocus.mode == NotifyGrab)
-                    grabbed_ = true;
+                    setGrabbed(!ownMenuShown());
                 else if (event.type == FocusIn && event.xfocus.mode == NotifyUngrab)
-                    grabbed_ = false;
+                    setGrabbed(false);
             }
         }
         XFlush(display);
@@ -140,6 +142,32 @@ void X11ActiveWindow::run()
         if (fds[0].revents & (POLLERR | POLLHUP))
             return;
     }
+}
+
+void X11ActiveWindow::setGrabbed(bool grabbed)
+{
+    if (grabbed_.exchange(grabbed) != grabbed)
+        base::mainLoop().post([signal = grabChanged_] { signal->emit(); });
+}
+
+bool X11ActiveWindow::ownMenuShown()
+{
+    Display* display = connection_->display;
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    bool shown = false;
+    for (unsigned int i = count; i-- > 0 && !shown;) {
+        XWindowAttributes attributes;
+        shown = XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect
+            && attributes.map_state == IsViewable
+            && cardinal(display, children[i], connection_->pidAtom, XA_CARDINAL) == (unsigned long)getpid();
+    }
+    if (children)
+        XFree(children);
+    return shown;
 }
 
 void X11ActiveWindow::readActive()
@@ -209,6 +237,11 @@ bool X11ActiveWindow::keyboardGrabbed() { return grabbed_; }
 base::Subscription X11ActiveWindow::onActivation(std::function<void()> fn)
 {
     return activated_->subscribe(std::move(fn));
+}
+
+base::Subscription X11ActiveWindow::onKeyboardGrab(std::function<void()> fn)
+{
+    return grabChanged_->subscribe(std::move(fn));
 }
 
 std::optional<std::pair<std::string, std::string>> X11ActiveWindow::desktopEntry(

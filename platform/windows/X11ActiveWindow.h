@@ -21,8 +21,10 @@ public:
     ~X11ActiveWindow() override;
 
     std::optional<FrontApplication> frontApplication() override;
+    // Grabs of this process's own menus never count.
     bool keyboardGrabbed() override;
     base::Subscription onActivation(std::function<void()> fn) override;
+    base::Subscription onKeyboardGrab(std::function<void()> fn) override;
 
     // The name of a desktop entry, by its id or the window class in its StartupWMClass.
     static std::optional<std::pair<std::string, std::string>> desktopEntry(
@@ -41,6 +43,9 @@ private:
 
     void run();
     void readActive();
+    void setGrabbed(bool grabbed);
+    // Whether a menu of this process is on screen: its grab is ours.
+    bool ownMenuShown();
 
     struct Connection;
     std::unique_ptr<Connection> connection_;
@@ -52,6 +57,7 @@ private:
     std::atomic<bool> grabbed_{false};
     // Shared with posted calls, which may run after this object is gone.
     std::shared_ptr<base::Signal<>> activated_ = std::make_shared<base::Signal<>>();
+    std::shared_ptr<base::Signal<>> grabChanged_ = std::make_shared<base::Signal<>>();
 };
 
 } // namespace platform

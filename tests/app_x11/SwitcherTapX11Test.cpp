@@ -8,7 +8,8 @@
 #include "platform/keys/X11KeySender.h"
 #include "platform/windows/X11ActiveWindow.h"
 
-// gtest before Xlib: Xlib's None macro breaks gtest's headers.
+// Qt and gtest before Xlib: Xlib's macros break their headers.
+#include <QMenu>
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/X11Desktop.h"
@@ -238,6 +239,47 @@ TEST_F(SwitcherTapX11Test, AnotherClientsKeyboardGrabIsSecureInput)
     EXPECT_TRUE(desktop.sinkShows("abc")) << desktop.sinkText();
 }
 
+// Our own menu grabs the keyboard (the tray menu does): that is no secure input. Another
+// program's menu grab is, until the moment it ends.
+TEST_F(SwitcherTapX11Test, OnlyAnotherProgramsGrabIsSecureInputAndItEndsWithTheGrab)
+{
+    auto secure = [&] { return engine->gate->read([](const TapGate::State& s) { return s.secure; }); };
+    const double poll = std::chrono::duration<double>(SwitcherEngine::kSecureInputPollInterval).count();
+    Display* other = XOpenDisplay(test::x11TestEnvironment().displayName().c_str());
+    ASSERT_TRUE(other);
+    auto otherGrabs = [&] {
+        return XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime)
+            == GrabSuccess;
+    };
+    {
+        QMenu menu;
+        menu.addAction("Пункт");
+        menu.popup(QPoint(200, 200));
+        // Until the menu holds the keyboard, a grab of the other client's is let go at once.
+        ASSERT_TRUE(test::spinUntil([&] {
+            if (!otherGrabs())
+                return true;
+            XUngrabKeyboard(other, CurrentTime);
+            XSync(other, False);
+            return false;
+        }));
+        EXPECT_FALSE(test::spinUntil(secure, 1.5 * poll));
+        menu.hide();
+    }
+    ASSERT_TRUE(test::spinUntil(otherGrabs));
+    XSync(other, False);
+    ASSERT_TRUE(test::spinUntil(secure, 1.5 * poll));
+    std::optional<bool> secureWhenTold;
+    auto watch = window->onKeyboardGrab([&] {
+        if (!window->keyboardGrabbed())
+            secureWhenTold = secure();
+    });
+    XUngrabKeyboard(other, CurrentTime);
+    XCloseDisplay(other);
+    ASSERT_TRUE(test::spinUntil([&] { return secureWhenTold.has_value(); }));
+    EXPECT_FALSE(*secureWhenTold);
+}
+
 // A Space opens a decision and the main thread does not come to it for 2 s: the input thread
 // gives the keyboard back by the deadline and the typing reaches the window meanwhile.
 TEST_F(SwitcherTapX11Test, AStuckMainLoopNeverKeepsTheKeyboard)
@@ -273,3 +315,4 @@ TEST_F(SwitcherTapX11Test, AStuckMainLoopNeverKeepsTheKeyboard)
     EXPECT_TRUE(desktop.sinkShows("ab cde")) << desktop.sinkText();
     EXPECT_TRUE(gateIsQuiet());
 }
+

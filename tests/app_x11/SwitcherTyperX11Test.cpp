@@ -82,3 +82,38 @@ TEST(SwitcherTyperX11, LiftsHeldModifiersAndPressesBackOnlyThoseStillHeld)
             user.key(shift, false);
     }
 }
+
+// A click cancels the retyping halfway: the Shift the user still holds is down again, so the
+// next key the user types is a capital.
+TEST(SwitcherTyperX11, ACancelledRunPressesBackTheShiftTheUserHolds)
+{
+    test::X11Desktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    test::XvfbKeyboard user(desktop.display());
+    LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
+    platform::ExpectedEventQueue expected;
+    auto sender = platform::X11KeySender::open(test::x11TestEnvironment().displayName(), expected);
+    ASSERT_TRUE(sender);
+    auto keymap = platform::KeyTranslation::fromNames("us");
+    ASSERT_TRUE(keymap);
+    SwitcherTyper::Services services;
+    services.locate
+        = [&](const std::string& character, uint32_t group) { return keymap->locate(character, group); };
+    services.currentGroup = [] { return 0u; };
+    services.capsLock = [] { return false; };
+    SwitcherTyper typer(*sender, services);
+    const uint32_t shift = x(56), c = x(8);
+
+    user.key(shift, true);
+    user.sync();
+    bool done = false;
+    typer.type("abcdef", 50, [&] { done = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return !desktop.sinkText().empty(); }));
+    typer.cancel();
+    ASSERT_TRUE(test::spinUntil([&] { return done; }));
+    EXPECT_TRUE(coreHolds(desktop.display(), shift));
+    user.key(c, true);
+    user.key(c, false);
+    user.key(shift, false);
+    EXPECT_TRUE(test::spinUntil([&] { return desktop.sinkText().ends_with("C"); })) << desktop.sinkText();
+}

@@ -140,10 +140,14 @@ TEST_F(InputSourcesTest, FollowsTheSystemWhileStarted)
     EXPECT_EQ(sources.currentID(), B::ukrainian().id());
     EXPECT_EQ(changes, 1);
 
-    // The same ids again rebuild the list without telling its observers.
-    system.setSources(test::simBuiltinSources());
+    // The same ids again rebuild the list without telling its observers; a key map changed
+    // under its old id is taken all the same.
+    auto remapped = test::simBuiltinSources();
+    remapped.front().keys[{0, false}] = "q";
+    system.setSources(remapped);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(listChanges, 1);
+    EXPECT_EQ(sources.layout(B::us().id())->plain().at(0), "q");
 
     system.setSources({test::simSource(B::us()), test::simSource(B::russianPC())});
     EXPECT_EQ(changes, 3);

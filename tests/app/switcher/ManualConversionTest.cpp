@@ -56,6 +56,20 @@ TEST_F(ManualConversionTest, SecondPressWithinTenSecondsRevertsUnlessSomethingCa
     }
 }
 
+// The last key is long past (a selection made with the mouse, say): the idle check that ticks
+// between the two presses leaves the fresh correction alone.
+TEST_F(ManualConversionTest, AConversionAfterALongPauseIsRevertedByTheSecondPress)
+{
+    start();
+    type("ghbdtn");
+    loop.advance(33s);
+    convert();
+    ASSERT_EQ(text(), "привет");
+    loop.advance(3s);
+    convert();
+    EXPECT_EQ(text(), "ghbdtn");
+}
+
 TEST_F(ManualConversionTest, WithThreeLayoutsEachPressMovesOnUntilTheSourceLayoutReverts)
 {
     start({B::us(), B::russian(), B::ukrainian()});

@@ -58,8 +58,11 @@ protected:
         services.hotkeys = &hotkeys;
         services.center = &center;
         services.sources = sources.get();
-        services.makeEngine
-            = [this](SwitcherModule&) { return std::make_unique<FakeEngine>(calls, tapWorks); };
+        services.makeEngine = [this](SwitcherModule&) -> std::unique_ptr<SwitcherModule::Engine> {
+            if (!engineMade)
+                return nullptr;
+            return std::make_unique<FakeEngine>(calls, tapWorks);
+        };
         services.secureInputOwner = [this] { return secureOwner; };
         services.runInBackground = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
         services.loadModel = [this](const std::string& language) { calls.push_back("load " + language); };
@@ -97,6 +100,7 @@ protected:
     std::vector<std::function<void()>> jobs;
     std::optional<std::string> secureOwner;
     bool tapWorks = true;
+    bool engineMade = true;
     platform::sim::SimKeyboardSources system;
     std::unique_ptr<InputSources> sources;
     std::unique_ptr<SwitcherModule> module;
@@ -184,6 +188,13 @@ TEST_F(SwitcherModuleTest, AStartWithoutKeyboardAccessKeepsTheProblemUntilTheNex
     tapWorks = true;
     module->setEnabled(true);
     EXPECT_EQ(module->problem(), std::nullopt);
+
+    // No input thread or key sender: no engine at all, and the same problem.
+    module->setEnabled(false);
+    engineMade = false;
+    module->setEnabled(true);
+    EXPECT_EQ(module->engine(), nullptr);
+    EXPECT_EQ(module->problem(), SwitcherModule::kAccessProblem);
 }
 
 TEST_F(SwitcherModuleTest, OnlyARealChangeOfSettingsOrRulesIsSavedAndRebuildsTheFixer)

@@ -176,11 +176,15 @@ TEST(TapGate, ClassifiesHoldsAndReleasesAcrossTwoThreads)
             {Act{work}, Event{key(A, true), 0, false, {Case::key}},
                 Act{[](TapGate::State& s) { s.hold.working = false; }},
                 Event{key(S, true), 0, true, {Case::releaseHeld}}, Take{false, 0, {S}}}},
+        {"a window-system grab keeps a key before the Backspace: the undo is over",
+            {Act{armUndo}, Event{key(SHIFT, true), 0, false, {}},
+                Event{key(A, true), 0, true, {Case::releaseHeld}},
+                Event{key(BS, true), 0, true, {Case::releaseHeld}}}},
     };
     for (const auto& scenario : scenarios) {
         TapGate gate;
         TapThread tap;
-        // The last scenario's events carry the grab's answer.
+        // The grab scenarios' events carry the grab's answer.
         const bool withGrab = std::string(scenario.name).starts_with("a window-system grab");
         int eventIndex = 0;
         for (const Step& step : scenario.steps) {
