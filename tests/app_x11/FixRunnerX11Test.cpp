@@ -5,6 +5,7 @@
 #include "app/switcher/SwitcherTyper.h"
 #include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/FocusedText.h"
+#include "base/Text.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "core/layout/LanguageModel.h"
 #include "platform/accessibility/AtspiAccessibility.h"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr int64_t kSpace = 49;
 constexpr int64_t kBackspace = 51;
+constexpr int64_t kShift = 56;
 
 uint32_t x(int64_t position) { return *platform::KeyCodes::xKeycode(position); }
 
@@ -161,17 +163,18 @@ protected:
         return services;
     }
 
-    std::string fieldText()
+    std::string fieldText(int64_t length = 64)
     {
         auto element = accessibility->focusedElement(250ms);
         if (!element)
             return {};
-        return FocusedText(element).textBeforeCaret(64).value_or("");
+        return FocusedText(element).textBeforeCaret(length).value_or("");
     }
     bool fieldShows(const std::string& text)
     {
-        bool shown = test::spinUntil([&] { return fieldText() == text; }, 5);
-        EXPECT_EQ(fieldText(), text);
+        const auto length = int64_t(base::utf16Length(text)) + 8;
+        bool shown = test::spinUntil([&] { return fieldText(length) == text; }, 5);
+        EXPECT_EQ(fieldText(length), text);
         return shown;
     }
 
@@ -184,6 +187,32 @@ protected:
             key(position(c), false);
             test::spinUntil([] { return false; }, 0.06);
         }
+    }
+
+    // A user's hands: each character on its key in `layout`, Shift held around the capitals,
+    // `keyGap` after each key and `wordGap` more after each Space.
+    void typeAsAUser(std::string_view text, const KeyLayout& layout, double keyGap, double wordGap)
+    {
+        for (std::string_view character : base::graphemes(text)) {
+            auto stroke = character == " " ? std::optional(KeyStroke{uint16_t(kSpace), false, false})
+                                           : layout.stroke(character);
+            ASSERT_TRUE(stroke) << character;
+            auto pause = [](double seconds) { test::spinUntil([] { return false; }, seconds); };
+            if (stroke->shift) {
+                key(kShift, true);
+                pause(keyGap);
+            }
+            key(stroke->keyCode, true);
+            key(stroke->keyCode, false);
+            pause(keyGap + (character == " " ? wordGap : 0));
+            if (stroke->shift)
+                key(kShift, false);
+        }
+    }
+    bool holdingIsOn()
+    {
+        return live->engine().gate->read(
+            [](const TapGate::State& s) { return !s.hold.suspended && !s.hold.replaysLost; });
     }
 
     Display* display = nullptr;
@@ -226,4 +255,61 @@ TEST_F(FixRunnerX11Test, KeysTypedDuringTheFixFollowItInTheNewLayout)
         test::spinUntil([] { return false; }, 0.005);
     }
     EXPECT_TRUE(fieldShows("hello world привет чн"));
+}
+
+// Words typed one by one at a person's pace, half of them in the wrong layout: every fix keeps
+// its capital and holding never turns itself off, however the server orders our two
+// connections' keys.
+TEST_F(FixRunnerX11Test, FortyWordsTypedAtAPersonsPaceAreFixedWithTheirCase)
+{
+    const std::vector<std::pair<std::string, bool>> words = {{"Привет", true}, {"This", false},
+        {"Сначала", true}, {"World", false}, {"Потому", true}, {"Program", false}, {"Сегодня", true},
+        {"Window", false}, {"Человек", true}, {"Country", false}, {"Правда", true}, {"Problem", false},
+        {"Вопрос", true}, {"Question", false}, {"Машина", true}, {"Morning", false}, {"Деньги", true},
+        {"Friend", false}, {"Погода", true}, {"Weather", false}, {"Москва", true}, {"Window", false},
+        {"Книга", true}, {"Number", false}, {"Сейчас", true}, {"People", false}, {"Всегда", true},
+        {"Little", false}, {"Думать", true}, {"Thanks", false}, {"Письмо", true}, {"Letter", false},
+        {"Дорога", true}, {"Street", false}, {"Неделя", true}, {"Family", false}, {"Завтра", true},
+        {"Tomorrow", false}, {"Новости", true}, {"Yesterday", false}};
+    ASSERT_EQ(words.size(), 40u);
+    typeSlowly(" ");
+    std::string expected = "hello world ";
+    // The user thinks in the word's language whatever layout is selected; as the languages
+    // alternate, each word goes in on the wrong layout's keys.
+    for (const auto& [word, russian] : words) {
+        const KeyLayout& selected = keyboard->currentSourceID() == BuiltinLayouts::us().id()
+            ? BuiltinLayouts::us()
+            : BuiltinLayouts::russianPC();
+        const KeyLayout& intended = russian ? BuiltinLayouts::russianPC() : BuiltinLayouts::us();
+        std::string keys = word;
+        if (selected.id() != intended.id()) {
+            keys.clear();
+            for (std::string_view character : base::graphemes(word)) {
+                auto stroke = intended.stroke(character);
+                ASSERT_TRUE(stroke) << character;
+                keys += selected.character(*stroke).value_or("?");
+            }
+        }
+        typeAsAUser(keys + " ", selected, 0.06, 0.1);
+        expected += word + " ";
+        ASSERT_TRUE(fieldShows(expected)) << "after " << word;
+        ASSERT_TRUE(holdingIsOn()) << "after " << word;
+    }
+    EXPECT_TRUE(module.problem() == std::nullopt) << *module.problem();
+}
+
+// A key caught by the undo's grab and a Backspace right behind it, before the key is played
+// again: the Backspace erases that key, it does not undo the fix.
+TEST_F(FixRunnerX11Test, ABackspaceBehindAKeyTypedAfterTheFixErasesThatKey)
+{
+    typeSlowly(" ghbdtn ");
+    ASSERT_TRUE(fieldShows("hello world привет "));
+    ASSERT_TRUE(test::spinUntil([&] { return input->isHolding(); }, 5));
+    key(position('a'), true);
+    key(position('a'), false);
+    key(kBackspace, true);
+    key(kBackspace, false);
+    EXPECT_TRUE(fieldShows("hello world привет "));
+    typeSlowly("b");
+    EXPECT_TRUE(fieldShows("hello world привет и"));
 }
