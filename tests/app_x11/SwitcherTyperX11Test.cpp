@@ -13,6 +13,9 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
+#include <optional>
+
 using namespace lexora;
 
 namespace {
@@ -28,24 +31,37 @@ bool coreHolds(Display* display, uint32_t code)
 
 } // namespace
 
+// A typer on a private X desktop with the user's keyboard and the us keymap.
+class SwitcherTyperX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+        user.emplace(desktop.display());
+        LEXORA_REQUIRE(user->isAvailable(), "Xvfb has no keyboard device of its own");
+        sender = platform::X11KeySender::open(test::x11TestEnvironment().displayName(), expected);
+        ASSERT_TRUE(sender);
+        keymap = platform::KeyTranslation::fromNames("us");
+        ASSERT_TRUE(keymap);
+        services.locate = [this](const std::string& character, uint32_t group) {
+            return keymap->locate(character, group);
+        };
+        services.currentGroup = [] { return 0u; };
+        services.capsLock = [] { return false; };
+    }
+
+    test::X11Desktop desktop;
+    std::optional<test::XvfbKeyboard> user;
+    platform::ExpectedEventQueue expected;
+    std::unique_ptr<platform::X11KeySender> sender;
+    std::unique_ptr<platform::KeyTranslation> keymap;
+    SwitcherTyper::Services services;
+};
+
 // The user holds Shift while the switcher retypes: the text comes out as typed, and Shift is down
 // again afterwards only if the user still holds it.
-TEST(SwitcherTyperX11, LiftsHeldModifiersAndPressesBackOnlyThoseStillHeld)
+TEST_F(SwitcherTyperX11, LiftsHeldModifiersAndPressesBackOnlyThoseStillHeld)
 {
-    test::X11Desktop desktop;
-    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
-    test::XvfbKeyboard user(desktop.display());
-    LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
-    platform::ExpectedEventQueue expected;
-    auto sender = platform::X11KeySender::open(test::x11TestEnvironment().displayName(), expected);
-    ASSERT_TRUE(sender);
-    auto keymap = platform::KeyTranslation::fromNames("us");
-    ASSERT_TRUE(keymap);
-    SwitcherTyper::Services services;
-    services.locate
-        = [&](const std::string& character, uint32_t group) { return keymap->locate(character, group); };
-    services.currentGroup = [] { return 0u; };
-    services.capsLock = [] { return false; };
     services.paste = [](const std::string& text, std::function<void()> done) {
         ADD_FAILURE() << "pasted " << text;
         done();
@@ -67,53 +83,39 @@ TEST(SwitcherTyperX11, LiftsHeldModifiersAndPressesBackOnlyThoseStillHeld)
     };
     for (const auto& k : cases) {
         if (k.holdsShift)
-            user.key(shift, true);
+            user->key(shift, true);
         XSync(desktop.display(), False);
         bool done = false;
         typer.type(k.text, 50, [&] { done = true; });
         if (k.releasedMeanwhile)
-            user.key(shift, false);
+            user->key(shift, false);
         ASSERT_TRUE(test::spinUntil([&] { return done; })) << k.name;
         EXPECT_EQ(coreHolds(desktop.display(), shift), k.holdsShift && !k.releasedMeanwhile) << k.name;
-        user.key(c, true);
-        user.key(c, false);
+        user->key(c, true);
+        user->key(c, false);
         EXPECT_TRUE(desktop.sinkShows(k.sinkAfter)) << k.name << ": " << desktop.sinkText();
         if (k.holdsShift && !k.releasedMeanwhile)
-            user.key(shift, false);
+            user->key(shift, false);
     }
 }
 
 // A click cancels the retyping halfway: the Shift the user still holds is down again, so the
 // next key the user types is a capital.
-TEST(SwitcherTyperX11, ACancelledRunPressesBackTheShiftTheUserHolds)
+TEST_F(SwitcherTyperX11, ACancelledRunPressesBackTheShiftTheUserHolds)
 {
-    test::X11Desktop desktop;
-    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
-    test::XvfbKeyboard user(desktop.display());
-    LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
-    platform::ExpectedEventQueue expected;
-    auto sender = platform::X11KeySender::open(test::x11TestEnvironment().displayName(), expected);
-    ASSERT_TRUE(sender);
-    auto keymap = platform::KeyTranslation::fromNames("us");
-    ASSERT_TRUE(keymap);
-    SwitcherTyper::Services services;
-    services.locate
-        = [&](const std::string& character, uint32_t group) { return keymap->locate(character, group); };
-    services.currentGroup = [] { return 0u; };
-    services.capsLock = [] { return false; };
     SwitcherTyper typer(*sender, services);
     const uint32_t shift = x(56), c = x(8);
 
-    user.key(shift, true);
-    user.sync();
+    user->key(shift, true);
+    user->sync();
     bool done = false;
     typer.type("abcdef", 50, [&] { done = true; });
     ASSERT_TRUE(test::spinUntil([&] { return !desktop.sinkText().empty(); }));
     typer.cancel();
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
     EXPECT_TRUE(coreHolds(desktop.display(), shift));
-    user.key(c, true);
-    user.key(c, false);
-    user.key(shift, false);
+    user->key(c, true);
+    user->key(c, false);
+    user->key(shift, false);
     EXPECT_TRUE(test::spinUntil([&] { return desktop.sinkText().ends_with("C"); })) << desktop.sinkText();
 }
