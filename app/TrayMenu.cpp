@@ -74,6 +74,8 @@ void TrayMenu::refresh()
     lastResult_->setEnabled(model_.history.lastResult.get().has_value());
     whatsNew_->setText(QString::fromStdString(orvane::WhatsNew::menuTitle()));
     updates_->setText(QString::fromStdString(orvane::Updates::menuTitle()));
+    // A build without an update feed has nothing to check; the About page says why.
+    updates_->setEnabled(orvane::Updates::shared().isConfigured());
     permissionsRow_->setVisible(!model_.permissions.allGranted());
 }
 

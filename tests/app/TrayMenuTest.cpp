@@ -61,9 +61,11 @@ protected:
 TEST_F(TrayMenuTest, RowsFollowTheLastResultAndThePermissions)
 {
     tray.menu().insertAction(tray.switcherAnchor(), new QAction("Раскладка: вкл.", &tray.menu()));
-    std::vector<MenuRow> expected = {{"Панель действий"}, {"Эмодзи"}, {"Последний результат ИИ", false},
-        {"Раскладка: вкл."}, {"—"}, {"Настройки…"}, {rows(tray.menu())[6].text}, {rows(tray.menu())[7].text},
-        {"⚠️ Выдать разрешения…"}, {"—"}, {"Выйти из Lexora"}};
+    // The tests' build has no update feed: its update row is off.
+    std::vector<MenuRow> expected
+        = {{"Панель действий"}, {"Эмодзи"}, {"Последний результат ИИ", false}, {"Раскладка: вкл."}, {"—"},
+            {"Настройки…"}, {rows(tray.menu())[6].text}, {rows(tray.menu())[7].text, false},
+            {"⚠️ Выдать разрешения…"}, {"—"}, {"Выйти из Lexora"}};
     EXPECT_EQ(rows(tray.menu()), expected);
 
     model.history.lastResult.set(PanelHistoryStore::LastResult{"Перевести", "Hello", false});
