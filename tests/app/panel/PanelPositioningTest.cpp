@@ -7,7 +7,7 @@ using PanelPositioning::Request;
 
 namespace {
 
-// A 1440 x 900 screen with a 25-point bar at the top, as the Part's own example.
+// A 1440 x 900 screen with a 25-point bar at the top, a common laptop screen.
 const PanelScreen kLaptop{{0, 0, 1440, 900}, {0, 25, 1440, 875}};
 // A second screen to the right of the first, sharing its edge at x 1440.
 const PanelScreen kRight{{1440, 0, 1280, 800}, {1440, 0, 1280, 800}};

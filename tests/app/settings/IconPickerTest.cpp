@@ -1,3 +1,4 @@
+#include "app/settings/IconCatalog.h"
 #include "app/settings/IconPicker.h"
 #include "app/settings/IconGallery.h"
 #include "kit/system/SymbolRegistry.h"
@@ -47,7 +48,14 @@ TEST_F(IconPickerTest, PickingACellWritesTheNameAndCloses)
 {
     IconGallery* gallery = open();
     ASSERT_TRUE(gallery);
-    EXPECT_EQ(cells(gallery).size(), 88);
+    QStringList offered;
+    for (const auto& group : IconCatalog::filtered(""))
+        for (const auto& icon : group.icons)
+            offered << QString::fromUtf8(icon.name.data(), qsizetype(icon.name.size()));
+    QStringList shown = cells(gallery);
+    offered.sort();
+    shown.sort();
+    EXPECT_EQ(shown, offered);
     auto* globe = gallery->findChild<QToolButton*>("globe");
     ASSERT_TRUE(globe);
     QTest::mouseClick(globe, Qt::LeftButton);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using lexora::AIAction;
@@ -46,11 +48,12 @@ std::vector<std::string> found(const std::vector<SettingsSearch::Item>& items, s
 TEST(SettingsSearchTest, WithoutActionsAndSnippetsOnlyTheFixedEntries)
 {
     auto items = SettingsSearch::items({}, {});
-    ASSERT_EQ(items.size(), 34u);
     EXPECT_EQ(ids(items), ids(SettingsSearch::fixed()));
     EXPECT_EQ(items.front().id(), "general|Запускать при входе в систему");
-    EXPECT_EQ(items[22].id(), "switcher|Переключатель раскладки");
     EXPECT_EQ(items.back().id(), "currencies|Добавить валюту");
+    for (const char* id :
+        {"switcher|Переключатель раскладки", "ai|Ключ API Anthropic", "emoji|Открыть эмодзи"})
+        EXPECT_TRUE(std::ranges::count(ids(items), std::string(id)) == 1) << id;
     for (const auto& item : items)
         EXPECT_FALSE(item.control) << item.id();
 }
@@ -61,16 +64,19 @@ TEST(SettingsSearchTest, TheFirstEntryOfEachIdentityWins)
                                            action("A3", "Сократить"), action("A4", "Горячие клавиши")},
         {snippet("S1", ";адрес"), snippet("S2", ";адрес", false), snippet("S3", ";почта", false)});
     auto all = ids(items);
-    std::vector<std::string> added(all.begin() + 34, all.end());
+    std::vector<std::string> added(all.begin() + std::ssize(SettingsSearch::fixed()), all.end());
     EXPECT_EQ(added,
         (std::vector<std::string>{
             "actions|Сократить", "actions|Горячие клавиши", "snippets|;адрес", "snippets|;почта"}));
 
-    const auto& address = items[36];
+    auto byId = [&](const std::string& id) {
+        return *std::ranges::find_if(items, [&](const auto& item) { return item.id() == id; });
+    };
+    const auto& address = byId("snippets|;адрес");
     EXPECT_EQ(address.subtitle, "Сниппет");
     EXPECT_TRUE(address.keywords.empty());
-    EXPECT_EQ(items[34].subtitle, "Действие");
-    EXPECT_EQ(items[34].keywords, std::vector<std::string>{"промпт"});
+    EXPECT_EQ(byId("actions|Сократить").subtitle, "Действие");
+    EXPECT_EQ(byId("actions|Сократить").keywords, std::vector<std::string>{"промпт"});
 }
 
 TEST(SettingsSearchTest, QueriesFindTheirEntries)
