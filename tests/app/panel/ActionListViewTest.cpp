@@ -11,6 +11,7 @@
 #include "core/detect/MathEvaluator.h"
 #include "tests/app/panel/PanelViewTesting.h"
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -97,6 +98,24 @@ TEST(PanelListModel, SectionTitlesStandWhereTheSectionChangesAndNeverWhileSearch
     model.setRows(rows, true, {});
     for (int i = 0; i < model.rowCount(); ++i)
         EXPECT_TRUE(model.index(i).data(Role::SectionTitleRole).toString().isEmpty());
+}
+
+// Qt's own checker watches the model through growing, shrinking, emptied and searched lists and
+// moving selections; any broken rule of an item model ends the test.
+TEST(PanelListModel, KeepsTheRulesOfAQtItemModelThroughEveryChange)
+{
+    PanelListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRows(manyRows(5), false, {});
+    model.setSelection(3);
+    model.setRows(manyRows(40), false, {PanelItemID::dynamic("Строка 1")});
+    model.setSelection(39);
+    model.setRows(manyRows(2), true, {});
+    model.setSelection(-1);
+    model.setRows({}, false, {});
+    model.setSelection(0);
+    model.setRows({row("a", Section::pinned), row("b", Section::ai)}, false, {});
+    EXPECT_EQ(model.rowCount(), 2);
 }
 
 TEST(PanelListModel, SectionTitles)
@@ -380,7 +399,8 @@ void clickWindowAt(ListScreen& screen, const QWidget& widget, QPoint at)
 TEST(ActionListView, ASectionTitleIsNoPartOfTheRowUnderIt)
 {
     ListScreen screen;
-    screen.view.setRows({row("Перевести", Section::ai), row("Верхний регистр", Section::transform)}, false, {});
+    screen.view.setRows(
+        {row("Перевести", Section::ai), row("Верхний регистр", Section::transform)}, false, {});
     QApplication::processEvents();
     QListView* list = screen.view.list();
     for (int i : {0, 1}) {
