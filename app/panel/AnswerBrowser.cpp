@@ -3,8 +3,8 @@
 #include "app/panel/PanelStyle.h"
 #include "base/Strings.h"
 #include "core/transform/Markdown.h"
+#include "platform/workspace/Workspace.h"
 
-#include <QDesktopServices>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <cmath>
@@ -40,7 +40,7 @@ AnswerBrowser::AnswerBrowser(QWidget* parent)
     document()->setDocumentMargin(0);
     // The document is edited on every streamed frame; nobody undoes it.
     document()->setUndoRedoEnabled(false);
-    openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    openLink = [](const QUrl& url) { platform::workspace().open(url.toString().toStdString()); };
     // Every other scheme (javascript:, file:, data:, …) stays inert.
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         if (isOpenable(url) && openLink)

@@ -4,8 +4,8 @@
 #include "base/Strings.h"
 #include "kit/changelog/ChangelogTexts.h"
 #include "kit/diagnostics/DiagnosticsTexts.h"
+#include "platform/workspace/Workspace.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +17,7 @@
 namespace orvane {
 namespace {
 
-void openInBrowser(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+void openInBrowser(const std::string& url) { platform::workspace().open(url); }
 
 std::function<void(const std::string&)>& linkOpener()
 {

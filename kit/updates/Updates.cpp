@@ -11,9 +11,9 @@
 #include "kit/updates/UpdateWindow.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/process/ProcessLauncher.h"
+#include "platform/workspace/Workspace.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QUrl>
 
 #include <array>
@@ -71,8 +71,7 @@ Updates& Updates::shared()
         .info = mainAppInfo(),
         .defaults = &platform::userDefaults(),
         .presenter = &window,
-        .openURL
-        = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+        .openURL = [](const std::string& url) { platform::workspace().open(url); },
         .relaunch =
             [](const std::string& executable) {
                 AppRelaunch::relaunch(platform::processLauncher(), executable, [] { QApplication::quit(); });
@@ -92,7 +91,8 @@ bool Updates::isConfigured() const
 {
     // Without a key nothing could be verified, and an address that is neither https nor loopback
     // could be tampered with on the way: then there are no updates at all.
-    return Ed25519::fromBase64Exact<32>(environment_.info.updatePublicKey) && UpdateFeed::isAllowedAddress(feedURL());
+    return Ed25519::fromBase64Exact<32>(environment_.info.updatePublicKey)
+        && UpdateFeed::isAllowedAddress(feedURL());
 }
 
 void Updates::start()
