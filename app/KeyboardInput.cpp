@@ -3,6 +3,7 @@
 #include "app/core/AppModel.h"
 #include "app/hotkeys/HotkeyRecorder.h"
 #include "app/hotkeys/ModifierTaps.h"
+#include "app/textio/Clipboard.h"
 #include "app/textio/SnippetExpander.h"
 #include "platform/events/X11InputThread.h"
 #include "platform/hotkeys/X11HotkeyRegistrar.h"
@@ -37,17 +38,20 @@ KeyboardInput::KeyboardInput(AppModel& model)
     if (!registrar_)
         registrar_ = std::make_unique<NoHotkeys>();
     center_ = std::make_unique<HotkeyCenter>(*registrar_);
-    recorder_ = std::make_unique<HotkeyRecorder>(model.hotkeys, *center_, [this] { return input_ != nullptr; });
+    recorder_
+        = std::make_unique<HotkeyRecorder>(model.hotkeys, *center_, [this] { return input_ != nullptr; });
     if (input_)
         taps_ = std::make_unique<ModifierTaps>(*input_, *center_);
     if (sender_) {
+        // Every copy and paste shortcut the program presses (panel, snippets, switcher) goes out here.
+        Clipboard::installKeyPoster(Clipboard::posterFor(*sender_));
         snippets_ = std::make_unique<SnippetExpander>(
             *sender_, [this]() -> platform::InputEventSource* { return input_.get(); }, model.settings,
             [] { return QApplication::activeWindow() != nullptr; });
     }
 }
 
-KeyboardInput::~KeyboardInput() = default;
+KeyboardInput::~KeyboardInput() { Clipboard::installKeyPoster({}); }
 
 HotkeysStore& KeyboardInput::store() { return model_.hotkeys; }
 

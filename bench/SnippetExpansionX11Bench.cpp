@@ -5,6 +5,7 @@
 
 #include "app/stores/SettingsStore.h"
 #include "app/stores/Storage.h"
+#include "app/textio/Clipboard.h"
 #include "app/textio/SnippetExpander.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
         helper->send("focus line 11 11");
         helper->readLine();
         state.user = std::make_unique<test::XvfbKeyboard>(state.display);
+        lexora::Clipboard::installKeyPoster(lexora::Clipboard::posterFor(*sender));
         state.expander = std::make_unique<lexora::SnippetExpander>(
             *sender, [&]() -> platform::InputEventSource* { return input.get(); }, *state.settings,
             std::function<bool()>{});

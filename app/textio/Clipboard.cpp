@@ -4,6 +4,8 @@
 #include "kit/diagnostics/Log.h"
 #include "kit/system/MainTasks.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/keys/KeyModifiers.h"
+#include "platform/keys/KeySender.h"
 #include "platform/windows/ActiveWindow.h"
 
 #include <algorithm>
@@ -18,15 +20,19 @@ KeyPoster& poster()
     return installed;
 }
 
-void pressShortcut(uint16_t keyCode)
+// False when no key poster is installed: the program then has no way to press the shortcut.
+bool pressShortcut(uint16_t keyCode)
 {
     const KeyPoster& keys = poster();
-    if (!keys.press)
-        return;
+    if (!keys.press) {
+        orvane::Log::error("Буфер обмена: нечем нажать сочетание клавиш, клавиатура не подключена");
+        return false;
+    }
     uint64_t flags = kCommandFlag;
     if (keys.isTerminal ? keys.isTerminal() : frontIsTerminal())
         flags |= kShiftFlag;
     keys.press(keyCode, flags);
+    return true;
 }
 
 platform::PasteboardItem textItem(const std::string& text, const std::optional<std::string>& html)
@@ -78,6 +84,19 @@ struct CopyTask : std::enable_shared_from_this<CopyTask> {
 
 void installKeyPoster(KeyPoster keys) { poster() = std::move(keys); }
 
+KeyPoster posterFor(platform::KeySender& sender)
+{
+    return {[&sender](uint16_t keyCode, uint64_t flags) {
+                uint32_t modifiers = 0;
+                if (flags & kCommandFlag)
+                    modifiers |= platform::KeyModifiers::command;
+                if (flags & kShiftFlag)
+                    modifiers |= platform::KeyModifiers::shift;
+                sender.press(keyCode, modifiers, platform::EventMark::ownInput);
+            },
+        {}};
+}
+
 Snapshot snapshot() { return platform::pasteboard().snapshot(); }
 
 void restore(const Snapshot& saved)
@@ -124,8 +143,9 @@ void paste(const std::string& text, const std::optional<std::string>& html, std:
 {
     Snapshot saved = snapshot();
     int64_t ours = setTransient(text, html);
-    pressShortcut(kKeyV);
-    orvane::runAfter(kPasteRestoreDelay, [saved = std::move(saved), ours, done = std::move(done)] {
+    // Nothing was pasted: the user's clipboard goes back at once.
+    const auto wait = pressShortcut(kKeyV) ? kPasteRestoreDelay : std::chrono::milliseconds(0);
+    orvane::runAfter(wait, [saved = std::move(saved), ours, done = std::move(done)] {
         // A write by the user or by a later paste during the wait is never overwritten.
         if (platform::pasteboard().changeCount() == ours)
             restore(saved);
@@ -140,7 +160,10 @@ void copySelection(std::chrono::milliseconds timeout, std::function<void(std::op
     task->saved = snapshot();
     task->before = platform::pasteboard().changeCount();
     task->done = std::move(done);
-    pressShortcut(kKeyC);
+    if (!pressShortcut(kKeyC)) {
+        task->done(std::nullopt);
+        return;
+    }
     task->deadline = base::mainLoop().now() + timeout;
     task->poll();
 }
@@ -157,13 +180,13 @@ bool isTerminalApplication(const std::string& id)
 {
     // Desktop-entry ids and window classes; a class differs from its program's name only in
     // case ("XTerm", "URxvt", "Gnome-terminal"), so case is ignored.
-    static const char* const kTerminals[] = {"xterm", "debian-xterm", "uxterm", "debian-uxterm", "urxvt",
-        "rxvt-unicode", "rxvt", "st", "st-256color", "kitty", "alacritty", "foot", "footclient",
-        "org.codeberg.dnkl.foot", "wezterm", "org.wezfurlong.wezterm", "terminator", "tilix",
-        "com.gexperts.Tilix", "xfce4-terminal", "org.xfce.terminal", "qterminal", "lxterminal",
-        "gnome-terminal", "gnome-terminal-server", "org.gnome.Terminal", "org.gnome.Console", "kgx", "konsole",
-        "org.kde.konsole", "mate-terminal", "terminology", "tilda", "guake", "sakura", "io.elementary.terminal",
-        "com.raggesilver.BlackBox"};
+    static const char* const kTerminals[]
+        = {"xterm", "debian-xterm", "uxterm", "debian-uxterm", "urxvt", "rxvt-unicode", "rxvt", "st",
+            "st-256color", "kitty", "alacritty", "foot", "footclient", "org.codeberg.dnkl.foot", "wezterm",
+            "org.wezfurlong.wezterm", "terminator", "tilix", "com.gexperts.Tilix", "xfce4-terminal",
+            "org.xfce.terminal", "qterminal", "lxterminal", "gnome-terminal", "gnome-terminal-server",
+            "org.gnome.Terminal", "org.gnome.Console", "kgx", "konsole", "org.kde.konsole", "mate-terminal",
+            "terminology", "tilda", "guake", "sakura", "io.elementary.terminal", "com.raggesilver.BlackBox"};
     auto sameIgnoringCase = [&](std::string_view terminal) {
         return std::equal(id.begin(), id.end(), terminal.begin(), terminal.end(), [](char a, char b) {
             auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };

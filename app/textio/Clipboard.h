@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class KeySender;
+}
+
 namespace lexora {
 
 // The program's only user of the system clipboard: it moves text to and from the front
@@ -42,6 +46,8 @@ struct KeyPoster {
     std::function<bool()> isTerminal;
 };
 void installKeyPoster(KeyPoster poster);
+// The key sender's presses, marked as our own input so that no tap takes them for typing.
+KeyPoster posterFor(platform::KeySender& sender);
 
 Snapshot snapshot();
 // Writes the snapshot's items back (none: an empty clipboard). An incomplete snapshot leaves the

@@ -4,24 +4,10 @@
 #include "app/textio/Clipboard.h"
 #include "app/textio/SecureInput.h"
 #include "core/actions/PromptTemplate.h"
-#include "platform/keys/KeyModifiers.h"
 #include "platform/keys/KeySender.h"
 #include "platform/windows/ActiveWindow.h"
 
 namespace lexora {
-namespace {
-
-uint32_t modifiersOf(uint64_t flags)
-{
-    uint32_t modifiers = 0;
-    if (flags & Clipboard::kCommandFlag)
-        modifiers |= platform::KeyModifiers::command;
-    if (flags & Clipboard::kShiftFlag)
-        modifiers |= platform::KeyModifiers::shift;
-    return modifiers;
-}
-
-} // namespace
 
 std::string renderSnippet(const Snippet& snippet, const SettingsStore& settings)
 {
@@ -40,14 +26,9 @@ SnippetExpander::SnippetExpander(platform::KeySender& sender,
             [] { return SecureInput::isOn(); }, std::move(ownWindowHasKeyboard)})
     , tap_(engine_, std::move(source))
 {
-    // The shortcut is ours: the tap never takes it for typing.
-    Clipboard::installKeyPoster({[&sender](uint16_t keyCode, uint64_t flags) {
-                                     sender.press(keyCode, modifiersOf(flags), platform::EventMark::ownInput);
-                                 },
-        {}});
 }
 
-SnippetExpander::~SnippetExpander() { Clipboard::installKeyPoster({}); }
+SnippetExpander::~SnippetExpander() = default;
 
 void SnippetExpander::start()
 {

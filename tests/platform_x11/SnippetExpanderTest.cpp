@@ -79,6 +79,10 @@ void expandInAQtField(const std::function<void(test::ChildProcess& helper)>& use
     ASSERT_TRUE(input && sender);
     lexora::Storage storage(lexora::AppDatabase::inMemory(), std::nullopt);
     lexora::SettingsStore settings(storage);
+    lexora::Clipboard::installKeyPoster(lexora::Clipboard::posterFor(*sender));
+    struct Uninstall {
+        ~Uninstall() { lexora::Clipboard::installKeyPoster({}); }
+    } uninstall;
     lexora::SnippetExpander expander(
         *sender, [&]() -> platform::InputEventSource* { return input.get(); }, settings, {});
     expander.engine().matcher.update({{"S", ";ab", "текст", true}});

@@ -77,6 +77,23 @@ TEST_F(ClipboardTest, AWriteDuringThePasteWaitIsKept)
     EXPECT_EQ(lexora::Clipboard::string(), "copied meanwhile");
 }
 
+// Without a keyboard to press the shortcut with, nothing is pasted or copied: the user's clipboard
+// is back at once and the copy reports that it brought nothing.
+TEST_F(ClipboardTest, WithoutAKeyPosterThePasteGivesTheClipboardBackAndTheCopyBringsNothing)
+{
+    lexora::Clipboard::installKeyPoster({});
+    bool done = false;
+    lexora::Clipboard::paste("answer", std::nullopt, [&] { done = true; });
+    loop.advance(0ms);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(lexora::Clipboard::string(), "user's text");
+    auto copied = copySelection();
+    ASSERT_TRUE(copied);
+    EXPECT_FALSE(*copied);
+    EXPECT_TRUE(app->pasted.empty());
+    EXPECT_TRUE(keys.empty());
+}
+
 TEST_F(ClipboardTest, TerminalsGetControlShift)
 {
     terminal = true;

@@ -31,12 +31,14 @@ protected:
         platform::installActiveWindow(&window);
         accessibility.focused = field;
         pasteboard.writeText("до");
+        Clipboard::installKeyPoster(Clipboard::posterFor(sender));
         expander.engine().matcher.update({{"S", ";дт", "текст", true}});
         expander.start();
     }
     ~SnippetExpanderTest() override
     {
         loop.drain();
+        Clipboard::installKeyPoster({});
         platform::installPasteboard(nullptr);
         platform::installAccessibility(nullptr);
         platform::installActiveWindow(nullptr);
