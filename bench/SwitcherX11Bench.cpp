@@ -1,5 +1,6 @@
 // The switcher on a private Xvfb: a Space opening a decision that ends with no fix, until the
-// keyboard is let go; and the typer retyping "привет " with a 1 ms key delay until the server
+// keyboard is let go, beside the floor any grab pays on that server (a bare grab, ungrab and
+// sync from another client, once per Space); and the typer retyping "привет " with a 1 ms key delay until the server
 // has sent every key back. p99 from per-iteration timings, reported as counters.
 #include "app/switcher/SwitcherEngine.h"
 #include "app/switcher/SwitcherTyper.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -66,6 +68,48 @@ struct Desktop {
     }
 };
 
+// The cheapest hold there is: grab the keyboard device, let it go and wait for the server.
+class BareGrab {
+public:
+    explicit BareGrab(const std::string& name)
+        : display_(XOpenDisplay(name.c_str()))
+    {
+        int count = 0;
+        XIDeviceInfo* devices = display_ ? XIQueryDevice(display_, XIAllDevices, &count) : nullptr;
+        for (int i = 0; i < count && device_ < 0; ++i)
+            if (devices[i].use == XISlaveKeyboard && !std::strstr(devices[i].name, "XTEST"))
+                device_ = devices[i].deviceid;
+        if (devices)
+            XIFreeDeviceInfo(devices);
+    }
+    ~BareGrab()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    BareGrab(const BareGrab&) = delete;
+    BareGrab& operator=(const BareGrab&) = delete;
+
+    bool isAvailable() const { return device_ >= 0; }
+    Clock::duration roundTrip()
+    {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_KeyPress);
+        XISetMask(bits, XI_KeyRelease);
+        XIEventMask mask{device_, sizeof bits, bits};
+        const auto start = Clock::now();
+        XIGrabDevice(display_, device_, DefaultRootWindow(display_), CurrentTime, None, XIGrabModeAsync,
+            XIGrabModeAsync, False, &mask);
+        XIUngrabDevice(display_, device_, CurrentTime);
+        XSync(display_, False);
+        return Clock::now() - start;
+    }
+
+private:
+    Display* display_;
+    int device_ = -1;
+};
+
 void spaceToUngrab(benchmark::State& state)
 {
     Desktop desktop;
@@ -76,8 +120,14 @@ void spaceToUngrab(benchmark::State& state)
     bench::SwitcherOwner owner;
     SwitcherEngine engine(owner, std::make_unique<X11SwitcherTap>(*desktop.input));
     engine.start();
+    BareGrab floor(desktop.server.name());
+    if (!floor.isAvailable()) {
+        state.SkipWithError("no second connection to the server");
+        return;
+    }
     const uint32_t space = *platform::KeyCodes::xKeycode(49);
     std::vector<double> timings;
+    std::vector<double> floorTimings;
     for (auto _ : state) {
         const auto start = Clock::now();
         desktop.user->key(space, true);
@@ -105,9 +155,15 @@ void spaceToUngrab(benchmark::State& state)
         desktop.seen.clear();
         // Spaces only: the buffer would otherwise fill with one long word.
         engine.resetBuffer();
+        floorTimings.push_back(milliseconds(floor.roundTrip()));
     }
-    state.counters["p50_ms"] = bench::percentile(timings, 50);
-    state.counters["p99_ms"] = bench::percentile(std::move(timings), 99);
+    const double p99 = bench::percentile(timings, 99);
+    const double floorP99 = bench::percentile(floorTimings, 99);
+    state.counters["p50_ms"] = bench::percentile(std::move(timings), 50);
+    state.counters["p99_ms"] = p99;
+    state.counters["floor_p50_ms"] = bench::percentile(std::move(floorTimings), 50);
+    state.counters["floor_p99_ms"] = floorP99;
+    state.counters["p99_over_floor"] = floorP99 > 0 ? p99 / floorP99 : 0;
 }
 BENCHMARK(spaceToUngrab)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include "base/MainLoop.h"
 #include "base/Text.h"
 #include "base/TextTrim.h"
+#include <algorithm>
 
 namespace lexora {
 namespace {
@@ -130,21 +131,21 @@ void FixRunner::interrupt()
 }
 
 void FixRunner::replace(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target,
-    bool verify, std::function<void(bool)> done)
+    bool verify, std::function<void(bool)> done, int erased)
 {
     after(kSettle,
-        [this, range, with = std::move(with), target = std::move(target), verify, done = std::move(done)] {
-            afterSettle(range, with, target, verify, done);
+        [this, range, with = std::move(with), target = std::move(target), verify, done = std::move(done), erased] {
+            afterSettle(range, with, target, verify, done, erased);
         });
 }
 
 void FixRunner::afterSettle(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target,
-    bool verify, std::function<void(bool)> done)
+    bool verify, std::function<void(bool)> done, int erased)
 {
     TypedBuffer& buffer = engine_.buffer;
     if (interrupted_ || buffer.keys.size() < range.upperBound || engine_.resetPending || !services_.typer)
         return done(false);
-    const int erase = buffer.screenLength(range.lowerBound);
+    const int erase = std::max(0, buffer.screenLength(range.lowerBound) - erased);
     const std::string tail = joined(buffer.keysIn({range.upperBound, buffer.keys.size()}));
     const std::string expected = buffer.screenText(range.lowerBound);
 
@@ -236,7 +237,7 @@ void FixRunner::remember(const ConversionPlan& plan, const std::optional<std::st
     feedback(from, to);
 }
 
-bool FixRunner::undoLast(bool learn)
+bool FixRunner::undoLast(bool learn, int erased)
 {
     const auto& last = engine_.lastCorrection;
     const TypedBuffer& buffer = engine_.buffer;
@@ -247,7 +248,7 @@ bool FixRunner::undoLast(bool learn)
     }
     LayoutCorrection correction = *std::exchange(engine_.lastCorrection, std::nullopt);
     engine_.gate->update([](TapGate::State& state) { state.undoArmed = false; });
-    run([this, correction = std::move(correction), learn](Done done) {
+    run([this, correction = std::move(correction), learn, erased](Done done) {
         std::optional<KeyLayout> layout;
         if (InputSources* sources = InputSources::shared(); sources && correction.sourceLayoutID)
             layout = sources->layout(correction.sourceLayoutID);
@@ -259,7 +260,8 @@ bool FixRunner::undoLast(bool learn)
                     feedback(correction.replacementText(), correction.originalText());
                 }
                 done();
-            });
+            },
+            erased);
     });
     return true;
 }

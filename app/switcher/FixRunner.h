@@ -68,13 +68,13 @@ public:
     bool run(Work work);
     // Erases the keys of `range` and everything typed after it, then types `with` and that tail
     // again (in `target` when given). `done` gets whether the text was retyped and the buffer
-    // updated.
+    // updated. `erased`: characters at the end the application has erased already.
     void replace(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target, bool verify,
-        std::function<void(bool)> done);
+        std::function<void(bool)> done, int erased = 0);
     // Records a fix for undo, the menu and the feedback.
     void remember(const ConversionPlan& plan, const std::optional<std::string>& sourceID, bool isAuto);
     // Starts undoing the last correction; false (with the refusal) when there is nothing to undo.
-    bool undoLast(bool learn);
+    bool undoLast(bool learn, int erased = 0);
     // The correction sound and the notice "from → to", as the settings allow.
     void feedback(const std::string& from, const std::string& to);
     // The refusal sound, always; the text as a notice when the settings show notices.
@@ -99,7 +99,7 @@ private:
     void finish(int token);
     void watchdog(int token);
     void afterSettle(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target, bool verify,
-        std::function<void(bool)> done);
+        std::function<void(bool)> done, int erased);
     // Runs `fn` after `delay` on the main loop, while the runner exists.
     void after(std::chrono::milliseconds delay, Done fn);
     // Waits until the user's keys are up (the window system would take a key we type while the

@@ -33,7 +33,7 @@ LiveSwitcher::LiveSwitcher(SwitcherModule& module, Services services)
     SwitcherEngine::Fixes& fixes = engine_.fixes;
     fixes.autoCorrect = [this] { corrector_->autoCorrect(); };
     fixes.warnIfNeeded = [this] { corrector_->warnIfNeeded(); };
-    fixes.undoLast = [this](bool learn) { return undoLast(learn); };
+    fixes.undoLast = [this](bool learn, int erased) { return runner_->undoLast(learn, erased); };
     fixes.pointerOnWarning = services_.pointerOnWarning;
     fixes.hideWarning = std::move(hideWarning);
     fixes.interrupt = [this] { runner_->interrupt(); };

@@ -246,7 +246,12 @@ void SwitcherEngine::receive(const TapMessage& message)
             resetBuffer();
         break;
     case Case::undo:
-        if (!(fixes.undoLast && fixes.undoLast(module.settings().learnFromUndo))) {
+        if (fixes.undoLast && fixes.undoLast(module.settings().learnFromUndo, message.reachedApplication()))
+            break;
+        if (message.reachedApplication()) {
+            // Refused, and the application has the Backspace already: an ordinary key then.
+            receive(TapMessage::key(TapKey{kBackspace, 0, false, {}, false, true, false}));
+        } else {
             // Refused: the user's Backspace still deletes. Both events come back through the
             // tap as replays, so they are counted in flight like released keys.
             const double now = seconds(base::mainLoop().now());

@@ -64,7 +64,8 @@ public:
         std::function<void()> autoCorrect;
         std::function<void()> warnIfNeeded;
         // Whether an undo was started.
-        std::function<bool(bool learn)> undoLast;
+        // `erased`: characters of the fix the application already erased.
+        std::function<bool(bool learn, int erased)> undoLast;
         std::function<void()> tapTimedOut;
         // Whether the mouse is over the visible warning plate now.
         std::function<bool()> pointerOnWarning;

@@ -75,8 +75,8 @@ bool TapGate::wantsHold() const
     const auto& hold = state_.hold;
     if (state_.secure || hold.suspended)
         return false;
-    return hold.working || hold.pendingDecisions > 0 || hold.replaysInFlight > 0 || !hold.held.empty()
-        || state_.undoArmed;
+    // An armed undo needs no grab: a Backspace that reaches the application is followed by the undo.
+    return hold.working || hold.pendingDecisions > 0 || hold.replaysInFlight > 0 || !hold.held.empty();
 }
 
 bool TapGate::filter(
@@ -125,7 +125,7 @@ bool TapGate::filter(
         }
         newlyLost = !wasLost && hold.replaysLost;
         if (!held && isDown && !isReplay && event.keyCode == kBackspace && state_.undoArmed
-            && grabbed != false && !state_.secure) {
+            && !state_.secure) {
             state_.undoArmed = false;
             undo = true;
         } else if (passedUp) {
@@ -154,7 +154,7 @@ bool TapGate::filter(
         release = canRelease();
     }
     if (undo)
-        send(TapMessage::undo());
+        send(TapMessage::undo(grabbed == false));
     if (report) {
         TapKey key{event.keyCode, copy.modifiers, event.capsLock, event.text, isReplay,
             event.mark == EventMark::none, awaitsDecision};

@@ -28,7 +28,14 @@ public:
     static TapMessage key(TapKey key) { return TapMessage(Case::key, std::move(key)); }
     static TapMessage mouseDown() { return TapMessage(Case::mouseDown); }
     static TapMessage otherLexoraInput() { return TapMessage(Case::otherLexoraInput); }
-    static TapMessage undo() { return TapMessage(Case::undo); }
+    // `reachedApplication`: the Backspace was not kept from the application, which erased a
+    // character of the fix already.
+    static TapMessage undo(bool reachedApplication = false)
+    {
+        TapMessage message(Case::undo);
+        message.reachedApplication_ = reachedApplication;
+        return message;
+    }
     static TapMessage releaseHeld() { return TapMessage(Case::releaseHeld); }
     static TapMessage timeout() { return TapMessage(Case::timeout); }
     static TapMessage replaysLost() { return TapMessage(Case::replaysLost); }
@@ -36,6 +43,7 @@ public:
     Case kind() const { return kind_; }
     // The key of a `key` message.
     const TapKey& tapKey() const { return key_; }
+    bool reachedApplication() const { return reachedApplication_; }
 
     bool operator==(const TapMessage&) const = default;
 
@@ -47,6 +55,7 @@ private:
     }
     Case kind_;
     TapKey key_;
+    bool reachedApplication_ = false;
 };
 
 } // namespace lexora

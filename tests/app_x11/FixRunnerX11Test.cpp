@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 using namespace lexora;
 using namespace std::chrono_literals;
@@ -298,13 +299,43 @@ TEST_F(FixRunnerX11Test, FortyWordsTypedAtAPersonsPaceAreFixedWithTheirCase)
     EXPECT_TRUE(module.problem() == std::nullopt) << *module.problem();
 }
 
-// A key caught by the undo's grab and a Backspace right behind it, before the key is played
-// again: the Backspace erases that key, it does not undo the fix.
+// While undo is armed the keyboard is free: another program can grab it at once.
+TEST_F(FixRunnerX11Test, TheKeyboardIsLetGoAsSoonAsTheFixIsTyped)
+{
+    typeSlowly(" ghbdtn ");
+    ASSERT_TRUE(fieldShows("hello world привет "));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return live->engine().gate->read([](const TapGate::State& s) { return s.undoArmed; }); }));
+    // The keyboard device itself, as the switcher grabs it.
+    int device = -1, count = 0, major = 2, minor = 2;
+    XIQueryVersion(display, &major, &minor);
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    for (int i = 0; i < count && device < 0; ++i)
+        if (std::strstr(devices[i].name, "keyboard") && !std::strstr(devices[i].name, "XTEST")
+            && devices[i].use != XIMasterKeyboard)
+            device = devices[i].deviceid;
+    XIFreeDeviceInfo(devices);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_KeyPress);
+    XIEventMask mask{device, sizeof bits, bits};
+    const bool grabbed = test::spinUntil(
+        [&] {
+            return XIGrabDevice(display, device, DefaultRootWindow(display), CurrentTime, None, XIGrabModeAsync,
+                       XIGrabModeAsync, False, &mask)
+                == GrabSuccess;
+        },
+        0.1);
+    XIUngrabDevice(display, device, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(grabbed);
+}
+
+// A key typed after the fix and a Backspace right behind it: the Backspace erases that key, it
+// does not undo the fix.
 TEST_F(FixRunnerX11Test, ABackspaceBehindAKeyTypedAfterTheFixErasesThatKey)
 {
     typeSlowly(" ghbdtn ");
     ASSERT_TRUE(fieldShows("hello world привет "));
-    ASSERT_TRUE(test::spinUntil([&] { return input->isHolding(); }, 5));
     key(position('a'), true);
     key(position('a'), false);
     key(kBackspace, true);

@@ -181,17 +181,22 @@ TEST_F(SwitcherTapX11Test, AnotherProgramsKeysCountAsTheUsersButOursNever)
     EXPECT_TRUE(desktop.sinkShows("abcdxeyf")) << desktop.sinkText();
 }
 
-// Shift went down before the keyboard was grabbed (an undo armed after a correction grabs it) and
-// came up inside the grab: the application must get its key-up, and the gate must not wait for
-// that key-up's replay forever.
+// Shift went down before the keyboard was grabbed for a fix and came up inside the grab: the
+// application must get its key-up, and the gate must not wait for that key-up's replay forever.
 TEST_F(SwitcherTapX11Test, AShiftReleasedInsideTheGrabBreaksNeitherIntakeNorHolding)
 {
     key(kShift, true);
     type("g");
     ASSERT_TRUE(bufferShows("G"));
-    engine->gate->update([](TapGate::State& s) { s.undoArmed = true; });
+    engine->gate->update([](TapGate::State& s) { s.hold.working = true; });
     ASSERT_TRUE(test::spinUntil([&] { return input->isHolding(); }, 5));
     key(kShift, false);
+    // Given back and come back as a replay.
+    ASSERT_TRUE(test::spinUntil([&] {
+        return engine->gate->read(
+            [](const TapGate::State& s) { return s.hold.lastRelease > 0 && s.hold.replaysInFlight == 0; });
+    }));
+    endTheFix();
     type("h");
     EXPECT_TRUE(bufferShows("Gh"));
     EXPECT_TRUE(desktop.sinkShows("Gh")) << desktop.sinkText();

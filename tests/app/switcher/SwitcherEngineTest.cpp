@@ -351,7 +351,7 @@ TEST_F(SwitcherEngineTest, SecureInputRecordsNothing)
 
 TEST_F(SwitcherEngineTest, ARefusedUndoGivesTheBackspaceBack)
 {
-    engine->fixes.undoLast = [](bool) { return false; };
+    engine->fixes.undoLast = [](bool, int) { return false; };
     ASSERT_TRUE(engine->start());
     type("ghb");
     engine->gate->update([](TapGate::State& s) { s.undoArmed = true; });

@@ -180,6 +180,8 @@ TEST(TapGate, ClassifiesHoldsAndReleasesAcrossTwoThreads)
             {Act{armUndo}, Event{key(SHIFT, true), 0, false, {}},
                 Event{key(A, true), 0, true, {Case::releaseHeld}},
                 Event{key(BS, true), 0, true, {Case::releaseHeld}}}},
+        {"a window-system grab was not taken for an armed undo: its Backspace still undoes",
+            {Act{armUndo}, Event{key(BS, true), 0, true, {Case::undo}}}},
     };
     for (const auto& scenario : scenarios) {
         TapGate gate;
