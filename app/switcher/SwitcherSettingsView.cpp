@@ -282,6 +282,16 @@ void SwitcherSettingsView::update()
     }
 }
 
+// Writes a field whose control already shows the new value: recording it as shown keeps that control,
+// so a switch toggled by key keeps the focus and a held stepper arrow keeps stepping.
+template <class T> std::function<void(T)> SwitcherSettingsView::inPlace(T SwitcherSettings::*member)
+{
+    return [this, member](T value) {
+        shown_->settings.*member = value;
+        setter(module_, member)(value);
+    };
+}
+
 void SwitcherSettingsView::rebuild()
 {
     const bool enabled = shown_->enabled;
@@ -377,7 +387,7 @@ SettingsCard* SwitcherSettingsView::manualSection()
             [](RepeatBehavior b) { return qt(title(b)); },
             setter(module_, &SwitcherSettings::repeatBehavior))));
     card->addRow(new ToggleRow("Оставлять исправленный текст выделенным", std::nullopt,
-        settings.selectAfterConversion, setter(module_, &SwitcherSettings::selectAfterConversion)));
+        settings.selectAfterConversion, inPlace(&SwitcherSettings::selectAfterConversion)));
     return card;
 }
 
@@ -391,7 +401,7 @@ SettingsCard* SwitcherSettingsView::tuningSection()
     card->setObjectName("tuningCard");
     card->addRow(new SettingRow("Пауза между нажатиями при исправлении", std::nullopt, std::nullopt,
         stepper(module_.settings().keyDelayMs, 0, 20, 1, "", " мс",
-            setter(module_, &SwitcherSettings::keyDelayMs))));
+            inPlace(&SwitcherSettings::keyDelayMs))));
     return card;
 }
 
@@ -455,20 +465,20 @@ SettingsCard* SwitcherSettingsView::autoSection()
             "Уверенность", QString(sensitivitySubtitle(settings.sensitivity)), std::nullopt, picker));
         card->addRow(new SettingRow("Не трогать короткие слова", std::nullopt, std::nullopt,
             stepper(settings.minWordLength, 2, 6, 1, "короче ", " букв",
-                edit(&SwitcherSettings::minWordLength))));
+                inPlace(&SwitcherSettings::minWordLength))));
         card->addRow(new ToggleRow("Короткие слова исправлять вместе со следующим («f yt pyf» → «а не знаю»)",
-            std::nullopt, settings.fixShortWords, edit(&SwitcherSettings::fixShortWords)));
+            std::nullopt, settings.fixShortWords, inPlace(&SwitcherSettings::fixShortWords)));
         card->addRow(new ToggleRow("Сверяться с системным словарём (точнее на редких словах)", std::nullopt,
-            settings.useSystemSpellChecker, edit(&SwitcherSettings::useSystemSpellChecker)));
+            settings.useSystemSpellChecker, inPlace(&SwitcherSettings::useSystemSpellChecker)));
         if (settings.autoAction == AutoAction::correct) {
             card->addRow(new ToggleRow("Backspace сразу после исправления — отменить его", std::nullopt,
-                settings.undoWithBackspace, edit(&SwitcherSettings::undoWithBackspace)));
+                settings.undoWithBackspace, inPlace(&SwitcherSettings::undoWithBackspace)));
             card->addRow(new ToggleRow("Слово, исправление которого отменил дважды, больше не трогать",
-                std::nullopt, settings.learnFromUndo, edit(&SwitcherSettings::learnFromUndo)));
+                std::nullopt, settings.learnFromUndo, inPlace(&SwitcherSettings::learnFromUndo)));
         }
         card->addRow(new SettingRow("Забывать набранное без набора", std::nullopt, std::nullopt,
             stepper(settings.idleResetSeconds, 5, 120, 5, "через ", " с",
-                edit(&SwitcherSettings::idleResetSeconds))));
+                inPlace(&SwitcherSettings::idleResetSeconds))));
     }
 
     auto hotkey = [this](LayoutCommand command) {
@@ -547,11 +557,11 @@ SettingsCard* SwitcherSettingsView::afterSection()
     card->setObjectName("afterCard");
     const SwitcherSettings& settings = module_.settings();
     card->addRow(new ToggleRow("Переключать раскладку системы на исправленную", std::nullopt,
-        settings.switchSystemLayout, setter(module_, &SwitcherSettings::switchSystemLayout)));
+        settings.switchSystemLayout, inPlace(&SwitcherSettings::switchSystemLayout)));
     card->addRow(new ToggleRow("Показывать подсказку у курсора («ghbdtn → привет»)", std::nullopt,
-        settings.showHUD, setter(module_, &SwitcherSettings::showHUD)));
+        settings.showHUD, inPlace(&SwitcherSettings::showHUD)));
     card->addRow(new ToggleRow(
-        "Звук", std::nullopt, settings.playSound, setter(module_, &SwitcherSettings::playSound)));
+        "Звук", std::nullopt, settings.playSound, inPlace(&SwitcherSettings::playSound)));
     if (const auto& last = module_.lastCorrection())
         card->addRow(
             new SettingRow("Последнее исправление", std::nullopt, std::nullopt, secondaryText(qt(*last))));

@@ -70,6 +70,7 @@ private:
 
     void update();
     void rebuild();
+    template <class T> std::function<void(T)> inPlace(T SwitcherSettings::*member);
     bool isPaused() const;
     std::vector<KeyLayout> layouts() const;
 

@@ -7,11 +7,15 @@
 #include "kit/settings_ui/PillButton.h"
 #include "kit/settings_ui/SettingRow.h"
 #include "kit/settings_ui/SettingsCard.h"
+#include "kit/settings_ui/SettingsSwitch.h"
+#include "kit/settings_ui/ToggleRow.h"
 #include "platform/windows/sim/SimApplicationList.h"
 #include "tests/support/MainLoopFixture.h"
 
 #include "tests/support/WidgetsOfType.h"
 #include <QAbstractButton>
+#include <QApplication>
+#include <QStyleOptionSpinBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
@@ -336,6 +340,58 @@ TEST_F(SwitcherSettingsViewTest, ManualTuningAndAfterCards)
     delay->stepDown();
     EXPECT_EQ(module->settings().keyDelayMs, 0);
     EXPECT_EQ(delay->maximum(), 20);
+}
+
+// A control in use survives its own change: the page is not rebuilt under the user's hand.
+TEST_F(SwitcherSettingsViewTest, ControlsInUseKeepWorking)
+{
+    module->setEnabled(true);
+    auto view = page();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+
+    auto* sound = static_cast<orvane::ToggleRow*>(row(card(*view, "afterCard"), "Звук"))->toggle();
+    sound->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(module->settings().playSound);
+    ASSERT_EQ(QApplication::focusWidget(), sound) << "the toggled switch keeps the focus";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_FALSE(module->settings().playSound) << "a second key press toggles it back";
+
+    view->setTab(Tab::auto_);
+    auto* idle = row(card(*view, "autoCard"), "Забывать набранное без набора")->findChild<QSpinBox*>();
+    const int start = module->settings().idleResetSeconds;
+    // A held key: the press, then the keyboard's auto-repeated presses, each to whatever has the focus.
+    idle->setFocus();
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        settle();
+    }
+    EXPECT_GE(module->settings().idleResetSeconds, start + 15);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Up);
+
+    // A held mouse button on the arrow: the box steps on by its own timer.
+    auto* delay = card(*view, "tuningCard")->findChild<QSpinBox*>();
+    QStyleOptionSpinBox option;
+    option.initFrom(delay);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+    option.buttonSymbols = delay->buttonSymbols();
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    option.frame = delay->hasFrame();
+    const QPoint up
+        = delay->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, delay).center();
+    const int before = module->settings().keyDelayMs;
+    QTest::mousePress(delay, Qt::LeftButton, {}, up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return module->settings().keyDelayMs >= before + 3; }))
+        << "held arrow stopped at " << module->settings().keyDelayMs;
+    QTest::mouseRelease(delay, Qt::LeftButton, {}, up);
 }
 
 TEST_F(SwitcherSettingsViewTest, LayoutPickersFallBackToTheAutomaticChoice)
