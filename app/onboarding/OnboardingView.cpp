@@ -289,7 +289,7 @@ QWidget* OnboardingView::key()
 
     auto& settings = app_.settings;
     if (onDevice) {
-        auto* useOnDevice = button(QString(), false, "onboardingUseApple",
+        auto* useOnDevice = button(QString(), false, "onboardingUseOnDevice",
             [&settings] { settings.model.set(SettingsStore::kOnDeviceModelID); });
         auto showChoice = [useOnDevice](const std::string& model) {
             const bool chosen = model == SettingsStore::kOnDeviceModelID;

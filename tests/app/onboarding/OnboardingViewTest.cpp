@@ -246,7 +246,7 @@ TEST_F(OnboardingViewTest, NoStepSpeaksOfAModelThisSystemLacks)
             EXPECT_EQ(text.find("на устройстве"), std::string::npos) << text;
         }
     }
-    EXPECT_FALSE(view->findChild<QWidget*>("onboardingUseApple"));
+    EXPECT_FALSE(view->findChild<QWidget*>("onboardingUseOnDevice"));
 }
 
 TEST_F(OnboardingViewTest, ThePermissionStepSaysEarlierProgramsNeedARestart)
