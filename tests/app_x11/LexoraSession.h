@@ -65,12 +65,15 @@ private:
     std::string missing_;
 };
 
+// Variables set for the program on top of the test's own environment; an empty value unsets one.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // The real program, started as a user starts it (not as a test run) through the test entry
 // that points its language-model client at `serviceRoot`.
 class LexoraProcess {
 public:
     LexoraProcess(const LexoraDesktop& desktop, const std::string& serviceRoot,
-        const std::vector<std::string>& arguments = {});
+        const std::vector<std::string>& arguments = {}, const Environment& environment = {});
     ~LexoraProcess();
     LexoraProcess(const LexoraProcess&) = delete;
     LexoraProcess& operator=(const LexoraProcess&) = delete;

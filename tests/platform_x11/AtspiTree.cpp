@@ -124,6 +124,22 @@ bool AtspiObject::focus() const
     return done && !error;
 }
 
+AtspiObject::Extents AtspiObject::extents() const
+{
+    AtspiComponent* component = object_ ? atspi_accessible_get_component_iface(object_) : nullptr;
+    if (!component)
+        return {};
+    Error error;
+    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error.error);
+    g_object_unref(component);
+    Extents extents;
+    if (rect && !error)
+        extents = {rect->x, rect->y, rect->width, rect->height};
+    if (rect)
+        g_free(rect);
+    return extents;
+}
+
 AtspiObject atspiApplication(pid_t pid)
 {
     AtspiObject desktop(atspi_get_desktop(0));

@@ -30,6 +30,11 @@ public:
     bool press() const;
     // Asks the application to give the object the keyboard focus.
     bool focus() const;
+    // Where the object lies on the screen, in screen pixels; all zero when unknown.
+    struct Extents {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Extents extents() const;
 
 private:
     AtspiAccessible* object_;
