@@ -5,6 +5,8 @@
 #include "tests/kit/system/SystemFixture.h"
 
 #include <csignal>
+#include <fstream>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -132,18 +134,33 @@ TEST(AppRelaunch, WaiterStartsTheProgramAfterTheOldProcessEnds)
         = dir.write("it's a $(program) `x`.sh", "#!/bin/sh\necho \"$0\" > '" + marker.string() + "'\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 
+    // The old instance runs until the test ends it.
     pid_t old = fork();
     if (old == 0) {
-        usleep(400'000);
+        pause();
         _exit(0);
     }
-    std::thread reaper([old] { waitpid(old, nullptr, 0); });
     platform::SpawnLauncher launcher;
     int waiter = launcher.launchDetached(
         "/bin/sh", {"-c", AppRelaunch::kWaiterScript, program.string(), std::to_string(old)});
-    usleep(200'000);
+    // Each pause between its checks is a child "sleep": two of them, and the waiter has found the
+    // old process alive twice without starting the program.
+    std::string task = "/proc/" + std::to_string(waiter) + "/task/" + std::to_string(waiter);
+    std::set<std::string> pauses;
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (pauses.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::ifstream children(task + "/children");
+        for (std::string child; children >> child;) {
+            std::ifstream name("/proc/" + child + "/comm");
+            if (std::string comm; name >> comm && comm == "sleep")
+                pauses.insert(child);
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_GE(pauses.size(), 2u) << "the waiter did not wait for the old process";
     EXPECT_FALSE(std::filesystem::exists(marker)) << "started before the old process ended";
-    reaper.join();
+    kill(old, SIGTERM);
+    waitpid(old, nullptr, 0);
     waitpid(waiter, nullptr, 0);
     ASSERT_TRUE(std::filesystem::exists(marker));
     EXPECT_EQ(dir.read("started"), program.string() + "\n");
