@@ -6,10 +6,12 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <curl/curl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -46,6 +48,15 @@ protected:
         return got;
     }
 };
+
+// Whether thread `id` of this process sleeps in a futex wait, as a thread blocked on a mutex or
+// a condition variable does.
+bool sleepsOnALock(pid_t id)
+{
+    std::ifstream call("/proc/self/task/" + std::to_string(id) + "/syscall");
+    long number = -1;
+    return call >> number && number == SYS_futex;
+}
 
 // Runs `call`, expecting a TransferError, and returns it.
 template <class Call> TransferError transferErrorOf(Call&& call)
@@ -406,9 +417,11 @@ TEST_F(HttpClientTest, AtMostFourConnectionsPerHost)
     server.on("GET", "/slow", reply);
     constexpr int kCalls = 5;
     std::atomic<bool> started[kCalls] = {};
+    std::atomic<pid_t> threads[kCalls] = {};
     std::vector<std::jthread> calls;
     for (int i = 0; i < kCalls; ++i) {
         calls.emplace_back([&, i](std::stop_token stop) {
+            threads[i] = gettid();
             try {
                 HttpClient::sendLines(
                     request("/slow", 10s), [&](std::string_view) { started[i] = true; }, stop);
@@ -422,11 +435,22 @@ TEST_F(HttpClientTest, AtMostFourConnectionsPerHost)
             count += flag ? 1 : 0;
         return count;
     };
+    // The call left waiting sleeps on a lock, where a call on the network would sleep in poll.
+    auto waitingCallParked = [&] {
+        for (int i = 0; i < kCalls; ++i) {
+            if (!started[i] && threads[i] && sleepsOnALock(threads[i]))
+                return true;
+        }
+        return false;
+    };
 
     ASSERT_TRUE(server.waitForRequests(4));
-    std::this_thread::sleep_for(300ms);
+    const auto parkDeadline = Clock::now() + 5s;
+    while (!(startedCount() == 4 && waitingCallParked()) && Clock::now() < parkDeadline)
+        std::this_thread::sleep_for(5ms);
     EXPECT_EQ(server.requestCount(), 4u);
     EXPECT_EQ(startedCount(), 4);
+    EXPECT_TRUE(waitingCallParked()) << "the fifth call did not wait for a connection";
 
     for (int i = 0; i < kCalls; ++i) {
         if (started[i]) {
