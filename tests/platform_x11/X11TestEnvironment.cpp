@@ -5,6 +5,7 @@
 #include <QThread>
 
 // Xlib after Qt: its macros (Bool, Status) break Qt's headers.
+#include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 
 #include <csignal>
@@ -20,6 +21,7 @@ namespace test {
 
 X11TestEnvironment::X11TestEnvironment()
     : server_(std::make_unique<XvfbServer>())
+    , runtime_(std::make_unique<TempDir>())
 {
     if (server_->display())
         displayName_ = server_->name();
@@ -30,6 +32,9 @@ X11TestEnvironment::X11TestEnvironment()
     bus_ = ::fork();
     if (bus_ == 0) {
         ::close(fds[0]);
+        // Without a runtime folder of its own, the accessibility bus of every test run on this
+        // machine would share one socket in the home's cache.
+        ::setenv("XDG_RUNTIME_DIR", runtime_->path().c_str(), 1);
         std::string printAddress = "--print-address=" + std::to_string(fds[1]);
         ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", printAddress.c_str(),
             static_cast<char*>(nullptr));

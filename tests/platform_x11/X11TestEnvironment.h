@@ -9,6 +9,7 @@
 
 namespace test {
 
+class TempDir;
 class XvfbServer;
 
 // The private X server and session bus of the X11 test executable; a name is empty when its
@@ -24,6 +25,8 @@ public:
 private:
     std::unique_ptr<XvfbServer> server_;
     std::string displayName_;
+    // The bus's runtime folder, where the accessibility bus it starts puts its socket.
+    std::unique_ptr<TempDir> runtime_;
     pid_t bus_ = -1;
     std::string busAddress_;
 };
