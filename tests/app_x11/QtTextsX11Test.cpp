@@ -94,7 +94,8 @@ TEST(QtTextsX11, AFieldsStandardMenuIsRussianInTheLaunchedProgram)
     });
     ASSERT_TRUE(field) << "the key field is not shown\n" << program.output();
 
-    // A right click on the field opens its menu.
+    // A right click on the field opens its menu, once the window manager has placed the window.
+    ASSERT_TRUE(test::spinUntil([&] { return test::activeWindowOf(desktop.display(), program.pid()) != 0; }));
     MenuListener listener(program.pid());
     test::AtspiObject::Extents place = field.extents();
     rightClick(desktop.display(), place.x + place.width / 2, place.y + place.height / 2);
