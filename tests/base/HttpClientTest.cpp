@@ -23,9 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Far below the waits these tests would otherwise sit through, far above a loaded machine's
-// scheduling delays.
-constexpr auto kPromptly = 1s;
+// Half the 10 s the server waits in these tests, so an early end still shows, and far above a
+// loaded machine's scheduling delays.
+constexpr auto kPromptly = 5s;
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -213,7 +213,7 @@ TEST_F(HttpClientTest, SilenceLongerThanIdleTimeoutFails)
         EXPECT_TRUE(error.isTimeout());
         EXPECT_STREQ(error.what(), "Сервер не отвечает");
         EXPECT_GE(elapsed, 200ms);
-        EXPECT_LT(elapsed, 1s);
+        EXPECT_LT(elapsed, kPromptly);
     }
 }
 

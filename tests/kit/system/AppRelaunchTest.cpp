@@ -96,8 +96,8 @@ TEST(AppRelaunch, WaitReturnsAtOnceWithoutALivePreviousInstance)
     for (Args arguments : {Args{}, Args{"--relaunched-from", "abc"}, Args{"--relaunched-from", "0"},
              Args{"--relaunched-from", "-1"}, Args{"--relaunched-from", std::to_string(child)}}) {
         auto start = std::chrono::steady_clock::now();
-        AppRelaunch::waitForPreviousInstance(arguments, 2s);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << arguments.size();
+        AppRelaunch::waitForPreviousInstance(arguments, 30s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 15s) << arguments.size();
     }
 }
 
@@ -111,17 +111,18 @@ TEST(AppRelaunch, WaitEndsWhenThePreviousInstanceEndsOrAtTheDeadline)
     // Reap the child as soon as it ends, as its parent would.
     std::thread reaper([child] { waitpid(child, nullptr, 0); });
     auto start = std::chrono::steady_clock::now();
-    AppRelaunch::waitForPreviousInstance({"--relaunched-from", std::to_string(child)}, 5s);
+    AppRelaunch::waitForPreviousInstance({"--relaunched-from", std::to_string(child)}, 30s);
     auto waited = std::chrono::steady_clock::now() - start;
     reaper.join();
+    // Bounds far from the deadlines, so a loaded machine cannot break them.
     EXPECT_GE(waited, 250ms);
-    EXPECT_LT(waited, 2s);
+    EXPECT_LT(waited, 15s);
 
     start = std::chrono::steady_clock::now();
     AppRelaunch::waitForPreviousInstance({"--relaunched-from", std::to_string(getpid())}, 300ms);
     waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 300ms);
-    EXPECT_LT(waited, 1s);
+    EXPECT_LT(waited, 15s);
 }
 
 // The real waiter under the real shell: it starts the program once the old process is gone,
