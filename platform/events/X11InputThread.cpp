@@ -434,8 +434,12 @@ X11InputThread::~X11InputThread()
         impl_->thread.join();
     ::close(impl_->stopFd);
     ::close(impl_->wakeFd);
+    const bool broken = X11Errors::isBroken(impl_->display);
     X11Errors::release(impl_->display);
-    XCloseDisplay(impl_->display);
+    // After an I/O error XCloseDisplay waits forever for Xlib's display lock: a dead connection
+    // is left as it is.
+    if (!broken)
+        XCloseDisplay(impl_->display);
 }
 
 base::Subscription X11InputThread::listen(Listener listener)

@@ -277,8 +277,8 @@ void LexoraDesktop::prepareDatabase(const std::function<void(lexora::Storage&)>&
         fill(storage);
 }
 
-LexoraProcess::LexoraProcess(
-    const LexoraDesktop& desktop, const std::string& serviceRoot, const std::vector<std::string>& arguments)
+LexoraProcess::LexoraProcess(const LexoraDesktop& desktop, const std::string& serviceRoot,
+    const std::vector<std::string>& arguments, const std::string& displayName)
     : outputFile_(desktop.home() / "lexora.out")
 {
     std::string home = desktop.home().string();
@@ -290,6 +290,8 @@ LexoraProcess::LexoraProcess(
         ::unsetenv("LEXORA_UNDER_TEST");
         enterHome(home);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        if (!displayName.empty())
+            ::setenv("DISPLAY", displayName.c_str(), 1);
         execute(command, output);
     }
 }

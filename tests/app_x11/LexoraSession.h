@@ -66,11 +66,12 @@ private:
 };
 
 // The real program, started as a user starts it (not as a test run) through the test entry
-// that points its language-model client at `serviceRoot`.
+// that points its language-model client at `serviceRoot`; on the desktop's display unless
+// `displayName` names another.
 class LexoraProcess {
 public:
     LexoraProcess(const LexoraDesktop& desktop, const std::string& serviceRoot,
-        const std::vector<std::string>& arguments = {});
+        const std::vector<std::string>& arguments = {}, const std::string& displayName = {});
     ~LexoraProcess();
     LexoraProcess(const LexoraProcess&) = delete;
     LexoraProcess& operator=(const LexoraProcess&) = delete;
