@@ -14,6 +14,7 @@
 #include "platform/keys/X11KeySender.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 // Qt before Xlib: Xlib's Bool and Status macros break Qt's headers.
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -41,6 +43,22 @@ bool spin(const std::function<bool()>& done)
         if (Clock::now() > deadline)
             return false;
         QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+// Sleeps in the main loop between its events, as the program does, until `done` holds; false
+// after 5 s. Spinning would take the CPU from the input thread and the server, which share the
+// bench's scheduling group, and its p99 would measure that.
+bool sleepUntil(const std::function<bool()>& done)
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(5000);
+    while (!done()) {
+        if (!deadline.isActive())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -131,10 +149,13 @@ void spaceToUngrab(benchmark::State& state)
     for (auto _ : state) {
         const auto start = Clock::now();
         desktop.user->key(space, true);
-        const bool decided = spin([&] {
-            return !engine.buffer.isEmpty() && !desktop.input->isHolding()
+        bool decided = sleepUntil([&] {
+            return !engine.buffer.isEmpty()
                 && engine.gate->read([](const TapGate::State& s) { return s.hold.isQuiet(); });
         });
+        // The input thread lets go of the keyboard without telling the main loop.
+        while (decided && desktop.input->isHolding())
+            std::this_thread::sleep_for(std::chrono::microseconds(10));
         const auto end = Clock::now();
         if (!decided) {
             state.SkipWithError("the Space was not decided");

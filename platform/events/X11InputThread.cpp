@@ -15,6 +15,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <chrono>
@@ -43,6 +44,7 @@ struct X11InputThread::Impl {
     std::atomic<bool> listening{false};
     EventClassifier classifier;
     std::unique_ptr<KeyTranslation> translation;
+    std::array<Atom, 4> keymapNames{};
     ServerTime serverTime;
     std::set<uint32_t> down; // X key codes held now
     // Keys the XTEST device holds down because we played their key-down again. A key-up that
@@ -204,8 +206,27 @@ struct X11InputThread::Impl {
 
     void reloadKeymap()
     {
+        keymapNames = currentKeymapNames();
         if (auto fresh = KeyTranslation::fromServer(XGetXCBConnection(display)))
             translation = std::move(fresh);
+    }
+
+    // What the core keyboard's keymap was built from: one round trip, where building it again
+    // takes several and a compile.
+    std::array<Atom, 4> currentKeymapNames()
+    {
+        std::array<Atom, 4> names{};
+        XkbDescPtr keyboard = XkbAllocKeyboard();
+        if (!keyboard)
+            return names;
+        keyboard->device_spec = XkbUseCoreKbd;
+        constexpr unsigned which
+            = XkbKeycodesNameMask | XkbTypesNameMask | XkbCompatNameMask | XkbSymbolsNameMask;
+        if (XkbGetNames(display, which, keyboard) == Success && keyboard->names)
+            names = {keyboard->names->keycodes, keyboard->names->types, keyboard->names->compat,
+                keyboard->names->symbols};
+        XkbFreeKeyboard(keyboard, 0, True);
+        return names;
     }
 
     void post(InputEvent event)
@@ -294,8 +315,14 @@ struct X11InputThread::Impl {
                 const XkbStateNotifyEvent& s = xkb->state;
                 translation->updateMask(s.base_mods, s.latched_mods, s.locked_mods, s.base_group,
                     s.latched_group, s.locked_group);
-            } else if (xkb->any.xkb_type == XkbMapNotify || xkb->any.xkb_type == XkbNewKeyboardNotify) {
+            } else if (xkb->any.xkb_type == XkbMapNotify) {
                 reloadKeymap();
+            } else if (xkb->any.xkb_type == XkbNewKeyboardNotify) {
+                // Sent each time keys come from another device than the last (our replays by
+                // XTest, then the user's keyboard), nearly always with the same keymap: the key
+                // behind it would wait milliseconds for a rebuild.
+                if (currentKeymapNames() != keymapNames)
+                    reloadKeymap();
             }
         }
     }
@@ -378,7 +405,7 @@ std::unique_ptr<X11InputThread> X11InputThread::start(
     unsigned long xkbMask = XkbStateNotifyMask | XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
     XkbSelectEvents(display, XkbUseCoreKbd, xkbMask, xkbMask);
 
-    impl->translation = KeyTranslation::fromServer(XGetXCBConnection(display));
+    impl->reloadKeymap();
     impl->findXTestDevices();
     impl->readHeldKeys();
     XSync(display, False);
@@ -407,8 +434,12 @@ X11InputThread::~X11InputThread()
         impl_->thread.join();
     ::close(impl_->stopFd);
     ::close(impl_->wakeFd);
+    const bool broken = X11Errors::isBroken(impl_->display);
     X11Errors::release(impl_->display);
-    XCloseDisplay(impl_->display);
+    // After an I/O error XCloseDisplay waits forever for Xlib's display lock: a dead connection
+    // is left as it is.
+    if (!broken)
+        XCloseDisplay(impl_->display);
 }
 
 base::Subscription X11InputThread::listen(Listener listener)

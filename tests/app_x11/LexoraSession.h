@@ -69,7 +69,8 @@ private:
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // The real program, started as a user starts it (not as a test run) through the test entry
-// that points its language-model client at `serviceRoot`.
+// that points its language-model client at `serviceRoot`; on the desktop's display unless
+// `environment` sets DISPLAY.
 class LexoraProcess {
 public:
     LexoraProcess(const LexoraDesktop& desktop, const std::string& serviceRoot,

@@ -7,13 +7,17 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace test {
 
 // A private Xvfb server for one test; `display()` is null when Xvfb could not start.
+// `arguments` go to Xvfb after its own (e.g. "-extension", "XTEST" to leave one out).
 class XvfbServer {
 public:
-    XvfbServer()
+    explicit XvfbServer(std::vector<std::string> arguments = {})
+        : arguments_(std::move(arguments))
     {
         // Servers started at the same moment by parallel tests can race for one display number,
         // and the loser gives up: try again.
@@ -29,6 +33,18 @@ public:
     Display* display() const { return display_; }
     const std::string& name() const { return name_; }
 
+    // Ends the server under its clients, as a crash would; `display()` is gone with it.
+    void kill()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+        // Its connection is dead: closing it would only report the I/O error.
+        display_ = nullptr;
+    }
+
 private:
     void start()
     {
@@ -40,8 +56,14 @@ private:
         if (pid_ == 0) {
             ::close(pipeFds[0]);
             std::string fd = std::to_string(pipeFds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-                "tcp", static_cast<char*>(nullptr));
+            std::vector<std::string> command{
+                "Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+            command.insert(command.end(), arguments_.begin(), arguments_.end());
+            std::vector<char*> argv;
+            for (std::string& part : command)
+                argv.push_back(part.data());
+            argv.push_back(nullptr);
+            ::execvp("Xvfb", argv.data());
             ::_exit(127);
         }
         ::close(pipeFds[1]);
@@ -77,6 +99,7 @@ private:
         name_.clear();
     }
 
+    std::vector<std::string> arguments_;
     pid_t pid_ = -1;
     std::string name_;
     Display* display_ = nullptr;

@@ -143,3 +143,36 @@ TEST_F(X11InputThreadTest, ReportsClicksButNotTheWheel)
     EXPECT_EQ(seen[2].kind, InputEvent::Kind::keyDown);
     EXPECT_EQ(seen[0].kind, InputEvent::Kind::buttonDown);
 }
+
+TEST_F(X11InputThreadTest, KeysTypeInTheKeymapTheServerHasNow)
+{
+    test::XvfbKeyboard user(server.display());
+    LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
+    // Keys from the other device switch the server's keyboard without a new keymap; setxkbmap
+    // brings one.
+    struct Step {
+        const char* layout; // nullptr: the layout stays
+        bool fromXTest;
+        const char* text;
+    };
+    const Step steps[] = {{"us", false, "a"}, {"ru", false, "ф"}, {nullptr, true, "ф"}, {nullptr, false, "ф"},
+        {"us", true, "a"}, {nullptr, false, "a"}};
+    for (const Step& step : steps) {
+        if (step.layout) {
+            std::string command = "setxkbmap -display " + server.name() + " -layout " + step.layout;
+            ASSERT_EQ(std::system(command.c_str()), 0);
+        }
+        const size_t before = events.size();
+        if (step.fromXTest) {
+            XTestFakeKeyEvent(server.display(), x(0), True, CurrentTime);
+            XTestFakeKeyEvent(server.display(), x(0), False, CurrentTime);
+            XFlush(server.display());
+        } else {
+            user.key(x(0), true);
+            user.key(x(0), false);
+        }
+        ASSERT_TRUE(waitFor(before + 2));
+        EXPECT_EQ(events[before].text, step.text)
+            << (step.layout ? step.layout : "same layout") << (step.fromXTest ? ", XTest" : ", keyboard");
+    }
+}
