@@ -77,6 +77,8 @@ bool FixRunner::run(Work work)
     engine_.working = true;
     interrupted_ = false;
     engine_.gate->update([](TapGate::State& state) { state.hold.working = true; });
+    engine_.gate->releaseKeysHeldDown(
+        std::chrono::duration<double>(base::mainLoop().now().time_since_epoch()).count());
     const int token = ++engine_.workToken;
     std::weak_ptr<bool> alive = alive_;
     watchdog_ = base::mainLoop().postAfter(
