@@ -101,6 +101,7 @@ void FixRunner::watchdog(int token)
         return;
     // The fix goes on; the user's keys no longer wait for it.
     engine_.gate->update([](TapGate::State& state) { state.hold.suspended = true; });
+    engine_.gate->heldFollowTheLayout();
     engine_.post(engine_.takeHeld(true));
 }
 
@@ -119,6 +120,7 @@ void FixRunner::finish(int token)
     if (std::exchange(engine_.resetPending, false))
         engine_.resetBuffer();
     engine_.gate->caughtUp();
+    engine_.gate->heldFollowTheLayout();
     engine_.post(engine_.takeHeld(false));
 }
 

@@ -106,6 +106,13 @@ void TapGate::releaseKeysHeldDown(double now)
         onChange();
 }
 
+void TapGate::heldFollowTheLayout()
+{
+    std::lock_guard lock(mutex_);
+    for (HeldKey& key : state_.hold.held)
+        key.group.reset();
+}
+
 bool TapGate::canRelease() const
 {
     const auto& hold = state_.hold;
@@ -144,6 +151,7 @@ bool TapGate::filter(
     // Built before the lock: the lock guards only the state steps.
     HeldKey copy{
         event.keyCode, event.xKeycode, isDown, modifiersOf(event.heldKeys), event.capsLock, event.text, now};
+    copy.group = event.group;
 
     bool held = false, newlyLost = false, release = false, undo = false, awaitsDecision = false,
          report = false;

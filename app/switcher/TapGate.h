@@ -37,6 +37,8 @@ public:
         bool capsLock = false;
         std::string text;
         double heldAt = 0; // when it was held, monotonic seconds
+        // The keyboard group it was typed in, and is played in; none: the group in force then.
+        std::optional<uint32_t> group = std::nullopt;
 
         bool operator==(const HeldKey&) const = default;
     };
@@ -81,6 +83,10 @@ public:
     // application comes up there now, ahead of the fix's keys and before it repeats; its repeats
     // are held as presses of their own, and the user's key-up behind them.
     void releaseKeysHeldDown(double now);
+
+    // Main thread, as a fix ends: the keys held now follow the layout the fix selected, not the
+    // one they were typed in.
+    void heldFollowTheLayout();
 
     // Whether the tap must keep the user's keys from the application now.
     bool wantsHold() const;

@@ -138,9 +138,17 @@ struct X11InputThread::Impl {
         if (current && current->overdue)
             for (const ReplayKey& key : current->overdue(X11InputThread::now()))
                 keys.push_back(key);
+        std::optional<XkbStateRec> state;
         for (const ReplayKey& key : keys) {
             expected.push(key.xKeycode, key.down, EventMark::replay);
+            // The user may have switched the layout since the key was typed: it goes out in the
+            // group it was typed in, and the user's group comes back at once.
+            const bool inItsGroup = key.down && key.group && readState(state) && state->group != *key.group;
+            if (inItsGroup)
+                XkbLockGroup(display, XkbUseCoreKbd, *key.group);
             XTestFakeKeyEvent(display, key.xKeycode, key.down ? True : False, CurrentTime);
+            if (inItsGroup)
+                XkbLockGroup(display, XkbUseCoreKbd, state->locked_group);
             if (key.xKeycode < replayedDown.size())
                 replayedDown[key.xKeycode] = key.down;
         }
@@ -154,6 +162,19 @@ struct X11InputThread::Impl {
         // Older grabs matter only while their events may still be queued.
         while (grabs.size() > 4)
             grabs.pop_front();
+    }
+
+    // The server's keyboard state, asked once per batch of replays: events not read yet may have
+    // changed it.
+    bool readState(std::optional<XkbStateRec>& state)
+    {
+        if (!state) {
+            XkbStateRec fresh{};
+            if (XkbGetState(display, XkbUseCoreKbd, &fresh) != Success)
+                return false;
+            state = fresh;
+        }
+        return true;
     }
 
     // The user let go of a key we played again: the XTEST device lets go of it, unseen.

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <regex>
+#include <thread>
 
 using namespace lexora;
 using namespace std::chrono_literals;
@@ -374,4 +375,31 @@ TEST_F(FixRunnerX11Test, ASpaceHeldThroughTheDecisionTypesItsRepeatsAfterTheFixA
     EXPECT_TRUE(shown) << fieldText();
     EXPECT_TRUE(test::spinUntil([&] { return !aKeyIsDown(); }));
     EXPECT_TRUE(holdingIsOn());
+}
+
+// Keys held while the switcher decides go out in the layout they were typed in, though the user
+// switched the layout before they were played.
+TEST_F(FixRunnerX11Test, AHeldKeyComesOutInTheLayoutItWasTypedIn)
+{
+    XkbLockGroup(display, XkbUseCoreKbd, 0);
+    XSync(display, False);
+    typeSlowly(" ");
+    // The main loop stays still until the layout is switched: the Space's decision waits for
+    // it, and the keys behind the Space are held.
+    key(kSpace, true);
+    key(kSpace, false);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!input->isHolding() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(input->isHolding());
+    for (char c : std::string_view(";a")) {
+        key(position(c), true);
+        key(position(c), false);
+    }
+    user->sync();
+    XkbLockGroup(display, XkbUseCoreKbd, 1);
+    XSync(display, False);
+    EXPECT_TRUE(fieldShows("hello world  ;a"));
+    XkbLockGroup(display, XkbUseCoreKbd, 0);
+    XSync(display, False);
 }
