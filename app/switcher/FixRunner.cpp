@@ -77,6 +77,8 @@ bool FixRunner::run(Work work)
     engine_.working = true;
     interrupted_ = false;
     engine_.gate->update([](TapGate::State& state) { state.hold.working = true; });
+    engine_.gate->releaseKeysHeldDown(
+        std::chrono::duration<double>(base::mainLoop().now().time_since_epoch()).count());
     const int token = ++engine_.workToken;
     std::weak_ptr<bool> alive = alive_;
     watchdog_ = base::mainLoop().postAfter(
@@ -99,6 +101,7 @@ void FixRunner::watchdog(int token)
         return;
     // The fix goes on; the user's keys no longer wait for it.
     engine_.gate->update([](TapGate::State& state) { state.hold.suspended = true; });
+    engine_.gate->heldFollowTheLayout();
     engine_.post(engine_.takeHeld(true));
 }
 
@@ -117,6 +120,7 @@ void FixRunner::finish(int token)
     if (std::exchange(engine_.resetPending, false))
         engine_.resetBuffer();
     engine_.gate->caughtUp();
+    engine_.gate->heldFollowTheLayout();
     engine_.post(engine_.takeHeld(false));
 }
 

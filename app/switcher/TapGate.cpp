@@ -1,6 +1,7 @@
 #include "app/switcher/TapGate.h"
 
 #include "platform/events/InputEvent.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/keys/KeyModifiers.h"
 
 #include <algorithm>
@@ -63,6 +64,55 @@ bool TapGate::takePassedDown(uint32_t xKeycode)
     return true;
 }
 
+void TapGate::upBeforeRepeat(const HeldKey& key)
+{
+    if (!key.isDown)
+        return;
+    auto& held = state_.hold.held;
+    const auto last = std::find_if(
+        held.rbegin(), held.rend(), [&](const HeldKey& k) { return identity(k) == identity(key); });
+    if (last == held.rend() || !last->isDown)
+        return;
+    HeldKey up = key;
+    up.isDown = false;
+    up.text.clear();
+    held.push_back(std::move(up));
+}
+
+void TapGate::releaseUpNow(HeldKey key, double now)
+{
+    key.isDown = false;
+    key.text.clear();
+    key.heldAt = now;
+    releaseNow_.push_back(std::move(key));
+    ++state_.hold.replaysInFlight;
+    state_.hold.lastRelease = now;
+}
+
+void TapGate::releaseKeysHeldDown(double now)
+{
+    {
+        std::lock_guard lock(mutex_);
+        for (int64_t key : state_.userKeysDown) {
+            if (key >= int64_t(passedDown_.size()) || !takePassedDown(uint32_t(key)))
+                continue;
+            HeldKey up;
+            up.xKeycode = uint32_t(key);
+            up.keyCode = platform::KeyCodes::fromXKeycode(up.xKeycode).value_or(-1);
+            releaseUpNow(std::move(up), now);
+        }
+    }
+    if (onChange)
+        onChange();
+}
+
+void TapGate::heldFollowTheLayout()
+{
+    std::lock_guard lock(mutex_);
+    for (HeldKey& key : state_.hold.held)
+        key.group.reset();
+}
+
 bool TapGate::canRelease() const
 {
     const auto& hold = state_.hold;
@@ -101,6 +151,7 @@ bool TapGate::filter(
     // Built before the lock: the lock guards only the state steps.
     HeldKey copy{
         event.keyCode, event.xKeycode, isDown, modifiersOf(event.heldKeys), event.capsLock, event.text, now};
+    copy.group = event.group;
 
     bool held = false, newlyLost = false, release = false, undo = false, awaitsDecision = false,
          report = false;
@@ -116,10 +167,20 @@ bool TapGate::filter(
         const bool wasLost = hold.replaysLost;
         // The application saw this key go down: its key-up goes back at once, never behind held
         // keys, or the key looks held while a fix types (and the fix's own press of it repeats).
-        const bool passedUp = grabbed == true && !isDown && takePassedDown(event.xKeycode);
-        held = !passedUp && hold.admit(isReplay, now, [&] { return std::optional<HeldKey>(copy); });
-        // The window system already let this key through: holding it would type it twice.
-        if (held && grabbed == false) {
+        // Held down longer, the key repeats: its first repeat reached the application all the
+        // same, as the key was down there, so the key comes up for the application with it; the
+        // later repeats are held as presses of their own, and the user's key-up behind them.
+        const bool passedUp = grabbed == true && takePassedDown(event.xKeycode);
+        const bool passedRepeat = passedUp && isDown;
+        if (passedUp)
+            releaseUpNow(copy, now);
+        held = !passedUp && hold.admit(isReplay, now, [&] {
+            upBeforeRepeat(copy);
+            return std::optional<HeldKey>(copy);
+        });
+        // The window system already let this key through: holding it would type it twice; a
+        // played key-up went after its key-down already, holding it would put it behind later keys.
+        if (held && (grabbed == false || (isReplay && !isDown))) {
             hold.held.pop_back();
             held = false;
         }
@@ -128,13 +189,11 @@ bool TapGate::filter(
             && !state_.secure) {
             state_.undoArmed = false;
             undo = true;
-        } else if (passedUp) {
-            releaseNow_.push_back(copy);
-            ++hold.replaysInFlight;
-            hold.lastRelease = now;
+        } else if (passedUp && !isDown) {
             held = true;
-        } else if (!held && grabbed == true) {
+        } else if (!held && grabbed == true && !passedRepeat) {
             // The grab kept it from the application; it comes back as a replay.
+            upBeforeRepeat(copy);
             hold.held.push_back(copy);
             held = true;
         } else if (!held && isDown && !isModifier && !state_.secure) {
@@ -149,7 +208,7 @@ bool TapGate::filter(
         // behind it is meant for it.
         if (held && isDown && !isModifier && !isReplay && !undo)
             state_.undoArmed = false;
-        if (grabbed.has_value() && !held && event.xKeycode < passedDown_.size())
+        if (grabbed.has_value() && !held && !passedRepeat && event.xKeycode < passedDown_.size())
             passedDown_[event.xKeycode] = isDown;
         release = canRelease();
     }

@@ -37,6 +37,8 @@ public:
         bool capsLock = false;
         std::string text;
         double heldAt = 0; // when it was held, monotonic seconds
+        // The keyboard group it was typed in, and is played in; none: the group in force then.
+        std::optional<uint32_t> group = std::nullopt;
 
         bool operator==(const HeldKey&) const = default;
     };
@@ -76,6 +78,15 @@ public:
     // Space (and not forced) only up to the first held Space, together with the queued key-ups
     // of every key that batch pressed, so no key is left down.
     std::vector<HeldKey> takeHeld(bool force, double now);
+
+    // Main thread, as a fix starts: a key the user still holds down whose key-down reached the
+    // application comes up there now, ahead of the fix's keys and before it repeats; its repeats
+    // are held as presses of their own, and the user's key-up behind them.
+    void releaseKeysHeldDown(double now);
+
+    // Main thread, as a fix ends: the keys held now follow the layout the fix selected, not the
+    // one they were typed in.
+    void heldFollowTheLayout();
 
     // Whether the tap must keep the user's keys from the application now.
     bool wantsHold() const;
@@ -122,6 +133,12 @@ public:
 private:
     bool canRelease() const;
     bool takePassedDown(uint32_t xKeycode);
+    // A held repeat of a key played again goes down after an up of its own: the window system
+    // types a press of a key that is already down only as its own repeat, which an application
+    // may drop.
+    void upBeforeRepeat(const HeldKey& key);
+    // The key's key-up goes to the application at once, counted as a replay in flight.
+    void releaseUpNow(HeldKey key, double now);
 
     // Keys (by X key code) whose key-down reached the application; a grab that catches their
     // key-up gives it back at once, or the application would see them held down. A bit set, so

@@ -27,6 +27,7 @@
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -140,9 +141,20 @@ struct X11InputThread::Impl {
         if (current && current->overdue)
             for (const ReplayKey& key : current->overdue(X11InputThread::now()))
                 keys.push_back(key);
+        std::optional<XkbStateRec> state;
+        bool primed = false;
         for (const ReplayKey& key : keys) {
+            // The user may have switched the layout since the key was typed: it goes out in the
+            // group it was typed in, and the user's group comes back at once.
+            const bool inItsGroup = key.down && key.group && readState(state) && state->group != *key.group;
+            if (inItsGroup && !std::exchange(primed, true))
+                primeXTestKeyboard();
             expected.push(key.xKeycode, key.down, EventMark::replay);
+            if (inItsGroup)
+                XkbLockGroup(display, XkbUseCoreKbd, *key.group);
             XTestFakeKeyEvent(display, key.xKeycode, key.down ? True : False, CurrentTime);
+            if (inItsGroup)
+                XkbLockGroup(display, XkbUseCoreKbd, state->locked_group);
             if (key.xKeycode < replayedDown.size())
                 replayedDown[key.xKeycode] = key.down;
         }
@@ -156,6 +168,29 @@ struct X11InputThread::Impl {
         // Older grabs matter only while their events may still be queued.
         while (grabs.size() > 4)
             grabs.pop_front();
+    }
+
+    // The master keyboard takes over the XTEST device's keymap at its first key from it, and
+    // applications then read the keyboard state afresh, after our group lock has been undone: a
+    // release of a key that types nothing makes that happen before the lock.
+    void primeXTestKeyboard()
+    {
+        const int unmapped = 8;
+        expected.push(unmapped, false, EventMark::switcherTyping);
+        XTestFakeKeyEvent(display, unmapped, False, CurrentTime);
+    }
+
+    // The server's keyboard state, asked once per batch of replays: events not read yet may have
+    // changed it.
+    bool readState(std::optional<XkbStateRec>& state)
+    {
+        if (!state) {
+            XkbStateRec fresh{};
+            if (XkbGetState(display, XkbUseCoreKbd, &fresh) != Success)
+                return false;
+            state = fresh;
+        }
+        return true;
     }
 
     // The user let go of a key we played again: the XTEST device lets go of it, unseen.

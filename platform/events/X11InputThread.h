@@ -33,10 +33,12 @@ public:
     // Told on the main thread once the connection to the server is lost: no event comes any more.
     [[nodiscard]] base::Subscription onLost(std::function<void()> fn);
 
-    // A key of the user's played again by XTest, marked as a replay.
+    // A key of the user's played again by XTest, marked as a replay; a key-down with a group is
+    // played in that keyboard group, whatever group is locked now.
     struct ReplayKey {
         uint32_t xKeycode = 0;
         bool down = false;
+        std::optional<uint32_t> group = std::nullopt;
     };
     // A hold on the keyboard, run on the input thread: while it wants to hold, every hardware
     // keyboard is grabbed, so the applications get none of the user's keys until they are played

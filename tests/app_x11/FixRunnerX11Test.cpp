@@ -28,9 +28,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
+#include <thread>
 
 using namespace lexora;
 using namespace std::chrono_literals;
@@ -210,6 +213,13 @@ protected:
                 key(kShift, false);
         }
     }
+    // Whether the server has any key down, on any keyboard.
+    bool aKeyIsDown()
+    {
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        return std::any_of(std::begin(keys), std::end(keys), [](char bits) { return bits != 0; });
+    }
     bool holdingIsOn()
     {
         return live->engine().gate->read(
@@ -343,4 +353,53 @@ TEST_F(FixRunnerX11Test, ABackspaceBehindAKeyTypedAfterTheFixErasesThatKey)
     EXPECT_TRUE(fieldShows("hello world привет "));
     typeSlowly("b");
     EXPECT_TRUE(fieldShows("hello world привет и"));
+}
+
+// Space held through the decision: the fix comes first, then the space and its auto-repeats, and
+// every key is up again at the end.
+TEST_F(FixRunnerX11Test, ASpaceHeldThroughTheDecisionTypesItsRepeatsAfterTheFixAndComesUp)
+{
+    unsigned int delay = 0, interval = 0;
+    XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval);
+    XAutoRepeatOn(display);
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 200, 40);
+    XSync(display, False);
+    typeSlowly(" ghbdtn");
+    key(kSpace, true);
+    test::spinUntil([] { return false; }, 0.6);
+    key(kSpace, false);
+    typeSlowly("a");
+    const std::regex expected("hello world привет  +ф");
+    const bool shown = test::spinUntil([&] { return std::regex_match(fieldText(), expected); }, 5);
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
+    EXPECT_TRUE(shown) << fieldText();
+    EXPECT_TRUE(test::spinUntil([&] { return !aKeyIsDown(); }));
+    EXPECT_TRUE(holdingIsOn());
+}
+
+// Keys held while the switcher decides go out in the layout they were typed in, though the user
+// switched the layout before they were played.
+TEST_F(FixRunnerX11Test, AHeldKeyComesOutInTheLayoutItWasTypedIn)
+{
+    XkbLockGroup(display, XkbUseCoreKbd, 0);
+    XSync(display, False);
+    typeSlowly(" ");
+    // The main loop stays still until the layout is switched: the Space's decision waits for
+    // it, and the keys behind the Space are held.
+    key(kSpace, true);
+    key(kSpace, false);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!input->isHolding() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(input->isHolding());
+    for (char c : std::string_view(";a")) {
+        key(position(c), true);
+        key(position(c), false);
+    }
+    user->sync();
+    XkbLockGroup(display, XkbUseCoreKbd, 1);
+    XSync(display, False);
+    EXPECT_TRUE(fieldShows("hello world  ;a"));
+    XkbLockGroup(display, XkbUseCoreKbd, 0);
+    XSync(display, False);
 }

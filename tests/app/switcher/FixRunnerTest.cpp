@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace lexora;
 using namespace std::chrono_literals;
 using platform::EventMark;
@@ -428,6 +430,58 @@ TEST_F(FixRunnerTest, TheFixWaitsForTheUsersSpaceToComeUp)
     loop.drain();
     loop.advance(FixRunner::kKeysUpWait + 50ms);
     EXPECT_EQ(editor.text(), "привет текст ");
+}
+
+// Spaces typed while the word is decided (a second Space, or one held with its repeats) reach
+// the application after the fix in the order they were typed, and no key is left down.
+TEST_F(FixRunnerTest, SpacesTypedWhileTheWordIsDecidedComeOutInOrderAndComeUp)
+{
+    const struct {
+        const char* name;
+        std::function<void()> spaces;
+        std::string expected;
+    } cases[] = {
+        {"a second Space behind the first", [this] { emitText("  "); }, "привет  a"},
+        {"a Space held with its repeats",
+            [this] {
+                bus.emit(key(kSpace, " ", true));
+                loop.drain();
+                loop.advance(200ms);
+                for (int i = 0; i < 10; ++i) {
+                    InputEvent repeat = key(kSpace, " ", true);
+                    repeat.isRepeat = true;
+                    bus.emit(repeat);
+                    loop.advance(40ms);
+                }
+                bus.emit(key(kSpace, {}, false));
+            },
+            "привет" + std::string(11, ' ') + "a"},
+    };
+    for (const auto& c : cases) {
+        live.reset();
+        editor.clear();
+        system.switchTo(B::us().id());
+        makeSwitcher();
+        type("ghbdtn");
+        c.spaces();
+        emitText("a");
+        loop.drain();
+        settle();
+        EXPECT_EQ(editor.text(), c.expected) << c.name;
+        // A key goes down again only after it came up or as a repeat of itself, and every key
+        // is up at the end.
+        std::set<int64_t> down;
+        for (const InputEvent& e : editor.tap->delivered) {
+            if (e.kind == InputEvent::Kind::keyUp) {
+                EXPECT_TRUE(down.erase(e.keyCode)) << c.name << ": a key-up of a key not down: " << e.keyCode;
+                continue;
+            }
+            for (int64_t other : down)
+                EXPECT_EQ(other, e.keyCode) << c.name << ": pressed while another key is down";
+            down.insert(e.keyCode);
+        }
+        EXPECT_TRUE(down.empty()) << c.name;
+    }
 }
 
 TEST_F(FixRunnerTest, ARefusedUndoGivesBackTheBackspaceCountedInFlight)

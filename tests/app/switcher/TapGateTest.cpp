@@ -297,3 +297,54 @@ TEST(TapGate, AKeyUpTheGrabCaughtGoesBackAtOnce)
     EXPECT_TRUE(filter(key(A, true), 10.2, true));
     EXPECT_EQ(codes(gate.takeHeld(false, 10.3)), std::vector<int64_t>{A});
 }
+
+// Space went down to the application and is held down inside the grab while a fix waits: the
+// application sees it come up before its repeats are played, either with the first repeat (which
+// reached the application as well) or as the fix starts; each later repeat is held after an up of
+// its own, and the user's key-up behind them.
+TEST(TapGate, AKeyHeldDownInsideTheGrabComesUpForTheApplicationBeforeItsRepeats)
+{
+    const struct {
+        const char* name;
+        bool fixLetsItUp;
+        std::vector<int64_t> played;
+    } cases[] = {
+        {"the first repeat lets it up", false, {SPACE, up(SPACE), SPACE, up(SPACE)}},
+        {"the fix lets it up", true, {SPACE, up(SPACE), SPACE, up(SPACE), SPACE, up(SPACE)}},
+    };
+    for (const auto& c : cases) {
+        TapGate gate;
+        TapThread tap;
+        auto filter = [&](InputEvent e, double at, bool grabbed) {
+            return tap.call([&] {
+                return gate.filter(
+                    e, at, [](TapMessage) {}, grabbed);
+            });
+        };
+        // The key-ups given back at once, by X key code.
+        auto givenBack = [&](double at) {
+            std::vector<uint32_t> out;
+            for (const auto& k : tap.call([&] { return gate.overdue(at); }))
+                out.push_back(k.isDown ? 0 : k.xKeycode);
+            return out;
+        };
+        const std::vector<uint32_t> spaceUp{key(SPACE, false).xKeycode};
+        EXPECT_FALSE(filter(key(SPACE, true), 10.0, false)) << c.name;
+        gate.update([](TapGate::State& s) { s.hold.working = true; });
+        if (c.fixLetsItUp) {
+            gate.releaseKeysHeldDown(10.1);
+            EXPECT_EQ(givenBack(10.1), spaceUp) << c.name;
+            EXPECT_TRUE(filter(key(SPACE, true), 10.2, true)) << c.name;
+        } else {
+            EXPECT_FALSE(filter(key(SPACE, true), 10.2, true)) << c.name;
+            EXPECT_EQ(givenBack(10.2), spaceUp) << c.name;
+        }
+        EXPECT_FALSE(filter(key(SPACE, false, R), 10.21, false)) << c.name;
+        EXPECT_TRUE(filter(key(SPACE, true), 10.24, true)) << c.name;
+        EXPECT_TRUE(filter(key(SPACE, true), 10.28, true)) << c.name;
+        EXPECT_TRUE(filter(key(SPACE, false), 10.3, true)) << c.name;
+        EXPECT_TRUE(givenBack(10.3).empty()) << c.name;
+        gate.update([](TapGate::State& s) { s.hold.working = false; });
+        EXPECT_EQ(codes(gate.takeHeld(true, 10.4)), c.played) << c.name;
+    }
+}
