@@ -32,9 +32,12 @@ ActionPanel::ActionPanel()
     create();
     // Presses reach the window before any view: a press in the band must never reach one.
     windowHandle()->installEventFilter(this);
-    // Shown again while Qt still held it as its focus window, the panel is never Qt's active
-    // window again, so Qt reports no deactivation: the server's focus events tell it instead.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    // Qt's activation both misses and invents deactivations on X11: shown again while still Qt's
+    // focus window, the panel never becomes its active window again, and taken for active before
+    // the server gives it the keyboard, it is deactivated by a late focus-out of the opening
+    // before. The server's focus events of the window itself tell instead.
+    serverFocus_ = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (serverFocus_)
         qApp->installNativeEventFilter(this);
 }
 
@@ -71,7 +74,7 @@ bool ActionPanel::isKeyWindow() const
 
 bool ActionPanel::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowDeactivate && isVisible())
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && !serverFocus_)
         onDeactivate();
     return FloatingPanel::event(event);
 }

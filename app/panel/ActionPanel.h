@@ -45,6 +45,8 @@ private:
 
     QWidget* content_ = nullptr;
     bool maskedToCard_ = false;
+    // On X11 the server's focus events, not Qt's, tell when the window stops being active.
+    bool serverFocus_ = false;
     // The keyboard came to the window since the server last mapped it: only then is its leaving
     // a deactivation, not a late one of the opening before.
     bool focusedSinceMapped_ = false;
