@@ -2,6 +2,8 @@
 
 #include "kit/system/FloatingPanel.h"
 
+#include <QAbstractNativeEventFilter>
+
 #include <functional>
 
 class QWidget;
@@ -10,7 +12,7 @@ namespace lexora {
 
 // The action panel's window: a card of 520 x 460 drawn by the views inside a window 50 larger on
 // every side, whose transparent band holds the card's shadow and counts as outside the card.
-class ActionPanel final : public orvane::FloatingPanel {
+class ActionPanel final : public orvane::FloatingPanel, private QAbstractNativeEventFilter {
 public:
     // The pop-up menu level.
     static constexpr int kLevel = 101;
@@ -39,8 +41,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
     QWidget* content_ = nullptr;
     bool maskedToCard_ = false;
+    // On X11 the server's focus events, not Qt's, tell when the window stops being active.
+    bool serverFocus_ = false;
+    // The keyboard came to the window since the server last mapped it: only then is its leaving
+    // a deactivation, not a late one of the opening before.
+    bool focusedSinceMapped_ = false;
 };
 
 } // namespace lexora

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/X11Desktop.h"
+#include "tests/platform_x11/QtCatchUp.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/XvfbKeyboard.h"
 
@@ -48,6 +49,22 @@ protected:
 
 constexpr uint32_t kCard = 0x2060A0;
 constexpr uint32_t kWhite = 0xFFFFFF;
+
+// Shows the panel and waits until the server gives it the keyboard, asked once the server has
+// Qt's requests: the window manager's active window may still name the panel as it was before a
+// hiding, and a hiding before the window manager has mapped the panel loses the next showing.
+bool openWithKeyboard(lexora::ActionPanel& panel, Display* display)
+{
+    panel.makeKeyAndOrderFront();
+    xcb_connection_t* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    return test::spinUntil([&] {
+        Window focused = None;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        return focused == Window(panel.winId());
+    }) && test::catchUpWithXServer();
+}
 
 } // namespace
 
@@ -130,18 +147,39 @@ TEST(PanelWindowX11, ReopenedItIsTheKeyWindowAgain)
 {
     test::X11Desktop desktop;
     LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
-    platform::X11WindowFocus focus(platform::sharedX11Display());
     lexora::ActionPanel panel;
     panel.setContent(new QLineEdit);
     panel.setFrame(lexora::PanelPositioning::windowFrame(lexora::PanelPositioning::cardAt({300, 200})));
     for (int opening = 1; opening <= 3; ++opening) {
-        panel.makeKeyAndOrderFront();
-        EXPECT_TRUE(test::spinUntil([&] {
-            return panel.isKeyWindow() && focus.activeWindow() != desktop.sinkWindow();
-        })) << "opening "
-            << opening;
+        ASSERT_TRUE(openWithKeyboard(panel, desktop.display())) << "opening " << opening;
+        EXPECT_TRUE(panel.isKeyWindow()) << "opening " << opening;
         panel.orderOut();
-        ASSERT_TRUE(test::spinUntil([&] { return !panel.isVisible(); }));
+    }
+}
+
+// Another window taking the keyboard closes the panel; also once it was hidden while it had the
+// keyboard and shown again at once, when Qt tells it of no deactivation. The hiding's own loss of
+// the keyboard, which reaches the panel only after it is shown again, never closes it.
+TEST(PanelWindowX11, AnotherWindowActivatedClosesIt)
+{
+    test::X11Desktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    platform::X11WindowFocus focus(platform::sharedX11Display());
+    for (int hidesWhileFocused : {3, 0}) {
+        SCOPED_TRACE(testing::Message() << hidesWhileFocused << " hides while focused");
+        lexora::ActionPanel panel;
+        panel.onDeactivate = [&] { panel.orderOut(); };
+        panel.setContent(new QLineEdit);
+        panel.setFrame(lexora::PanelPositioning::windowFrame(lexora::PanelPositioning::cardAt({300, 200})));
+        ASSERT_TRUE(openWithKeyboard(panel, desktop.display()));
+        for (int hide = 0; hide < hidesWhileFocused; ++hide) {
+            panel.orderOut();
+            ASSERT_TRUE(openWithKeyboard(panel, desktop.display()));
+            ASSERT_TRUE(panel.isVisible()) << "opening " << hide + 2;
+        }
+
+        ASSERT_TRUE(focus.activate(desktop.sinkWindow()));
+        EXPECT_TRUE(test::spinUntil([&] { return !panel.isVisible(); }));
     }
 }
 
