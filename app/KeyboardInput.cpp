@@ -61,12 +61,12 @@ platform::InputEventSource* KeyboardInput::events() const { return input_.get();
 
 void KeyboardInput::start(HotkeyReceivers receivers)
 {
-    Hotkeys::connect(model_.hotkeys, *center_, std::move(receivers));
+    hotkeysSaved_ = Hotkeys::connect(model_.hotkeys, *center_, std::move(receivers));
     if (!snippets_)
         return;
     auto load = [this] { snippets_->engine().matcher.update(model_.snippets.all.get()); };
     load();
-    model_.snippets.onChange = load;
+    snippetsChanged_ = model_.snippets.subscribe(load);
     snippets_->start();
 }
 

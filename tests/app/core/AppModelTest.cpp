@@ -226,7 +226,7 @@ TEST_F(AppModelTest, DeletingAnActionDropsItsHotkeysAndLetsGoOfThemAtOnce)
     ASSERT_TRUE(ours && other);
     auto model = make();
     HotkeyCenter center(*ours);
-    Hotkeys::connect(model->hotkeys, center, {});
+    auto connection = Hotkeys::connect(model->hotkeys, center, {});
     auto summary = action(*model, "Кратко", std::nullopt);
     constexpr int64_t kK = 40;
     ASSERT_EQ(model->hotkeys.add(Hotkey::combo(kK, HotkeyModifiers{HotkeyModifiers::command}),
