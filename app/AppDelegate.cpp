@@ -95,11 +95,9 @@ void AppDelegate::launch()
         return;
     orvane::ErrorReporter::configure(appInfo().reportEndpoint);
     Keychain::moveFormerKey(AppModel::kKeyAccount);
-    AppModel& model = AppModel::shared(endpoints_);
-    ErrorReports::describe(model, [] {
-        SwitcherModule* module = SwitcherModule::shared();
-        return module && module->isEnabled();
-    });
+    model_ = std::make_unique<AppModel>(Storage::openDefault(), nullptr, endpoints_);
+    AppModel& model = *model_;
+    ErrorReports::describe(model, [this] { return switcher_ && switcher_->isEnabled(); });
     if (orvane::ReportsTestCommands::run(arguments_, quit_))
         return;
     std::string build = appInfo().build.empty() ? "?" : appInfo().build;
@@ -111,6 +109,7 @@ void AppDelegate::launch()
     orvane::WhatsNew::setPresent([](QWidget* window) { orvane::AppWindows::show(window); });
     orvane::WhatsNew::rememberIfFresh(orvane::WhatsNewTracker::standard());
 
+    updates_ = orvane::Updates::makeStandard();
     keyboard_ = std::make_unique<KeyboardInput>(model);
     startSwitcher(model);
     makeWindows(model);
@@ -126,7 +125,7 @@ void AppDelegate::launch()
     keyboard_->start(std::move(receivers));
     switcher_->bootstrap();
 
-    tray_ = std::make_unique<TrayMenu>(model, *windows_,
+    tray_ = std::make_unique<TrayMenu>(model, *windows_, *updates_,
         TrayMenu::Entries{[this] { panel_->showPanel(); }, [this] { panel_->showEmoji(); },
             [this] { panel_->showLastResult(); }, quit_});
     switcherItems_ = std::make_unique<SwitcherMenuItems>(*switcher_);
@@ -143,8 +142,8 @@ void AppDelegate::launch()
     // A database that cannot take changes is said at once, not only in the settings' sidebar.
     if (const auto& problem = model.storage->openingError())
         orvane::Toast::show("Изменения не сохранятся", *problem, "exclamationmark.triangle.fill");
-    panel_->reportBusyTo(orvane::Updates::shared());
-    orvane::Updates::shared().start();
+    panel_->reportBusyTo(*updates_);
+    updates_->start();
 }
 
 void AppDelegate::startSwitcher(AppModel& model)
@@ -222,7 +221,8 @@ void AppDelegate::makeWindows(AppModel& model)
     HotkeyTools hotkeys = keyboard_->hotkeyTools();
     WindowManager::Views views;
     views.settings = [this, &model, hotkeys](orvane::SettingsNavigation<SettingsSection>& navigation) {
-        return PreferencePages{model, *windows_, hotkeys}.settingsView(navigation);
+        return PreferencePages{model, *windows_, hotkeys, *updates_, switcher_.get(), inputSources_.get()}
+            .settingsView(navigation);
     };
     views.onboardingSteps = OnboardingView::steps();
     views.onboarding = [this, &model, hotkeys](orvane::OnboardingFlow& flow, std::function<void()> finish) {

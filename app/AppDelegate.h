@@ -17,6 +17,10 @@ class XkbKeyboardSources;
 
 class QSocketNotifier;
 
+namespace orvane {
+class Updates;
+}
+
 namespace lexora {
 
 class AppModel;
@@ -62,6 +66,9 @@ private:
     std::vector<std::string> arguments_;
     std::function<void()> quit_;
     ServiceEndpoints endpoints_;
+    // Made first and destroyed last: everything below works on them.
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<orvane::Updates> updates_;
     base::Observable<bool> consent_;
     base::Subscription consentMirror_;
     std::unique_ptr<KeyboardInput> keyboard_;

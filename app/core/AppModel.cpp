@@ -51,12 +51,6 @@ std::string hotkeyTitle(const HotkeyTarget& target, const ActionsStore& actions)
 
 } // namespace
 
-AppModel& AppModel::shared(const ServiceEndpoints& endpoints)
-{
-    static AppModel* const model = new AppModel(Storage::openDefault(), nullptr, endpoints);
-    return *model;
-}
-
 AppModel::AppModel(std::unique_ptr<Storage> storageHolder, std::shared_ptr<const LLMProvider> anthropic,
     const ServiceEndpoints& endpoints)
     : permissions({orvane::SystemPermission::accessibility, orvane::SystemPermission::inputMonitoring})
