@@ -11,7 +11,6 @@
 
 namespace platform {
 class SpellChecker;
-class WindowFocus;
 class XkbKeyboardSources;
 } // namespace platform
 
@@ -60,7 +59,6 @@ public:
 
 private:
     void startSwitcher(AppModel& model);
-    void makeWindows(AppModel& model);
     void showFirstWindow(AppModel& model);
 
     std::vector<std::string> arguments_;
@@ -79,9 +77,7 @@ private:
     std::unique_ptr<platform::SpellChecker> spelling_;
     std::unique_ptr<SwitcherModule> switcher_;
     std::unique_ptr<WindowManager> windows_;
-    std::unique_ptr<platform::WindowFocus> focus_;
     std::unique_ptr<PanelController> panel_;
-    std::unique_ptr<HotkeyReceivers::Panel> panelReceiver_;
     std::unique_ptr<TrayMenu> tray_;
     std::unique_ptr<SwitcherMenuItems> switcherItems_;
     std::unique_ptr<base::Timer> warmUp_;

@@ -5,10 +5,12 @@
 #include "app/panel/ActionPanel.h"
 #include "app/panel/BrowserList.h"
 #include "app/panel/PanelModel.h"
+#include "app/panel/PanelRootView.h"
 #include "app/panel/PasteBack.h"
 #include "app/panel/SnapGuidesWindow.h"
 #include "app/textio/Clipboard.h"
 #include "app/textio/ContextCapture.h"
+#include "app/textio/RichTextDocuments.h"
 #include "base/MainLoop.h"
 #include "kit/system/SystemPermission.h"
 #include "kit/updates/Updates.h"
@@ -92,6 +94,22 @@ PanelController::Environment PanelController::desktop(WindowOpener& opener, plat
     };
     environment.refreshBrowsers = [] { BrowserList::refreshIfStale(); };
     return environment;
+}
+
+std::unique_ptr<PanelController> PanelController::makeStandard(
+    AppModel& app, WindowOpener& opener, orvane::Updates& updates)
+{
+    std::unique_ptr<platform::WindowFocus> focus;
+    if (Display* display = platform::sharedX11Display())
+        focus = std::make_unique<platform::X11WindowFocus>(display);
+    auto controller = std::make_unique<PanelController>(
+        app, std::make_shared<RichTextDocuments>(), desktop(opener, focus.get()));
+    controller->ownFocus_ = std::move(focus);
+    auto* root = new PanelRootView(controller->model());
+    controller->setContent(root);
+    PanelDragHandle::installAll(root, controller->dragAction());
+    controller->reportBusyTo(updates);
+    return controller;
 }
 
 PanelController::PanelController(AppModel& app, std::shared_ptr<const RichTextReader> reader,
