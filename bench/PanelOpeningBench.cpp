@@ -4,7 +4,7 @@
 #include "app/core/AppModel.h"
 #include "app/panel/ActionPanel.h"
 #include "app/panel/PanelController.h"
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
 #include "app/panel/PanelRootView.h"
 #include "app/stores/Storage.h"
 #include "base/ManualMainLoop.h"

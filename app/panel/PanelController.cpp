@@ -4,7 +4,7 @@
 #include "app/core/WindowOpener.h"
 #include "app/panel/ActionPanel.h"
 #include "app/panel/BrowserList.h"
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
 #include "app/panel/PanelRootView.h"
 #include "app/panel/PasteBack.h"
 #include "app/panel/SnapGuidesWindow.h"
@@ -118,7 +118,7 @@ PanelController::PanelController(AppModel& app, std::shared_ptr<const RichTextRe
     , environment_(std::move(environment))
     , guides_(std::make_unique<SnapGuidesWindow>())
     , model_(
-          std::make_unique<PanelModel>(app, std::move(reader), PanelModel::sharedRates(), std::move(items)))
+          std::make_unique<PanelEngine>(app, std::move(reader), PanelEngine::sharedRates(), std::move(items)))
     , panel_(std::make_unique<ActionPanel>())
 {
     if (environment_.focus)

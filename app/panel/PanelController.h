@@ -33,7 +33,7 @@ namespace lexora {
 
 class ActionPanel;
 class AppModel;
-class PanelModel;
+class PanelEngine;
 class PasteBack;
 class RichTextReader;
 class SnapGuidesWindow;
@@ -112,7 +112,7 @@ public:
     // What the views' drag handles call.
     PanelDragAction dragAction();
 
-    PanelModel& model() { return *model_; }
+    PanelEngine& model() { return *model_; }
     ActionPanel& panel() { return *panel_; }
     SnapGuidesWindow& guides() { return *guides_; }
     const std::optional<Trigger>& openTrigger() const { return openTrigger_; }
@@ -139,7 +139,7 @@ private:
     Environment environment_;
     std::unique_ptr<PasteBack> pasteBack_;
     std::unique_ptr<SnapGuidesWindow> guides_;
-    std::unique_ptr<PanelModel> model_;
+    std::unique_ptr<PanelEngine> model_;
     std::unique_ptr<ActionPanel> panel_;
     std::unique_ptr<KeyMonitor> keyMonitor_;
     bool isCapturing_ = false;

@@ -2,7 +2,7 @@
 #include "app/core/Keychain.h"
 #include "app/panel/ActionPanel.h"
 #include "app/panel/PanelController.h"
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
 #include "app/stores/Storage.h"
 #include "app/textio/TextBackends.h"
 #include "core/ai/LLMProvider.h"
