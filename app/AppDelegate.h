@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ServiceEndpoints.h"
 #include "app/hotkeys/Hotkeys.h"
+#include "app/runtime/ServiceEndpoints.h"
 #include "base/MainLoop.h"
 #include "base/Observable.h"
 

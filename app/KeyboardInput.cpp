@@ -1,8 +1,8 @@
 #include "app/KeyboardInput.h"
 
-#include "app/core/AppModel.h"
 #include "app/hotkeys/HotkeyRecorder.h"
 #include "app/hotkeys/ModifierTaps.h"
+#include "app/runtime/AppModel.h"
 #include "app/textio/Clipboard.h"
 #include "app/textio/SnippetExpander.h"
 #include "platform/events/X11InputThread.h"

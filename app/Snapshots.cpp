@@ -2,10 +2,10 @@
 
 #include "app/KeyboardInput.h"
 #include "app/WindowManager.h"
-#include "app/core/AppModel.h"
-#include "app/core/RunMode.h"
-#include "app/core/WindowOpener.h"
 #include "app/onboarding/OnboardingView.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/RunMode.h"
+#include "app/runtime/WindowOpener.h"
 #include "app/settings/PreferencePages.h"
 #include "app/settings/SettingsView.h"
 #include "app/switcher/SwitcherModule.h"

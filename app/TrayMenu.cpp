@@ -1,8 +1,8 @@
 #include "app/TrayMenu.h"
 
-#include "app/core/AppIcon.h"
-#include "app/core/AppModel.h"
-#include "app/core/WindowOpener.h"
+#include "app/runtime/AppIcon.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/WindowOpener.h"
 #include "kit/changelog/Changelog.h"
 #include "kit/changelog/WhatsNew.h"
 #include "kit/updates/Updates.h"

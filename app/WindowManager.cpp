@@ -1,9 +1,9 @@
 #include "app/WindowManager.h"
 
-#include "app/core/AppModel.h"
 #include "app/hotkeys/HotkeyRecorder.h"
 #include "app/onboarding/OnboardingView.h"
 #include "app/onboarding/SwitcherToggle.h"
+#include "app/runtime/AppModel.h"
 #include "app/settings/PreferencePages.h"
 #include "app/settings/SettingsView.h"
 #include "app/stores/SettingsStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/WindowOpener.h"
+#include "app/runtime/WindowOpener.h"
 #include "app/settings/HotkeyTools.h"
 #include "kit/settings_ui/OnboardingFlow.h"
 #include "kit/settings_ui/SettingsNavigation.h"

@@ -1,9 +1,9 @@
 #include "app/panel/PanelEngine.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/WindowOpener.h"
 #include "app/panel/AIActionsProvider.h"
 #include "app/panel/PanelProviders.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/WindowOpener.h"
 #include "app/textio/Clipboard.h"
 #include "base/Text.h"
 #include "base/TextTrim.h"

@@ -1,11 +1,11 @@
 #include "app/panel/PanelRootView.h"
 
-#include "app/core/AppModel.h"
 #include "app/panel/ActionListView.h"
 #include "app/panel/EmojiGridView.h"
 #include "app/panel/PanelEngine.h"
 #include "app/panel/PanelStyle.h"
 #include "app/panel/ResultView.h"
+#include "app/runtime/AppModel.h"
 
 #include <algorithm>
 

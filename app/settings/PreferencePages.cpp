@@ -1,7 +1,7 @@
 #include "app/settings/PreferencePages.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/RoutingProvider.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/RoutingProvider.h"
 #include "app/settings/AIPage.h"
 #include "app/settings/AboutPage.h"
 #include "app/settings/CurrenciesPage.h"

@@ -1,6 +1,6 @@
 #include "app/TrayMenu.h"
 
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 #include "kit/updates/Updates.h"
 #include "platform/defaults/sim/MemoryUserDefaults.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"

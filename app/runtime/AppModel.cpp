@@ -1,8 +1,8 @@
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 
-#include "app/core/AppleModelProvider.h"
-#include "app/core/Keychain.h"
-#include "app/core/RoutingProvider.h"
+#include "app/runtime/AppleModelProvider.h"
+#include "app/runtime/Keychain.h"
+#include "app/runtime/RoutingProvider.h"
 #include "base/Error.h"
 #include "base/MainLoop.h"
 #include "core/ai/ModelCatalog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ServiceEndpoints.h"
 #include "app/hotkeys/HotkeysStore.h"
+#include "app/runtime/ServiceEndpoints.h"
 #include "app/stores/ActionsStore.h"
 #include "app/stores/EmojiStore.h"
 #include "app/stores/PanelHistoryStore.h"
