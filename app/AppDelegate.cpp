@@ -5,22 +5,16 @@
 #include "app/Snapshots.h"
 #include "app/TrayMenu.h"
 #include "app/WindowManager.h"
-#include "app/core/AppModel.h"
-#include "app/core/ErrorReports.h"
-#include "app/core/FirstWindow.h"
-#include "app/core/Keychain.h"
-#include "app/core/RunMode.h"
-#include "app/hotkeys/HotkeyRecorder.h"
 #include "app/hotkeys/KeymapKeyNames.h"
-#include "app/onboarding/OnboardingView.h"
 #include "app/panel/BrowserList.h"
 #include "app/panel/EmojiGlyphCache.h"
 #include "app/panel/PanelController.h"
-#include "app/panel/PanelDragHandle.h"
 #include "app/panel/PanelProviders.h"
-#include "app/panel/PanelRootView.h"
-#include "app/settings/PreferencePages.h"
-#include "app/settings/SettingsView.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/ErrorReports.h"
+#include "app/runtime/FirstWindow.h"
+#include "app/runtime/Keychain.h"
+#include "app/runtime/RunMode.h"
 #include "app/stores/Storage.h"
 #include "app/switcher/InputSources.h"
 #include "app/switcher/LiveSwitcher.h"
@@ -31,7 +25,6 @@
 #include "app/switcher/SystemSpellChecker.h"
 #include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/Clipboard.h"
-#include "app/textio/RichTextDocuments.h"
 #include "core/hotkeys/KeyNames.h"
 #include "kit/changelog/Changelog.h"
 #include "kit/changelog/WhatsNew.h"
@@ -48,8 +41,6 @@
 #include "platform/input_sources/XkbKeyboardSources.h"
 #include "platform/keys/KeyTranslation.h"
 #include "platform/spelling/HunspellSpellChecker.h"
-#include "platform/windows/X11WindowFocus.h"
-#include "platform/workspace/Workspace.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QApplication>
@@ -57,25 +48,6 @@
 #include <QSocketNotifier>
 
 namespace lexora {
-
-namespace {
-
-// Hotkeys reach the panel through its controller's entries.
-class PanelReceiver final : public HotkeyReceivers::Panel {
-public:
-    explicit PanelReceiver(PanelController& controller)
-        : controller_(controller)
-    {
-    }
-    void showPanel() override { controller_.showPanel(); }
-    void showEmoji() override { controller_.showEmoji(); }
-    void runDirect(const std::string& actionID) override { controller_.runDirect(actionID); }
-
-private:
-    PanelController& controller_;
-};
-
-} // namespace
 
 AppDelegate::AppDelegate(
     std::vector<std::string> arguments, std::function<void()> quit, ServiceEndpoints endpoints)
@@ -95,11 +67,9 @@ void AppDelegate::launch()
         return;
     orvane::ErrorReporter::configure(appInfo().reportEndpoint);
     Keychain::moveFormerKey(AppModel::kKeyAccount);
-    AppModel& model = AppModel::shared(endpoints_);
-    ErrorReports::describe(model, [] {
-        SwitcherModule* module = SwitcherModule::shared();
-        return module && module->isEnabled();
-    });
+    model_ = std::make_unique<AppModel>(Storage::openDefault(), nullptr, endpoints_);
+    AppModel& model = *model_;
+    ErrorReports::describe(model, [this] { return switcher_ && switcher_->isEnabled(); });
     if (orvane::ReportsTestCommands::run(arguments_, quit_))
         return;
     std::string build = appInfo().build.empty() ? "?" : appInfo().build;
@@ -111,12 +81,14 @@ void AppDelegate::launch()
     orvane::WhatsNew::setPresent([](QWidget* window) { orvane::AppWindows::show(window); });
     orvane::WhatsNew::rememberIfFresh(orvane::WhatsNewTracker::standard());
 
+    updates_ = orvane::Updates::makeStandard();
     keyboard_ = std::make_unique<KeyboardInput>(model);
     startSwitcher(model);
-    makeWindows(model);
+    windows_ = WindowManager::makeStandard(
+        model, keyboard_->hotkeyTools(), *switcher_, inputSources_.get(), *updates_);
+    panel_ = PanelController::makeStandard(model, *windows_, *updates_);
     HotkeyReceivers receivers;
-    panelReceiver_ = std::make_unique<PanelReceiver>(*panel_);
-    receivers.panel = panelReceiver_.get();
+    receivers.panel = panel_.get();
     receivers.switcher = switcher_.get();
     receivers.isActionEnabled = [&model](const std::string& id) {
         const auto& actions = model.actions.all.get();
@@ -126,7 +98,7 @@ void AppDelegate::launch()
     keyboard_->start(std::move(receivers));
     switcher_->bootstrap();
 
-    tray_ = std::make_unique<TrayMenu>(model, *windows_,
+    tray_ = std::make_unique<TrayMenu>(model, *windows_, *updates_,
         TrayMenu::Entries{[this] { panel_->showPanel(); }, [this] { panel_->showEmoji(); },
             [this] { panel_->showLastResult(); }, quit_});
     switcherItems_ = std::make_unique<SwitcherMenuItems>(*switcher_);
@@ -143,8 +115,7 @@ void AppDelegate::launch()
     // A database that cannot take changes is said at once, not only in the settings' sidebar.
     if (const auto& problem = model.storage->openingError())
         orvane::Toast::show("Изменения не сохранятся", *problem, "exclamationmark.triangle.fill");
-    panel_->reportBusyTo(orvane::Updates::shared());
-    orvane::Updates::shared().start();
+    updates_->start();
 }
 
 void AppDelegate::startSwitcher(AppModel& model)
@@ -215,31 +186,6 @@ void AppDelegate::startSwitcher(AppModel& model)
     };
     switcher_ = std::make_unique<SwitcherModule>(std::move(services));
     SwitcherModule::installShared(switcher_.get());
-}
-
-void AppDelegate::makeWindows(AppModel& model)
-{
-    HotkeyTools hotkeys = keyboard_->hotkeyTools();
-    WindowManager::Views views;
-    views.settings = [this, &model, hotkeys](orvane::SettingsNavigation<SettingsSection>& navigation) {
-        return PreferencePages{model, *windows_, hotkeys}.settingsView(navigation);
-    };
-    views.onboardingSteps = OnboardingView::steps();
-    views.onboarding = [this, &model, hotkeys](orvane::OnboardingFlow& flow, std::function<void()> finish) {
-        return new OnboardingView(
-            model, flow, std::move(finish), SwitcherToggle::of(*switcher_), hotkeys, platform::workspace());
-    };
-    views.windowClosed = [this] { keyboard_->recorder().stop(); };
-    windows_ = std::make_unique<WindowManager>(model.settings, std::move(views));
-
-    Display* display = platform::sharedX11Display();
-    if (display)
-        focus_ = std::make_unique<platform::X11WindowFocus>(display);
-    panel_ = std::make_unique<PanelController>(
-        model, std::make_shared<RichTextDocuments>(), PanelController::desktop(*windows_, focus_.get()));
-    auto* root = new PanelRootView(panel_->model());
-    panel_->setContent(root);
-    PanelDragHandle::installAll(root, panel_->dragAction());
 }
 
 void AppDelegate::showFirstWindow(AppModel& model)

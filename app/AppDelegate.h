@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ServiceEndpoints.h"
 #include "app/hotkeys/Hotkeys.h"
+#include "app/runtime/ServiceEndpoints.h"
 #include "base/MainLoop.h"
 #include "base/Observable.h"
 
@@ -11,11 +11,14 @@
 
 namespace platform {
 class SpellChecker;
-class WindowFocus;
 class XkbKeyboardSources;
 } // namespace platform
 
 class QSocketNotifier;
+
+namespace orvane {
+class Updates;
+}
 
 namespace lexora {
 
@@ -56,12 +59,14 @@ public:
 
 private:
     void startSwitcher(AppModel& model);
-    void makeWindows(AppModel& model);
     void showFirstWindow(AppModel& model);
 
     std::vector<std::string> arguments_;
     std::function<void()> quit_;
     ServiceEndpoints endpoints_;
+    // Made first and destroyed last: everything below works on them.
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<orvane::Updates> updates_;
     base::Observable<bool> consent_;
     base::Subscription consentMirror_;
     std::unique_ptr<KeyboardInput> keyboard_;
@@ -72,9 +77,7 @@ private:
     std::unique_ptr<platform::SpellChecker> spelling_;
     std::unique_ptr<SwitcherModule> switcher_;
     std::unique_ptr<WindowManager> windows_;
-    std::unique_ptr<platform::WindowFocus> focus_;
     std::unique_ptr<PanelController> panel_;
-    std::unique_ptr<HotkeyReceivers::Panel> panelReceiver_;
     std::unique_ptr<TrayMenu> tray_;
     std::unique_ptr<SwitcherMenuItems> switcherItems_;
     std::unique_ptr<base::Timer> warmUp_;

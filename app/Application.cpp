@@ -2,7 +2,7 @@
 
 #include "AppInfo.h"
 #include "app/AppDelegate.h"
-#include "app/core/AppIcon.h"
+#include "app/runtime/AppIcon.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
 #include "kit/diagnostics/DiagnosticsTexts.h"

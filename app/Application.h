@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ServiceEndpoints.h"
+#include "app/runtime/ServiceEndpoints.h"
 
 namespace lexora {
 

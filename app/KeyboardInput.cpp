@@ -1,8 +1,8 @@
 #include "app/KeyboardInput.h"
 
-#include "app/core/AppModel.h"
 #include "app/hotkeys/HotkeyRecorder.h"
 #include "app/hotkeys/ModifierTaps.h"
+#include "app/runtime/AppModel.h"
 #include "app/textio/Clipboard.h"
 #include "app/textio/SnippetExpander.h"
 #include "platform/events/X11InputThread.h"
@@ -61,12 +61,12 @@ platform::InputEventSource* KeyboardInput::events() const { return input_.get();
 
 void KeyboardInput::start(HotkeyReceivers receivers)
 {
-    Hotkeys::connect(model_.hotkeys, *center_, std::move(receivers));
+    hotkeysSaved_ = Hotkeys::connect(model_.hotkeys, *center_, std::move(receivers));
     if (!snippets_)
         return;
     auto load = [this] { snippets_->engine().matcher.update(model_.snippets.all.get()); };
     load();
-    model_.snippets.onChange = load;
+    snippetsChanged_ = model_.snippets.subscribe(load);
     snippets_->start();
 }
 

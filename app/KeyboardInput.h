@@ -59,6 +59,8 @@ private:
     std::unique_ptr<HotkeyRecorder> recorder_;
     std::unique_ptr<ModifierTaps> taps_;
     std::unique_ptr<SnippetExpander> snippets_;
+    base::Subscription hotkeysSaved_;
+    base::Subscription snippetsChanged_;
 };
 
 } // namespace lexora

@@ -2,10 +2,10 @@
 
 #include "app/KeyboardInput.h"
 #include "app/WindowManager.h"
-#include "app/core/AppModel.h"
-#include "app/core/RunMode.h"
-#include "app/core/WindowOpener.h"
 #include "app/onboarding/OnboardingView.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/RunMode.h"
+#include "app/runtime/WindowOpener.h"
 #include "app/settings/PreferencePages.h"
 #include "app/settings/SettingsView.h"
 #include "app/switcher/SwitcherModule.h"
@@ -15,6 +15,7 @@
 #include "kit/settings_ui/OnboardingFlow.h"
 #include "kit/settings_ui/SettingsNavigation.h"
 #include "kit/settings_ui/SettingsWindow.h"
+#include "kit/updates/Updates.h"
 #include "platform/workspace/Workspace.h"
 
 #include <QApplication>
@@ -104,17 +105,18 @@ void Snapshots::start()
     if (request_.dark)
         QApplication::setPalette(darkPalette());
 
-    AppModel& model = AppModel::shared();
+    model_ = std::make_unique<AppModel>(Storage::openDefault());
+    AppModel& model = *model_;
+    updates_ = orvane::Updates::makeStandard();
     keyboard_ = std::make_unique<KeyboardInput>(model);
     switcher_ = std::make_unique<SwitcherModule>(SwitcherModule::defaultServices(*model.storage));
-    // The switcher's page is built over the shared module, as in a normal run.
-    SwitcherModule::installShared(switcher_.get());
     HotkeyTools hotkeys = keyboard_->hotkeyTools();
 
     auto navigation = std::make_shared<orvane::SettingsNavigation<SettingsSection>>(SettingsSection::general);
     std::unique_ptr<QWidget> settings = orvane::SettingsWindow::make(
-        PreferencePages{model, noWindows(), hotkeys}.settingsView(*navigation), WindowManager::kSettingsTitle,
-        QSize(WindowManager::kSettingsSize.width(), int(request_.height)), WindowManager::kSettingsMinSize);
+        PreferencePages{model, noWindows(), hotkeys, *updates_, switcher_.get()}.settingsView(*navigation),
+        WindowManager::kSettingsTitle, QSize(WindowManager::kSettingsSize.width(), int(request_.height)),
+        WindowManager::kSettingsMinSize);
     QWidget* settingsWindow = settings.get();
     windows_.push_back(std::move(settings));
     for (SettingsSection section : kAllSettingsSections) {

@@ -12,6 +12,10 @@
 
 class QWidget;
 
+namespace orvane {
+class Updates;
+}
+
 namespace lexora {
 
 class AppModel;
@@ -46,6 +50,8 @@ private:
 
     SnapshotRequest request_;
     std::function<void(int)> quit_;
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<orvane::Updates> updates_;
     std::unique_ptr<KeyboardInput> keyboard_;
     std::unique_ptr<SwitcherModule> switcher_;
     std::vector<std::unique_ptr<QWidget>> windows_;

@@ -1,8 +1,8 @@
 #include "app/TrayMenu.h"
 
-#include "app/core/AppIcon.h"
-#include "app/core/AppModel.h"
-#include "app/core/WindowOpener.h"
+#include "app/runtime/AppIcon.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/WindowOpener.h"
 #include "kit/changelog/Changelog.h"
 #include "kit/changelog/WhatsNew.h"
 #include "kit/updates/Updates.h"
@@ -23,10 +23,12 @@ constexpr const char* kShownTextProperty = "lexoraShownText";
 
 } // namespace
 
-TrayMenu::TrayMenu(AppModel& model, WindowOpener& windows, Entries entries, QObject* parent)
+TrayMenu::TrayMenu(
+    AppModel& model, WindowOpener& windows, orvane::Updates& updates, Entries entries, QObject* parent)
     : QObject(parent)
     , model_(model)
     , windows_(windows)
+    , updater_(updates)
     , entries_(std::move(entries))
     , icon_(appIcon())
 {
@@ -44,7 +46,7 @@ TrayMenu::TrayMenu(AppModel& model, WindowOpener& windows, Entries entries, QObj
     switcherAnchor_ = menu_.addSeparator();
     add("Настройки…", [this] { windows_.showSettings(std::nullopt); })->setShortcut(QKeySequence("Ctrl+,"));
     whatsNew_ = add({}, [] { orvane::WhatsNew::showHistory(orvane::Changelog::bundled()); });
-    updates_ = add({}, [] { orvane::Updates::shared().checkForUpdates(); });
+    updates_ = add({}, [this] { updater_.checkForUpdates(); });
     permissionsRow_ = add("⚠️ Выдать разрешения…",
         [this] { windows_.showSettings(SettingsSection::permissions); });
     menu_.addSeparator();
@@ -75,7 +77,7 @@ void TrayMenu::refresh()
     whatsNew_->setText(QString::fromStdString(orvane::WhatsNew::menuTitle()));
     updates_->setText(QString::fromStdString(orvane::Updates::menuTitle()));
     // A build without an update feed has nothing to check; the About page says why.
-    updates_->setEnabled(orvane::Updates::shared().isConfigured());
+    updates_->setEnabled(updater_.isConfigured());
     permissionsRow_->setVisible(!model_.permissions.allGranted());
 }
 

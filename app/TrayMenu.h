@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace orvane {
+class Updates;
+}
+
 namespace lexora {
 
 class AppModel;
@@ -27,7 +31,8 @@ public:
         std::function<void()> quit;
     };
 
-    TrayMenu(AppModel& model, WindowOpener& windows, Entries entries, QObject* parent = nullptr);
+    TrayMenu(AppModel& model, WindowOpener& windows, orvane::Updates& updates, Entries entries,
+        QObject* parent = nullptr);
 
     QMenu& menu() { return menu_; }
     QSystemTrayIcon& icon() { return icon_; }
@@ -48,6 +53,7 @@ private:
 
     AppModel& model_;
     WindowOpener& windows_;
+    orvane::Updates& updater_;
     Entries entries_;
     QMenu menu_;
     QSystemTrayIcon icon_;

@@ -1,9 +1,15 @@
 #include "app/WindowManager.h"
 
+#include "app/hotkeys/HotkeyRecorder.h"
+#include "app/onboarding/OnboardingView.h"
+#include "app/onboarding/SwitcherToggle.h"
+#include "app/runtime/AppModel.h"
+#include "app/settings/PreferencePages.h"
 #include "app/settings/SettingsView.h"
 #include "app/stores/SettingsStore.h"
 #include "kit/settings_ui/SettingsWindow.h"
 #include "kit/system/AppWindows.h"
+#include "platform/workspace/Workspace.h"
 
 #include <QCloseEvent>
 #include <QScreen>
@@ -18,6 +24,26 @@ WindowManager::WindowManager(SettingsStore& settings, Views views)
 }
 
 WindowManager::~WindowManager() { delete onboarding_.data(); }
+
+std::unique_ptr<WindowManager> WindowManager::makeStandard(AppModel& model, HotkeyTools hotkeys,
+    SwitcherModule& switcher, InputSources* sources, orvane::Updates& updates)
+{
+    auto windows = std::make_unique<WindowManager>(model.settings, Views{});
+    WindowOpener& opener = *windows;
+    Views& views = windows->views_;
+    views.settings = [&model, &opener, hotkeys, &updates, &switcher, sources](
+                         orvane::SettingsNavigation<SettingsSection>& navigation) {
+        return PreferencePages{model, opener, hotkeys, updates, &switcher, sources}.settingsView(navigation);
+    };
+    views.onboardingSteps = OnboardingView::steps();
+    views.onboarding
+        = [&model, hotkeys, &switcher](orvane::OnboardingFlow& flow, std::function<void()> finish) {
+              return new OnboardingView(model, flow, std::move(finish), SwitcherToggle::of(switcher), hotkeys,
+                  platform::workspace());
+          };
+    views.windowClosed = [&recorder = hotkeys.recorder] { recorder.stop(); };
+    return windows;
+}
 
 QWidget* WindowManager::settingsWindow() const { return settings_.get(); }
 

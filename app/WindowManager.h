@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/core/WindowOpener.h"
+#include "app/runtime/WindowOpener.h"
+#include "app/settings/HotkeyTools.h"
 #include "kit/settings_ui/OnboardingFlow.h"
 #include "kit/settings_ui/SettingsNavigation.h"
 
@@ -13,12 +14,16 @@
 
 namespace orvane {
 class SettingsWindow;
-}
+class Updates;
+} // namespace orvane
 
 namespace lexora {
 
+class AppModel;
+class InputSources;
 class SettingsStore;
 class SettingsView;
+class SwitcherModule;
 
 // Owns the settings window (made once, kept for the whole run with its navigation and frame)
 // and the onboarding window (made while needed, its step kept in the settings so that an
@@ -42,6 +47,10 @@ public:
     static constexpr QSize kOnboardingSize{780, 560};
 
     WindowManager(SettingsStore& settings, Views views);
+    // The program's windows: the settings pages and the onboarding over the application's
+    // objects; closing either ends a hotkey recording.
+    static std::unique_ptr<WindowManager> makeStandard(AppModel& model, HotkeyTools hotkeys,
+        SwitcherModule& switcher, InputSources* sources, orvane::Updates& updates);
     ~WindowManager() override;
 
     void showSettings(std::optional<SettingsSection> section) override;

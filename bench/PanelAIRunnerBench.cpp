@@ -1,6 +1,6 @@
 // The main thread's cost of one streamed fragment, for short and long answers and sources.
-#include "app/core/AppModel.h"
 #include "app/panel/AIRunner.h"
+#include "app/runtime/AppModel.h"
 #include "base/ManualMainLoop.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 

@@ -2,7 +2,7 @@
 
 // The simulated desktop of the panel's benchmarks: an application model over memory whose
 // language model never answers, and about 150 panel rows.
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 #include "base/Json.h"
 #include "base/ManualMainLoop.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"

@@ -1,11 +1,11 @@
 // From the panel hotkey to the panel shown and holding the keyboard, with 200 rows and a
 // capture that answers at once; and the main thread's cost of one drag step.
 #include "OffscreenBenchmarks.h"
-#include "app/core/AppModel.h"
 #include "app/panel/ActionPanel.h"
 #include "app/panel/PanelController.h"
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
 #include "app/panel/PanelRootView.h"
+#include "app/runtime/AppModel.h"
 #include "app/stores/Storage.h"
 #include "base/ManualMainLoop.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"

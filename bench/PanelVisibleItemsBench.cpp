@@ -1,5 +1,5 @@
 // The panel's visible rows, rebuilt at every keystroke of a search over about 150 rows.
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
 #include "bench/PanelBenchFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +29,7 @@ struct Fixture : bench::PanelDesktop {
         panel.prepareList(context);
     }
 
-    lexora::PanelModel panel{model, std::make_shared<PlainReader>(),
+    lexora::PanelEngine panel{model, std::make_shared<PlainReader>(),
         {[](double, const std::string&, const std::vector<std::string>&, auto) {}, "rates.example"}};
 };
 

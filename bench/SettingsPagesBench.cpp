@@ -3,12 +3,12 @@
 //
 //   SettingsPagesBench [--benchmark_filter=Hotkeys]
 
-#include "app/core/AppModel.h"
-#include "app/core/Keychain.h"
-#include "app/core/RoutingProvider.h"
 #include "app/hotkeys/HotkeyCenter.h"
 #include "app/hotkeys/HotkeyRecorder.h"
 #include "app/hotkeys/HotkeysStore.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/Keychain.h"
+#include "app/runtime/RoutingProvider.h"
 #include "app/settings/AIPage.h"
 #include "app/settings/AboutPage.h"
 #include "app/settings/CurrenciesPage.h"

@@ -28,11 +28,11 @@ void dispatch(const HotkeyTarget& target, const HotkeyReceivers& receivers)
     }
 }
 
-void connect(HotkeysStore& store, HotkeyCenter& center, HotkeyReceivers receivers)
+base::Subscription connect(HotkeysStore& store, HotkeyCenter& center, HotkeyReceivers receivers)
 {
     center.handler = [receivers](const HotkeyTarget& target) { dispatch(target, receivers); };
     center.apply(store.bindings.get());
-    store.onChange = [&store, &center] { center.apply(store.bindings.get()); };
+    return store.subscribe([&store, &center] { center.apply(store.bindings.get()); });
 }
 
 } // namespace lexora::Hotkeys

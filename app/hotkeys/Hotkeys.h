@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Observable.h"
 #include "core/hotkeys/HotkeyTarget.h"
 
 #include <functional>
@@ -34,8 +35,9 @@ struct HotkeyReceivers {
 namespace Hotkeys {
 
 // Once at launch: the centre's handler dispatches to `receivers`, the stored bindings are
-// applied, and every save of the store applies them again.
-void connect(HotkeysStore& store, HotkeyCenter& center, HotkeyReceivers receivers);
+// applied, and every save of the store applies them again while the subscription is held.
+[[nodiscard]] base::Subscription connect(
+    HotkeysStore& store, HotkeyCenter& center, HotkeyReceivers receivers);
 
 // Dispatch of one fired target: the panel and the emoji picker open on the next turn of the
 // main loop; actions and layout commands run at once.

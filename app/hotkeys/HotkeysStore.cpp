@@ -41,8 +41,12 @@ void HotkeysStore::removeAll(const HotkeyTarget& target)
 void HotkeysStore::save()
 {
     storage_.saveSetting(SettingKeys::hotkeys(), bindings.get());
-    if (onChange)
-        onChange();
+    changed_.emit();
+}
+
+base::Subscription HotkeysStore::subscribe(std::function<void()> onChange)
+{
+    return changed_.subscribe(std::move(onChange));
 }
 
 } // namespace lexora

@@ -12,7 +12,7 @@ namespace lexora {
 class Storage;
 
 // The persisted hotkey bindings: every change is written at once to the setting "hotkeys" and
-// reported to one listener. Main thread.
+// reported to every listener. Main thread.
 class HotkeysStore {
 public:
     // Reads the row, or the defaults when it is missing or does not decode.
@@ -20,8 +20,8 @@ public:
 
     // Assigning does not save: the program's own changes go through the three operations.
     base::Observable<HotkeyBindings> bindings;
-    // After every save.
-    std::function<void()> onChange;
+    // Tells every listener after each save.
+    [[nodiscard]] base::Subscription subscribe(std::function<void()> onChange);
     // The display title of a target, for conflict messages.
     std::function<std::string(const HotkeyTarget&)> title
         = [](const HotkeyTarget&) { return std::string("?"); };
@@ -36,6 +36,7 @@ private:
     void save();
 
     Storage& storage_;
+    base::Signal<> changed_;
 };
 
 } // namespace lexora

@@ -1,9 +1,9 @@
 #include "app/onboarding/OnboardingView.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/AppleModelProvider.h"
-#include "app/core/Keychain.h"
 #include "app/hotkeys/HotkeyField.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/AppleModelProvider.h"
+#include "app/runtime/Keychain.h"
 #include "app/settings/KeyEditor.h"
 #include "app/settings/KeysLink.h"
 #include "app/settings/PermissionsPage.h"

@@ -1,8 +1,8 @@
 #include "app/panel/AIRunner.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/ErrorReports.h"
-#include "app/core/RoutingProvider.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/ErrorReports.h"
+#include "app/runtime/RoutingProvider.h"
 #include "app/textio/Clipboard.h"
 #include "base/Text.h"
 #include "core/actions/AIAction.h"

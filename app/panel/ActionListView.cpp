@@ -1,6 +1,5 @@
 #include "app/panel/ActionListView.h"
 
-#include "app/core/AppIcon.h"
 #include "app/panel/CalculatorResult.h"
 #include "app/panel/FooterButton.h"
 #include "app/panel/ItemRowDelegate.h"
@@ -10,6 +9,7 @@
 #include "app/panel/PanelSearchField.h"
 #include "app/panel/PanelStyle.h"
 #include "app/panel/SelectionPreview.h"
+#include "app/runtime/AppIcon.h"
 #include "core/detect/MathEvaluator.h"
 #include "kit/settings_ui/SettingsStyle.h"
 

@@ -1,6 +1,6 @@
 #include "app/panel/OtherItemsProvider.h"
 
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 #include "base/Text.h"
 
 namespace lexora {

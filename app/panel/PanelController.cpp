@@ -1,14 +1,16 @@
 #include "app/panel/PanelController.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/WindowOpener.h"
 #include "app/panel/ActionPanel.h"
 #include "app/panel/BrowserList.h"
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
+#include "app/panel/PanelRootView.h"
 #include "app/panel/PasteBack.h"
 #include "app/panel/SnapGuidesWindow.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/WindowOpener.h"
 #include "app/textio/Clipboard.h"
 #include "app/textio/ContextCapture.h"
+#include "app/textio/RichTextDocuments.h"
 #include "base/MainLoop.h"
 #include "kit/system/SystemPermission.h"
 #include "kit/updates/Updates.h"
@@ -94,13 +96,29 @@ PanelController::Environment PanelController::desktop(WindowOpener& opener, plat
     return environment;
 }
 
+std::unique_ptr<PanelController> PanelController::makeStandard(
+    AppModel& app, WindowOpener& opener, orvane::Updates& updates)
+{
+    std::unique_ptr<platform::WindowFocus> focus;
+    if (Display* display = platform::sharedX11Display())
+        focus = std::make_unique<platform::X11WindowFocus>(display);
+    auto controller = std::make_unique<PanelController>(
+        app, std::make_shared<RichTextDocuments>(), desktop(opener, focus.get()));
+    controller->ownFocus_ = std::move(focus);
+    auto* root = new PanelRootView(controller->model());
+    controller->setContent(root);
+    PanelDragHandle::installAll(root, controller->dragAction());
+    controller->reportBusyTo(updates);
+    return controller;
+}
+
 PanelController::PanelController(AppModel& app, std::shared_ptr<const RichTextReader> reader,
     Environment environment, std::function<std::vector<PanelItem>(const CapturedContext&, AppModel&)> items)
     : app_(app)
     , environment_(std::move(environment))
     , guides_(std::make_unique<SnapGuidesWindow>())
     , model_(
-          std::make_unique<PanelModel>(app, std::move(reader), PanelModel::sharedRates(), std::move(items)))
+          std::make_unique<PanelEngine>(app, std::move(reader), PanelEngine::sharedRates(), std::move(items)))
     , panel_(std::make_unique<ActionPanel>())
 {
     if (environment_.focus)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/hotkeys/Hotkeys.h"
 #include "app/panel/PanelDrag.h"
 #include "app/panel/PanelDragHandle.h"
 #include "app/panel/PanelKeys.h"
@@ -32,7 +33,7 @@ namespace lexora {
 
 class ActionPanel;
 class AppModel;
-class PanelModel;
+class PanelEngine;
 class PasteBack;
 class RichTextReader;
 class SnapGuidesWindow;
@@ -44,7 +45,7 @@ class WindowOpener;
 // losing activation, before a paste) and pastes results back into the window the user came
 // from. Owns the panel's window, the snap guides and the model for the life of the process.
 // Main thread.
-class PanelController {
+class PanelController final : public HotkeyReceivers::Panel {
 public:
     // What opened the panel now on screen.
     struct Trigger {
@@ -86,15 +87,19 @@ public:
 
     PanelController(AppModel& app, std::shared_ptr<const RichTextReader> reader, Environment environment,
         std::function<std::vector<PanelItem>(const CapturedContext&, AppModel&)> items = {});
-    ~PanelController();
+    ~PanelController() override;
     PanelController(const PanelController&) = delete;
     PanelController& operator=(const PanelController&) = delete;
+    // The program's panel on this desktop, with its views, holding a due update back while it is
+    // on screen.
+    static std::unique_ptr<PanelController> makeStandard(
+        AppModel& app, WindowOpener& opener, orvane::Updates& updates);
 
-    void showPanel();
-    void showEmoji();
+    void showPanel() override;
+    void showEmoji() override;
     void showLastResult();
     // An id no stored action has does nothing.
-    void runDirect(const std::string& actionID);
+    void runDirect(const std::string& actionID) override;
     // Safe when already hidden.
     void hide();
 
@@ -107,7 +112,7 @@ public:
     // What the views' drag handles call.
     PanelDragAction dragAction();
 
-    PanelModel& model() { return *model_; }
+    PanelEngine& model() { return *model_; }
     ActionPanel& panel() { return *panel_; }
     SnapGuidesWindow& guides() { return *guides_; }
     const std::optional<Trigger>& openTrigger() const { return openTrigger_; }
@@ -129,10 +134,12 @@ private:
     void dragEnded();
 
     AppModel& app_;
+    // The window focus `makeStandard()` made; the environment points at it.
+    std::unique_ptr<platform::WindowFocus> ownFocus_;
     Environment environment_;
     std::unique_ptr<PasteBack> pasteBack_;
     std::unique_ptr<SnapGuidesWindow> guides_;
-    std::unique_ptr<PanelModel> model_;
+    std::unique_ptr<PanelEngine> model_;
     std::unique_ptr<ActionPanel> panel_;
     std::unique_ptr<KeyMonitor> keyMonitor_;
     bool isCapturing_ = false;

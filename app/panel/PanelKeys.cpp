@@ -1,6 +1,6 @@
 #include "app/panel/PanelKeys.h"
 
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
 #include "platform/keys/KeyCodes.h"
 
 #include <QKeyEvent>
@@ -48,7 +48,7 @@ std::string trimmed(const std::string& text, const char* blanks)
     return text.substr(first, last - first + 1);
 }
 
-bool handleList(PanelModel& model, PanelKeyPress key)
+bool handleList(PanelEngine& model, PanelKeyPress key)
 {
     if (key.keyCode == kUp)
         model.moveSelection(-1);
@@ -69,7 +69,7 @@ bool handleList(PanelModel& model, PanelKeyPress key)
     return true;
 }
 
-bool handleResult(PanelModel& model, PanelKeyPress key)
+bool handleResult(PanelEngine& model, PanelKeyPress key)
 {
     AIRunner& ai = model.ai();
     if (isReturn(key.keyCode)) {
@@ -92,7 +92,7 @@ bool handleResult(PanelModel& model, PanelKeyPress key)
     return true;
 }
 
-bool handleEmoji(PanelModel& model, PanelKeyPress key)
+bool handleEmoji(PanelEngine& model, PanelKeyPress key)
 {
     EmojiPickerModel& emoji = model.emoji();
     // One row of the nine-column grid.
@@ -118,13 +118,13 @@ bool handleEmoji(PanelModel& model, PanelKeyPress key)
     return true;
 }
 
-void escape(PanelModel& model, const std::function<void()>& closeByKey)
+void escape(PanelEngine& model, const std::function<void()>& closeByKey)
 {
     switch (model.screen()) {
-    case PanelModel::Screen::list:
+    case PanelEngine::Screen::list:
         closeByKey();
         break;
-    case PanelModel::Screen::result: {
+    case PanelEngine::Screen::result: {
         // Each Escape undoes one level: the answer, the follow-up, the screen.
         AIRunner& ai = model.ai();
         if (ai.result() && ai.result()->isRunning)
@@ -135,7 +135,7 @@ void escape(PanelModel& model, const std::function<void()>& closeByKey)
             ai.followUp.set("");
         break;
     }
-    case PanelModel::Screen::emoji:
+    case PanelEngine::Screen::emoji:
         if (model.emoji().query.get().empty())
             closeByKey();
         else
@@ -168,7 +168,7 @@ std::optional<PanelKeyPress> press(const QKeyEvent& event)
 
 bool commandHeld(const QKeyEvent& event) { return event.modifiers().testFlag(Qt::ControlModifier); }
 
-bool handle(PanelModel& model, PanelKeyPress key, const std::function<void()>& closeByKey)
+bool handle(PanelEngine& model, PanelKeyPress key, const std::function<void()>& closeByKey)
 {
     if (key.command && key.keyCode == kComma) {
         model.openSettings(std::nullopt);
@@ -192,11 +192,11 @@ bool handle(PanelModel& model, PanelKeyPress key, const std::function<void()>& c
         return true;
     }
     switch (model.screen()) {
-    case PanelModel::Screen::list:
+    case PanelEngine::Screen::list:
         return handleList(model, key);
-    case PanelModel::Screen::result:
+    case PanelEngine::Screen::result:
         return handleResult(model, key);
-    case PanelModel::Screen::emoji:
+    case PanelEngine::Screen::emoji:
         return handleEmoji(model, key);
     }
     return false;

@@ -8,7 +8,7 @@ class QKeyEvent;
 
 namespace lexora {
 
-class PanelModel;
+class PanelEngine;
 
 // One key press as the panel matches it: the key's position (a canonical key code), never the
 // character it types, so that a Cyrillic or any other layout does the same; of the modifiers
@@ -46,7 +46,7 @@ bool commandHeld(const QKeyEvent& event);
 
 // Acts on one key press; true when the key was the panel's (the event is then swallowed).
 // `closeByKey` closes the panel.
-bool handle(PanelModel& model, PanelKeyPress key, const std::function<void()>& closeByKey);
+bool handle(PanelEngine& model, PanelKeyPress key, const std::function<void()>& closeByKey);
 
 } // namespace PanelKeys
 } // namespace lexora

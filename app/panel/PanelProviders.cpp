@@ -1,6 +1,5 @@
 #include "app/panel/PanelProviders.h"
 
-#include "app/core/AppModel.h"
 #include "app/panel/AIActionsProvider.h"
 #include "app/panel/ClipboardProvider.h"
 #include "app/panel/LayoutSwitcherProvider.h"
@@ -8,6 +7,7 @@
 #include "app/panel/SmartActionsProvider.h"
 #include "app/panel/SnippetsProvider.h"
 #include "app/panel/TransformsProvider.h"
+#include "app/runtime/AppModel.h"
 #include "core/detect/TextDetector.h"
 #include "core/emoji/EmojiCatalog.h"
 

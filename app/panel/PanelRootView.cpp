@@ -1,11 +1,11 @@
 #include "app/panel/PanelRootView.h"
 
-#include "app/core/AppModel.h"
 #include "app/panel/ActionListView.h"
 #include "app/panel/EmojiGridView.h"
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
 #include "app/panel/PanelStyle.h"
 #include "app/panel/ResultView.h"
+#include "app/runtime/AppModel.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ constexpr double kOutlineOpacity = 0.6;
 
 namespace {
 
-ActionsMenuView::Menu menuOf(const PanelModel::ActionsMenu& menu)
+ActionsMenuView::Menu menuOf(const PanelEngine::ActionsMenu& menu)
 {
     ActionsMenuView::Menu out{menu.title, {}, menu.selection};
     for (const auto& entry : menu.entries)
@@ -42,7 +42,7 @@ bool sameRows(const std::vector<PanelItem>& a, const std::vector<PanelItem>& b)
 
 } // namespace
 
-PanelRootView::PanelRootView(PanelModel& model, QWidget* parent)
+PanelRootView::PanelRootView(PanelEngine& model, QWidget* parent)
     : PanelRootView(parent)
 {
     model_ = &model;
@@ -67,13 +67,13 @@ PanelRootView::PanelRootView(PanelModel& model, QWidget* parent)
 
 void PanelRootView::sync()
 {
-    PanelModel& model = *model_;
+    PanelEngine& model = *model_;
     showScreen(Screen(int(model.screen())));
     std::optional<ActionsMenuView::Menu> menu;
     if (model.menu())
         menu = menuOf(*model.menu());
     switch (model.screen()) {
-    case PanelModel::Screen::list: {
+    case PanelEngine::Screen::list: {
         list_->setQuery(model.query());
         list_->setContext(model.context().text, model.context().appName);
         list_->setCalculation(model.calculation());
@@ -95,11 +95,11 @@ void PanelRootView::sync()
         list_->setFocusToken(model.focusToken());
         break;
     }
-    case PanelModel::Screen::result:
+    case PanelEngine::Screen::result:
         result_->setContextText(model.context().text);
         result_->setMenu(menu);
         break;
-    case PanelModel::Screen::emoji:
+    case PanelEngine::Screen::emoji:
         emoji_->setFocusToken(model.focusToken());
         emoji_->setCommandHeld(model.commandHeld());
         break;

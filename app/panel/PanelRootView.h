@@ -15,7 +15,7 @@ namespace lexora {
 
 class ActionListView;
 class EmojiGridView;
-class PanelModel;
+class PanelEngine;
 class ResultView;
 
 // The whole content of the panel's window: the card (520 × 460, corner 14, an outline, an almost
@@ -29,7 +29,7 @@ public:
     explicit PanelRootView(QWidget* parent = nullptr);
     // The panel's views over the model: each change of the model is shown at once, and what the
     // user does goes to the model's operations.
-    explicit PanelRootView(PanelModel& model, QWidget* parent = nullptr);
+    explicit PanelRootView(PanelEngine& model, QWidget* parent = nullptr);
 
     // The three screens, owned from then on.
     void setScreens(QWidget* list, QWidget* result, QWidget* emoji);
@@ -50,7 +50,7 @@ private:
     QWidget* card_;
     QStackedLayout* screens_;
     Screen screen_ = Screen::list;
-    PanelModel* model_ = nullptr;
+    PanelEngine* model_ = nullptr;
     ActionListView* list_ = nullptr;
     ResultView* result_ = nullptr;
     EmojiGridView* emoji_ = nullptr;

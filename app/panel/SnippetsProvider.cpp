@@ -1,6 +1,6 @@
 #include "app/panel/SnippetsProvider.h"
 
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 #include "base/Strings.h"
 #include "base/Text.h"
 

@@ -1,8 +1,8 @@
 #include "app/settings/AIPage.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/AppleModelProvider.h"
-#include "app/core/Keychain.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/AppleModelProvider.h"
+#include "app/runtime/Keychain.h"
 #include "app/settings/KeyEditor.h"
 #include "app/settings/KeysLink.h"
 #include "app/settings/PageSlot.h"

@@ -1,6 +1,6 @@
 #include "app/settings/GeneralPage.h"
 
-#include "app/core/WindowOpener.h"
+#include "app/runtime/WindowOpener.h"
 #include "app/stores/SettingsStore.h"
 #include "base/XdgPaths.h"
 #include "kit/diagnostics/ErrorReporter.h"

@@ -1,9 +1,9 @@
 #include "app/settings/HotkeysPage.h"
 
-#include "app/core/RunMode.h"
 #include "app/hotkeys/HotkeyField.h"
 #include "app/hotkeys/HotkeyRecorder.h"
 #include "app/hotkeys/HotkeysStore.h"
+#include "app/runtime/RunMode.h"
 #include "app/settings/PageSlot.h"
 #include "app/stores/ActionsStore.h"
 #include "base/CaseSearch.h"

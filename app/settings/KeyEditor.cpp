@@ -1,7 +1,7 @@
 #include "app/settings/KeyEditor.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/Keychain.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/Keychain.h"
 #include "base/Text.h"
 
 namespace lexora::KeyEditor {

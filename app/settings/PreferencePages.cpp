@@ -1,7 +1,7 @@
 #include "app/settings/PreferencePages.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/RoutingProvider.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/RoutingProvider.h"
 #include "app/settings/AIPage.h"
 #include "app/settings/AboutPage.h"
 #include "app/settings/CurrenciesPage.h"
@@ -13,7 +13,9 @@
 #include "app/settings/PermissionsPage.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/TranslationPage.h"
+#include "app/switcher/SwitcherSettingsView.h"
 #include "kit/updates/Updates.h"
+#include "platform/windows/ApplicationList.h"
 #include "platform/workspace/Workspace.h"
 
 namespace lexora {
@@ -30,7 +32,7 @@ QWidget* PreferencePages::make(SettingsSection section) const
     case SettingsSection::permissions:
         return new PermissionsPage(app.permissions);
     case SettingsSection::about:
-        return new AboutPage(orvane::Updates::shared());
+        return new AboutPage(updates);
     case SettingsSection::ai:
         return new AIPage(app.settings, app.provider, platform::workspace());
     case SettingsSection::emoji:
@@ -39,9 +41,13 @@ QWidget* PreferencePages::make(SettingsSection section) const
         return new TranslationPage(app.settings);
     case SettingsSection::currencies:
         return new CurrenciesPage(app.settings);
+    case SettingsSection::switcher:
+        if (!switcher)
+            return nullptr;
+        return new SwitcherSettingsView(*switcher, sources,
+            hotkeyFields(hotkeys.store, hotkeys.recorder, hotkeys.center), platform::applicationList());
     case SettingsSection::actions:
     case SettingsSection::snippets:
-    case SettingsSection::switcher:
         return nullptr;
     }
     return nullptr;

@@ -1,6 +1,6 @@
 #include "app/settings/SettingsSearch.h"
 
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 #include "core/actions/AIAction.h"
 #include "core/snippets/Snippet.h"
 

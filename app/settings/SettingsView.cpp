@@ -1,16 +1,12 @@
 #include "app/settings/SettingsView.h"
 
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 #include "app/settings/ActionsPage.h"
 #include "app/settings/SettingsSearch.h"
 #include "app/settings/SidebarWarnings.h"
 #include "app/settings/SnippetsPage.h"
-#include "app/switcher/InputSources.h"
-#include "app/switcher/SwitcherModule.h"
-#include "app/switcher/SwitcherSettingsView.h"
 #include "base/TextTrim.h"
 #include "kit/settings_ui/SettingsShell.h"
-#include "platform/windows/ApplicationList.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -61,12 +57,6 @@ SettingsView::Page SettingsView::detail(SettingsSection section)
         QPointer page = new SnippetsPage(app_.snippets);
         return {page, [page] { return page && page->editor(); }};
     }
-    case SettingsSection::switcher:
-        if (SwitcherModule* module = SwitcherModule::shared())
-            return {new SwitcherSettingsView(
-                        *module, InputSources::shared(), hotkeyField_, platform::applicationList()),
-                {}};
-        return {};
     default:
         return {};
     }

@@ -35,8 +35,8 @@ public:
     static constexpr int kMinimumWidth = 760;
     static constexpr int kMinimumHeight = 540;
 
-    // `hotkeyField` makes the pages' hotkey fields. `pages` makes the pages it has; the actions,
-    // snippets and switcher pages are the view's own.
+    // `hotkeyField` makes the pages' hotkey fields. `pages` makes the pages it has; the actions
+    // and snippets pages are the view's own.
     SettingsView(AppModel& app, orvane::SettingsNavigation<SettingsSection>& navigation,
         HotkeyFieldMaker hotkeyField, PageMaker pages = {}, QWidget* parent = nullptr);
     ~SettingsView() override;

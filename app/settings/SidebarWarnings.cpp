@@ -1,6 +1,6 @@
 #include "app/settings/SidebarWarnings.h"
 
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 #include "app/settings/DropWidgets.h"
 #include "kit/settings_ui/SettingsStyle.h"
 #include "kit/system/SymbolRegistry.h"

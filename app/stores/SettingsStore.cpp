@@ -1,6 +1,6 @@
 #include "app/stores/SettingsStore.h"
 
-#include "app/core/AppleModelProvider.h"
+#include "app/runtime/AppleModelProvider.h"
 #include "app/stores/SettingKeys.h"
 #include "app/stores/Storage.h"
 #include "base/MainLoop.h"

@@ -64,8 +64,7 @@ bool SnippetsStore::save(const Snippet& snippet)
         storage_.fail("сохранить сниппет", error);
     }
     reload();
-    if (onChange)
-        onChange();
+    changed_.emit();
     return stored;
 }
 
@@ -79,10 +78,14 @@ void SnippetsStore::remove(const std::string& id)
         storage_.fail("удалить сниппет", error);
     }
     reload();
-    if (onChange)
-        onChange();
+    changed_.emit();
     if (deleted && onDeleted)
         onDeleted(id);
+}
+
+base::Subscription SnippetsStore::subscribe(std::function<void()> onChange)
+{
+    return changed_.subscribe(std::move(onChange));
 }
 
 bool SnippetsStore::isKeywordTaken(std::string_view keyword, const std::optional<std::string>& except) const

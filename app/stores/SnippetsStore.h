@@ -20,15 +20,15 @@ public:
     explicit SnippetsStore(Storage& storage);
 
     base::Observable<std::vector<Snippet>> all;
-    // After every save or delete (the snippet matcher reloads).
-    std::function<void()> onChange;
+    // Tells every listener after each save or delete (the snippet matcher reloads).
+    [[nodiscard]] base::Subscription subscribe(std::function<void()> onChange);
     // After a snippet was deleted (its panel entries go too).
     std::function<void(const std::string& id)> onDeleted;
 
     void reload();
     // Whether the snippet was stored.
     bool save(const Snippet& snippet);
-    // Soft-deletes; `onChange` follows always, `onDeleted` only when the deletion was stored.
+    // Soft-deletes; the listeners are told always, `onDeleted` only when the deletion was stored.
     void remove(const std::string& id);
     // Whether another snippet (any, without `except`) has this keyword, both trimmed of spaces
     // and tabs at the ends; case matters, disabled snippets count.
@@ -36,6 +36,7 @@ public:
 
 private:
     Storage& storage_;
+    base::Signal<> changed_;
 };
 
 } // namespace lexora

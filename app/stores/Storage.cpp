@@ -1,6 +1,6 @@
 #include "app/stores/Storage.h"
 
-#include "app/core/RunMode.h"
+#include "app/runtime/RunMode.h"
 #include "kit/diagnostics/Log.h"
 
 namespace lexora {

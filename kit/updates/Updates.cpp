@@ -64,13 +64,13 @@ Updates::~Updates()
     worker_.request_stop();
 }
 
-Updates& Updates::shared()
+std::unique_ptr<Updates> Updates::makeStandard()
 {
-    static UpdateWindow window;
-    static Updates updates(Environment{
+    auto window = std::make_unique<UpdateWindow>();
+    auto updates = std::make_unique<Updates>(Environment{
         .info = mainAppInfo(),
         .defaults = &platform::userDefaults(),
-        .presenter = &window,
+        .presenter = window.get(),
         .openURL = [](const std::string& url) { platform::workspace().open(url); },
         .relaunch =
             [](const std::string& executable) {
@@ -79,6 +79,7 @@ Updates& Updates::shared()
         .executablePath = mainExecutablePath(),
         .transfer = {},
     });
+    updates->ownPresenter_ = std::move(window);
     return updates;
 }
 

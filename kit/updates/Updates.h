@@ -37,7 +37,7 @@ public:
     static constexpr size_t kMaxFeedBytes = 1024 * 1024;
     static constexpr size_t kMaxSignatureBytes = 1024;
 
-    // What the updater works with; the shared instance uses the program's own.
+    // What the updater works with; `makeStandard()` gives the program's own.
     struct Environment {
         base::AppInfo info;
         platform::UserDefaults* defaults = nullptr;
@@ -54,7 +54,8 @@ public:
     Updates(const Updates&) = delete;
     Updates& operator=(const Updates&) = delete;
 
-    static Updates& shared();
+    // The program's own updater: its info, the user's defaults and an update window of its own.
+    static std::unique_ptr<Updates> makeStandard();
 
     // Asked before an automatic check's update is shown; true holds it back until idle.
     std::function<bool()> isBusy = [] { return false; };
@@ -95,6 +96,8 @@ private:
     // object is gone by then.
     void runOffMain(std::function<std::function<void()>(std::stop_token)> work);
 
+    // The window `makeStandard()` made; outlives everything else here.
+    std::unique_ptr<UpdatePresenter> ownPresenter_;
     Environment environment_;
     std::optional<Ed25519::PublicKey> key_;
     bool started_ = false;

@@ -1,6 +1,6 @@
 #include "app/Snapshots.h"
 
-#include "app/core/RunMode.h"
+#include "app/runtime/RunMode.h"
 #include "app/switcher/SwitcherSettingsView.h"
 #include "tests/support/MainLoopFixture.h"
 #include "tests/support/ShownText.h"

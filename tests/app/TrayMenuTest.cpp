@@ -1,6 +1,8 @@
 #include "app/TrayMenu.h"
 
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
+#include "kit/updates/Updates.h"
+#include "platform/defaults/sim/MemoryUserDefaults.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "tests/support/RecordingWindowOpener.h"
 
@@ -50,8 +52,14 @@ protected:
     platform::sim::SimPrivacyAccess access;
     AppModel model{std::make_unique<Storage>(AppDatabase::inMemory(), std::nullopt)};
     test::RecordingWindowOpener windows;
+    platform::sim::MemoryUserDefaults defaults;
+    orvane::Updates updates{[this] {
+        orvane::Updates::Environment environment;
+        environment.defaults = &defaults;
+        return environment;
+    }()};
     std::vector<std::string> calls;
-    TrayMenu tray{model, windows,
+    TrayMenu tray{model, windows, updates,
         {[this] { calls.push_back("panel"); }, [this] { calls.push_back("emoji"); },
             [this] { calls.push_back("last result"); }, [this] { calls.push_back("quit"); }}};
 };
@@ -61,7 +69,7 @@ protected:
 TEST_F(TrayMenuTest, RowsFollowTheLastResultAndThePermissions)
 {
     tray.menu().insertAction(tray.switcherAnchor(), new QAction("Раскладка: вкл.", &tray.menu()));
-    // The tests' build has no update feed: its update row is off.
+    // An updater without a feed: its update row is off.
     std::vector<MenuRow> expected
         = {{"Панель действий"}, {"Эмодзи"}, {"Последний результат ИИ", false}, {"Раскладка: вкл."}, {"—"},
             {"Настройки…"}, {rows(tray.menu())[6].text}, {rows(tray.menu())[7].text, false},

@@ -1,6 +1,6 @@
 #include "tests/app_x11/LexoraSession.h"
 
-#include "app/core/Keychain.h"
+#include "app/runtime/Keychain.h"
 #include "app/stores/SettingsStore.h"
 #include "app/stores/Storage.h"
 #include "platform/permissions/PrivacyAccess.h"

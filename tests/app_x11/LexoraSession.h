@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/Keychain.h"
+#include "app/runtime/Keychain.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/WindowOpener.h"
+#include "app/runtime/WindowOpener.h"
 
 #include <optional>
 #include <vector>

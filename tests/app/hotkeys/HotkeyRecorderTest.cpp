@@ -180,7 +180,7 @@ TEST_F(HotkeyRecorderTest, TapsWithoutTheInputThreadAreStoredWithAWarning)
 
 TEST_F(HotkeyRecorderTest, FieldShowsChipsTheRecordingAndItsMessage)
 {
-    Hotkeys::connect(store, center, {});
+    auto connection = Hotkeys::connect(store, center, {});
     HotkeyField field(target, store, recorder, center);
     HotkeyField other(HotkeyTarget::emoji(), store, recorder, center);
     auto add = field.findChild<QToolButton*>("hotkeyFieldAdd");

@@ -60,7 +60,7 @@ TEST_F(HotkeysStoreTest, AddRefusesAHotkeyOfAnotherTargetByItsTitle)
     HotkeysStore store(*fixture.storage);
     store.title = [](const HotkeyTarget& t) { return t == HotkeyTarget::panel() ? "Панель" : "?"; };
     int saves = 0;
-    store.onChange = [&] { ++saves; };
+    auto counting = store.subscribe([&] { ++saves; });
     auto action = HotkeyTarget::action(kActionID);
     EXPECT_EQ(store.add(Hotkey::tap(ModifierKey::rightOption), action), "Панель");
     EXPECT_FALSE(row());
@@ -81,7 +81,7 @@ TEST_F(HotkeysStoreTest, ConnectedCentreDispatchesAndReRegistersAfterEverySave)
     HotkeyCenter center(registrar);
     Receivers receivers;
     bool enabled = false;
-    Hotkeys::connect(store, center,
+    auto connection = Hotkeys::connect(store, center,
         {&receivers, &receivers, [&](const std::string& id) { return id == AIAction::fixID && enabled; }});
 
     EXPECT_TRUE(registrar.press(3, 6)); // fix: disabled, nothing happens
@@ -102,12 +102,33 @@ TEST_F(HotkeysStoreTest, ConnectedCentreDispatchesAndReRegistersAfterEverySave)
     EXPECT_FALSE(registrar.press(3, 6));
 }
 
+TEST_F(HotkeysStoreTest, AnotherListenerDoesNotTakeTheSavesAwayFromTheCentre)
+{
+    HotkeysStore store(*fixture.storage);
+    platform::sim::SimHotkeyRegistrar registrar;
+    HotkeyCenter center(registrar);
+    Receivers receivers;
+    auto connection = Hotkeys::connect(store, center, {&receivers, &receivers, {}});
+    int heard = 0;
+    auto listener = store.subscribe([&] { ++heard; });
+
+    store.add(Hotkey::combo(32, {1}), HotkeyTarget::layout(LayoutCommand::undo));
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(registrar.press(32, 1)) << "the centre applied the save too";
+    EXPECT_EQ(receivers.calls, std::vector<std::string>{"layout undo"});
+
+    listener.reset();
+    store.remove(Hotkey::combo(32, {1}), HotkeyTarget::layout(LayoutCommand::undo));
+    EXPECT_EQ(heard, 1) << "a dropped subscription hears nothing";
+    EXPECT_FALSE(registrar.press(32, 1));
+}
+
 TEST_F(HotkeysStoreTest, TargetsWithoutAReceiverDoNothing)
 {
     HotkeysStore store(*fixture.storage);
     platform::sim::SimHotkeyRegistrar registrar;
     HotkeyCenter center(registrar);
-    Hotkeys::connect(store, center, {});
+    auto connection = Hotkeys::connect(store, center, {});
     EXPECT_TRUE(registrar.press(14, 6));
     EXPECT_TRUE(registrar.press(3, 6));
     loop.drain();

@@ -38,7 +38,8 @@ protected:
         ASSERT_TRUE(registrar && input);
         center = std::make_unique<HotkeyCenter>(*registrar);
         taps = std::make_unique<ModifierTaps>(*input, *center);
-        Hotkeys::connect(store, *center, {&panel, nullptr, [](const std::string&) { return true; }});
+        connection
+            = Hotkeys::connect(store, *center, {&panel, nullptr, [](const std::string&) { return true; }});
     }
 
     unsigned int x(int64_t position) { return *platform::KeyCodes::xKeycode(position); }
@@ -51,6 +52,7 @@ protected:
     std::unique_ptr<platform::X11InputThread> input;
     std::unique_ptr<HotkeyCenter> center;
     std::unique_ptr<ModifierTaps> taps;
+    base::Subscription connection;
     Panel panel;
 };
 

@@ -1,7 +1,7 @@
 #include "app/panel/PanelController.h"
 
 #include "app/panel/ActionPanel.h"
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
 #include "app/panel/SnapGuidesWindow.h"
 #include "base/Json.h"
 #include "platform/keys/KeyCodes.h"
@@ -20,7 +20,7 @@ using lexora::CapturedContext;
 using lexora::PanelController;
 using lexora::PanelItem;
 using lexora::PanelItemID;
-using Screen = lexora::PanelModel::Screen;
+using Screen = lexora::PanelEngine::Screen;
 using Trigger = lexora::PanelController::Trigger;
 using namespace std::chrono_literals;
 

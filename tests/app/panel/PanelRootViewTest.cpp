@@ -3,8 +3,8 @@
 #include "app/panel/ActionListView.h"
 #include "app/panel/EmojiGridView.h"
 #include "app/panel/PanelDragHandle.h"
+#include "app/panel/PanelEngine.h"
 #include "app/panel/PanelListModel.h"
-#include "app/panel/PanelModel.h"
 #include "app/panel/PanelSearchField.h"
 #include "app/panel/ResultView.h"
 #include "tests/app/panel/PanelTesting.h"
@@ -55,9 +55,9 @@ protected:
     };
     // The currency rows of the last opening, delivered when the test says.
     std::function<void(std::vector<CurrencyRates::Conversion>)> deliverRates;
-    PanelModel panel{model, std::make_shared<test::BoldReader>(),
-        PanelModel::CurrencyService{[this](double, const std::string&, const std::vector<std::string>&,
-                                        auto done) { deliverRates = std::move(done); },
+    PanelEngine panel{model, std::make_shared<test::BoldReader>(),
+        PanelEngine::CurrencyService{[this](double, const std::string&, const std::vector<std::string>&,
+                                         auto done) { deliverRates = std::move(done); },
             "курсы"},
         [this](const CapturedContext&, AppModel&) { return offered; }};
     PanelRootView root{panel};
@@ -131,7 +131,7 @@ TEST_F(PanelRootViewTest, AWheelScrollStaysUntilTheSelectionMovesOrTheSearchChan
     ASSERT_NE(unavailable, titles.end());
     panel.activate(int64_t(unavailable - titles.begin()));
     ASSERT_TRUE(panel.notice());
-    loop.advance(PanelModel::kNoticeDuration + 10ms);
+    loop.advance(PanelEngine::kNoticeDuration + 10ms);
     EXPECT_FALSE(panel.notice());
     EXPECT_EQ(bar->value(), 200) << "the notice coming and clearing";
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/AppModel.h"
-#include "app/core/Keychain.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/Keychain.h"
 #include "app/stores/Storage.h"
 #include "core/ai/LLMProvider.h"
 #include "core/richtext/RichData.h"

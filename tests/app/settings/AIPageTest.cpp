@@ -1,6 +1,6 @@
 #include "app/settings/AIPage.h"
 
-#include "app/core/RoutingProvider.h"
+#include "app/runtime/RoutingProvider.h"
 #include "app/settings/KeyEditor.h"
 #include "app/settings/ModelCheck.h"
 #include "core/ai/LLMError.h"

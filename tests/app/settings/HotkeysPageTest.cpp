@@ -1,7 +1,7 @@
 #include "app/settings/HotkeysPage.h"
 
-#include "app/core/RunMode.h"
 #include "app/hotkeys/HotkeyField.h"
+#include "app/runtime/RunMode.h"
 
 #include "base/Json.h"
 #include "kit/settings_ui/IconRow.h"

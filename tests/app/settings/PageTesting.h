@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/AppModel.h"
-#include "app/core/Keychain.h"
 #include "app/hotkeys/HotkeyCenter.h"
 #include "app/hotkeys/HotkeyRecorder.h"
 #include "app/hotkeys/HotkeysStore.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/Keychain.h"
 #include "app/settings/HotkeyTools.h"
 #include "core/ai/AnthropicProvider.h"
 #include "platform/hotkeys/sim/SimHotkeyRegistrar.h"

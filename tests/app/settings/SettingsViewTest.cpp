@@ -1,6 +1,6 @@
 #include "app/settings/SettingsView.h"
 
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 #include "app/settings/ActionsPage.h"
 #include "app/settings/SidebarWarnings.h"
 #include "core/ai/LLMProvider.h"

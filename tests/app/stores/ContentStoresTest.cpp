@@ -148,7 +148,7 @@ TEST(SnippetsStore, HooksFollowSavesAndDeletions)
     test::StorageFixture f;
     SnippetsStore store(*f.storage);
     std::vector<std::string> calls;
-    store.onChange = [&] { calls.push_back("change"); };
+    auto changes = store.subscribe([&] { calls.push_back("change"); });
     store.onDeleted = [&](const std::string&) { calls.push_back("deleted"); };
 
     Snippet snippet{base::newUUID(), ";sig", "Best", true};
@@ -168,6 +168,24 @@ TEST(SnippetsStore, HooksFollowSavesAndDeletions)
     store.remove(snippet.id);
     EXPECT_EQ(calls, (std::vector<std::string>{"change", "deleted"}));
     EXPECT_EQ(std::find(store.all->begin(), store.all->end(), snippet), store.all->end());
+}
+
+TEST(SnippetsStore, EveryListenerHearsAChangeWhileItHoldsItsSubscription)
+{
+    test::StorageFixture f;
+    SnippetsStore store(*f.storage);
+    std::vector<std::string> calls;
+    auto matcher = store.subscribe([&] { calls.push_back("matcher"); });
+    auto page = store.subscribe([&] { calls.push_back("page"); });
+
+    Snippet snippet{base::newUUID(), ";sig", "Best", true};
+    store.save(snippet);
+    EXPECT_EQ(calls, (std::vector<std::string>{"matcher", "page"}));
+
+    calls.clear();
+    page.reset();
+    store.remove(snippet.id);
+    EXPECT_EQ(calls, std::vector<std::string>{"matcher"});
 }
 
 TEST(SnippetsStore, KeywordsAreTakenByTrimmedExactText)

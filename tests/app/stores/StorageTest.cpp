@@ -1,4 +1,4 @@
-#include "app/core/RunMode.h"
+#include "app/runtime/RunMode.h"
 #include "app/stores/SettingKeys.h"
 #include "tests/app/stores/StoreTesting.h"
 #include "tests/support/ReadOnlyFolder.h"

@@ -1,4 +1,4 @@
-#include "app/core/ServiceEndpoints.h"
+#include "app/runtime/ServiceEndpoints.h"
 
 #include "core/ai/AnthropicProvider.h"
 

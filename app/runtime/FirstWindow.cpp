@@ -1,7 +1,7 @@
-#include "app/core/FirstWindow.h"
+#include "app/runtime/FirstWindow.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/WindowOpener.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/WindowOpener.h"
 
 namespace lexora {
 

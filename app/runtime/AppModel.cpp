@@ -1,8 +1,8 @@
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 
-#include "app/core/AppleModelProvider.h"
-#include "app/core/Keychain.h"
-#include "app/core/RoutingProvider.h"
+#include "app/runtime/AppleModelProvider.h"
+#include "app/runtime/Keychain.h"
+#include "app/runtime/RoutingProvider.h"
 #include "base/Error.h"
 #include "base/MainLoop.h"
 #include "core/ai/ModelCatalog.h"
@@ -50,12 +50,6 @@ std::string hotkeyTitle(const HotkeyTarget& target, const ActionsStore& actions)
 }
 
 } // namespace
-
-AppModel& AppModel::shared(const ServiceEndpoints& endpoints)
-{
-    static AppModel* const model = new AppModel(Storage::openDefault(), nullptr, endpoints);
-    return *model;
-}
 
 AppModel::AppModel(std::unique_ptr<Storage> storageHolder, std::shared_ptr<const LLMProvider> anthropic,
     const ServiceEndpoints& endpoints)

@@ -27,7 +27,7 @@ class WindowOpener;
 // The state behind the action panel: what it was opened on, the screen shown, the search, the
 // ordered rows, the selection, the actions menu and a short notice; it carries out the chosen
 // row. Owns the AI runner of the result screen and the emoji screen's model. Main thread.
-class PanelModel {
+class PanelEngine {
 public:
     enum class Screen { list, result, emoji };
 
@@ -64,11 +64,11 @@ public:
     static constexpr size_t kRecentRows = 8;
 
     // `reader` turns captured rich forms into Markdown for the runner.
-    PanelModel(AppModel& app, std::shared_ptr<const RichTextReader> reader,
+    PanelEngine(AppModel& app, std::shared_ptr<const RichTextReader> reader,
         CurrencyService rates = sharedRates(), ItemSource items = {});
-    ~PanelModel();
-    PanelModel(const PanelModel&) = delete;
-    PanelModel& operator=(const PanelModel&) = delete;
+    ~PanelEngine();
+    PanelEngine(const PanelEngine&) = delete;
+    PanelEngine& operator=(const PanelEngine&) = delete;
 
     // Told after every operation that changed what the panel shows, once per operation, and
     // whenever the pinned or recent rows change. The runner and the emoji model tell their own.
@@ -166,7 +166,7 @@ private:
     std::vector<ActionsMenu::Entry> menuEntries(const PanelItem& item);
     std::vector<ActionsMenu::Entry> resultMenuEntries();
     ActionsMenu::Entry entry(std::string id, std::string title, std::string icon,
-        std::vector<std::string> keys, std::function<void(PanelModel&)> run);
+        std::vector<std::string> keys, std::function<void(PanelEngine&)> run);
 
     AppModel& app_;
     CurrencyService rates_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/AppleModelProvider.h"
+#include "app/runtime/AppleModelProvider.h"
 #include "core/ai/LLMProvider.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
-#include "app/core/ErrorReports.h"
+#include "app/runtime/ErrorReports.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/AppleModelError.h"
-#include "app/core/Keychain.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/AppleModelError.h"
+#include "app/runtime/Keychain.h"
 #include "core/ai/LLMError.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 

@@ -4,12 +4,12 @@
 #include "tests/support/Requirement.h"
 #include <gtest/gtest.h>
 
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 
-#include "app/core/Keychain.h"
 #include "app/hotkeys/HotkeyCenter.h"
 #include "app/hotkeys/Hotkeys.h"
-#include "app/core/RoutingProvider.h"
+#include "app/runtime/Keychain.h"
+#include "app/runtime/RoutingProvider.h"
 #include "base/Json.h"
 #include "kit/diagnostics/DiagnosticsTesting.h"
 #include "platform/hotkeys/X11HotkeyRegistrar.h"
@@ -226,7 +226,7 @@ TEST_F(AppModelTest, DeletingAnActionDropsItsHotkeysAndLetsGoOfThemAtOnce)
     ASSERT_TRUE(ours && other);
     auto model = make();
     HotkeyCenter center(*ours);
-    Hotkeys::connect(model->hotkeys, center, {});
+    auto connection = Hotkeys::connect(model->hotkeys, center, {});
     auto summary = action(*model, "Кратко", std::nullopt);
     constexpr int64_t kK = 40;
     ASSERT_EQ(model->hotkeys.add(Hotkey::combo(kK, HotkeyModifiers{HotkeyModifiers::command}),

@@ -1,4 +1,4 @@
-#include "app/core/AppIcon.h"
+#include "app/runtime/AppIcon.h"
 
 namespace lexora {
 

@@ -1,5 +1,5 @@
-#include "app/core/AppleModelError.h"
-#include "app/core/AppleModelProvider.h"
+#include "app/runtime/AppleModelProvider.h"
+#include "app/runtime/AppleModelError.h"
 #include "core/ai/LLMError.h"
 #include "platform/ondevice/AbsentOnDeviceModel.h"
 #include "platform/ondevice/ScriptedOnDeviceModel.h"

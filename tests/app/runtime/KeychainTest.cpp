@@ -1,5 +1,5 @@
-#include "app/core/Keychain.h"
-#include "app/core/RunMode.h"
+#include "app/runtime/Keychain.h"
+#include "app/runtime/RunMode.h"
 #include "platform/secrets/MemorySecretStore.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ServiceEndpoints.h"
 #include "app/hotkeys/HotkeysStore.h"
+#include "app/runtime/ServiceEndpoints.h"
 #include "app/stores/ActionsStore.h"
 #include "app/stores/EmojiStore.h"
 #include "app/stores/PanelHistoryStore.h"
@@ -30,10 +30,6 @@ class AppModel {
 public:
     // Fetches the cloud service's model list; blocks, so it runs off the main thread.
     using ListModels = std::function<std::vector<RemoteModel>(std::stop_token)>;
-
-    // Created at its first use over the default storage, talking to the service at `endpoints`
-    // (the first call's addresses are the ones used); never destroyed.
-    static AppModel& shared(const ServiceEndpoints& endpoints = ServiceEndpoints::builtIn());
 
     // `anthropic` replaces the built-in cloud provider (and then no model list is fetched);
     // `endpoints` are the built-in provider's addresses.

@@ -1,4 +1,4 @@
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
 
 #include "base/Json.h"
 #include "core/actions/AIAction.h"
@@ -12,12 +12,12 @@
 
 using lexora::AIAction;
 using lexora::CapturedContext;
+using lexora::PanelEngine;
 using lexora::PanelItem;
 using lexora::PanelItemID;
-using lexora::PanelModel;
 using Kind = lexora::PanelItem::Kind;
 using Section = lexora::PanelItem::Section;
-using Screen = lexora::PanelModel::Screen;
+using Screen = lexora::PanelEngine::Screen;
 using namespace std::chrono_literals;
 
 namespace {
@@ -45,7 +45,7 @@ std::vector<std::string> titles(const std::vector<PanelItem>& rows)
     return out;
 }
 
-std::vector<std::string> entryIDs(const std::optional<PanelModel::ActionsMenu>& menu)
+std::vector<std::string> entryIDs(const std::optional<PanelEngine::ActionsMenu>& menu)
 {
     std::vector<std::string> out;
     if (menu)
@@ -54,28 +54,28 @@ std::vector<std::string> entryIDs(const std::optional<PanelModel::ActionsMenu>& 
     return out;
 }
 
-class PanelModelTest : public test::PanelTest {
+class PanelEngineTest : public test::PanelTest {
 protected:
-    PanelModelTest()
+    PanelEngineTest()
     {
         platform::installWorkspace(&workspace);
         panel = makePanel();
     }
-    ~PanelModelTest() override
+    ~PanelEngineTest() override
     {
         panel.reset();
         platform::installWorkspace(nullptr);
     }
 
-    std::unique_ptr<PanelModel> makePanel()
+    std::unique_ptr<PanelEngine> makePanel()
     {
-        PanelModel::CurrencyService rates{
+        PanelEngine::CurrencyService rates{
             [this](double amount, const std::string& from, const std::vector<std::string>& to,
                 std::function<void(std::vector<lexora::CurrencyRates::Conversion>)> done) {
                 conversions.push_back({amount, from, to, std::move(done)});
             },
             "rates.example"};
-        auto made = std::make_unique<PanelModel>(model, std::make_shared<test::BoldReader>(), rates,
+        auto made = std::make_unique<PanelEngine>(model, std::make_shared<test::BoldReader>(), rates,
             [this](const CapturedContext&, lexora::AppModel&) { return offered; });
         made->close = [this] { ++closed; };
         made->openSettingsThrough(opener);
@@ -125,10 +125,10 @@ protected:
     std::vector<Conversion> conversions;
     std::vector<Pasted> pasted;
     int closed = 0;
-    std::unique_ptr<PanelModel> panel;
+    std::unique_ptr<PanelEngine> panel;
 };
 
-TEST_F(PanelModelTest, WithoutASearchPinnedAndRecentRowsLeadTheSections)
+TEST_F(PanelEngineTest, WithoutASearchPinnedAndRecentRowsLeadTheSections)
 {
     open({row(PanelItemID::dynamic("other"), Section::other, "Прочее"),
         row(transform("upper"), Section::transform, "ВЕРХНИЙ"),
@@ -149,7 +149,7 @@ TEST_F(PanelModelTest, WithoutASearchPinnedAndRecentRowsLeadTheSections)
     EXPECT_EQ(rows[2].section, Section::smart);
 }
 
-TEST_F(PanelModelTest, AtMostEightRecentRowsAndIdsWithoutARowCountNothing)
+TEST_F(PanelEngineTest, AtMostEightRecentRowsAndIdsWithoutARowCountNothing)
 {
     std::vector<PanelItem> rows;
     for (int i = 0; i < 10; ++i)
@@ -168,7 +168,7 @@ TEST_F(PanelModelTest, AtMostEightRecentRowsAndIdsWithoutARowCountNothing)
     EXPECT_EQ(shown[8].title, "T8");
 }
 
-TEST_F(PanelModelTest, RecentCalculationsAreRecalledWhileTheyStillEvaluate)
+TEST_F(PanelEngineTest, RecentCalculationsAreRecalledWhileTheyStillEvaluate)
 {
     open({row(PanelItemID::calculation("abc"), Section::other, "Предложенный расчёт")});
     use(PanelItemID::calculation("abc")); // no value: only the provider's row stands for it
@@ -185,7 +185,7 @@ TEST_F(PanelModelTest, RecentCalculationsAreRecalledWhileTheyStillEvaluate)
     EXPECT_EQ(rows[1].section, Section::recent);
 }
 
-TEST_F(PanelModelTest, ASearchRanksByScoreWithBonusesAndEndsWithTheFreeCommand)
+TEST_F(PanelEngineTest, ASearchRanksByScoreWithBonusesAndEndsWithTheFreeCommand)
 {
     std::vector<PanelItem> rows = {
         row(transform("a"), Section::transform, "Перевести кратко"), // word match: 3
@@ -217,7 +217,7 @@ TEST_F(PanelModelTest, ASearchRanksByScoreWithBonusesAndEndsWithTheFreeCommand)
         visible(), (std::vector<std::string>{"Перевести всё", "Перевести кратко", "Спросить ИИ: перевести"}));
 }
 
-TEST_F(PanelModelTest, TheFreeCommandRowSaysWhatItWillWorkOn)
+TEST_F(PanelEngineTest, TheFreeCommandRowSaysWhatItWillWorkOn)
 {
     struct Case {
         std::string selection;
@@ -234,7 +234,7 @@ TEST_F(PanelModelTest, TheFreeCommandRowSaysWhatItWillWorkOn)
     }
 }
 
-TEST_F(PanelModelTest, AnExpressionPutsTheCalculatorRowsFirst)
+TEST_F(PanelEngineTest, AnExpressionPutsTheCalculatorRowsFirst)
 {
     open({row(transform("a"), Section::transform, "2+2 заметка")});
     panel->setQuery("2+2");
@@ -243,7 +243,7 @@ TEST_F(PanelModelTest, AnExpressionPutsTheCalculatorRowsFirst)
         visible(), (std::vector<std::string>{"2+2 = 4", "4", "2+2", "2+2 заметка", "Спросить ИИ: 2+2"}));
 }
 
-TEST_F(PanelModelTest, ANewSearchTextResetsTheSelectionAndClosesTheMenu)
+TEST_F(PanelEngineTest, ANewSearchTextResetsTheSelectionAndClosesTheMenu)
 {
     open({row(transform("a"), Section::transform, "A"), row(transform("b"), Section::transform, "B")});
     panel->moveSelection(1);
@@ -260,7 +260,7 @@ TEST_F(PanelModelTest, ANewSearchTextResetsTheSelectionAndClosesTheMenu)
     EXPECT_FALSE(panel->isSearching());
 }
 
-TEST_F(PanelModelTest, TheSelectionMovesCyclically)
+TEST_F(PanelEngineTest, TheSelectionMovesCyclically)
 {
     open({});
     panel->moveSelection(-1);
@@ -278,7 +278,7 @@ TEST_F(PanelModelTest, TheSelectionMovesCyclically)
     }
 }
 
-TEST_F(PanelModelTest, PinningTheSelectedRowMovesTheSelectionWithIt)
+TEST_F(PanelEngineTest, PinningTheSelectedRowMovesTheSelectionWithIt)
 {
     open({row(PanelItemID::dynamic("link"), Section::smart, "Ссылка"),
         row(transform("a"), Section::transform, "A"), row(transform("b"), Section::transform, "B")});
@@ -296,7 +296,7 @@ TEST_F(PanelModelTest, PinningTheSelectedRowMovesTheSelectionWithIt)
     EXPECT_EQ(model.history.pinned.get(), std::vector{transform("b")});
 }
 
-TEST_F(PanelModelTest, ObserversAreToldOncePerOperationAndOfPinsMadeElsewhere)
+TEST_F(PanelEngineTest, ObserversAreToldOncePerOperationAndOfPinsMadeElsewhere)
 {
     int told = 0;
     auto watch = panel->changed.subscribe([&] { ++told; });
@@ -313,7 +313,7 @@ TEST_F(PanelModelTest, ObserversAreToldOncePerOperationAndOfPinsMadeElsewhere)
     EXPECT_EQ(told, 4);
 }
 
-TEST_F(PanelModelTest, CurrencyRowsJoinOnlyTheOpeningTheyWereAskedFor)
+TEST_F(PanelEngineTest, CurrencyRowsJoinOnlyTheOpeningTheyWereAskedFor)
 {
     model.settings.currencies.set({"EUR", "RUB"});
     open({row(PanelItemID::dynamic("link"), Section::smart, "Ссылка"),
@@ -349,14 +349,14 @@ TEST_F(PanelModelTest, CurrencyRowsJoinOnlyTheOpeningTheyWereAskedFor)
     EXPECT_EQ(conversions.size(), 3u);
 }
 
-TEST_F(PanelModelTest, ACurrencyAnswerAfterTheModelIsGoneDoesNothing)
+TEST_F(PanelEngineTest, ACurrencyAnswerAfterTheModelIsGoneDoesNothing)
 {
     open({}, "100 USD");
     panel.reset();
     conversions.at(0).done({{"EUR", 1}});
 }
 
-TEST_F(PanelModelTest, RowsThatPasteOpenOrWriteActAndClose)
+TEST_F(PanelEngineTest, RowsThatPasteOpenOrWriteActAndClose)
 {
     pasteboard.writeText("старое");
     struct Case {
@@ -394,7 +394,7 @@ TEST_F(PanelModelTest, RowsThatPasteOpenOrWriteActAndClose)
     }
 }
 
-TEST_F(PanelModelTest, CopiedTextIsPlainAndUnmarked)
+TEST_F(PanelEngineTest, CopiedTextIsPlainAndUnmarked)
 {
     for (Kind kind : {Kind::copy("копия"), Kind::appendToClipboard()}) {
         pasteboard.write({});
@@ -407,7 +407,7 @@ TEST_F(PanelModelTest, CopiedTextIsPlainAndUnmarked)
     }
 }
 
-TEST_F(PanelModelTest, PastingPlainTextWithAnEmptyClipboardLeavesThePanelOpen)
+TEST_F(PanelEngineTest, PastingPlainTextWithAnEmptyClipboardLeavesThePanelOpen)
 {
     pasteboard.write({});
     open({row(PanelItemID::pastePlain(), Section::clipboard, "Без форматирования", Kind::pastePlain())});
@@ -416,7 +416,7 @@ TEST_F(PanelModelTest, PastingPlainTextWithAnEmptyClipboardLeavesThePanelOpen)
     EXPECT_EQ(closed, 0);
 }
 
-TEST_F(PanelModelTest, AFailedOpenIsLogged)
+TEST_F(PanelEngineTest, AFailedOpenIsLogged)
 {
     workspace.succeeds = false;
     orvane::DiagnosticsTesting::clearUnifiedLog();
@@ -429,7 +429,7 @@ TEST_F(PanelModelTest, AFailedOpenIsLogged)
     EXPECT_EQ(entries[0].message, "Панель: не удалось открыть адрес maps:");
 }
 
-TEST_F(PanelModelTest, AnUnavailableRowOnlyShowsItsReason)
+TEST_F(PanelEngineTest, AnUnavailableRowOnlyShowsItsReason)
 {
     open({row(transform("a"), Section::transform, "A", Kind::insert("x"), "Нужен выделенный текст")});
     panel->setQuery("a");
@@ -439,7 +439,7 @@ TEST_F(PanelModelTest, AnUnavailableRowOnlyShowsItsReason)
     EXPECT_TRUE(model.history.recent.get().empty());
 }
 
-TEST_F(PanelModelTest, NoticesClearThemselvesAfterTwoAndAHalfSeconds)
+TEST_F(PanelEngineTest, NoticesClearThemselvesAfterTwoAndAHalfSeconds)
 {
     auto unavailable = [](std::string reason) {
         return row(PanelItemID::dynamic(reason), Section::smart, reason, Kind::insert("x"), reason);
@@ -470,7 +470,7 @@ TEST_F(PanelModelTest, NoticesClearThemselvesAfterTwoAndAHalfSeconds)
     EXPECT_EQ(panel->notice(), std::nullopt);
 }
 
-TEST_F(PanelModelTest, AnAvailableRowOrANewOpeningClearsTheNotice)
+TEST_F(PanelEngineTest, AnAvailableRowOrANewOpeningClearsTheNotice)
 {
     open({row(transform("a"), Section::transform, "A", Kind::insert("x"), "нет"),
         row(transform("b"), Section::transform, "B", Kind::insert("b"))});
@@ -486,7 +486,7 @@ TEST_F(PanelModelTest, AnAvailableRowOrANewOpeningClearsTheNotice)
     EXPECT_EQ(panel->notice(), std::nullopt);
 }
 
-TEST_F(PanelModelTest, UsingACalculatorRowRemembersTheExpression)
+TEST_F(PanelEngineTest, UsingACalculatorRowRemembersTheExpression)
 {
     open({});
     panel->setQuery("6*7=");
@@ -498,7 +498,7 @@ TEST_F(PanelModelTest, UsingACalculatorRowRemembersTheExpression)
     EXPECT_EQ(visible(), std::vector<std::string>{"6*7 = 42"});
 }
 
-TEST_F(PanelModelTest, AnAIRowRunsAndShowsTheResultScreen)
+TEST_F(PanelEngineTest, AnAIRowRunsAndShowsTheResultScreen)
 {
     AIAction translate = action("Перевод", "Переведи {Выделенный текст}");
     open({row(PanelItemID::aiAction(translate.id), Section::ai, "Перевод", Kind::ai(translate))});
@@ -510,7 +510,7 @@ TEST_F(PanelModelTest, AnAIRowRunsAndShowsTheResultScreen)
     EXPECT_EQ(model.history.recent.get(), std::vector{PanelItemID::aiAction(translate.id)});
 }
 
-TEST_F(PanelModelTest, AFreeCommandKeepsItsBlanks)
+TEST_F(PanelEngineTest, AFreeCommandKeepsItsBlanks)
 {
     open({});
     panel->setQuery("  сократи ");
@@ -521,7 +521,7 @@ TEST_F(PanelModelTest, AFreeCommandKeepsItsBlanks)
     EXPECT_NE(provider->calls->at(0).request.user.find("  сократи "), std::string::npos);
 }
 
-TEST_F(PanelModelTest, StatisticsAreAnInformationResult)
+TEST_F(PanelEngineTest, StatisticsAreAnInformationResult)
 {
     open({row(PanelItemID::stats(), Section::other, "Статистика", Kind::stats())}, "два слова");
     panel->activate(0);
@@ -534,7 +534,7 @@ TEST_F(PanelModelTest, StatisticsAreAnInformationResult)
     EXPECT_TRUE(provider->calls->empty());
 }
 
-TEST_F(PanelModelTest, ADirectActionWithoutItsTextExplainsAndCannotBeRetried)
+TEST_F(PanelEngineTest, ADirectActionWithoutItsTextExplainsAndCannotBeRetried)
 {
     struct Case {
         std::string prompt;
@@ -568,7 +568,7 @@ TEST_F(PanelModelTest, ADirectActionWithoutItsTextExplainsAndCannotBeRetried)
     EXPECT_EQ(provider->calls->size(), 1u);
 }
 
-TEST_F(PanelModelTest, TheLastAnswerIsShownAgainInPreview)
+TEST_F(PanelEngineTest, TheLastAnswerIsShownAgainInPreview)
 {
     open({});
     panel->showLastResult();
@@ -589,7 +589,7 @@ TEST_F(PanelModelTest, TheLastAnswerIsShownAgainInPreview)
     }
 }
 
-TEST_F(PanelModelTest, TheEmojiRowOpensThePickerWhichPastesThroughThePanel)
+TEST_F(PanelEngineTest, TheEmojiRowOpensThePickerWhichPastesThroughThePanel)
 {
     open({row(PanelItemID::emoji(), Section::other, "Эмодзи", Kind::emoji())});
     panel->toggleActionsMenu();
@@ -601,7 +601,7 @@ TEST_F(PanelModelTest, TheEmojiRowOpensThePickerWhichPastesThroughThePanel)
     EXPECT_EQ(pasted[0].html, std::nullopt);
 }
 
-TEST_F(PanelModelTest, ActivatingARowClosesTheMenu)
+TEST_F(PanelEngineTest, ActivatingARowClosesTheMenu)
 {
     AIAction translate = action("Перевод", "Переведи {Выделенный текст}");
     open({row(PanelItemID::aiAction(translate.id), Section::ai, "Перевод", Kind::ai(translate))});
@@ -611,7 +611,7 @@ TEST_F(PanelModelTest, ActivatingARowClosesTheMenu)
     EXPECT_FALSE(panel->menu());
 }
 
-TEST_F(PanelModelTest, TheListMenuOffersWhatSuitsTheRow)
+TEST_F(PanelEngineTest, TheListMenuOffersWhatSuitsTheRow)
 {
     AIAction translate = action("Перевод", "Переведи");
     lexora::Snippet signature{"S1", "sig", "С уважением"};
@@ -656,7 +656,7 @@ TEST_F(PanelModelTest, TheListMenuOffersWhatSuitsTheRow)
     EXPECT_FALSE(panel->menu());
 }
 
-TEST_F(PanelModelTest, MenuEntriesActAfterTheMenuCloses)
+TEST_F(PanelEngineTest, MenuEntriesActAfterTheMenuCloses)
 {
     AIAction translate = action("Перевод", "Переведи");
     lexora::Snippet signature{"S1", "sig", "С уважением"};
@@ -696,7 +696,7 @@ TEST_F(PanelModelTest, MenuEntriesActAfterTheMenuCloses)
     EXPECT_EQ(pasted.size(), 1u);
 }
 
-TEST_F(PanelModelTest, TheResultMenuFollowsTheAnswer)
+TEST_F(PanelEngineTest, TheResultMenuFollowsTheAnswer)
 {
     // Kept formatting makes the answer Markdown.
     AIAction translate = action("Перевод", "Переведи {Выделенный текст}");
@@ -741,7 +741,7 @@ TEST_F(PanelModelTest, TheResultMenuFollowsTheAnswer)
         << "information";
 }
 
-TEST_F(PanelModelTest, BackToTheListKeepsItAsItWasLeft)
+TEST_F(PanelEngineTest, BackToTheListKeepsItAsItWasLeft)
 {
     open({row(transform("a"), Section::transform, "A"), row(transform("b"), Section::transform, "Б")});
     panel->setQuery("б");

@@ -1,9 +1,9 @@
-#include "app/panel/PanelModel.h"
+#include "app/panel/PanelEngine.h"
 
-#include "app/core/AppModel.h"
-#include "app/core/WindowOpener.h"
 #include "app/panel/AIActionsProvider.h"
 #include "app/panel/PanelProviders.h"
+#include "app/runtime/AppModel.h"
+#include "app/runtime/WindowOpener.h"
 #include "app/textio/Clipboard.h"
 #include "base/Text.h"
 #include "base/TextTrim.h"
@@ -21,9 +21,9 @@
 namespace lexora {
 
 // Collects the changes of one operation, so that observers are told once, after it.
-class PanelModel::Batch {
+class PanelEngine::Batch {
 public:
-    explicit Batch(PanelModel& model)
+    explicit Batch(PanelEngine& model)
         : model_(model)
     {
         ++model_.batchDepth_;
@@ -37,7 +37,7 @@ public:
     Batch& operator=(const Batch&) = delete;
 
 private:
-    PanelModel& model_;
+    PanelEngine& model_;
 };
 
 namespace {
@@ -52,7 +52,7 @@ std::string schemeOf(std::string_view url)
 
 } // namespace
 
-PanelModel::CurrencyService PanelModel::sharedRates()
+PanelEngine::CurrencyService PanelEngine::sharedRates()
 {
     return {[](double amount, const std::string& from, const std::vector<std::string>& to,
                 std::function<void(std::vector<CurrencyRates::Conversion>)> done) {
@@ -61,7 +61,7 @@ PanelModel::CurrencyService PanelModel::sharedRates()
         CurrencyRates::shared().serviceHost()};
 }
 
-PanelModel::PanelModel(
+PanelEngine::PanelEngine(
     AppModel& app, std::shared_ptr<const RichTextReader> reader, CurrencyService rates, ItemSource items)
     : app_(app)
     , rates_(std::move(rates))
@@ -74,9 +74,9 @@ PanelModel::PanelModel(
     recentWatch_ = app_.history.recent.subscribe([this](const auto&) { touch(); });
 }
 
-PanelModel::~PanelModel() { *alive_ = false; }
+PanelEngine::~PanelEngine() { *alive_ = false; }
 
-void PanelModel::touch()
+void PanelEngine::touch()
 {
     if (batchDepth_ > 0)
         dirty_ = true;
@@ -84,7 +84,7 @@ void PanelModel::touch()
         changed.emit();
 }
 
-void PanelModel::insertItems(std::vector<PanelItem> rows)
+void PanelEngine::insertItems(std::vector<PanelItem> rows)
 {
     std::vector<SearchTexts> texts;
     texts.reserve(rows.size());
@@ -101,7 +101,7 @@ void PanelModel::insertItems(std::vector<PanelItem> rows)
     touch();
 }
 
-void PanelModel::setQuery(std::string query)
+void PanelEngine::setQuery(std::string query)
 {
     if (query == query_)
         return;
@@ -117,29 +117,29 @@ void PanelModel::setQuery(std::string query)
     }
 }
 
-void PanelModel::setSelection(int64_t selection) { assign(selection_, selection); }
+void PanelEngine::setSelection(int64_t selection) { assign(selection_, selection); }
 
-void PanelModel::setCommandHeld(bool held) { assign(commandHeld_, held); }
+void PanelEngine::setCommandHeld(bool held) { assign(commandHeld_, held); }
 
-void PanelModel::setScreen(Screen screen) { assign(screen_, screen); }
+void PanelEngine::setScreen(Screen screen) { assign(screen_, screen); }
 
-void PanelModel::setMenu(std::optional<ActionsMenu> menu)
+void PanelEngine::setMenu(std::optional<ActionsMenu> menu)
 {
     menu_ = std::move(menu);
     touch();
 }
 
-void PanelModel::setNotice(std::optional<std::string> notice) { assign(notice_, std::move(notice)); }
+void PanelEngine::setNotice(std::optional<std::string> notice) { assign(notice_, std::move(notice)); }
 
-void PanelModel::bumpFocus()
+void PanelEngine::bumpFocus()
 {
     ++focusToken_;
     touch();
 }
 
-bool PanelModel::isSearching() const { return !base::trimmedSpaces(query_).empty(); }
+bool PanelEngine::isSearching() const { return !base::trimmedSpaces(query_).empty(); }
 
-void PanelModel::openSettingsThrough(WindowOpener& opener)
+void PanelEngine::openSettingsThrough(WindowOpener& opener)
 {
     openSettings = [this, &opener](std::optional<SettingsSection> section) {
         close();
@@ -147,14 +147,14 @@ void PanelModel::openSettingsThrough(WindowOpener& opener)
     };
 }
 
-void PanelModel::setPasteAndClose(AIRunner::PasteAndClose pasteAndClose)
+void PanelEngine::setPasteAndClose(AIRunner::PasteAndClose pasteAndClose)
 {
     pasteAndClose_ = std::move(pasteAndClose);
     ai_.pasteAndClose = pasteAndClose_;
     emoji_.insert = [paste = pasteAndClose_](const std::string& text) { paste(text, std::nullopt); };
 }
 
-void PanelModel::prepareList(const CapturedContext& context)
+void PanelEngine::prepareList(const CapturedContext& context)
 {
     Batch batch(*this);
     ai_.reset();
@@ -175,7 +175,7 @@ void PanelModel::prepareList(const CapturedContext& context)
         loadConversions(quantity->amount(), quantity->currency());
 }
 
-void PanelModel::loadConversions(double amount, const std::string& currency)
+void PanelEngine::loadConversions(double amount, const std::string& currency)
 {
     if (!rates_.convert)
         return;
@@ -200,7 +200,7 @@ void PanelModel::loadConversions(double amount, const std::string& currency)
         });
 }
 
-void PanelModel::prepareEmoji(const CapturedContext& context)
+void PanelEngine::prepareEmoji(const CapturedContext& context)
 {
     Batch batch(*this);
     ai_.reset();
@@ -214,7 +214,7 @@ void PanelModel::prepareEmoji(const CapturedContext& context)
     bumpFocus();
 }
 
-void PanelModel::backToList()
+void PanelEngine::backToList()
 {
     Batch batch(*this);
     ai_.reset();
@@ -223,7 +223,7 @@ void PanelModel::backToList()
     bumpFocus();
 }
 
-std::vector<PanelItem> PanelModel::visibleItems() const
+std::vector<PanelItem> PanelEngine::visibleItems() const
 {
     // Rows are chosen by their position in `allItems_` and copied once, into the result: this
     // runs at every keystroke.
@@ -317,7 +317,7 @@ std::vector<PanelItem> PanelModel::visibleItems() const
     return rows;
 }
 
-void PanelModel::moveSelection(int64_t delta)
+void PanelEngine::moveSelection(int64_t delta)
 {
     auto n = static_cast<int64_t>(visibleItems().size());
     if (n == 0)
@@ -326,7 +326,7 @@ void PanelModel::moveSelection(int64_t delta)
     setSelection((selection_ + delta + n) % n);
 }
 
-void PanelModel::togglePinSelected()
+void PanelEngine::togglePinSelected()
 {
     auto rows = visibleItems();
     if (selection_ < 0 || selection_ >= static_cast<int64_t>(rows.size()))
@@ -336,7 +336,7 @@ void PanelModel::togglePinSelected()
         togglePin(id);
 }
 
-void PanelModel::togglePin(const PanelItemID& id)
+void PanelEngine::togglePin(const PanelItemID& id)
 {
     Batch batch(*this);
     app_.history.togglePin(id);
@@ -347,14 +347,14 @@ void PanelModel::togglePin(const PanelItemID& id)
         setSelection(at - rows.begin());
 }
 
-void PanelModel::activate(int64_t index)
+void PanelEngine::activate(int64_t index)
 {
     auto rows = visibleItems();
     if (index >= 0 && index < static_cast<int64_t>(rows.size()))
         activate(rows[static_cast<size_t>(index)]);
 }
 
-void PanelModel::showNotice(const std::string& text)
+void PanelEngine::showNotice(const std::string& text)
 {
     setNotice(text);
     std::erase_if(noticeTimers_, [](const NoticeTimer& timer) { return timer.fired; });
@@ -372,7 +372,7 @@ void PanelModel::showNotice(const std::string& text)
                              })});
 }
 
-void PanelModel::remember(const PanelItem& item)
+void PanelEngine::remember(const PanelItem& item)
 {
     if (item.id.kind() == PanelItemID::Case::calculator && calculation_)
         app_.history.recordUse(PanelItemID::calculation(calculation_->expression));
@@ -380,7 +380,7 @@ void PanelModel::remember(const PanelItem& item)
         app_.history.recordUse(item.id);
 }
 
-void PanelModel::runAction(const AIAction& action)
+void PanelEngine::runAction(const AIAction& action)
 {
     ai_.run(
         {action.prompt, action.model, action.title, action.icon, action.mode, true, action.keepFormatting},
@@ -388,7 +388,7 @@ void PanelModel::runAction(const AIAction& action)
     setScreen(Screen::result);
 }
 
-void PanelModel::activate(const PanelItem& item)
+void PanelEngine::activate(const PanelItem& item)
 {
     Batch batch(*this);
     // Whatever the row does, a menu left open would act on a screen it was not made for.
@@ -484,7 +484,7 @@ void PanelModel::activate(const PanelItem& item)
     }
 }
 
-void PanelModel::runDirect(const AIAction& action)
+void PanelEngine::runDirect(const AIAction& action)
 {
     Batch batch(*this);
     TemplateContext templateContext
@@ -504,7 +504,7 @@ void PanelModel::runDirect(const AIAction& action)
     setScreen(Screen::result);
 }
 
-void PanelModel::showLastResult()
+void PanelEngine::showLastResult()
 {
     const auto& last = app_.history.lastResult.get();
     if (!last)
@@ -522,8 +522,8 @@ void PanelModel::showLastResult()
     setScreen(Screen::result);
 }
 
-PanelModel::ActionsMenu::Entry PanelModel::entry(std::string id, std::string title, std::string icon,
-    std::vector<std::string> keys, std::function<void(PanelModel&)> run)
+PanelEngine::ActionsMenu::Entry PanelEngine::entry(std::string id, std::string title, std::string icon,
+    std::vector<std::string> keys, std::function<void(PanelEngine&)> run)
 {
     std::weak_ptr<bool> alive = alive_;
     return {std::move(id), std::move(title), std::move(icon), std::move(keys),
@@ -533,7 +533,7 @@ PanelModel::ActionsMenu::Entry PanelModel::entry(std::string id, std::string tit
         }};
 }
 
-void PanelModel::toggleActionsMenu()
+void PanelEngine::toggleActionsMenu()
 {
     Batch batch(*this);
     if (menu_) {
@@ -541,7 +541,7 @@ void PanelModel::toggleActionsMenu()
         return;
     }
     auto settings = entry("settings", "Настройки Lexora", "gearshape", {"⌘", ","},
-        [](PanelModel& model) { model.openSettings(std::nullopt); });
+        [](PanelEngine& model) { model.openSettings(std::nullopt); });
     ActionsMenu menu;
     if (screen_ != Screen::result) {
         auto rows = visibleItems();
@@ -561,56 +561,56 @@ void PanelModel::toggleActionsMenu()
     setMenu(std::move(menu));
 }
 
-std::vector<PanelModel::ActionsMenu::Entry> PanelModel::menuEntries(const PanelItem& item)
+std::vector<PanelEngine::ActionsMenu::Entry> PanelEngine::menuEntries(const PanelItem& item)
 {
     std::vector<ActionsMenu::Entry> entries;
     entries.push_back(
-        entry("run", "Выполнить", "return", {"↵"}, [item](PanelModel& model) { model.activate(item); }));
+        entry("run", "Выполнить", "return", {"↵"}, [item](PanelEngine& model) { model.activate(item); }));
     const PanelItemID& id = item.id;
     if (id.isPinnable()) {
         const auto& pinned = app_.history.pinned.get();
         bool isPinned = std::find(pinned.begin(), pinned.end(), id) != pinned.end();
         entries.push_back(entry("pin", isPinned ? "Открепить" : "Закрепить наверху",
-            isPinned ? "pin.slash" : "pin", {"⌘", "P"}, [id](PanelModel& model) { model.togglePin(id); }));
+            isPinned ? "pin.slash" : "pin", {"⌘", "P"}, [id](PanelEngine& model) { model.togglePin(id); }));
     }
     const auto& recent = app_.history.recent.get();
     if (std::find(recent.begin(), recent.end(), id) != recent.end())
         entries.push_back(entry("forget", "Убрать из недавних", "clock.badge.xmark", {},
-            [id](PanelModel& model) { model.app_.history.removeRecent(id); }));
+            [id](PanelEngine& model) { model.app_.history.removeRecent(id); }));
     if (item.kind.kind() == PanelItem::Kind::Case::ai)
         entries.push_back(entry("edit", "Изменить действие…", "pencil", {},
-            [](PanelModel& model) { model.openSettings(SettingsSection::actions); }));
+            [](PanelEngine& model) { model.openSettings(SettingsSection::actions); }));
     else if (item.kind.kind() == PanelItem::Kind::Case::snippet)
         entries.push_back(entry("edit", "Изменить сниппет…", "pencil", {},
-            [](PanelModel& model) { model.openSettings(SettingsSection::snippets); }));
+            [](PanelEngine& model) { model.openSettings(SettingsSection::snippets); }));
     return entries;
 }
 
-std::vector<PanelModel::ActionsMenu::Entry> PanelModel::resultMenuEntries()
+std::vector<PanelEngine::ActionsMenu::Entry> PanelEngine::resultMenuEntries()
 {
     std::vector<ActionsMenu::Entry> entries;
     const auto& result = ai_.result();
     if (!result)
         return entries;
     if (!result->isRunning && !result->error) {
-        entries.push_back(entry("copy", "Скопировать", "doc.on.doc", {"⌘", "C"}, [](PanelModel& model) {
+        entries.push_back(entry("copy", "Скопировать", "doc.on.doc", {"⌘", "C"}, [](PanelEngine& model) {
             const auto& now = model.ai_.result();
             if (now && !now->isRunning)
                 model.ai_.copy(std::string(base::trimmed(now->text)), now->isMarkdown);
         }));
         if (result->isMarkdown && result->canInsert && !result->isInfo)
             entries.push_back(entry("plain", "Вставить без форматирования", "textformat", {},
-                [](PanelModel& model) { model.ai_.pastePlain(); }));
+                [](PanelEngine& model) { model.ai_.pastePlain(); }));
     }
     if (!result->isInfo && result->canRetry)
         entries.push_back(entry("retry", "Повторить", "arrow.clockwise", {"⌘", "R"},
-            [](PanelModel& model) { model.ai_.retry(); }));
+            [](PanelEngine& model) { model.ai_.retry(); }));
     entries.push_back(entry(
-        "back", "Назад к списку", "chevron.left", {"esc"}, [](PanelModel& model) { model.backToList(); }));
+        "back", "Назад к списку", "chevron.left", {"esc"}, [](PanelEngine& model) { model.backToList(); }));
     return entries;
 }
 
-void PanelModel::moveMenuSelection(int64_t delta)
+void PanelEngine::moveMenuSelection(int64_t delta)
 {
     if (!menu_ || menu_->entries.empty())
         return;
@@ -620,7 +620,7 @@ void PanelModel::moveMenuSelection(int64_t delta)
     touch();
 }
 
-void PanelModel::runMenuEntry(std::optional<int64_t> index)
+void PanelEngine::runMenuEntry(std::optional<int64_t> index)
 {
     if (!menu_)
         return;

@@ -1,4 +1,4 @@
-#include "app/core/RoutingProvider.h"
+#include "app/runtime/RoutingProvider.h"
 
 namespace lexora {
 

@@ -1,6 +1,6 @@
-#include "app/core/Keychain.h"
+#include "app/runtime/Keychain.h"
 
-#include "app/core/RunMode.h"
+#include "app/runtime/RunMode.h"
 #include "base/Text.h"
 #include "platform/secrets/LibsecretSecretStore.h"
 #include "platform/secrets/MemorySecretStore.h"

@@ -1,6 +1,6 @@
-#include "app/core/AppleModelProvider.h"
+#include "app/runtime/AppleModelProvider.h"
 
-#include "app/core/AppleModelError.h"
+#include "app/runtime/AppleModelError.h"
 #include "core/ai/LLMError.h"
 #include "platform/ondevice/OnDeviceModel.h"
 

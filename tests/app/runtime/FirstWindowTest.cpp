@@ -1,6 +1,6 @@
-#include "app/core/FirstWindow.h"
+#include "app/runtime/FirstWindow.h"
 
-#include "app/core/AppModel.h"
+#include "app/runtime/AppModel.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "tests/support/RecordingWindowOpener.h"
 

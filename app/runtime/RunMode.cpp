@@ -1,4 +1,4 @@
-#include "app/core/RunMode.h"
+#include "app/runtime/RunMode.h"
 
 #include <algorithm>
 #include <cstdlib>

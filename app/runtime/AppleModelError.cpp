@@ -1,4 +1,4 @@
-#include "app/core/AppleModelError.h"
+#include "app/runtime/AppleModelError.h"
 
 namespace lexora {
 

@@ -1,4 +1,4 @@
-#include "app/core/RoutingProvider.h"
+#include "app/runtime/RoutingProvider.h"
 #include "platform/ondevice/ScriptedOnDeviceModel.h"
 
 #include <gtest/gtest.h>
