@@ -64,7 +64,7 @@ SettingsView::Page SettingsView::detail(SettingsSection section)
     case SettingsSection::switcher:
         if (SwitcherModule* module = SwitcherModule::shared())
             return {new SwitcherSettingsView(
-                        *module, InputSources::shared(), hotkeyField_, platform::applicationList()),
+                        *module, module->sources(), hotkeyField_, platform::applicationList()),
                 {}};
         return {};
     default:
