@@ -79,7 +79,7 @@ bool SwitcherEngine::start()
     return tap_->start(gate_,
         [gate = gate_, this, alive](
             const platform::InputEvent& event, double now, std::optional<bool> grabbed) {
-            return gate_->filter(
+            return gate->filter(
                 event, now,
                 [this, alive](TapMessage message) {
                     base::mainLoop().post([this, alive, message = std::move(message)] {
