@@ -16,16 +16,9 @@
 #include "app/runtime/Keychain.h"
 #include "app/runtime/RunMode.h"
 #include "app/stores/Storage.h"
-#include "app/switcher/InputSources.h"
-#include "app/switcher/LiveSwitcher.h"
-#include "app/switcher/SwitcherHUD.h"
 #include "app/switcher/SwitcherMenuItems.h"
 #include "app/switcher/SwitcherModule.h"
-#include "app/switcher/SwitcherTyper.h"
-#include "app/switcher/SystemSpellChecker.h"
-#include "app/switcher/X11SwitcherTap.h"
-#include "app/textio/Clipboard.h"
-#include "core/hotkeys/KeyNames.h"
+#include "app/switcher/SwitcherSetup.h"
 #include "kit/changelog/Changelog.h"
 #include "kit/changelog/WhatsNew.h"
 #include "kit/changelog/WhatsNewTracker.h"
@@ -38,14 +31,10 @@
 #include "kit/system/FloatingPanel.h"
 #include "kit/system/Toast.h"
 #include "kit/updates/Updates.h"
-#include "platform/input_sources/XkbKeyboardSources.h"
 #include "platform/keys/KeyTranslation.h"
-#include "platform/spelling/HunspellSpellChecker.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QSocketNotifier>
 
 namespace lexora {
 
@@ -69,7 +58,7 @@ void AppDelegate::launch()
     Keychain::moveFormerKey(AppModel::kKeyAccount);
     model_ = std::make_unique<AppModel>(Storage::openDefault(), nullptr, endpoints_);
     AppModel& model = *model_;
-    ErrorReports::describe(model, [this] { return switcher_ && switcher_->isEnabled(); });
+    ErrorReports::describe(model, [this] { return switcher_ && switcher_->module().isEnabled(); });
     if (orvane::ReportsTestCommands::run(arguments_, quit_))
         return;
     std::string build = appInfo().build.empty() ? "?" : appInfo().build;
@@ -85,23 +74,23 @@ void AppDelegate::launch()
     keyboard_ = std::make_unique<KeyboardInput>(model);
     startSwitcher(model);
     windows_ = WindowManager::makeStandard(
-        model, keyboard_->hotkeyTools(), *switcher_, inputSources_.get(), *updates_);
+        model, keyboard_->hotkeyTools(), switcher_->module(), switcher_->module().sources(), *updates_);
     panel_ = PanelController::makeStandard(model, *windows_, *updates_);
     HotkeyReceivers receivers;
     receivers.panel = panel_.get();
-    receivers.switcher = switcher_.get();
+    receivers.switcher = &switcher_->module();
     receivers.isActionEnabled = [&model](const std::string& id) {
         const auto& actions = model.actions.all.get();
         return std::any_of(
             actions.begin(), actions.end(), [&](const auto& a) { return a.id == id && a.isEnabled; });
     };
     keyboard_->start(std::move(receivers));
-    switcher_->bootstrap();
+    switcher_->module().bootstrap();
 
     tray_ = std::make_unique<TrayMenu>(model, *windows_, *updates_,
         TrayMenu::Entries{[this] { panel_->showPanel(); }, [this] { panel_->showEmoji(); },
             [this] { panel_->showLastResult(); }, quit_});
-    switcherItems_ = std::make_unique<SwitcherMenuItems>(*switcher_);
+    switcherItems_ = std::make_unique<SwitcherMenuItems>(switcher_->module());
     switcherItems_->install(&tray_->menu(), tray_->switcherAnchor());
     tray_->show();
 
@@ -120,72 +109,20 @@ void AppDelegate::launch()
 
 void AppDelegate::startSwitcher(AppModel& model)
 {
-    if (platform::sharedX11Display()) {
-        keyboardSources_ = platform::XkbKeyboardSources::open(platform::x11DisplayName());
-        if (keyboardSources_) {
-            // The server's layout changes arrive on the sources' own connection.
-            keyboardSourcesWatch_ = std::make_unique<QSocketNotifier>(
-                keyboardSources_->fileDescriptor(), QSocketNotifier::Read);
-            QObject::connect(keyboardSourcesWatch_.get(), &QSocketNotifier::activated,
-                [this] { keyboardSources_->dispatch(); });
-            keyNames_ = std::make_unique<KeymapKeyNames>(*keyboardSources_);
-            inputSources_ = std::make_unique<InputSources>(*keyboardSources_);
-            InputSources::installShared(inputSources_.get());
-        }
-    }
-    spelling_ = std::make_unique<platform::HunspellSpellChecker>();
-    SystemSpellChecker::install(spelling_.get());
-
-    SwitcherModule::Services services = SwitcherModule::defaultServices(*model.storage);
-    services.hotkeys = &keyboard_->store();
-    services.center = &keyboard_->center();
-    platform::KeySender* sender = keyboard_->sender();
-    platform::X11InputThread* input = keyboard_->x11Input();
-    services.makeEngine = [this, input, sender, &model](
-                              SwitcherModule& module) -> std::unique_ptr<SwitcherModule::Engine> {
-        // The module reports the missing access.
-        if (!input || !sender) {
-            orvane::Log::warnOnce(X11SwitcherTap::kNoTapNote);
-            return nullptr;
-        }
-        LiveSwitcher::Services live;
-        live.tap = std::make_unique<X11SwitcherTap>(*input);
-        live.snippetKeywords = [&model] {
+    switcher_ = std::make_unique<SwitcherSetup>(*model.storage,
+        SwitcherSetup::Keyboard{
+            keyboard_->store(), keyboard_->center(), keyboard_->x11Input(), keyboard_->sender()},
+        [&model] {
             std::vector<std::string> keywords;
             for (const Snippet& snippet : model.snippets.all.get()) {
                 if (snippet.isEnabled)
                     keywords.push_back(snippet.keyword);
             }
             return keywords;
-        };
-        live.layouts
-            = [this] { return inputSources_ ? inputSources_->layouts() : std::vector<KeyLayout>(); };
-        live.desktop.ownWindowActive = [] { return QApplication::activeWindow() != nullptr; };
-        SwitcherTyper::Services typing;
-        typing.locate = [this](const std::string& character, uint32_t group) {
-            return keyboardSources_ ? keyboardSources_->locate(character, group) : std::nullopt;
-        };
-        typing.currentGroup = [this] { return keyboardSources_ ? keyboardSources_->currentGroup() : 0u; };
-        typing.capsLock = [this] { return keyboardSources_ && keyboardSources_->capsLock(); };
-        typing.paste = [](const std::string& text, std::function<void()> done) {
-            Clipboard::paste(text, std::nullopt, std::move(done));
-        };
-        live.typer = std::make_unique<SwitcherTyper>(*sender, std::move(typing));
-        live.convertHotkey = [this]() -> std::optional<std::string> {
-            const auto& bindings = keyboard_->store().bindings.get();
-            auto hotkeys = bindings.hotkeys(HotkeyTarget::layout(LayoutCommand::convert));
-            if (hotkeys.empty())
-                return std::nullopt;
-            return KeyNames::display(hotkeys.front());
-        };
-        live.pointerOnWarning = [] {
-            QWidget* plate = SwitcherHUD::warningPanel();
-            return plate && plate->isVisible() && plate->frameGeometry().contains(QCursor::pos());
-        };
-        return std::make_unique<LiveSwitcher>(module, std::move(live));
-    };
-    switcher_ = std::make_unique<SwitcherModule>(std::move(services));
-    SwitcherModule::installShared(switcher_.get());
+        });
+    // Key names follow the same keymap the switcher reads.
+    if (auto* keyboardSources = switcher_->keyboardSources())
+        keyNames_ = std::make_unique<KeymapKeyNames>(*keyboardSources);
 }
 
 void AppDelegate::showFirstWindow(AppModel& model)

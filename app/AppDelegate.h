@@ -9,13 +9,6 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-class SpellChecker;
-class XkbKeyboardSources;
-} // namespace platform
-
-class QSocketNotifier;
-
 namespace orvane {
 class Updates;
 }
@@ -23,12 +16,11 @@ class Updates;
 namespace lexora {
 
 class AppModel;
-class InputSources;
 class KeyboardInput;
 class KeymapKeyNames;
 class PanelController;
 class SwitcherMenuItems;
-class SwitcherModule;
+class SwitcherSetup;
 class TrayMenu;
 class WindowManager;
 
@@ -70,12 +62,8 @@ private:
     base::Observable<bool> consent_;
     base::Subscription consentMirror_;
     std::unique_ptr<KeyboardInput> keyboard_;
-    std::unique_ptr<platform::XkbKeyboardSources> keyboardSources_;
-    std::unique_ptr<QSocketNotifier> keyboardSourcesWatch_;
+    std::unique_ptr<SwitcherSetup> switcher_;
     std::unique_ptr<KeymapKeyNames> keyNames_;
-    std::unique_ptr<InputSources> inputSources_;
-    std::unique_ptr<platform::SpellChecker> spelling_;
-    std::unique_ptr<SwitcherModule> switcher_;
     std::unique_ptr<WindowManager> windows_;
     std::unique_ptr<PanelController> panel_;
     std::unique_ptr<TrayMenu> tray_;

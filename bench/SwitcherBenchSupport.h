@@ -17,12 +17,15 @@ inline double percentile(std::vector<double> timings, size_t percent)
 }
 
 // The switcher engine's owner with the default settings and rules, never paused nor secure.
-class SwitcherOwner final : public lexora::SwitcherEngine::Module {
+class SwitcherOwner final : public lexora::SwitcherEngine::Owner {
 public:
     const lexora::SwitcherSettings& settings() const override { return settings_; }
     const lexora::LayoutRules& rules() const override { return rules_; }
-    std::optional<std::chrono::system_clock::time_point> pausedUntil() const override { return std::nullopt; }
-    std::optional<std::string> secureInputOwner() const override { return std::nullopt; }
+    const std::optional<std::chrono::system_clock::time_point>& pausedUntil() const override
+    {
+        return paused_;
+    }
+    const std::optional<std::string>& secureInputOwner() const override { return secure_; }
     void updateSecureInput() override { }
     void reportProblem(const std::string&) override { }
     void clearLastCorrection() override { }
@@ -32,6 +35,8 @@ public:
 private:
     lexora::SwitcherSettings settings_;
     lexora::LayoutRules rules_;
+    std::optional<std::chrono::system_clock::time_point> paused_;
+    std::optional<std::string> secure_;
 };
 
 } // namespace bench

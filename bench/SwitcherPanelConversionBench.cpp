@@ -12,7 +12,7 @@ namespace {
 
 namespace B = lexora::BuiltinLayouts;
 
-struct FixerOnly final : lexora::SwitcherModule::Engine {
+struct FixerOnly final : lexora::SwitcherModule::RunningSwitcher {
     lexora::LayoutFixer fixer{
         lexora::LayoutDetector(lexora::SwitcherSensitivity::cautious, 3, lexora::LayoutRules()),
         {B::us(), B::russian()}, {B::us(), B::russian()}};
@@ -30,7 +30,7 @@ void PanelConversion2000Characters(benchmark::State& state)
     base::ManualMainLoop loop;
     base::installMainLoop(&loop);
     lexora::SwitcherModule::Services services;
-    services.makeEngine = [](lexora::SwitcherModule&) { return std::make_unique<FixerOnly>(); };
+    services.makeSwitcher = [](lexora::SwitcherModule&) { return std::make_unique<FixerOnly>(); };
     lexora::SwitcherModule module(std::move(services));
     module.setEnabled(true);
 

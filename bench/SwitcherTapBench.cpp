@@ -151,7 +151,6 @@ void engineKeyDown(benchmark::State& state)
     system.setSources(test::simBuiltinSources());
     system.switchTo(BuiltinLayouts::us().id());
     InputSources inputSources(system);
-    InputSources::installShared(&inputSources);
     inputSources.refresh();
     platform::sim::SimActiveWindow window;
     window.front = platform::FrontApplication{"Editor", "editor", 1};
@@ -160,7 +159,7 @@ void engineKeyDown(benchmark::State& state)
     bench::SwitcherOwner owner;
     SwitcherTap::Handler handler;
     {
-        SwitcherEngine engine(owner, std::make_unique<HandlerTap>(handler));
+        SwitcherEngine engine(owner, &inputSources, std::make_unique<HandlerTap>(handler));
         engine.start();
         std::vector<InputEvent> downs;
         for (const InputEvent& e : typing())
@@ -180,9 +179,8 @@ void engineKeyDown(benchmark::State& state)
             state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         }
         state.counters["p99_us"] = bench::percentile(std::move(timings), 99);
-        state.counters["buffer_keys"] = double(engine.buffer.keys.size());
+        state.counters["buffer_keys"] = double(engine.buffer().keys.size());
     }
-    InputSources::installShared(nullptr);
     platform::installActiveWindow(nullptr);
     base::installMainLoop(nullptr);
 }

@@ -136,7 +136,7 @@ void spaceToUngrab(benchmark::State& state)
         return;
     }
     bench::SwitcherOwner owner;
-    SwitcherEngine engine(owner, std::make_unique<X11SwitcherTap>(*desktop.input));
+    SwitcherEngine engine(owner, nullptr, std::make_unique<X11SwitcherTap>(*desktop.input));
     engine.start();
     BareGrab floor(desktop.server.name());
     if (!floor.isAvailable()) {
@@ -150,8 +150,8 @@ void spaceToUngrab(benchmark::State& state)
         const auto start = Clock::now();
         desktop.user->key(space, true);
         bool decided = sleepUntil([&] {
-            return !engine.buffer.isEmpty()
-                && engine.gate->read([](const TapGate::State& s) { return s.hold.isQuiet(); });
+            return !engine.buffer().isEmpty()
+                && engine.gate().read([](const TapGate::State& s) { return s.hold.isQuiet(); });
         });
         // The input thread lets go of the keyboard without telling the main loop.
         while (decided && desktop.input->isHolding())
@@ -171,7 +171,7 @@ void spaceToUngrab(benchmark::State& state)
         desktop.user->key(space, false);
         spin([&] {
             return ups() > upsBefore && !desktop.input->isHolding()
-                && engine.gate->read([](const TapGate::State& s) { return s.hold.isQuiet(); });
+                && engine.gate().read([](const TapGate::State& s) { return s.hold.isQuiet(); });
         });
         desktop.seen.clear();
         // Spaces only: the buffer would otherwise fill with one long word.

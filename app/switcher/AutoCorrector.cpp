@@ -33,7 +33,7 @@ AutoCorrector::~AutoCorrector() { *alive_ = false; }
 void AutoCorrector::autoCorrect()
 {
     const LayoutFixer& fixer = runner_.makeFixer();
-    auto plan = fixer.autoPlan(engine_.buffer, engine_.module.settings().fixShortWords);
+    auto plan = fixer.autoPlan(engine_.buffer(), engine_.owner().settings().fixShortWords);
     if (!plan)
         return;
     // A fix still typing keeps this word as it is: a second one would mix their keys.
@@ -42,7 +42,7 @@ void AutoCorrector::autoCorrect()
 
 void AutoCorrector::runPlan(const ConversionPlan& plan, bool isAuto)
 {
-    const auto sourceID = engine_.buffer.layoutID(plan.range);
+    const auto sourceID = engine_.buffer().layoutID(plan.range);
     runner_.run([this, plan, sourceID, isAuto](FixRunner::Done done) {
         runner_.replace(
             plan.range, plan.replacement, plan.target, true, [this, plan, sourceID, isAuto, done](bool ok) {
@@ -57,16 +57,16 @@ void AutoCorrector::runPlan(const ConversionPlan& plan, bool isAuto)
 
 void AutoCorrector::warnIfNeeded()
 {
-    if (engine_.warningDismissed)
+    if (engine_.warningDismissed())
         return;
-    if (engine_.warning)
+    if (engine_.warning())
         return showWarningHint();
-    auto warning
-        = LayoutWarning::open(engine_.buffer, runner_.makeFixer(), engine_.module.settings().fixShortWords);
+    auto warning = LayoutWarning::open(
+        engine_.buffer(), runner_.makeFixer(), engine_.owner().settings().fixShortWords);
     if (!warning)
         return;
-    engine_.warning = std::move(warning);
-    if (engine_.module.settings().warnSound)
+    engine_.openWarning(std::move(*warning));
+    if (engine_.owner().settings().warnSound)
         playWarningSound();
     showWarningHint();
 }
@@ -83,11 +83,11 @@ void AutoCorrector::playWarningSound()
 
 void AutoCorrector::showWarningHint()
 {
-    if (!engine_.module.settings().warnShowsHint)
+    if (!engine_.owner().settings().warnShowsHint)
         return;
     std::optional<ConversionPlan> plan;
-    if (engine_.warning)
-        plan = engine_.warning->plan(engine_.buffer, runner_.makeFixer());
+    if (engine_.warning())
+        plan = engine_.warning()->plan(engine_.buffer(), runner_.makeFixer());
     if (!plan) {
         if (services_.hideWarning)
             services_.hideWarning();
@@ -103,24 +103,22 @@ void AutoCorrector::showWarningHint()
                 convertWarning();
         },
         [this, alive] {
-            if (alive.expired())
-                return;
-            engine_.warning.reset();
-            engine_.warningDismissed = true;
+            if (!alive.expired())
+                engine_.dismissWarning();
         });
 }
 
 void AutoCorrector::convertWarning()
 {
-    if (engine_.working) {
+    if (runner_.working()) {
         runner_.refuse(FixRunner::kBusy);
-        if (engine_.module.settings().warnShowsHint)
+        if (engine_.owner().settings().warnShowsHint)
             showWarningHint();
         return;
     }
-    if (!engine_.warning)
+    if (!engine_.warning())
         return engine_.clearWarning();
-    auto plan = engine_.warning->plan(engine_.buffer, runner_.makeFixer());
+    auto plan = engine_.warning()->plan(engine_.buffer(), runner_.makeFixer());
     engine_.clearWarning();
     if (!plan)
         return;

@@ -32,7 +32,7 @@ public:
         // The label of the first convert hotkey; none when none is bound.
         std::function<std::optional<std::string>()> convertHotkey;
     };
-    // The program's warning plate.
+    // The program's warning plate; `convertHotkey` names the hotkey on it.
     static Services defaultServices(std::function<std::optional<std::string>()> convertHotkey);
 
     AutoCorrector(SwitcherEngine& engine, FixRunner& runner, Services services);

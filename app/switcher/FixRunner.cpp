@@ -37,16 +37,13 @@ std::string lastWord(std::string_view text)
 
 } // namespace
 
-FixRunner::Services FixRunner::defaultServices(
-    SwitcherTyper* typer, std::function<const LayoutFixer&()> makeFixer)
+FixRunner::Services FixRunner::defaultServices()
 {
     Services services;
-    services.typer = typer;
     services.focusedText = [] { return FocusedText::current(FocusedText::kSwitcherTimeout); };
     services.paste
         = [](const std::string& text, Done done) { Clipboard::paste(text, std::nullopt, std::move(done)); };
     services.showNotice = [](const std::string& text) { SwitcherHUD::show(text); };
-    services.makeFixer = std::move(makeFixer);
     return services;
 }
 
@@ -72,14 +69,12 @@ void FixRunner::after(std::chrono::milliseconds delay, Done fn)
 bool FixRunner::run(Work work)
 {
     // Two fixes typing at once would interleave their keys in the text.
-    if (engine_.working)
+    if (working_)
         return false;
-    engine_.working = true;
+    working_ = true;
     interrupted_ = false;
-    engine_.gate->update([](TapGate::State& state) { state.hold.working = true; });
-    engine_.gate->releaseKeysHeldDown(
-        std::chrono::duration<double>(base::mainLoop().now().time_since_epoch()).count());
-    const int token = ++engine_.workToken;
+    engine_.fixStarted();
+    const int token = ++workToken_;
     std::weak_ptr<bool> alive = alive_;
     watchdog_ = base::mainLoop().postAfter(
         std::chrono::duration_cast<std::chrono::milliseconds>(kWatchdog), [this, alive, token] {
@@ -97,39 +92,28 @@ bool FixRunner::run(Work work)
 
 void FixRunner::watchdog(int token)
 {
-    if (!engine_.working || engine_.workToken != token)
+    if (!working_ || workToken_ != token)
         return;
     // The fix goes on; the user's keys no longer wait for it.
-    engine_.gate->update([](TapGate::State& state) { state.hold.suspended = true; });
-    engine_.gate->heldFollowTheLayout();
-    engine_.post(engine_.takeHeld(true));
+    engine_.stopHoldingForFix();
 }
 
 void FixRunner::finish(int token)
 {
-    if (engine_.workToken == token)
+    if (workToken_ == token)
         watchdog_.reset();
-    engine_.working = false;
+    working_ = false;
     interrupted_ = false;
-    engine_.lastWorkEnd = base::mainLoop().now();
-    engine_.gate->update([](TapGate::State& state) {
-        state.hold.working = false;
-        if (!state.hold.replaysLost)
-            state.hold.suspended = false;
-    });
-    if (std::exchange(engine_.resetPending, false))
-        engine_.resetBuffer();
-    engine_.gate->caughtUp();
-    engine_.gate->heldFollowTheLayout();
-    engine_.post(engine_.takeHeld(false));
+    lastEnd_ = base::mainLoop().now();
+    engine_.fixEnded(std::exchange(resetPending_, false));
 }
 
 void FixRunner::interrupt()
 {
-    if (!engine_.working || interrupted_)
+    if (!working_ || interrupted_)
         return;
     interrupted_ = true;
-    engine_.resetPending = true;
+    resetPending_ = true;
     if (services_.typer)
         services_.typer->cancel();
 }
@@ -146,8 +130,8 @@ void FixRunner::replace(KeyRange range, std::vector<TypedKey> with, std::optiona
 void FixRunner::afterSettle(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target,
     bool verify, std::function<void(bool)> done, int erased)
 {
-    TypedBuffer& buffer = engine_.buffer;
-    if (interrupted_ || buffer.keys.size() < range.upperBound || engine_.resetPending || !services_.typer)
+    const TypedBuffer& buffer = engine_.buffer();
+    if (interrupted_ || buffer.keys.size() < range.upperBound || resetPending_ || !services_.typer)
         return done(false);
     const int erase = std::max(0, buffer.screenLength(range.lowerBound) - erased);
     const std::string tail = joined(buffer.keysIn({range.upperBound, buffer.keys.size()}));
@@ -156,20 +140,20 @@ void FixRunner::afterSettle(KeyRange range, std::vector<TypedKey> with, std::opt
     // An application that shows no text is fixed unchecked.
     if (auto focused = services_.focusedText ? services_.focusedText() : std::nullopt) {
         if (focused->isSecure()) {
-            engine_.resetPending = true;
+            resetPending_ = true;
             return done(false);
         }
         if (verify) {
             auto before = focused->textBeforeCaret(int64_t(base::utf16Length(expected)) + 2);
             if (before && !before->empty() && !TypedBuffer::screenMatches(*before, expected)) {
                 base::log(base::LogLevel::warning, kMismatchNote);
-                engine_.resetPending = true;
+                resetPending_ = true;
                 return done(false);
             }
         }
     }
 
-    const int delay = engine_.module.settings().keyDelayMs;
+    const int delay = engine_.owner().settings().keyDelayMs;
     const std::string text = joined(with) + tail;
     auto typeNow = [this, range, with, target, text, done] {
         if (interrupted_)
@@ -178,11 +162,9 @@ void FixRunner::afterSettle(KeyRange range, std::vector<TypedKey> with, std::opt
             if (interrupted_)
                 return done(false);
             type(text, target, [this, range, with, done] {
-                TypedBuffer& buffer = engine_.buffer;
-                if (interrupted_ || buffer.keys.size() < range.upperBound)
+                if (interrupted_ || engine_.buffer().keys.size() < range.upperBound)
                     return done(false);
-                buffer.replace(range, with);
-                buffer.markTyped(range.lowerBound);
+                engine_.retyped(range, with);
                 done(true);
             });
         });
@@ -197,18 +179,15 @@ void FixRunner::afterSettle(KeyRange range, std::vector<TypedKey> with, std::opt
 void FixRunner::whenKeysUp(std::chrono::steady_clock::time_point until, Done done)
 {
     // Until the key-ups given back to the application have arrived there, too.
-    const bool down = engine_.gate->read([](const TapGate::State& state) {
-        return !state.userKeysDown.empty() || state.hold.replaysInFlight > 0;
-    });
-    if (!down || interrupted_ || base::mainLoop().now() >= until)
+    if (!engine_.keysInFlight() || interrupted_ || base::mainLoop().now() >= until)
         return done();
     after(kKeysUpPoll, [this, until, done] { whenKeysUp(until, done); });
 }
 
 void FixRunner::selectLayout(const std::optional<KeyLayout>& target, Done done)
 {
-    InputSources* sources = InputSources::shared();
-    if (!target || !engine_.module.settings().switchSystemLayout || !sources)
+    InputSources* sources = services_.sources;
+    if (!target || !engine_.owner().settings().switchSystemLayout || !sources)
         return done();
     // Typing goes on whether or not the source could be selected.
     std::weak_ptr<bool> alive = alive_;
@@ -224,43 +203,40 @@ void FixRunner::type(const std::string& text, const std::optional<KeyLayout>&, D
     // the selected layout first; what no layout types goes through the clipboard.
     if (resolvedMethod() == ReplaceMethod::clipboard && services_.paste)
         return services_.paste(text, std::move(done));
-    services_.typer->type(text, engine_.module.settings().keyDelayMs, std::move(done));
+    services_.typer->type(text, engine_.owner().settings().keyDelayMs, std::move(done));
 }
 
 void FixRunner::remember(const ConversionPlan& plan, const std::optional<std::string>& sourceID, bool isAuto)
 {
     const size_t start = plan.range.lowerBound;
-    engine_.lastCorrection = LayoutCorrection{{start, start + plan.replacement.size()}, plan.original,
-        plan.replacement, sourceID, plan.target, isAuto, base::mainLoop().now()};
-    engine_.keysSinceCorrection = 0;
-    const bool armed = isAuto && engine_.module.settings().undoWithBackspace;
-    engine_.gate->update([armed](TapGate::State& state) { state.undoArmed = armed; });
+    engine_.corrected(LayoutCorrection{{start, start + plan.replacement.size()}, plan.original,
+        plan.replacement, sourceID, plan.target, isAuto, base::mainLoop().now()});
+    engine_.armUndo(isAuto && engine_.owner().settings().undoWithBackspace);
     const std::string from = plan.originalText();
     const std::string to = plan.replacementText();
-    engine_.module.recordCorrection(from, to);
+    engine_.owner().recordCorrection(from, to);
     feedback(from, to);
 }
 
 bool FixRunner::undoLast(bool learn, int erased)
 {
-    const auto& last = engine_.lastCorrection;
-    const TypedBuffer& buffer = engine_.buffer;
-    if (engine_.working || !last || buffer.keys.size() < last->range.upperBound
+    const auto& last = engine_.lastCorrection();
+    const TypedBuffer& buffer = engine_.buffer();
+    if (working_ || !last || buffer.keys.size() < last->range.upperBound
         || joined(buffer.keysIn(last->range)) != last->replacementText()) {
         refuse(kNothingToUndo);
         return false;
     }
-    LayoutCorrection correction = *std::exchange(engine_.lastCorrection, std::nullopt);
-    engine_.gate->update([](TapGate::State& state) { state.undoArmed = false; });
+    LayoutCorrection correction = *engine_.takeCorrection();
     run([this, correction = std::move(correction), learn, erased](Done done) {
         std::optional<KeyLayout> layout;
-        if (InputSources* sources = InputSources::shared(); sources && correction.sourceLayoutID)
-            layout = sources->layout(correction.sourceLayoutID);
+        if (services_.sources && correction.sourceLayoutID)
+            layout = services_.sources->layout(correction.sourceLayoutID);
         replace(
             correction.range, correction.original, layout, false, [this, correction, learn, done](bool ok) {
                 if (ok) {
                     if (learn)
-                        engine_.module.noteUndo(lastWord(correction.originalText()));
+                        engine_.owner().noteUndo(lastWord(correction.originalText()));
                     feedback(correction.replacementText(), correction.originalText());
                 }
                 done();
@@ -272,7 +248,7 @@ bool FixRunner::undoLast(bool learn, int erased)
 
 void FixRunner::feedback(const std::string& from, const std::string& to)
 {
-    const SwitcherSettings& settings = engine_.module.settings();
+    const SwitcherSettings& settings = engine_.owner().settings();
     if (settings.playSound)
         SwitcherSounds::play(SwitcherSounds::Sound::correction);
     if (settings.showHUD && services_.showNotice)
@@ -283,13 +259,13 @@ void FixRunner::feedback(const std::string& from, const std::string& to)
 void FixRunner::refuse(const std::string& text)
 {
     SwitcherSounds::play(SwitcherSounds::Sound::refusal);
-    if (engine_.module.settings().showHUD && services_.showNotice && !text.empty())
+    if (engine_.owner().settings().showHUD && services_.showNotice && !text.empty())
         services_.showNotice(text);
 }
 
 ReplaceMethod FixRunner::resolvedMethod() const
 {
-    const ReplaceMethod method = engine_.module.rules().method(engine_.frontBundleID);
+    const ReplaceMethod method = engine_.owner().rules().method(engine_.frontApplication());
     return method == ReplaceMethod::auto_ ? ReplaceMethod::keys : method;
 }
 

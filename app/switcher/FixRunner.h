@@ -20,6 +20,7 @@ class Timer;
 namespace lexora {
 
 class FocusedText;
+class InputSources;
 class SwitcherEngine;
 class SwitcherTyper;
 
@@ -48,6 +49,8 @@ public:
     struct Services {
         // Erases and types; without one every replacement fails.
         SwitcherTyper* typer = nullptr;
+        // Selects the target layout and finds the one to undo into; none: neither.
+        InputSources* sources = nullptr;
         // The focused text element; none when nothing readable has the focus.
         std::function<std::optional<FocusedText>()> focusedText;
         // Pastes through the clipboard, then calls `done`.
@@ -56,8 +59,9 @@ public:
         // The fixer for the current settings, rules, snippets and layouts.
         std::function<const LayoutFixer&()> makeFixer;
     };
-    // The program's: the accessibility interface, the clipboard, the notices at the caret.
-    static Services defaultServices(SwitcherTyper* typer, std::function<const LayoutFixer&()> makeFixer);
+    // The program's: the accessibility interface, the clipboard, the notices at the caret. The
+    // typer, the sources and the fixer are the switcher's own.
+    static Services defaultServices();
 
     FixRunner(SwitcherEngine& engine, Services services);
     ~FixRunner();
@@ -90,10 +94,15 @@ public:
     void type(const std::string& text, const std::optional<KeyLayout>& target, Done done);
     SwitcherTyper& typer() { return *services_.typer; }
 
-    // A click or an application switch while a fix works: it posts nothing more.
+    // A click or an application switch while a fix works: it posts nothing more, and the word
+    // context goes when it ends.
     void interrupt();
     // The running fix was interrupted.
     bool interrupted() const { return interrupted_; }
+    // A fix is running.
+    bool working() const { return working_; }
+    // When the last fix ended; none before the first.
+    std::optional<std::chrono::steady_clock::time_point> lastEnd() const { return lastEnd_; }
 
 private:
     void finish(int token);
@@ -108,7 +117,12 @@ private:
 
     SwitcherEngine& engine_;
     Services services_;
+    bool working_ = false;
     bool interrupted_ = false;
+    // The fix met a changed text or focus: the word context goes when it ends.
+    bool resetPending_ = false;
+    int workToken_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastEnd_;
     std::unique_ptr<base::Timer> watchdog_;
     std::unique_ptr<base::Timer> pause_;
     std::unique_ptr<base::Timer> firedPause_;

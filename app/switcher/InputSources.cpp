@@ -1,18 +1,16 @@
 #include "app/switcher/InputSources.h"
 
 #include "base/LogSink.h"
+#include "core/layout/KeyPositions.h"
 
 #include <chrono>
 
 namespace lexora {
 namespace {
 
-InputSources* gShared = nullptr;
-
-constexpr uint16_t kSpace = 49;
+using namespace KeyPositions;
+// The keys that type characters are the positions up to this one.
 constexpr uint16_t kLastKey = 50;
-constexpr uint16_t kReturn = 36;
-constexpr uint16_t kTab = 48;
 constexpr size_t kMinimumPlainKeys = 21;
 constexpr auto kSelectPoll = std::chrono::milliseconds(10);
 constexpr int kSelectSeries = 15;
@@ -33,14 +31,7 @@ InputSources::InputSources(platform::KeyboardSources& system)
 {
 }
 
-InputSources::~InputSources()
-{
-    if (gShared == this)
-        gShared = nullptr;
-}
-
-InputSources* InputSources::shared() { return gShared; }
-void InputSources::installShared(InputSources* sources) { gShared = sources; }
+InputSources::~InputSources() = default;
 
 base::Subscription InputSources::subscribeLayouts(std::function<void(const std::vector<KeyLayout>&)> fn)
 {
@@ -50,6 +41,11 @@ base::Subscription InputSources::subscribeLayouts(std::function<void(const std::
 base::Subscription InputSources::subscribeCurrentID(std::function<void(const std::optional<std::string>&)> fn)
 {
     return currentID_.subscribe(std::move(fn));
+}
+
+base::Subscription InputSources::subscribe(std::function<void()> onRefresh)
+{
+    return refreshed_.subscribe(std::move(onRefresh));
 }
 
 std::optional<KeyLayout> InputSources::makeLayout(const platform::KeyboardSource& source) const
@@ -67,7 +63,7 @@ std::optional<KeyLayout> InputSources::makeLayout(const platform::KeyboardSource
             if (!text && dead != 0) {
                 deadKeys.insert(KeyStroke{code, shift, false});
                 // The dead key followed by Space types the accent itself.
-                text = system_.translate(source.id, kSpace, false, dead);
+                text = system_.translate(source.id, uint16_t(kSpace), false, dead);
                 if (text)
                     text = trimSpacesAndTabs(*text);
             }
@@ -92,8 +88,7 @@ void InputSources::refresh()
     if (changed)
         layoutsChanged_.emit(layouts_);
     currentID_.set(system_.currentSourceID());
-    if (onChange)
-        onChange();
+    refreshed_.emit();
 }
 
 void InputSources::start()

@@ -23,10 +23,6 @@ public:
     InputSources(const InputSources&) = delete;
     InputSources& operator=(const InputSources&) = delete;
 
-    // The one instance of the running switcher; nullptr until installed.
-    static InputSources* shared();
-    static void installShared(InputSources* sources);
-
     // Observers hear of a change of the list only when its ids change.
     const std::vector<KeyLayout>& layouts() const { return layouts_; }
     const std::optional<std::string>& currentID() const { return currentID_.get(); }
@@ -34,8 +30,8 @@ public:
     [[nodiscard]] base::Subscription subscribeCurrentID(
         std::function<void(const std::optional<std::string>&)> fn);
 
-    // Called at the end of every refresh.
-    std::function<void()> onChange;
+    // Told at the end of every refresh.
+    [[nodiscard]] base::Subscription subscribe(std::function<void()> onRefresh);
 
     void start();
     void stop();
@@ -63,6 +59,7 @@ private:
     std::vector<KeyLayout> layouts_;
     base::Signal<std::vector<KeyLayout>> layoutsChanged_;
     base::Observable<std::optional<std::string>> currentID_;
+    base::Signal<> refreshed_;
     std::vector<base::Subscription> observers_;
 
     std::string selecting_;

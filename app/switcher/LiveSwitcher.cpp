@@ -1,5 +1,6 @@
 #include "app/switcher/LiveSwitcher.h"
 
+#include "app/switcher/InputSources.h"
 #include "app/switcher/SwitcherTap.h"
 #include "app/switcher/SwitcherTyper.h"
 #include "app/switcher/SystemSpellChecker.h"
@@ -9,48 +10,45 @@ namespace lexora {
 LiveSwitcher::LiveSwitcher(SwitcherModule& module, Services services)
     : owner_(module)
     , services_(std::move(services))
-    , engine_(*this, std::move(services_.tap), services_.desktop)
+    , engine_(module, services_.sources, std::move(services_.tap), services_.desktop)
 {
-    auto runner = FixRunner::defaultServices(
-        services_.typer.get(), [this]() -> const LayoutFixer& { return makeFixer(); });
-    if (services_.adjustRunner)
-        services_.adjustRunner(runner);
+    FixRunner::Services runner = std::move(services_.runner);
+    runner.typer = services_.typer.get();
+    runner.sources = services_.sources;
+    runner.makeFixer = [this]() -> const LayoutFixer& { return makeFixer(); };
     runner_ = std::make_unique<FixRunner>(engine_, std::move(runner));
-    auto corrector = AutoCorrector::defaultServices(services_.convertHotkey);
-    if (services_.adjustCorrector)
-        services_.adjustCorrector(corrector);
-    auto hideWarning = corrector.hideWarning;
-    corrector_ = std::make_unique<AutoCorrector>(engine_, *runner_, std::move(corrector));
-    auto selection = SelectionConversion::defaultServices();
-    if (services_.adjustSelection)
-        services_.adjustSelection(selection);
-    selection_ = std::make_unique<SelectionConversion>(engine_, *runner_, std::move(selection));
-    auto manual = ManualConversion::defaultServices([this] { corrector_->convertWarning(); });
-    if (services_.adjustManual)
-        services_.adjustManual(manual);
+    auto hideWarning = services_.corrector.hideWarning;
+    corrector_ = std::make_unique<AutoCorrector>(engine_, *runner_, std::move(services_.corrector));
+    selection_ = std::make_unique<SelectionConversion>(engine_, *runner_, std::move(services_.selection));
+    ManualConversion::Services manual = std::move(services_.manual);
+    manual.convertWarning = [this] { corrector_->convertWarning(); };
     manual_ = std::make_unique<ManualConversion>(engine_, *runner_, *selection_, std::move(manual));
 
-    SwitcherEngine::Fixes& fixes = engine_.fixes;
+    SwitcherEngine::Fixes fixes;
     fixes.autoCorrect = [this] { corrector_->autoCorrect(); };
     fixes.warnIfNeeded = [this] { corrector_->warnIfNeeded(); };
     fixes.undoLast = [this](bool learn, int erased) { return runner_->undoLast(learn, erased); };
     fixes.pointerOnWarning = services_.pointerOnWarning;
     fixes.hideWarning = std::move(hideWarning);
     fixes.interrupt = [this] { runner_->interrupt(); };
+    engine_.setFixes(std::move(fixes));
+    // New layouts make a new fixer.
+    if (services_.sources)
+        sourcesChanged_ = services_.sources->subscribe([this] { fixer_.reset(); });
 }
 
 LiveSwitcher::~LiveSwitcher()
 {
     // The engine's callbacks reach the runner and the corrector: they go first.
-    engine_.fixes = {};
+    engine_.setFixes({});
 }
 
 const LayoutFixer& LiveSwitcher::makeFixer()
 {
     std::vector<std::string> keywords
         = services_.snippetKeywords ? services_.snippetKeywords() : std::vector<std::string>();
-    if (engine_.cachedFixer && keywords == engine_.cachedSnippetKeywords)
-        return *engine_.cachedFixer;
+    if (fixer_ && keywords == fixerKeywords_)
+        return *fixer_;
 
     std::vector<KeyLayout> layouts = services_.layouts ? services_.layouts() : std::vector<KeyLayout>();
     const SwitcherSettings& s = owner_.settings();
@@ -65,9 +63,9 @@ const LayoutFixer& LiveSwitcher::makeFixer()
     LayoutDetector detector(s.sensitivity, s.minWordLength, std::move(rules), LayoutDetector::sharedModels(),
         std::move(dictionary));
     std::vector<KeyLayout> pair = owner_.pair(layouts);
-    engine_.cachedFixer.emplace(std::move(detector), std::move(layouts), std::move(pair));
-    engine_.cachedSnippetKeywords = std::move(keywords);
-    return *engine_.cachedFixer;
+    fixer_.emplace(std::move(detector), std::move(layouts), std::move(pair));
+    fixerKeywords_ = std::move(keywords);
+    return *fixer_;
 }
 
 void LiveSwitcher::manualConvert(ManualScope scope) { manual_->manualConvert(scope); }

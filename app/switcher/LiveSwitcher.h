@@ -20,10 +20,12 @@ class SwitcherTap;
 // The running switcher as the module drives it: the engine over its tap, and
 // the fixer through which every decision goes, built from the module's settings
 // and rules, the enabled layouts and the snippet keywords. Main thread.
-class LiveSwitcher final : public SwitcherModule::Engine, private SwitcherEngine::Module {
+class LiveSwitcher final : public SwitcherModule::RunningSwitcher {
 public:
     struct Services {
         std::unique_ptr<SwitcherTap> tap;
+        // The system's layouts; none leaves keys without their layout and fixes without a switch.
+        InputSources* sources = nullptr;
         // The keywords of the enabled snippets, in store order: never converted.
         std::function<std::vector<std::string>()> snippetKeywords;
         // The enabled layouts; the program's come from the input sources.
@@ -31,13 +33,12 @@ public:
         SwitcherEngine::Desktop desktop;
         // Erases and types the fixes; required.
         std::unique_ptr<SwitcherTyper> typer;
-        // The runner's and the corrector's outside world; unset parts are the program's.
-        std::function<void(FixRunner::Services&)> adjustRunner;
-        std::function<void(AutoCorrector::Services&)> adjustCorrector;
-        std::function<void(SelectionConversion::Services&)> adjustSelection;
-        std::function<void(ManualConversion::Services&)> adjustManual;
-        // The label of the first convert hotkey, none when none is bound.
-        std::function<std::optional<std::string>()> convertHotkey;
+        // The fixes' outside world; the typer, the sources, the fixer and the warning are
+        // filled in here. Unset parts are not used.
+        FixRunner::Services runner;
+        AutoCorrector::Services corrector;
+        SelectionConversion::Services selection;
+        ManualConversion::Services manual;
         // Whether the mouse is over the visible warning plate.
         std::function<bool()> pointerOnWarning;
     };
@@ -48,7 +49,7 @@ public:
     bool start() override { return engine_.start(); }
     void stop() override { engine_.stop(); }
     void updateGate() override { engine_.updateGate(); }
-    void dropFixer() override { engine_.cachedFixer.reset(); }
+    void dropFixer() override { fixer_.reset(); }
     const LayoutFixer& makeFixer() override;
     void manualConvert(ManualScope scope) override;
     bool undoLast(bool learn) override;
@@ -58,23 +59,6 @@ public:
     AutoCorrector& corrector() { return *corrector_; }
 
 private:
-    // What the engine reads of the module.
-    const SwitcherSettings& settings() const override { return owner_.settings(); }
-    const LayoutRules& rules() const override { return owner_.rules(); }
-    std::optional<std::chrono::system_clock::time_point> pausedUntil() const override
-    {
-        return owner_.pausedUntil();
-    }
-    std::optional<std::string> secureInputOwner() const override { return owner_.secureInputOwner(); }
-    void updateSecureInput() override { owner_.updateSecureInput(); }
-    void reportProblem(const std::string& text) override { owner_.reportProblem(text); }
-    void clearLastCorrection() override { owner_.clearLastCorrection(); }
-    void recordCorrection(const std::string& from, const std::string& to) override
-    {
-        owner_.recordCorrection(from, to);
-    }
-    void noteUndo(const std::string& word) override { owner_.noteUndo(word); }
-
     SwitcherModule& owner_;
     Services services_;
     SwitcherEngine engine_;
@@ -82,6 +66,9 @@ private:
     std::unique_ptr<AutoCorrector> corrector_;
     std::unique_ptr<SelectionConversion> selection_;
     std::unique_ptr<ManualConversion> manual_;
+    std::optional<LayoutFixer> fixer_;
+    std::vector<std::string> fixerKeywords_;
+    base::Subscription sourcesChanged_;
 };
 
 } // namespace lexora

@@ -9,12 +9,11 @@
 
 namespace lexora {
 
-ManualConversion::Services ManualConversion::defaultServices(std::function<void()> convertWarning)
+ManualConversion::Services ManualConversion::defaultServices()
 {
     Services services;
     services.focusedText = [] { return FocusedText::current(FocusedText::kPanelTimeout); };
     services.secureInputOn = [] { return SecureInput::isOn(); };
-    services.convertWarning = std::move(convertWarning);
     return services;
 }
 
@@ -30,24 +29,24 @@ ManualConversion::ManualConversion(
 void ManualConversion::manualConvert(ManualScope scope)
 {
     // One conversion at a time, and none while keys wait for a decision or a replay.
-    if (engine_.working)
+    if (runner_.working())
         return;
-    if (!engine_.gate->read([](const TapGate::State& state) { return state.hold.isQuiet(); }))
+    if (!engine_.gate().read([](const TapGate::State& state) { return state.hold.isQuiet(); }))
         return;
     const auto now = base::mainLoop().now();
-    if (engine_.lastWorkEnd && now - *engine_.lastWorkEnd <= kAfterFix)
+    if (auto end = runner_.lastEnd(); end && now - *end <= kAfterFix)
         return;
-    if (engine_.module.secureInputOwner() || (services_.secureInputOn && services_.secureInputOn()))
+    if (engine_.owner().secureInputOwner() || (services_.secureInputOn && services_.secureInputOn()))
         return runner_.refuse(kSecureInput);
-    if (engine_.module.rules().mode(engine_.frontBundleID) == AppSwitchMode::off)
+    if (engine_.owner().rules().mode(engine_.frontApplication()) == AppSwitchMode::off)
         return runner_.refuse(kAppOff);
-    if (engine_.warning) {
+    if (engine_.warning()) {
         if (services_.convertWarning)
             services_.convertWarning();
         return;
     }
-    if (const auto& last = engine_.lastCorrection;
-        last && engine_.keysSinceCorrection == 0 && now - last->time < kRepeatWindow)
+    if (const auto& last = engine_.lastCorrection();
+        last && !engine_.typedSinceCorrection() && now - last->time < kRepeatWindow)
         return repeatCorrection(*last);
     runner_.run([this, scope](Done done) { convert(scope, std::move(done)); });
 }
@@ -63,13 +62,13 @@ void ManualConversion::convert(ManualScope scope, Done done)
         if (auto selected = focused->selectedText(); selected && !selected->empty())
             return selection_.convertSelection(*selected, [done](bool) { done(); });
     }
-    if (!engine_.buffer.isEmpty()) {
-        auto plan = runner_.makeFixer().manualPlan(engine_.buffer, scope, std::nullopt);
+    if (!engine_.buffer().isEmpty()) {
+        auto plan = runner_.makeFixer().manualPlan(engine_.buffer(), scope, std::nullopt);
         if (!plan) {
             runner_.refuse(kNothingToFix);
             return done();
         }
-        const auto source = engine_.buffer.layoutID(plan->range);
+        const auto source = engine_.buffer().layoutID(plan->range);
         runner_.replace(
             plan->range, plan->replacement, plan->target, true, [this, plan = *plan, source, done](bool ok) {
                 if (ok)
@@ -101,8 +100,8 @@ void ManualConversion::convertBeforeCaret(const FocusedText& focused, ManualScop
         typed, scope == ManualScope::allRecent ? ManualScope::smartTail : scope, std::nullopt);
     if (!plan)
         return selection_.convertViaClipboard(std::move(done));
-    engine_.buffer = std::move(typed);
-    const auto source = engine_.buffer.layoutID(plan->range);
+    engine_.adopt(std::move(typed));
+    const auto source = engine_.buffer().layoutID(plan->range);
     // Checked against the caret again before erasing: the text was read a moment ago.
     runner_.replace(
         plan->range, plan->replacement, plan->target, true, [this, plan = *plan, source, done](bool ok) {
@@ -114,14 +113,14 @@ void ManualConversion::convertBeforeCaret(const FocusedText& focused, ManualScop
 
 void ManualConversion::repeatCorrection(const LayoutCorrection& correction)
 {
-    const SwitcherSettings& settings = engine_.module.settings();
+    const SwitcherSettings& settings = engine_.owner().settings();
     const LayoutFixer& fixer = runner_.makeFixer();
     if (settings.repeatBehavior == RepeatBehavior::nextLayout) {
         std::optional<KeyLayout> next = fixer.next(correction.target);
         if (next && (!correction.sourceLayoutID || next->id() != *correction.sourceLayoutID)
-            && engine_.buffer.keys.size() >= correction.range.upperBound) {
+            && engine_.buffer().keys.size() >= correction.range.upperBound) {
             std::vector<TypedKey> converted
-                = fixer.convertKeys(engine_.buffer.keysIn(correction.range), *next);
+                = fixer.convertKeys(engine_.buffer().keysIn(correction.range), *next);
             runner_.run([this, correction, converted = std::move(converted), next = *next](Done done) {
                 runner_.replace(correction.range, converted, next, true,
                     [this, correction, converted, next, done](bool ok) {
@@ -132,8 +131,7 @@ void ManualConversion::repeatCorrection(const LayoutCorrection& correction)
                             moved.replacement = converted;
                             moved.target = next;
                             moved.time = base::mainLoop().now();
-                            engine_.lastCorrection = moved;
-                            engine_.keysSinceCorrection = 0;
+                            engine_.corrected(moved);
                             runner_.feedback(correction.replacementText(), moved.replacementText());
                         }
                         done();

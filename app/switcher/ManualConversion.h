@@ -42,8 +42,9 @@ public:
         // Converts everything typed since the warned word.
         std::function<void()> convertWarning;
     };
-    // The program's: the accessibility interface and the secure-input state.
-    static Services defaultServices(std::function<void()> convertWarning);
+    // The program's: the accessibility interface and the secure-input state. The warning is the
+    // switcher's own.
+    static Services defaultServices();
 
     ManualConversion(
         SwitcherEngine& engine, FixRunner& runner, SelectionConversion& selection, Services services);

@@ -28,7 +28,7 @@ bool hasLetter(std::string_view text)
 
 } // namespace
 
-SelectionConversion::Services SelectionConversion::defaultServices()
+SelectionConversion::Services SelectionConversion::defaultServices(InputSources* sources)
 {
     Services services;
     services.focusedText = [] { return FocusedText::current(FocusedText::kPanelTimeout); };
@@ -40,8 +40,7 @@ SelectionConversion::Services SelectionConversion::defaultServices()
     };
     services.paste
         = [](const std::string& text, Done done) { Clipboard::paste(text, std::nullopt, std::move(done)); };
-    services.currentLayout = []() -> std::optional<KeyLayout> {
-        InputSources* sources = InputSources::shared();
+    services.currentLayout = [sources]() -> std::optional<KeyLayout> {
         return sources ? sources->layout(sources->currentSourceID()) : std::nullopt;
     };
     return services;
@@ -84,7 +83,7 @@ void SelectionConversion::after(std::chrono::milliseconds delay, Done fn)
 void SelectionConversion::convertSelection(const std::string& text, std::function<void(bool)> done)
 {
     const LayoutFixer& fixer = runner_.makeFixer();
-    std::optional<std::vector<TypedKey>> keys = engine_.history.keysProducing(text);
+    std::optional<std::vector<TypedKey>> keys = engine_.history().keysProducing(text);
     std::optional<LayoutFixer::TextConversion> conversion;
     if (keys)
         conversion = fixer.convertTyped(*keys);
@@ -98,19 +97,17 @@ void SelectionConversion::convertSelection(const std::string& text, std::functio
     }
     if (conversion && sameText(conversion->text, text))
         conversion.reset();
-    const auto now = base::mainLoop().now();
-    if (!conversion && engine_.lastRefusal && engine_.lastRefusal->text == text
-        && now - engine_.lastRefusal->time < kRetryWindow) {
+    if (!conversion && engine_.refusedRecently(text)) {
         auto all = fixer.allConversions(text);
         if (!all.empty())
             conversion = all.front();
     }
     if (!conversion) {
-        engine_.lastRefusal = SwitcherEngine::Refusal{text, now};
+        engine_.refused(text);
         runner_.refuse(kNoConversion);
         return done(false);
     }
-    engine_.lastRefusal.reset();
+    engine_.forgetRefusal();
     replaceSelection(conversion->text, conversion->target,
         [this, text, keys = std::move(keys), conversion = *conversion, done](bool landed) {
             if (!landed) {
@@ -122,7 +119,7 @@ void SelectionConversion::convertSelection(const std::string& text, std::functio
             }
             std::vector<TypedKey> original = keys ? *keys : LayoutConverter::keys(text, conversion.source);
             rememberSelection(std::move(original), conversion);
-            engine_.module.recordCorrection(text, conversion.text);
+            engine_.owner().recordCorrection(text, conversion.text);
             runner_.feedback(text, conversion.text);
             done(true);
         });
@@ -131,7 +128,7 @@ void SelectionConversion::convertSelection(const std::string& text, std::functio
 void SelectionConversion::replaceSelection(
     const std::string& text, const KeyLayout& target, std::function<void(bool)> done)
 {
-    const SwitcherSettings& settings = engine_.module.settings();
+    const SwitcherSettings& settings = engine_.owner().settings();
     const int delay = settings.keyDelayMs;
     const size_t length = base::graphemes(text).size();
     const bool reselect = settings.selectAfterConversion && length <= kTypedLimit;
@@ -177,21 +174,17 @@ void SelectionConversion::verify(const std::string& text, int polls, std::functi
 void SelectionConversion::rememberSelection(
     std::vector<TypedKey> original, const LayoutFixer::TextConversion& conversion)
 {
-    engine_.buffer.reset();
-    engine_.lastCorrection.reset();
     std::vector<TypedKey> replacement;
     for (std::string_view character : base::graphemes(conversion.text))
         replacement.emplace_back(
             conversion.target.stroke(character), std::string(character), conversion.target.id(), 1);
     // A selected result is converted again by the next press, not reverted.
-    if (engine_.module.settings().selectAfterConversion
-        || replacement.size() > size_t(engine_.buffer.maxLength))
-        return;
-    for (const TypedKey& key : replacement)
-        engine_.buffer.append(key);
-    engine_.lastCorrection = LayoutCorrection{{0, replacement.size()}, std::move(original),
-        std::move(replacement), conversion.source.id(), conversion.target, false, base::mainLoop().now()};
-    engine_.keysSinceCorrection = 0;
+    if (engine_.owner().settings().selectAfterConversion
+        || replacement.size() > size_t(engine_.buffer().maxLength))
+        return engine_.adoptConverted({}, std::nullopt);
+    LayoutCorrection correction{{0, replacement.size()}, std::move(original), replacement,
+        conversion.source.id(), conversion.target, false, base::mainLoop().now()};
+    engine_.adoptConverted(replacement, std::move(correction));
 }
 
 void SelectionConversion::convertViaClipboard(Done done)
@@ -203,7 +196,7 @@ void SelectionConversion::convertViaClipboard(Done done)
         if (copied && !copied->empty()) {
             const bool wholeLine = copied->ends_with('\n')
                 && std::count(copied->begin(), copied->end(), '\n') == 1
-                && copiesWholeLine(engine_.frontBundleID);
+                && copiesWholeLine(engine_.frontApplication());
             if (!wholeLine)
                 return convertSelection(*copied, [done](bool) { done(); });
         }

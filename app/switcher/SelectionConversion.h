@@ -16,6 +16,7 @@ namespace lexora {
 
 class FixRunner;
 class FocusedText;
+class InputSources;
 
 // Converts selected text into another layout in place: the selection read through accessibility
 // or by a simulated copy, the word before the caret selected first when nothing is selected. The
@@ -54,8 +55,8 @@ public:
         // The layout the system types in now.
         std::function<std::optional<KeyLayout>()> currentLayout;
     };
-    // The program's: the accessibility interface, the clipboard and the input sources.
-    static Services defaultServices();
+    // The program's: the accessibility interface, the clipboard and these input sources.
+    static Services defaultServices(InputSources* sources);
 
     // The applications that copy the whole current line when nothing is selected.
     static bool copiesWholeLine(const std::optional<std::string>& applicationID);

@@ -17,8 +17,7 @@ namespace lexora {
 namespace {
 
 using namespace KeyPositions;
-constexpr int64_t kResetKeys[]
-    = {115, 116, 117, 119, 121, 123, 124, 125, 126, kReturn, kTab, kEscape, kKeypadEnter};
+constexpr int64_t kResetKeys[] = {kReturn, kTab, kEscape, kKeypadEnter};
 // Keypad and function keys and above: recorded without a stroke.
 constexpr int64_t kLastPlainKey = 50;
 
@@ -37,8 +36,10 @@ bool isControlText(std::string_view text)
 
 } // namespace
 
-SwitcherEngine::SwitcherEngine(Module& module, std::unique_ptr<SwitcherTap> tap, Desktop desktop)
-    : module(module)
+SwitcherEngine::SwitcherEngine(
+    Owner& owner, InputSources* sources, std::unique_ptr<SwitcherTap> tap, Desktop desktop)
+    : owner_(owner)
+    , sources_(sources)
     , tap_(std::move(tap))
     , desktop_(std::move(desktop))
 {
@@ -49,14 +50,12 @@ SwitcherEngine::~SwitcherEngine()
     *alive_ = false;
     if (tap_)
         tap_->stop();
-    if (auto* sources = InputSources::shared())
-        sources->onChange = nullptr;
 }
 
 bool SwitcherEngine::start()
 {
     if (auto front = platform::activeWindow().frontApplication())
-        frontBundleID = front->id;
+        frontApplication_ = front->id;
     std::weak_ptr<bool> alive = alive_;
     observers_.push_back(platform::activeWindow().onActivation([this, alive] {
         if (!alive.expired())
@@ -65,27 +64,20 @@ bool SwitcherEngine::start()
     // A menu's grab ends secure input as soon as it ends, not at the next poll.
     observers_.push_back(platform::activeWindow().onKeyboardGrab([this, alive] {
         if (!alive.expired())
-            module.updateSecureInput();
+            owner_.updateSecureInput();
     }));
     armSecurePoll(false);
     armIdleCheck();
-    if (auto* sources = InputSources::shared()) {
-        sources->onChange = [this, alive] {
-            if (alive.expired())
-                return;
-            cachedFixer.reset();
-            updateGate();
-        };
-    }
+    if (sources_)
+        observers_.push_back(sources_->subscribe([this] { updateGate(); }));
     updateGate();
-    SwitcherTap* tap = tap_.get();
-    gate->onChange = [tap] { tap->holdChanged(); };
+    observers_.push_back(gate_->subscribe([tap = tap_.get()] { tap->holdChanged(); }));
     tap_->lost = [this, alive] {
         if (!alive.expired())
-            module.reportProblem(SwitcherModule::kAccessProblem);
+            owner_.reportProblem(SwitcherModule::kAccessProblem);
     };
-    return tap_->start(gate,
-        [gate = gate, this, alive](
+    return tap_->start(gate_,
+        [gate = gate_, this, alive](
             const platform::InputEvent& event, double now, std::optional<bool> grabbed) {
             return gate->filter(
                 event, now,
@@ -109,7 +101,7 @@ void SwitcherEngine::armSecurePoll(bool poll)
                 armSecurePoll(true);
         });
     if (poll)
-        module.updateSecureInput();
+        owner_.updateSecureInput();
 }
 
 void SwitcherEngine::armIdleCheck()
@@ -132,93 +124,181 @@ void SwitcherEngine::stop()
     observers_.clear();
     secureTimer_.reset();
     idleTimer_.reset();
-    if (auto* sources = InputSources::shared())
-        sources->onChange = nullptr;
-    auto held = gate->update([](TapGate::State& state) {
+    auto held = gate_->update([](TapGate::State& state) {
         state.undoArmed = false;
         state.decideOnSpace = false;
         return state.hold.reset();
     });
     // Nothing the user typed is lost.
     post(held);
-    working = false;
+    fixing_ = false;
     resetBuffer();
-    history.reset();
+    history_.reset();
 }
 
 void SwitcherEngine::activated()
 {
-    frontBundleID.reset();
+    frontApplication_.reset();
     if (auto front = platform::activeWindow().frontApplication())
-        frontBundleID = front->id;
-    history.reset();
-    if (working)
+        frontApplication_ = front->id;
+    history_.reset();
+    if (fixing_)
         interruptFix();
     else
         resetBuffer();
-    module.updateSecureInput();
+    owner_.updateSecureInput();
     updateGate();
 }
 
 void SwitcherEngine::interruptFix()
 {
-    // Focus may have moved: the fix's remaining keys would land elsewhere.
-    resetPending = true;
-    if (fixes.interrupt)
-        fixes.interrupt();
+    // Focus may have moved: the fix's remaining keys would land elsewhere. The runner forgets
+    // the word context when the fix ends.
+    if (fixes_.interrupt)
+        fixes_.interrupt();
 }
 
 void SwitcherEngine::resetBuffer()
 {
     clearWarning();
-    warningDismissed = false;
-    buffer.reset();
-    lastCorrection.reset();
-    pendingDead.reset();
-    gate->update([](TapGate::State& state) { state.undoArmed = false; });
+    warningDismissed_ = false;
+    buffer_.reset();
+    lastCorrection_.reset();
+    pendingDead_.reset();
+    armUndo(false);
 }
 
 void SwitcherEngine::clearWarning()
 {
-    if (!warning)
+    if (!warning_)
         return;
-    warning.reset();
-    if (fixes.hideWarning)
-        fixes.hideWarning();
+    warning_.reset();
+    if (fixes_.hideWarning)
+        fixes_.hideWarning();
+}
+
+void SwitcherEngine::openWarning(LayoutWarning warning) { warning_ = std::move(warning); }
+
+void SwitcherEngine::dismissWarning()
+{
+    warning_.reset();
+    warningDismissed_ = true;
+}
+
+void SwitcherEngine::fixStarted()
+{
+    fixing_ = true;
+    gate_->update([](TapGate::State& state) { state.hold.working = true; });
+    gate_->releaseKeysHeldDown(std::chrono::duration<double>(base::mainLoop().now().time_since_epoch()).count());
+}
+
+void SwitcherEngine::stopHoldingForFix()
+{
+    gate_->update([](TapGate::State& state) { state.hold.suspended = true; });
+    gate_->heldFollowTheLayout();
+    releaseHeld(true);
+}
+
+void SwitcherEngine::fixEnded(bool forget)
+{
+    fixing_ = false;
+    gate_->update([](TapGate::State& state) {
+        state.hold.working = false;
+        if (!state.hold.replaysLost)
+            state.hold.suspended = false;
+    });
+    if (forget)
+        resetBuffer();
+    gate_->caughtUp();
+    gate_->heldFollowTheLayout();
+    releaseHeld(false);
+}
+
+bool SwitcherEngine::keysInFlight() const
+{
+    return gate_->read([](const TapGate::State& state) {
+        return !state.userKeysDown.empty() || state.hold.replaysInFlight > 0;
+    });
+}
+
+void SwitcherEngine::retyped(KeyRange range, const std::vector<TypedKey>& with)
+{
+    buffer_.replace(range, with);
+    buffer_.markTyped(range.lowerBound);
+}
+
+void SwitcherEngine::adopt(TypedBuffer typed) { buffer_ = std::move(typed); }
+
+void SwitcherEngine::adoptConverted(
+    const std::vector<TypedKey>& typed, std::optional<LayoutCorrection> correction)
+{
+    buffer_.reset();
+    lastCorrection_.reset();
+    if (!correction)
+        return;
+    for (const TypedKey& key : typed)
+        buffer_.append(key);
+    corrected(std::move(*correction));
+}
+
+void SwitcherEngine::corrected(LayoutCorrection correction)
+{
+    lastCorrection_ = std::move(correction);
+    keysSinceCorrection_ = 0;
+}
+
+void SwitcherEngine::armUndo(bool armed)
+{
+    gate_->update([armed](TapGate::State& state) { state.undoArmed = armed; });
+}
+
+std::optional<LayoutCorrection> SwitcherEngine::takeCorrection()
+{
+    armUndo(false);
+    return std::exchange(lastCorrection_, std::nullopt);
+}
+
+void SwitcherEngine::refused(std::string text)
+{
+    lastRefusal_ = Refusal{std::move(text), base::mainLoop().now()};
+}
+
+bool SwitcherEngine::refusedRecently(const std::string& text) const
+{
+    return lastRefusal_ && lastRefusal_->text == text
+        && base::mainLoop().now() - lastRefusal_->time < kRetryWindow;
 }
 
 bool SwitcherEngine::canWatchTyping() const
 {
-    if (module.rules().mode(frontBundleID) == AppSwitchMode::off)
+    if (owner_.rules().mode(frontApplication_) == AppSwitchMode::off)
         return false;
-    if (allowOwnWindows)
-        return true;
     return !(desktop_.ownWindowActive && desktop_.ownWindowActive());
 }
 
 bool SwitcherEngine::autoAllowed() const
 {
-    if (!module.settings().autoEnabled)
+    if (!owner_.settings().autoEnabled)
         return false;
-    if (auto until = module.pausedUntil(); until && *until > base::mainLoop().wallNow())
+    if (auto until = owner_.pausedUntil(); until && *until > base::mainLoop().wallNow())
         return false;
-    return module.rules().mode(frontBundleID) == AppSwitchMode::full && !module.secureInputOwner();
+    return owner_.rules().mode(frontApplication_) == AppSwitchMode::full && !owner_.secureInputOwner();
 }
 
 void SwitcherEngine::updateGate()
 {
     const bool decide
-        = autoAllowed() && module.settings().autoAction == AutoAction::correct && canWatchTyping();
-    const bool secure = module.secureInputOwner().has_value();
-    gate->update([&](TapGate::State& state) {
+        = autoAllowed() && owner_.settings().autoAction == AutoAction::correct && canWatchTyping();
+    const bool secure = owner_.secureInputOwner().has_value();
+    gate_->update([&](TapGate::State& state) {
         state.decideOnSpace = decide;
         state.secure = secure;
     });
 }
 
-std::vector<TapGate::HeldKey> SwitcherEngine::takeHeld(bool force)
+void SwitcherEngine::releaseHeld(bool force)
 {
-    return gate->takeHeld(force, seconds(base::mainLoop().now()));
+    post(gate_->takeHeld(force, seconds(base::mainLoop().now())));
 }
 
 void SwitcherEngine::post(const std::vector<TapGate::HeldKey>& keys)
@@ -234,19 +314,19 @@ void SwitcherEngine::receive(const TapMessage& message)
     using Case = TapMessage::Case;
     switch (message.kind()) {
     case Case::mouseDown:
-        if (!(fixes.pointerOnWarning && fixes.pointerOnWarning())) {
-            if (working)
+        if (!(fixes_.pointerOnWarning && fixes_.pointerOnWarning())) {
+            if (fixing_)
                 interruptFix();
             else
                 resetBuffer();
         }
         break;
     case Case::otherLexoraInput:
-        if (!working)
+        if (!fixing_)
             resetBuffer();
         break;
     case Case::undo:
-        if (fixes.undoLast && fixes.undoLast(module.settings().learnFromUndo, message.reachedApplication()))
+        if (fixes_.undoLast && fixes_.undoLast(owner_.settings().learnFromUndo, message.reachedApplication()))
             break;
         if (message.reachedApplication()) {
             // Refused, and the application has the Backspace already: an ordinary key then.
@@ -255,7 +335,7 @@ void SwitcherEngine::receive(const TapMessage& message)
             // Refused: the user's Backspace still deletes. Both events come back through the
             // tap as replays, so they are counted in flight like released keys.
             const double now = seconds(base::mainLoop().now());
-            gate->update([now](TapGate::State& state) {
+            gate_->update([now](TapGate::State& state) {
                 state.hold.replaysInFlight += 2;
                 state.hold.lastRelease = now;
             });
@@ -267,25 +347,24 @@ void SwitcherEngine::receive(const TapMessage& message)
     case Case::releaseHeld:
         break;
     case Case::timeout:
-        if (fixes.tapTimedOut)
-            fixes.tapTimedOut();
+        if (fixes_.tapTimedOut)
+            fixes_.tapTimedOut();
         break;
     case Case::replaysLost:
         orvane::Log::warn(kReplaysLostNote);
-        module.reportProblem(kReplaysLostProblem);
+        owner_.reportProblem(kReplaysLostProblem);
         break;
     case Case::key: {
         const TapKey& key = message.tapKey();
-        if (key.isHardware && onHardwareKey)
-            onHardwareKey();
         keyDown(key);
         if (key.awaitsDecision)
-            gate->update([](TapGate::State& state) { state.hold.decisionMade(); });
+            gate_->update([](TapGate::State& state) { state.hold.decisionMade(); });
         break;
     }
     }
-    gate->caughtUp();
-    post(takeHeld(false));
+    gate_->caughtUp();
+    gate_->heldFollowTheLayout();
+    releaseHeld(false);
 }
 
 void SwitcherEngine::keyDown(const TapKey& key)
@@ -298,85 +377,86 @@ void SwitcherEngine::keyDown(const TapKey& key)
     if (!canWatchTyping())
         return reset();
     const auto now = base::mainLoop().now();
-    const auto idle = std::chrono::duration<double>(module.settings().idleResetSeconds);
-    if (lastKeyTime && now - *lastKeyTime > idle)
+    const auto idle = std::chrono::duration<double>(owner_.settings().idleResetSeconds);
+    if (lastKeyTime_ && now - *lastKeyTime_ > idle)
         resetBuffer();
-    lastKeyTime = now;
+    lastKeyTime_ = now;
     if (key.modifiers & (M::control | M::command))
         return reset();
-    if (std::find(std::begin(kResetKeys), std::end(kResetKeys), key.keyCode) != std::end(kResetKeys))
+    if (std::ranges::find(kResetKeys, key.keyCode) != std::end(kResetKeys)
+        || std::ranges::find(kEditingKeys, key.keyCode) != std::end(kEditingKeys))
         return reset();
     if (key.keyCode == kBackspace) {
-        if (pendingDead) {
-            pendingDead.reset();
+        if (pendingDead_) {
+            pendingDead_.reset();
         } else {
-            buffer.backspace();
-            history.backspace();
-            lastCorrection.reset();
-            if (warning && warning->isErased(buffer))
+            buffer_.backspace();
+            history_.backspace();
+            lastCorrection_.reset();
+            if (warning_ && warning_->isErased(buffer_))
                 clearWarning();
         }
         return updateGate();
     }
     const bool special = key.keyCode > kLastPlainKey || key.keyCode < 0 || (key.modifiers & M::option);
     const bool shift = key.modifiers & M::shift;
-    InputSources* sources = InputSources::shared();
+    InputSources* sources = sources_;
     const auto stroke = special
         ? std::nullopt
         : std::optional<KeyStroke>(KeyStroke{uint16_t(key.keyCode), shift, key.capsLock});
     if (!key.text.empty()) {
         if (isControlText(key.text))
             return reset();
-        ++keysSinceCorrection;
-        if (!pendingDead) {
+        ++keysSinceCorrection_;
+        if (!pendingDead_) {
             std::optional<std::string> layoutID;
             if (sources)
                 layoutID = stroke ? sources->noteKeystroke(*stroke, key.text) : sources->currentID();
             TypedKey typed(stroke, key.text, layoutID.value_or(""));
-            buffer.append(typed);
-            history.append(std::move(typed));
+            buffer_.append(typed);
+            history_.append(std::move(typed));
         } else {
-            PendingDead dead = *std::exchange(pendingDead, std::nullopt);
+            PendingDead dead = *std::exchange(pendingDead_, std::nullopt);
             std::string composed = key.text;
             if (stroke && sources)
                 composed = sources->compose(dead.stroke, *stroke, dead.layoutID).value_or(key.text);
             const std::string layoutID = dead.layoutID.value_or("");
-            buffer.appendDeadKeyPair(dead.stroke, stroke, key.keyCode == kSpace, composed, layoutID);
-            history.appendDeadKeyPair(dead.stroke, stroke, key.keyCode == kSpace, composed, layoutID);
+            buffer_.appendDeadKeyPair(dead.stroke, stroke, key.keyCode == kSpace, composed, layoutID);
+            history_.appendDeadKeyPair(dead.stroke, stroke, key.keyCode == kSpace, composed, layoutID);
         }
-        if (key.awaitsDecision && buffer.endsWithWhitespace() && autoAllowed() && fixes.autoCorrect)
-            fixes.autoCorrect();
-        if (module.settings().autoAction == AutoAction::warn && key.keyCode == kSpace && autoAllowed()
-            && buffer.endsWithWhitespace() && fixes.warnIfNeeded)
-            fixes.warnIfNeeded();
+        if (key.awaitsDecision && buffer_.endsWithWhitespace() && autoAllowed() && fixes_.autoCorrect)
+            fixes_.autoCorrect();
+        if (owner_.settings().autoAction == AutoAction::warn && key.keyCode == kSpace && autoAllowed()
+            && buffer_.endsWithWhitespace() && fixes_.warnIfNeeded)
+            fixes_.warnIfNeeded();
         return updateGate();
     }
-    if (special || pendingDead || !sources)
+    if (special || pendingDead_ || !sources)
         return reset();
     auto current = sources->layout(sources->currentID());
     if (!current || !stroke || !current->isDeadKey(*stroke))
         return reset();
-    pendingDead = PendingDead{*stroke, sources->currentID()};
+    pendingDead_ = PendingDead{*stroke, sources->currentID()};
     updateGate();
 }
 
 void SwitcherEngine::forgetIfIdle()
 {
-    if (working)
+    if (fixing_)
         return;
     const auto now = base::mainLoop().now();
-    const auto idle = std::chrono::duration<double>(module.settings().idleResetSeconds);
-    if (lastKeyTime && now - *lastKeyTime <= idle)
+    const auto idle = std::chrono::duration<double>(owner_.settings().idleResetSeconds);
+    if (lastKeyTime_ && now - *lastKeyTime_ <= idle)
         return;
     // A conversion made after a long pause can still be repeated or retried.
-    if ((lastCorrection && now - lastCorrection->time < kRepeatWindow)
-        || (lastRefusal && now - lastRefusal->time < kRetryWindow))
+    if ((lastCorrection_ && now - lastCorrection_->time < kRepeatWindow)
+        || (lastRefusal_ && now - lastRefusal_->time < kRetryWindow))
         return;
-    if (!buffer.isEmpty() || lastCorrection)
+    if (!buffer_.isEmpty() || lastCorrection_)
         resetBuffer();
-    history.reset();
-    lastRefusal.reset();
-    module.clearLastCorrection();
+    history_.reset();
+    lastRefusal_.reset();
+    owner_.clearLastCorrection();
 }
 
 } // namespace lexora

@@ -21,12 +21,13 @@
 
 namespace lexora {
 
+class InputSources;
 class SwitcherTap;
 
 // The live layout switcher while it is on: receives the tap's messages, keeps the typed keys,
 // arms the gate to hold the keys behind a Space until it has decided, and plays held keys again.
-// Main thread. The fix itself (automatic correction, warnings, retyping, undo) reaches the
-// engine's state through its public fields and plugs into `fixes`.
+// Main thread. The fixes plug into `Fixes` and change the typed state only through the
+// operations below; the fix's own life cycle is the runner's.
 class SwitcherEngine {
 public:
     static constexpr int kBufferLength = 300;
@@ -40,16 +41,17 @@ public:
 
     using Clock = std::chrono::steady_clock;
 
-    // What the engine needs of its owner. The owner outlives the engine.
-    class Module {
+    // What the engine reads of the module that owns it, and what it reports to it. The owner
+    // outlives the engine.
+    class Owner {
     public:
-        virtual ~Module() = default;
+        virtual ~Owner() = default;
         virtual const SwitcherSettings& settings() const = 0;
         virtual const LayoutRules& rules() const = 0;
         // Automatic correction is paused until then (wall clock); none when not paused.
-        virtual std::optional<std::chrono::system_clock::time_point> pausedUntil() const = 0;
+        virtual const std::optional<std::chrono::system_clock::time_point>& pausedUntil() const = 0;
         // The application holding secure input at the last poll ("" when unknown); none when off.
-        virtual std::optional<std::string> secureInputOwner() const = 0;
+        virtual const std::optional<std::string>& secureInputOwner() const = 0;
         // Reads secure input again and recomputes the engine's gate.
         virtual void updateSecureInput() = 0;
         virtual void reportProblem(const std::string& text) = 0;
@@ -88,10 +90,14 @@ public:
           "Исправление работает, но при очень быстром наборе буквы могут перемешаться. Выключи и "
           "включи модуль, чтобы попробовать снова.";
 
-    SwitcherEngine(Module& module, std::unique_ptr<SwitcherTap> tap, Desktop desktop = {});
+    // `sources`: the system's layouts; none leaves the keys without their layout.
+    SwitcherEngine(
+        Owner& owner, InputSources* sources, std::unique_ptr<SwitcherTap> tap, Desktop desktop = {});
     ~SwitcherEngine();
     SwitcherEngine(const SwitcherEngine&) = delete;
     SwitcherEngine& operator=(const SwitcherEngine&) = delete;
+
+    void setFixes(Fixes fixes) { fixes_ = std::move(fixes); }
 
     // Watches the front application, secure input and idleness, and starts the tap; whether the
     // tap runs.
@@ -104,45 +110,54 @@ public:
     // Forgets the current word context; `history` stays.
     void resetBuffer();
     void clearWarning();
-    // Plays held keys again as replays.
-    void post(const std::vector<TapGate::HeldKey>& keys);
-    // The held keys that may be released now (see `TapGate::takeHeld`).
-    std::vector<TapGate::HeldKey> takeHeld(bool force);
 
+    Owner& owner() const { return owner_; }
+    // The keys typed in the current word context, and all typed since the last reset of history.
+    const TypedBuffer& buffer() const { return buffer_; }
+    const TypedBuffer& history() const { return history_; }
+    const std::optional<std::string>& frontApplication() const { return frontApplication_; }
+    // The shared state with the tap, to read.
+    const TapGate& gate() const { return *gate_; }
     bool canWatchTyping() const;
     bool autoAllowed() const;
 
-    // The state, main thread only; the gate's under its own lock.
-    Module& module;
-    std::shared_ptr<TapGate> gate = std::make_shared<TapGate>();
-    TypedBuffer buffer{kBufferLength};
-    TypedBuffer history{kBufferLength};
-    struct Refusal {
-        std::string text;
-        Clock::time_point time;
-    };
-    std::optional<Refusal> lastRefusal;
-    std::optional<Clock::time_point> lastKeyTime; // none: long ago
-    bool working = false;
-    int workToken = 0;
-    std::optional<Clock::time_point> lastWorkEnd; // none: long ago
-    bool resetPending = false;
-    std::optional<LayoutCorrection> lastCorrection;
-    int keysSinceCorrection = 0;
-    std::optional<std::string> frontBundleID;
-    std::vector<Clock::time_point> timeouts;
-    struct PendingDead {
-        KeyStroke stroke;
-        std::optional<std::string> layoutID;
-    };
-    std::optional<PendingDead> pendingDead;
-    std::optional<LayoutFixer> cachedFixer;
-    std::optional<LayoutWarning> warning;
-    bool warningDismissed = false;
-    std::vector<std::string> cachedSnippetKeywords;
-    bool allowOwnWindows = false;
-    std::function<void()> onHardwareKey;
-    Fixes fixes;
+    // A fix starts typing: the user's keys wait for it.
+    void fixStarted();
+    // A long fix goes on: the user's keys no longer wait for it.
+    void stopHoldingForFix();
+    // The fix ended; `forget`: it was interrupted or refused, so the word context goes.
+    void fixEnded(bool forget);
+    // Whether the user holds a key down, or released keys are still on their way to the application.
+    bool keysInFlight() const;
+
+    // The keys of `range` were retyped as `with`.
+    void retyped(KeyRange range, const std::vector<TypedKey>& with);
+    // The word context is this text, read from the screen.
+    void adopt(TypedBuffer typed);
+    // After a selection was converted: the word context is `typed` (when given), and a second
+    // press reverts `correction`.
+    void adoptConverted(const std::vector<TypedKey>& typed, std::optional<LayoutCorrection> correction);
+
+    // The last correction, for undo and for the second press; none after any reset.
+    const std::optional<LayoutCorrection>& lastCorrection() const { return lastCorrection_; }
+    // Whether anything was typed since the last correction.
+    bool typedSinceCorrection() const { return keysSinceCorrection_ != 0; }
+    void corrected(LayoutCorrection correction);
+    // The next Backspace undoes the last correction instead of deleting.
+    void armUndo(bool armed);
+    // The last correction, forgotten for its undo; none when there is none.
+    std::optional<LayoutCorrection> takeCorrection();
+
+    // A refused selection: the same text again soon is tried in another layout.
+    void refused(std::string text);
+    void forgetRefusal() { lastRefusal_.reset(); }
+    bool refusedRecently(const std::string& text) const;
+
+    // The open warning of words typed in the wrong layout; dismissed, none opens until the next reset.
+    const std::optional<LayoutWarning>& warning() const { return warning_; }
+    bool warningDismissed() const { return warningDismissed_; }
+    void openWarning(LayoutWarning warning);
+    void dismissWarning();
 
 private:
     void receive(const TapMessage& message);
@@ -150,12 +165,41 @@ private:
     void forgetIfIdle();
     void activated();
     void interruptFix();
+    // Plays held keys again as replays.
+    void post(const std::vector<TapGate::HeldKey>& keys);
+    // Plays again the held keys that may go now (see `TapGate::takeHeld`).
+    void releaseHeld(bool force);
     // Both checks repeat: each arms its next run.
     void armSecurePoll(bool poll);
     void armIdleCheck();
 
+    struct Refusal {
+        std::string text;
+        Clock::time_point time;
+    };
+    struct PendingDead {
+        KeyStroke stroke;
+        std::optional<std::string> layoutID;
+    };
+
+    Owner& owner_;
+    InputSources* sources_;
     std::unique_ptr<SwitcherTap> tap_;
     Desktop desktop_;
+    Fixes fixes_;
+    // Under its own lock: the tap reads it on the input thread.
+    std::shared_ptr<TapGate> gate_ = std::make_shared<TapGate>();
+    TypedBuffer buffer_{kBufferLength};
+    TypedBuffer history_{kBufferLength};
+    std::optional<Refusal> lastRefusal_;
+    std::optional<Clock::time_point> lastKeyTime_; // none: long ago
+    bool fixing_ = false;
+    std::optional<LayoutCorrection> lastCorrection_;
+    int keysSinceCorrection_ = 0;
+    std::optional<std::string> frontApplication_;
+    std::optional<PendingDead> pendingDead_;
+    std::optional<LayoutWarning> warning_;
+    bool warningDismissed_ = false;
     std::vector<base::Subscription> observers_;
     std::unique_ptr<base::Timer> secureTimer_;
     std::unique_ptr<base::Timer> idleTimer_;

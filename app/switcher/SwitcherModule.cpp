@@ -59,7 +59,6 @@ SwitcherModule::Services SwitcherModule::defaultServices(Storage& storage)
 {
     Services services;
     services.storage = &storage;
-    services.sources = InputSources::shared();
     services.secureInputOwner = [] { return SecureInput::ownerName(); };
     services.runInBackground = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
     services.loadModel = [](const std::string& language) { (void)LanguageModels::shared().model(language); };
@@ -163,10 +162,10 @@ void SwitcherModule::setRules(LayoutRules rules)
 
 void SwitcherModule::engineChanged()
 {
-    if (!engine_)
+    if (!running_)
         return;
-    engine_->dropFixer();
-    engine_->updateGate();
+    running_->dropFixer();
+    running_->updateGate();
 }
 
 void SwitcherModule::bootstrap()
@@ -207,10 +206,10 @@ void SwitcherModule::start()
     generation_->fetch_add(1);
     if (services_.sources)
         services_.sources->start();
-    if (services_.makeEngine) {
-        engine_ = services_.makeEngine(*this);
-        // Without an engine (no input thread or key sender) the switcher is on but blind.
-        if (!engine_ || !engine_->start())
+    if (services_.makeSwitcher) {
+        running_ = services_.makeSwitcher(*this);
+        // Without a running switcher (no input thread or key sender) the switcher is on but blind.
+        if (!running_ || !running_->start())
             problem_.set(kAccessProblem);
     }
     updateSecureInput();
@@ -254,7 +253,7 @@ void SwitcherModule::stop()
 {
     generation_->fetch_add(1);
     warmUp_.reset();
-    if (auto engine = std::exchange(engine_, nullptr))
+    if (auto engine = std::exchange(running_, nullptr))
         engine->stop();
     if (services_.sources)
         services_.sources->stop();
@@ -316,8 +315,8 @@ void SwitcherModule::updateSecureInput()
 {
     std::optional<std::string> owner
         = services_.secureInputOwner ? services_.secureInputOwner() : std::nullopt;
-    if (secureInputOwner_.set(std::move(owner)) && engine_)
-        engine_->updateGate();
+    if (secureInputOwner_.set(std::move(owner)) && running_)
+        running_->updateGate();
 }
 
 void SwitcherModule::seedHotkeysIfNeeded()
@@ -339,17 +338,17 @@ void SwitcherModule::seedHotkeysIfNeeded()
 
 void SwitcherModule::handle(LayoutCommand command)
 {
-    if (!isEnabled() || !engine_)
+    if (!isEnabled() || !running_)
         return;
     switch (command) {
     case LayoutCommand::convert:
-        engine_->manualConvert(settings().manualScope);
+        running_->manualConvert(settings().manualScope);
         break;
     case LayoutCommand::convertAlt:
-        engine_->manualConvert(settings().altScope);
+        running_->manualConvert(settings().altScope);
         break;
     case LayoutCommand::undo:
-        engine_->undoLast(false);
+        running_->undoLast(false);
         break;
     case LayoutCommand::toggleAuto: {
         SwitcherSettings changed = settings();
@@ -359,16 +358,16 @@ void SwitcherModule::handle(LayoutCommand command)
     }
     }
     // The command may have stopped the switcher (an engine calling back), so look again.
-    if (engine_)
-        engine_->updateGate();
+    if (running_)
+        running_->updateGate();
 }
 
 void SwitcherModule::pause(std::optional<int> minutes)
 {
     pauseTimer_.reset();
     pausedUntil_.set(minutes ? base::mainLoop().wallNow() + std::chrono::minutes(*minutes) : kUntilRestart);
-    if (engine_)
-        engine_->updateGate();
+    if (running_)
+        running_->updateGate();
     if (minutes)
         armPauseTimer();
 }
@@ -397,8 +396,8 @@ void SwitcherModule::resume()
 {
     pauseTimer_.reset();
     pausedUntil_.set(std::nullopt);
-    if (engine_)
-        engine_->updateGate();
+    if (running_)
+        running_->updateGate();
 }
 
 void SwitcherModule::noteUndo(const std::string& word)
@@ -419,9 +418,9 @@ void SwitcherModule::noteUndo(const std::string& word)
 
 std::optional<SwitcherModule::PanelConversion> SwitcherModule::panelConversion(const std::string& text)
 {
-    if (!isEnabled() || text.empty() || base::hasMoreCharactersThan(text, kPanelMaxCharacters) || !engine_)
+    if (!isEnabled() || text.empty() || base::hasMoreCharactersThan(text, kPanelMaxCharacters) || !running_)
         return std::nullopt;
-    const LayoutFixer& fixer = engine_->makeFixer();
+    const LayoutFixer& fixer = running_->makeFixer();
     auto conversion = fixer.convertText(text, std::nullopt, std::nullopt, std::nullopt);
     if (!conversion || conversion->text == text)
         return std::nullopt;

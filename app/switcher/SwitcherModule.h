@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/hotkeys/Hotkeys.h"
+#include "app/switcher/SwitcherEngine.h"
 #include "base/MainLoop.h"
 #include "base/Observable.h"
 #include "core/hotkeys/LayoutCommand.h"
@@ -29,7 +30,7 @@ class Storage;
 // The one owner of the layout switcher: its switch, settings and rules (kept in the database),
 // the running engine, the pause, learning from undone fixes, and the commands of its hotkeys.
 // Views read its state and subscribe to hear of any change. Main thread.
-class SwitcherModule final : public HotkeyReceivers::Switcher {
+class SwitcherModule final : public HotkeyReceivers::Switcher, public SwitcherEngine::Owner {
 public:
     using WallClock = std::chrono::system_clock;
     // A pause with no end: until the switcher or the program restarts.
@@ -43,10 +44,10 @@ public:
     static constexpr const char* kRulesKey = "switcher.rules";
     static constexpr const char* kSeededKey = "switcher.hotkeysSeeded";
 
-    // What the module drives of the running switcher.
-    class Engine {
+    // What the module needs of the running switcher.
+    class RunningSwitcher {
     public:
-        virtual ~Engine() = default;
+        virtual ~RunningSwitcher() = default;
         // False: no keyboard tap could be installed.
         virtual bool start() = 0;
         virtual void stop() = 0;
@@ -70,7 +71,7 @@ public:
         HotkeysStore* hotkeys = nullptr;
         HotkeyCenter* center = nullptr;
         InputSources* sources = nullptr;
-        std::function<std::unique_ptr<Engine>(SwitcherModule&)> makeEngine;
+        std::function<std::unique_ptr<RunningSwitcher>(SwitcherModule&)> makeSwitcher;
         // The application holding secure input ("" when it cannot be named); none while it is off.
         std::function<std::optional<std::string>()> secureInputOwner;
         // Runs a job off the main thread.
@@ -97,15 +98,17 @@ public:
 
     // State, for views. `subscribe` tells of every real change of any of it.
     bool isEnabled() const { return isEnabled_.get(); }
-    const SwitcherSettings& settings() const { return settings_.get(); }
-    const LayoutRules& rules() const { return rules_.get(); }
-    const std::optional<WallClock::time_point>& pausedUntil() const { return pausedUntil_.get(); }
+    const SwitcherSettings& settings() const override { return settings_.get(); }
+    const LayoutRules& rules() const override { return rules_.get(); }
+    const std::optional<WallClock::time_point>& pausedUntil() const override { return pausedUntil_.get(); }
     // Whether automatic correction is paused at this wall-clock moment.
     bool isPaused() const;
-    const std::optional<std::string>& secureInputOwner() const { return secureInputOwner_.get(); }
+    const std::optional<std::string>& secureInputOwner() const override { return secureInputOwner_.get(); }
     const std::optional<std::string>& lastCorrection() const { return lastCorrection_.get(); }
     const std::optional<std::string>& problem() const { return problem_.get(); }
-    Engine* engine() const { return engine_.get(); }
+    RunningSwitcher* running() const { return running_.get(); }
+    // The system's layouts; none without them.
+    InputSources* sources() const { return services_.sources; }
     [[nodiscard]] base::Subscription subscribe(std::function<void()> onChange);
 
     // Saved on a real change; then the engine rebuilds its fixer and gate.
@@ -117,18 +120,18 @@ public:
     void start();
     void stop();
     std::vector<KeyLayout> pair(const std::vector<KeyLayout>& layouts) const;
-    void updateSecureInput();
+    void updateSecureInput() override;
 
     void handle(LayoutCommand command) override;
     // Minutes, or none for a pause until restart.
     void pause(std::optional<int> minutes);
     void resume();
-    void noteUndo(const std::string& word);
+    void noteUndo(const std::string& word) override;
     std::optional<PanelConversion> panelConversion(const std::string& text);
-    void reportProblem(const std::string& text);
-    void recordCorrection(const std::string& from, const std::string& to);
+    void reportProblem(const std::string& text) override;
+    void recordCorrection(const std::string& from, const std::string& to) override;
     // The engine forgot its last correction (an undo, a reset): the menu stops showing it.
-    void clearLastCorrection() { lastCorrection_.set(std::nullopt); }
+    void clearLastCorrection() override { lastCorrection_.set(std::nullopt); }
 
     static constexpr int kLearnAtUndo = 2;
     static constexpr size_t kPanelMaxCharacters = 2000;
@@ -153,7 +156,7 @@ private:
     base::Signal<> changed_;
     std::vector<base::Subscription> relays_;
 
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<RunningSwitcher> running_;
     std::unique_ptr<base::Timer> pauseTimer_;
     std::unique_ptr<base::Timer> warmUp_;
     std::unordered_map<std::string, int> undoCounts_;

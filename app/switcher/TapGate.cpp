@@ -13,12 +13,11 @@ namespace {
 
 // Canonical positions of the modifier keys: Command (Ctrl), Shift, Caps Lock, Option (Alt),
 // Control (Super) and Fn, left and right.
-constexpr int64_t kCommandKeys[] = {54, 55};
-constexpr int64_t kShiftKeys[] = {56, 60};
-constexpr int64_t kOptionKeys[] = {58, 61};
-constexpr int64_t kControlKeys[] = {59, 62};
-constexpr int64_t kCapsLock = 57;
-constexpr int64_t kFn = 63;
+using namespace KeyPositions;
+constexpr int64_t kCommandKeys[] = {kCommand, kRightCommand};
+constexpr int64_t kShiftKeys[] = {kShift, kRightShift};
+constexpr int64_t kOptionKeys[] = {kOption, kRightOption};
+constexpr int64_t kControlKeys[] = {kControl, kRightControl};
 
 // Which physical key: the X key code where there is one, else the canonical position.
 int64_t identity(const TapGate::HeldKey& key)
@@ -102,8 +101,7 @@ void TapGate::releaseKeysHeldDown(double now)
             releaseUpNow(std::move(up), now);
         }
     }
-    if (onChange)
-        onChange();
+    changed_.emit();
 }
 
 void TapGate::heldFollowTheLayout()
@@ -297,8 +295,7 @@ std::vector<TapGate::HeldKey> TapGate::takeHeld(bool force, double now)
             }
         }
     }
-    if (onChange)
-        onChange();
+    changed_.emit();
     return out;
 }
 

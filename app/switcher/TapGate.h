@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/switcher/TapMessage.h"
+#include "base/Observable.h"
 #include "core/layout/HoldGate.h"
 #include "core/layout/KeyPositions.h"
 
@@ -102,17 +103,13 @@ public:
     // Main thread, after each message: holding resumes once nothing overdue is pending.
     void caughtUp();
 
-    // Runs `fn` with the state under the lock, then calls `onChange` (outside the lock) so the
-    // tap can grab or release the keyboard.
+    // Runs `fn` with the state under the lock, then tells the subscribers (outside the lock) so
+    // the tap can grab or release the keyboard.
     template <class Fn> auto update(Fn&& fn)
     {
         struct Notify {
             TapGate& gate;
-            ~Notify()
-            {
-                if (gate.onChange)
-                    gate.onChange();
-            }
+            ~Notify() { gate.changed_.emit(); }
         } notify{*this};
         std::lock_guard lock(mutex_);
         return fn(state_);
@@ -123,8 +120,11 @@ public:
         return fn(state_);
     }
 
-    // Set before the tap starts; called on either thread after the state changed.
-    std::function<void()> onChange;
+    // Main thread: told after `update` and `takeHeld` changed the state.
+    [[nodiscard]] base::Subscription subscribe(std::function<void()> onChange)
+    {
+        return changed_.subscribe(std::move(onChange));
+    }
 
     static bool isModifierKey(int64_t keyCode);
     // `KeyModifiers` bits of the held keys.
@@ -146,6 +146,7 @@ private:
     std::bitset<256> passedDown_;
     std::vector<HeldKey> releaseNow_;
 
+    base::Signal<> changed_;
     mutable std::mutex mutex_;
     std::pmr::synchronized_pool_resource pool_;
     State state_{&pool_};

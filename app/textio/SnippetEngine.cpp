@@ -1,6 +1,7 @@
 #include "app/textio/SnippetEngine.h"
 
 #include "base/Text.h"
+#include "core/layout/KeyPositions.h"
 #include "platform/events/InputEvent.h"
 #include "platform/keys/KeySender.h"
 
@@ -9,15 +10,10 @@
 namespace lexora {
 namespace {
 
-constexpr int64_t kReturn = 36, kTab = 48, kBackspace = 51, kEscape = 53;
+using namespace KeyPositions;
 // Ctrl and Super: a shortcut is no typing. Shift and Alt type characters.
-constexpr int64_t kShortcutModifiers[] = {55, 54, 59, 62};
-
-bool isNavigation(int64_t keyCode)
-{
-    // Home … Up arrow, less F4, F2 and F1, which sit among them.
-    return keyCode >= 115 && keyCode <= 126 && keyCode != 118 && keyCode != 120 && keyCode != 122;
-}
+constexpr int64_t kShortcutModifiers[] = {kCommand, kRightCommand, kControl, kRightControl};
+constexpr int64_t kResetKeys[] = {kReturn, kTab, kEscape};
 
 } // namespace
 
@@ -44,7 +40,8 @@ void SnippetEngine::handleKeyDown(const platform::InputEvent& event)
             return;
         }
     int64_t key = event.keyCode;
-    if (key == kReturn || key == kTab || key == kEscape || key == 117 || isNavigation(key)) {
+    if (std::ranges::find(kResetKeys, key) != std::end(kResetKeys)
+        || std::ranges::find(kEditingKeys, key) != std::end(kEditingKeys)) {
         matcher.reset();
         return;
     }

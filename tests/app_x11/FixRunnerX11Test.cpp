@@ -90,7 +90,6 @@ protected:
         keyboard = platform::XkbKeyboardSources::open(name);
         ASSERT_TRUE(input && sender && keyboard);
         sources = std::make_unique<InputSources>(*keyboard);
-        InputSources::installShared(sources.get());
         sources->refresh();
         SwitcherSounds::setPlayer([](SwitcherSounds::Sound) {});
 
@@ -105,7 +104,6 @@ protected:
     {
         live.reset();
         SwitcherSounds::setPlayer({});
-        InputSources::installShared(nullptr);
         sources.reset();
         helper.reset();
         accessibility.reset();
@@ -144,6 +142,7 @@ protected:
     {
         LiveSwitcher::Services services;
         services.tap = std::make_unique<X11SwitcherTap>(*input);
+        services.sources = sources.get();
         services.layouts = [this] { return sources->layouts(); };
         SwitcherTyper::Services typing;
         typing.locate = [this](const std::string& character, uint32_t group) {
@@ -153,17 +152,15 @@ protected:
         typing.capsLock = [this] { return keyboard->capsLock(); };
         typing.paste = [](const std::string&, std::function<void()> done) { done(); };
         services.typer = std::make_unique<SwitcherTyper>(*sender, std::move(typing));
-        services.adjustRunner = [this](FixRunner::Services& runner) {
-            runner.focusedText = [this]() -> std::optional<FocusedText> {
-                auto element = accessibility->focusedElement(FocusedText::kSwitcherTimeout);
-                return element ? std::optional(FocusedText(element)) : std::nullopt;
-            };
-            runner.showNotice = [](const std::string&) {};
+        services.runner = FixRunner::defaultServices();
+        services.runner.focusedText = [this]() -> std::optional<FocusedText> {
+            auto element = accessibility->focusedElement(FocusedText::kSwitcherTimeout);
+            return element ? std::optional(FocusedText(element)) : std::nullopt;
         };
-        services.adjustCorrector = [](AutoCorrector::Services& corrector) {
-            corrector.showWarning = nullptr;
-            corrector.hideWarning = nullptr;
-        };
+        services.runner.showNotice = nullptr;
+        // No warning plate here.
+        services.selection = SelectionConversion::defaultServices(sources.get());
+        services.manual = ManualConversion::defaultServices();
         return services;
     }
 
@@ -222,7 +219,7 @@ protected:
     }
     bool holdingIsOn()
     {
-        return live->engine().gate->read(
+        return live->engine().gate().read(
             [](const TapGate::State& s) { return !s.hold.suspended && !s.hold.replaysLost; });
     }
 
@@ -315,7 +312,7 @@ TEST_F(FixRunnerX11Test, TheKeyboardIsLetGoAsSoonAsTheFixIsTyped)
     typeSlowly(" ghbdtn ");
     ASSERT_TRUE(fieldShows("hello world привет "));
     ASSERT_TRUE(test::spinUntil(
-        [&] { return live->engine().gate->read([](const TapGate::State& s) { return s.undoArmed; }); }));
+        [&] { return live->engine().gate().read([](const TapGate::State& s) { return s.undoArmed; }); }));
     // The keyboard device itself, as the switcher grabs it.
     int device = -1, count = 0, major = 2, minor = 2;
     XIQueryVersion(display, &major, &minor);

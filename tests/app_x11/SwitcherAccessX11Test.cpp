@@ -25,12 +25,12 @@ using namespace lexora;
 namespace {
 
 // The engine's owner, keeping the problems it is told.
-class Owner final : public SwitcherEngine::Module {
+class Owner final : public SwitcherEngine::Owner {
 public:
     const SwitcherSettings& settings() const override { return settings_; }
     const LayoutRules& rules() const override { return rules_; }
-    std::optional<std::chrono::system_clock::time_point> pausedUntil() const override { return std::nullopt; }
-    std::optional<std::string> secureInputOwner() const override { return std::nullopt; }
+    const std::optional<std::chrono::system_clock::time_point>& pausedUntil() const override { return pausedUntil_; }
+    const std::optional<std::string>& secureInputOwner() const override { return secureInputOwner_; }
     void updateSecureInput() override { }
     void reportProblem(const std::string& text) override { problems.push_back(text); }
     void clearLastCorrection() override { }
@@ -42,6 +42,8 @@ public:
 private:
     SwitcherSettings settings_;
     LayoutRules rules_;
+    std::optional<std::chrono::system_clock::time_point> pausedUntil_;
+    std::optional<std::string> secureInputOwner_;
 };
 
 std::string fileText(const std::filesystem::path& path)
@@ -83,7 +85,7 @@ TEST(SwitcherAccessX11, AServerThatGoesAwayTakesTheKeyboardAccessWithIt)
         = platform::X11InputThread::start(server.name(), expected);
     ASSERT_TRUE(input);
     Owner owner;
-    auto engine = std::make_unique<SwitcherEngine>(owner, std::make_unique<X11SwitcherTap>(*input));
+    auto engine = std::make_unique<SwitcherEngine>(owner, nullptr, std::make_unique<X11SwitcherTap>(*input));
     ASSERT_TRUE(engine->start());
 
     server.kill();

@@ -42,14 +42,18 @@ int64_t position(char c)
 }
 
 // The engine's owner, reading secure input the way the program does.
-class Owner final : public SwitcherEngine::Module {
+class Owner final : public SwitcherEngine::Owner {
 public:
     const SwitcherSettings& settings() const override { return settings_; }
     const LayoutRules& rules() const override { return rules_; }
-    std::optional<std::chrono::system_clock::time_point> pausedUntil() const override { return std::nullopt; }
-    std::optional<std::string> secureInputOwner() const override { return SecureInput::ownerName(); }
+    const std::optional<std::chrono::system_clock::time_point>& pausedUntil() const override
+    {
+        return paused_;
+    }
+    const std::optional<std::string>& secureInputOwner() const override { return secure_; }
     void updateSecureInput() override
     {
+        secure_ = SecureInput::ownerName();
         if (engine)
             engine->updateGate();
     }
@@ -60,6 +64,8 @@ public:
 
     SwitcherSettings settings_;
     LayoutRules rules_;
+    std::optional<std::chrono::system_clock::time_point> paused_;
+    std::optional<std::string> secure_;
     SwitcherEngine* engine = nullptr;
     std::vector<std::string> problems;
 };
@@ -79,7 +85,7 @@ protected:
         ASSERT_TRUE(input && sender);
         window = std::make_unique<platform::X11ActiveWindow>(name);
         platform::installActiveWindow(window.get());
-        engine = std::make_unique<SwitcherEngine>(owner, std::make_unique<X11SwitcherTap>(*input));
+        engine = std::make_unique<SwitcherEngine>(owner, nullptr, std::make_unique<X11SwitcherTap>(*input));
         owner.engine = engine.get();
         ASSERT_TRUE(engine->start());
     }
@@ -112,19 +118,19 @@ protected:
     }
     bool bufferShows(const std::string& text)
     {
-        return test::spinUntil([&] { return engine->buffer.text() == text; }, 5);
+        return test::spinUntil([&] { return engine->buffer().text() == text; }, 5);
     }
     // Nothing held, nothing in flight, nothing waiting for a decision.
     bool gateIsQuiet()
     {
         return test::spinUntil(
-            [&] { return engine->gate->read([](const TapGate::State& s) { return s.hold.isQuiet(); }); }, 5);
+            [&] { return engine->gate().read([](const TapGate::State& s) { return s.hold.isQuiet(); }); }, 5);
     }
     // Whether the key's key-up is held, and its key-down before it.
     bool holds(int64_t keyPosition)
     {
         return test::spinUntil([&] {
-            return engine->gate->read([&](const TapGate::State& s) {
+            return engine->gate().read([&](const TapGate::State& s) {
                 return std::any_of(s.hold.held.begin(), s.hold.held.end(),
                     [&](const TapGate::HeldKey& k) { return k.keyCode == keyPosition && !k.isDown; });
             });
@@ -133,16 +139,15 @@ protected:
     // A fix that holds the keyboard until the test ends it, as the fix runner does.
     void holdForAFix()
     {
-        engine->fixes.autoCorrect = [this] {
-            engine->gate->update([](TapGate::State& s) { s.hold.working = true; });
-            engine->fixes.autoCorrect = nullptr;
+        SwitcherEngine::Fixes fixes;
+        fixes.autoCorrect = [this] {
+            engine->fixStarted();
+            // Only the first word starts a fix.
+            engine->setFixes({});
         };
+        engine->setFixes(fixes);
     }
-    void endTheFix()
-    {
-        engine->gate->update([](TapGate::State& s) { s.hold.working = false; });
-        engine->post(engine->takeHeld(false));
-    }
+    void endTheFix() { engine->fixEnded(false); }
 
     test::X11Desktop desktop;
     std::unique_ptr<test::XvfbKeyboard> user;
@@ -188,12 +193,12 @@ TEST_F(SwitcherTapX11Test, AShiftReleasedInsideTheGrabBreaksNeitherIntakeNorHold
     key(kShift, true);
     type("g");
     ASSERT_TRUE(bufferShows("G"));
-    engine->gate->update([](TapGate::State& s) { s.hold.working = true; });
+    engine->fixStarted();
     ASSERT_TRUE(test::spinUntil([&] { return input->isHolding(); }, 5));
     key(kShift, false);
     // Given back and come back as a replay.
     ASSERT_TRUE(test::spinUntil([&] {
-        return engine->gate->read(
+        return engine->gate().read(
             [](const TapGate::State& s) { return s.hold.lastRelease > 0 && s.hold.replaysInFlight == 0; });
     }));
     endTheFix();
@@ -229,15 +234,15 @@ TEST_F(SwitcherTapX11Test, AnotherClientsKeyboardGrabIsSecureInput)
     XSync(prompt, False);
     // The engine reads secure input again on its next poll.
     ASSERT_TRUE(
-        test::spinUntil([&] { return engine->gate->read([](const TapGate::State& s) { return s.secure; }); },
+        test::spinUntil([&] { return engine->gate().read([](const TapGate::State& s) { return s.secure; }); },
             3 * std::chrono::duration<double>(SwitcherEngine::kSecureInputPollInterval).count()));
     type("pw d");
     user->sync();
     XUngrabKeyboard(prompt, CurrentTime);
     XCloseDisplay(prompt);
-    ASSERT_TRUE(
-        test::spinUntil([&] { return !engine->gate->read([](const TapGate::State& s) { return s.secure; }); },
-            3 * std::chrono::duration<double>(SwitcherEngine::kSecureInputPollInterval).count()));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !engine->gate().read([](const TapGate::State& s) { return s.secure; }); },
+        3 * std::chrono::duration<double>(SwitcherEngine::kSecureInputPollInterval).count()));
     EXPECT_TRUE(gateIsQuiet());
     type("c");
     EXPECT_TRUE(bufferShows("abc"));
@@ -248,7 +253,7 @@ TEST_F(SwitcherTapX11Test, AnotherClientsKeyboardGrabIsSecureInput)
 // program's menu grab is, until the moment it ends.
 TEST_F(SwitcherTapX11Test, OnlyAnotherProgramsGrabIsSecureInputAndItEndsWithTheGrab)
 {
-    auto secure = [&] { return engine->gate->read([](const TapGate::State& s) { return s.secure; }); };
+    auto secure = [&] { return engine->gate().read([](const TapGate::State& s) { return s.secure; }); };
     const double poll = std::chrono::duration<double>(SwitcherEngine::kSecureInputPollInterval).count();
     Display* other = XOpenDisplay(test::x11TestEnvironment().displayName().c_str());
     ASSERT_TRUE(other);

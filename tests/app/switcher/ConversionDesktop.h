@@ -154,14 +154,12 @@ public:
         (void)lexora::LanguageModels::shared().model("en");
         system.setSources(simBuiltinSources());
         system.switchTo(lexora::BuiltinLayouts::us().id());
-        lexora::InputSources::installShared(&sources);
         sources.refresh();
     }
     ~ConversionDesktop() override
     {
         live.reset();
         loop.drain();
-        lexora::InputSources::installShared(nullptr);
         lexora::SwitcherSounds::setPlayer({});
         lexora::Clipboard::installKeyPoster({});
         platform::installPasteboard(nullptr);
@@ -177,6 +175,7 @@ public:
         LiveSwitcher::Services services;
         services.tap
             = std::make_unique<SimSwitcherTap>(bus, [this](const platform::InputEvent& e) { bus.emit(e); });
+        services.sources = &sources;
         services.layouts = [layouts] { return layouts; };
         SwitcherTyper::Services typing;
         // Every character goes through the typer's paste, straight into the field.
@@ -188,14 +187,14 @@ public:
             done();
         };
         services.typer = std::make_unique<SwitcherTyper>(editor, typing);
-        services.adjustRunner = [this](FixRunner::Services& runner) {
-            runner.showNotice = [this](const std::string& t) { notices.push_back(t); };
-        };
-        services.adjustCorrector = [](AutoCorrector::Services&) {};
-        services.adjustManual = [this](ManualConversion::Services& manual) {
-            manual.secureInputOn = [this, system = manual.secureInputOn] {
-                return secureInputOn ? secureInputOn() : system();
-            };
+        // The program's outside world over the simulated desktop, with the notices recorded.
+        services.runner = FixRunner::defaultServices();
+        services.runner.showNotice = [this](const std::string& t) { notices.push_back(t); };
+        services.corrector = AutoCorrector::defaultServices(nullptr);
+        services.selection = SelectionConversion::defaultServices(&sources);
+        services.manual = ManualConversion::defaultServices();
+        services.manual.secureInputOn = [this, system = services.manual.secureInputOn] {
+            return secureInputOn ? secureInputOn() : system();
         };
         // Only the hotkey converts here.
         settings([](SwitcherSettings& s) { s.autoEnabled = false; });
@@ -210,6 +209,18 @@ public:
         module.setSettings(s);
     }
 
+    // The user's key-down of a key.
+    static platform::InputEvent keyDown(int64_t keyCode, std::string text)
+    {
+        platform::InputEvent down;
+        down.kind = platform::InputEvent::Kind::keyDown;
+        down.keyCode = keyCode;
+        down.xKeycode = uint32_t(keyCode + 8);
+        down.text = std::move(text);
+        down.source = platform::InputSource::user;
+        return down;
+    }
+
     // Types Latin text on the US keys: the tap records it, the field shows it.
     void type(std::string_view text)
     {
@@ -217,12 +228,7 @@ public:
             auto stroke = c == ' ' ? std::optional(lexora::KeyStroke{49, false, false})
                                    : lexora::BuiltinLayouts::us().stroke(std::string(1, c));
             ASSERT_TRUE(stroke) << c;
-            platform::InputEvent down;
-            down.kind = platform::InputEvent::Kind::keyDown;
-            down.keyCode = stroke->keyCode;
-            down.xKeycode = uint32_t(stroke->keyCode + 8);
-            down.text = std::string(1, c);
-            down.source = platform::InputSource::user;
+            platform::InputEvent down = keyDown(stroke->keyCode, std::string(1, c));
             if (stroke->shift)
                 down.heldKeys = {56};
             platform::InputEvent up = down;
@@ -244,7 +250,7 @@ public:
     void settle()
     {
         loop.drain();
-        for (int i = 0; i < 300 && live->engine().working; ++i)
+        for (int i = 0; i < 300 && live->runner().working(); ++i)
             loop.advance(std::chrono::milliseconds(10));
         loop.advance(std::chrono::milliseconds(300));
     }
@@ -255,6 +261,7 @@ public:
     }
     std::string text() const { return editor.field->text; }
     lexora::SwitcherEngine& engine() { return live->engine(); }
+    lexora::FixRunner& runner() { return live->runner(); }
     int refusals() const
     {
         return int(std::count(sounds.begin(), sounds.end(), lexora::SwitcherSounds::Sound::refusal));

@@ -119,7 +119,6 @@ public:
         (void)LanguageModels::shared().model("en");
         system.setSources({test::simSource(B::us()), test::simSource(B::russian())});
         system.switchTo(B::us().id());
-        InputSources::installShared(&sources);
         sources.refresh();
         platform::installActiveWindow(&window);
         window.front = platform::FrontApplication{"Editor", "editor", 1};
@@ -135,7 +134,6 @@ public:
     {
         live.reset();
         SwitcherSounds::setPlayer({});
-        InputSources::installShared(nullptr);
         platform::installActiveWindow(nullptr);
     }
 
@@ -146,6 +144,7 @@ public:
             = std::make_unique<SimSwitcherTap>(bus, [this](const InputEvent& event) { bus.emit(event); });
         editor.tap = tap.get();
         services.tap = std::move(tap);
+        services.sources = &sources;
         services.layouts = [] { return std::vector<KeyLayout>{B::us(), B::russian()}; };
         SwitcherTyper::Services typing;
         typing.locate
@@ -163,31 +162,30 @@ public:
         typing.capsLock = [] { return false; };
         typing.paste = [](const std::string&, std::function<void()> done) { done(); };
         services.typer = std::make_unique<SwitcherTyper>(editor, std::move(typing));
-        services.adjustRunner = [this](FixRunner::Services& runner) {
-            runner.focusedText = [this]() -> std::optional<FocusedText> {
-                if (!field)
-                    return std::nullopt;
-                field->text = screenShown ? editor.text() : field->text;
-                field->selection = platform::TextRange{int64_t(field->text.size()), 0};
-                return FocusedText(std::make_shared<platform::sim::SimAccessibleElement>(field, 50ms));
-            };
-            runner.paste = [this](const std::string& text, FixRunner::Done done) {
-                pasted.push_back(text);
-                editor.setText(editor.text() + text);
-                done();
-            };
-            runner.showNotice = [this](const std::string& text) { notices.push_back(text); };
+        services.runner = FixRunner::defaultServices();
+        services.runner.focusedText = [this]() -> std::optional<FocusedText> {
+            if (!field)
+                return std::nullopt;
+            field->text = screenShown ? editor.text() : field->text;
+            field->selection = platform::TextRange{int64_t(field->text.size()), 0};
+            return FocusedText(std::make_shared<platform::sim::SimAccessibleElement>(field, 50ms));
         };
-        services.adjustCorrector = [this](AutoCorrector::Services& corrector) {
-            corrector.showWarning
-                = [this](const LayoutWarning::Preview& preview, const std::optional<std::string>&,
-                      std::function<void()> onConvert, std::function<void()> onDismiss) {
-                      plates.push_back(preview);
-                      convert = std::move(onConvert);
-                      dismiss = std::move(onDismiss);
-                  };
-            corrector.hideWarning = [this] { ++hides; };
+        services.runner.paste = [this](const std::string& text, FixRunner::Done done) {
+            pasted.push_back(text);
+            editor.setText(editor.text() + text);
+            done();
         };
+        services.runner.showNotice = [this](const std::string& text) { notices.push_back(text); };
+        services.selection = SelectionConversion::defaultServices(&sources);
+        services.manual = ManualConversion::defaultServices();
+        services.corrector.showWarning
+            = [this](const LayoutWarning::Preview& preview, const std::optional<std::string>&,
+                  std::function<void()> onConvert, std::function<void()> onDismiss) {
+                  plates.push_back(preview);
+                  convert = std::move(onConvert);
+                  dismiss = std::move(onDismiss);
+              };
+        services.corrector.hideWarning = [this] { ++hides; };
         live = std::make_unique<LiveSwitcher>(module, std::move(services));
         ASSERT_TRUE(live->start());
     }
@@ -247,7 +245,7 @@ public:
     void settle() { loop.advance(2s); }
     int inFlight()
     {
-        return engine().gate->read([](const TapGate::State& s) { return s.hold.replaysInFlight; });
+        return engine().gate().read([](const TapGate::State& s) { return s.hold.replaysInFlight; });
     }
     void click()
     {
@@ -290,21 +288,21 @@ TEST_F(FixRunnerTest, AWordInTheWrongLayoutIsRetypedAndBackspaceUndoesIt)
     settle();
     EXPECT_EQ(editor.text(), "привет ");
     EXPECT_EQ(editor.switcherBackspaces(), 7);
-    EXPECT_EQ(engine().buffer.text(), "привет ");
+    EXPECT_EQ(engine().buffer().text(), "привет ");
     EXPECT_EQ(system.currentSourceID(), B::russian().id());
-    ASSERT_TRUE(engine().lastCorrection);
-    EXPECT_EQ(engine().lastCorrection->range, (KeyRange{0, 6}));
+    ASSERT_TRUE(engine().lastCorrection());
+    EXPECT_EQ(engine().lastCorrection()->range, (KeyRange{0, 6}));
     EXPECT_EQ(module.lastCorrection(), "ghbdtn → привет");
     EXPECT_EQ(notices, std::vector<std::string>{"ghbdtn → привет"});
     EXPECT_EQ(sounds, std::vector<Sound>{Sound::correction});
-    EXPECT_FALSE(engine().working);
-    EXPECT_TRUE(engine().lastWorkEnd);
+    EXPECT_FALSE(runner().working());
+    EXPECT_TRUE(runner().lastEnd());
 
     backspace();
     settle();
     EXPECT_EQ(editor.text(), "ghbdtn ");
     EXPECT_EQ(system.currentSourceID(), B::us().id());
-    EXPECT_FALSE(engine().lastCorrection);
+    EXPECT_FALSE(engine().lastCorrection());
     EXPECT_EQ(notices.back(), "привет → ghbdtn");
     // An undo is not itself undone: the next Backspace deletes.
     backspace();
@@ -350,8 +348,8 @@ TEST_F(FixRunnerTest, TheTextAtTheCaretDecidesWhetherTheFixRuns)
         if (c.expected == "ghbdtn ") {
             EXPECT_EQ(editor.switcherBackspaces(), 0) << c.name;
             // The refused fix forgets the word once it ends.
-            EXPECT_TRUE(engine().buffer.isEmpty()) << c.name;
-            EXPECT_FALSE(engine().lastCorrection) << c.name;
+            EXPECT_TRUE(engine().buffer().isEmpty()) << c.name;
+            EXPECT_FALSE(engine().lastCorrection()) << c.name;
         }
     }
 }
@@ -360,7 +358,7 @@ TEST_F(FixRunnerTest, AFixRequestedWhileOneWorksIsRefused)
 {
     settings([](SwitcherSettings& s) { s.keyDelayMs = 10; });
     type("ghbdtn ");
-    ASSERT_TRUE(engine().working);
+    ASSERT_TRUE(runner().working());
     int second = 0;
     EXPECT_FALSE(runner().run([&](FixRunner::Done done) {
         ++second;
@@ -389,11 +387,11 @@ TEST_F(FixRunnerTest, AClickDuringAFixStopsItsTypingAndStillPlaysHeldKeys)
     loop.drain();
     settle();
     EXPECT_EQ(editor.presses.size(), before);
-    EXPECT_FALSE(engine().working);
+    EXPECT_FALSE(runner().working());
     // The held key reached the application after the fix, and the word context is gone.
     EXPECT_EQ(editor.text().back(), 'x');
-    EXPECT_FALSE(engine().lastCorrection);
-    EXPECT_EQ(engine().buffer.text(), "x");
+    EXPECT_FALSE(engine().lastCorrection());
+    EXPECT_EQ(engine().buffer().text(), "x");
 }
 
 TEST_F(FixRunnerTest, TheWatchdogReleasesHeldKeysWhileALongFixGoesOn)
@@ -405,12 +403,12 @@ TEST_F(FixRunnerTest, TheWatchdogReleasesHeldKeysWhileALongFixGoesOn)
     EXPECT_EQ(editor.text().find("xy"), std::string::npos);
     loop.advance(200ms);
     loop.drain();
-    EXPECT_TRUE(engine().working);
+    EXPECT_TRUE(runner().working());
     EXPECT_NE(editor.text().find("xy"), std::string::npos);
     loop.advance(1s);
-    EXPECT_FALSE(engine().working);
+    EXPECT_FALSE(runner().working());
     // Keys typed after the watchdog are not held either until the fix ends.
-    EXPECT_FALSE(engine().gate->read([](const TapGate::State& s) { return s.hold.suspended; }));
+    EXPECT_FALSE(engine().gate().read([](const TapGate::State& s) { return s.hold.suspended; }));
 }
 
 TEST_F(FixRunnerTest, TheFixWaitsForTheUsersSpaceToComeUp)
@@ -488,7 +486,7 @@ TEST_F(FixRunnerTest, ARefusedUndoGivesBackTheBackspaceCountedInFlight)
 {
     settings([](SwitcherSettings& s) { s.showHUD = true; });
     type("ghb");
-    engine().gate->update([](TapGate::State& s) { s.undoArmed = true; });
+    engine().armUndo(true);
     // Heard after the gate counted each event back.
     std::vector<int> counted;
     auto watch = bus.listen([&](const InputEvent& e) {
@@ -508,8 +506,10 @@ TEST_F(FixRunnerTest, UndoIsRefusedOnceTheCorrectedWordChanged)
 {
     type("ghbdtn ");
     settle();
-    ASSERT_TRUE(engine().lastCorrection);
-    engine().buffer.keys[1].text = "Р";
+    ASSERT_TRUE(engine().lastCorrection());
+    TypedBuffer changed = engine().buffer();
+    changed.keys[1].text = "Р";
+    engine().adopt(changed);
     EXPECT_FALSE(runner().undoLast(false));
     EXPECT_EQ(sounds, std::vector<Sound>{Sound::refusal});
 
@@ -576,15 +576,15 @@ TEST_F(FixRunnerTest, AWarningTicksTwiceGrowsWithTheNextWordsAndConvertsThemAll)
     convert();
     EXPECT_EQ(sounds.back(), Sound::refusal);
     EXPECT_EQ(notices.back(), FixRunner::kBusy);
-    EXPECT_TRUE(engine().warning);
+    EXPECT_TRUE(engine().warning());
     finishBusy();
 
     convert();
     settle();
     EXPECT_EQ(editor.text(), "привет текст ");
-    EXPECT_FALSE(engine().warning);
-    ASSERT_TRUE(engine().lastCorrection);
-    EXPECT_FALSE(engine().lastCorrection->isAuto);
+    EXPECT_FALSE(engine().warning());
+    ASSERT_TRUE(engine().lastCorrection());
+    EXPECT_FALSE(engine().lastCorrection()->isAuto);
     // Only an automatic fix is undone by Backspace.
     backspace();
     EXPECT_EQ(editor.text(), "привет текст");
@@ -609,7 +609,7 @@ TEST_F(FixRunnerTest, AClosedWarningStaysClosedUntilTheNextReset)
     loop.drain();
     type("ghbdtn ");
     EXPECT_EQ(plates.size(), 2u);
-    EXPECT_TRUE(engine().warning);
+    EXPECT_TRUE(engine().warning());
     live->corrector().convertWarning();
     settle();
     EXPECT_TRUE(editor.text().ends_with("привет ")) << editor.text();

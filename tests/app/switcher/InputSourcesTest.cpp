@@ -128,8 +128,10 @@ TEST_F(InputSourcesTest, KeystrokesAreCreditedToTheCurrentLayoutFirst)
 
 TEST_F(InputSourcesTest, FollowsTheSystemWhileStarted)
 {
-    int changes = 0, listChanges = 0;
-    sources.onChange = [&] { ++changes; };
+    int changes = 0, listChanges = 0, otherListener = 0;
+    auto refreshes = sources.subscribe([&] { ++changes; });
+    // A second listener is told as well, not put in the first one's place.
+    auto other = sources.subscribe([&] { ++otherListener; });
     auto subscription = sources.subscribeLayouts([&](const auto&) { ++listChanges; });
     sources.start();
     EXPECT_EQ(changes, 1);
@@ -160,6 +162,7 @@ TEST_F(InputSourcesTest, FollowsTheSystemWhileStarted)
     system.setSources({test::simSource(B::us())});
     system.switchTo(B::us().id());
     EXPECT_EQ(changes, 4);
+    EXPECT_EQ(otherListener, 4);
     EXPECT_EQ(ids().size(), 2u);
     EXPECT_EQ(sources.currentID(), B::ukrainian().id());
 }

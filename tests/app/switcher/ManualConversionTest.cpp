@@ -38,10 +38,10 @@ TEST_F(ManualConversionTest, SecondPressWithinTenSecondsRevertsUnlessSomethingCa
     const Case cases[] = {
         {"pressed again at once", [](ManualConversionTest&) {}, "ghbdtn", false},
         {"pressed again after 9.9 s",
-            [](ManualConversionTest& t) { t.waitSince(t.engine().lastCorrection->time, 9900ms); }, "ghbdtn",
+            [](ManualConversionTest& t) { t.waitSince(t.engine().lastCorrection()->time, 9900ms); }, "ghbdtn",
             false},
         {"pressed again after 10 s",
-            [](ManualConversionTest& t) { t.waitSince(t.engine().lastCorrection->time, 10s); }, "ghbdtn",
+            [](ManualConversionTest& t) { t.waitSince(t.engine().lastCorrection()->time, 10s); }, "ghbdtn",
             true},
         {"a key typed first", [](ManualConversionTest& t) { t.type(" rfr"); }, "привет как", true},
     };
@@ -52,7 +52,7 @@ TEST_F(ManualConversionTest, SecondPressWithinTenSecondsRevertsUnlessSomethingCa
         c.between(*this);
         convert();
         EXPECT_EQ(text(), c.text);
-        EXPECT_EQ(engine().lastCorrection.has_value(), c.corrected);
+        EXPECT_EQ(engine().lastCorrection().has_value(), c.corrected);
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(ManualConversionTest, WithThreeLayoutsEachPressMovesOnUntilTheSourceLayou
     EXPECT_EQ(text(), "дім");
     convert();
     EXPECT_EQ(text(), "lsv");
-    EXPECT_FALSE(engine().lastCorrection);
+    EXPECT_FALSE(engine().lastCorrection());
 }
 
 TEST_F(ManualConversionTest, PressesWhileAFixOrADecisionIsUnderwayAreIgnoredSilently)
@@ -90,22 +90,31 @@ TEST_F(ManualConversionTest, PressesWhileAFixOrADecisionIsUnderwayAreIgnoredSile
         const char* name;
         std::function<void(ManualConversionTest&)> setup;
         bool converts;
+        bool decides = false;
     };
     auto sinceFix = [](std::chrono::milliseconds wait) {
         return [wait](ManualConversionTest& t) {
-            t.engine().lastWorkEnd = t.loop.now();
+            t.runner().run([](FixRunner::Done done) { done(); });
             t.loop.advance(wait);
         };
     };
+    FixRunner::Done finishBusy;
     const Case cases[] = {
         {"0.25 s after a fix", sinceFix(250ms), false},
         {"0.26 s after a fix", sinceFix(260ms), true},
         {"while keys wait for a decision",
             [](ManualConversionTest& t) {
-                t.engine().gate->update([](TapGate::State& s) { s.hold.awaitDecision(); });
+                t.settings([](SwitcherSettings& s) { s.autoEnabled = true; });
+                t.live->updateGate();
+                // The Space is in, and the main loop has not turned to decide on it.
+                t.bus.emit(t.keyDown(KeyPositions::kSpace, " "));
+            },
+            false, true},
+        {"while a fix works",
+            [&](ManualConversionTest& t) {
+                t.runner().run([&](FixRunner::Done done) { finishBusy = std::move(done); });
             },
             false},
-        {"while a fix works", [](ManualConversionTest& t) { t.engine().working = true; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,15 +122,17 @@ TEST_F(ManualConversionTest, PressesWhileAFixOrADecisionIsUnderwayAreIgnoredSile
         type(" rfr");
         sounds.clear();
         c.setup(*this);
-        const int fixes = engine().workToken;
+        const bool busy = runner().working();
         live->manualConvert(ManualScope::lastWord);
-        EXPECT_EQ(engine().workToken > fixes, c.converts);
-        engine().working = false;
+        EXPECT_EQ(runner().working() && !busy, c.converts);
+        if (auto done = std::exchange(finishBusy, nullptr))
+            done();
         settle();
-        EXPECT_EQ(text(), c.converts ? "привет как" : "привет rfr");
-        if (!c.converts) {
-            EXPECT_TRUE(sounds.empty());
+        // After the decision the text is the automatic fix's.
+        if (c.converts || !c.decides) {
+            EXPECT_EQ(text(), c.converts ? "привет как" : "привет rfr");
         }
+        EXPECT_EQ(refusals(), 0);
     }
 }
 
@@ -180,7 +191,7 @@ TEST_F(ManualConversionTest, RefusesWithItsReasonAndLeavesTheTextAlone)
         EXPECT_EQ(text(), before);
         EXPECT_EQ(notices, std::vector<std::string>{c.notice});
         EXPECT_EQ(refusals(), 1);
-        EXPECT_FALSE(engine().lastCorrection);
+        EXPECT_FALSE(engine().lastCorrection());
     }
 }
 
@@ -204,13 +215,13 @@ TEST_F(ManualConversionTest, AConversionThatDidNotReachTheFieldIsNotRevertedByTh
     convert();
     EXPECT_EQ(text(), "ghbdtn");
     EXPECT_EQ(notices, std::vector<std::string>{FixRunner::kTextChanged});
-    EXPECT_FALSE(engine().lastCorrection);
+    EXPECT_FALSE(engine().lastCorrection());
 
     // The next press converts again instead of "reverting" a change that never happened.
     editor.ignoresInput = false;
     convert();
     EXPECT_EQ(text(), "привет");
-    EXPECT_TRUE(engine().lastCorrection);
+    EXPECT_TRUE(engine().lastCorrection());
 }
 
 TEST_F(ManualConversionTest, ASelectionConversionIsRevertedByASecondPress)

@@ -96,7 +96,7 @@ TEST_F(SelectionConversionTest, ConvertsWhatIsSelectedOrTheWordBeforeTheCaret)
         if (!c.refusal.empty()) {
             EXPECT_EQ(notices.back(), c.refusal);
         }
-        EXPECT_EQ(engine().lastCorrection.has_value(), c.remembered);
+        EXPECT_EQ(engine().lastCorrection().has_value(), c.remembered);
         EXPECT_EQ(rightArrows(), c.rightArrows);
         EXPECT_EQ(clipboardPastes, c.expected == longConverted ? 1 : 0);
     }
@@ -115,9 +115,10 @@ TEST_F(SelectionConversionTest, ARefusedSelectionPressedAgainWithinFiveSecondsGo
         editor.set("привет/", 6, 1);
         sounds.clear();
         start({BuiltinLayouts::us(), BuiltinLayouts::russian(), BuiltinLayouts::ukrainian()});
+        const auto pressed = loop.now();
         convert();
         ASSERT_EQ(text(), "привет/");
-        waitSince(engine().lastRefusal->time, c.wait);
+        waitSince(pressed, c.wait);
         convert();
         EXPECT_EQ(text(), c.text);
         EXPECT_EQ(refusals(), c.text == "привет/" ? 2 : 1);

@@ -18,12 +18,15 @@ namespace M = platform::KeyModifiers;
 
 namespace {
 
-class FakeModule final : public SwitcherEngine::Module {
+class FakeModule final : public SwitcherEngine::Owner {
 public:
     const SwitcherSettings& settings() const override { return settings_; }
     const LayoutRules& rules() const override { return rules_; }
-    std::optional<std::chrono::system_clock::time_point> pausedUntil() const override { return paused; }
-    std::optional<std::string> secureInputOwner() const override { return secure; }
+    const std::optional<std::chrono::system_clock::time_point>& pausedUntil() const override
+    {
+        return paused;
+    }
+    const std::optional<std::string>& secureInputOwner() const override { return secure; }
     void updateSecureInput() override { ++secureReads; }
     void reportProblem(const std::string& text) override { problems.push_back(text); }
     void clearLastCorrection() override { ++menuClears; }
@@ -48,21 +51,21 @@ protected:
     {
         system.setSources(test::simBuiltinSources());
         system.switchTo(BuiltinLayouts::us().id());
-        InputSources::installShared(&sources);
         sources.refresh();
         platform::installActiveWindow(&window);
         window.front = platform::FrontApplication{"Editor", "editor", 1};
         auto tap
             = std::make_unique<SimSwitcherTap>(bus, [this](const InputEvent& event) { bus.emit(event); });
         this->tap = tap.get();
-        engine = std::make_unique<SwitcherEngine>(module, std::move(tap));
-        engine->fixes.autoCorrect = [this] { ++autoCorrections; };
-        engine->fixes.warnIfNeeded = [this] { ++warnings; };
+        engine = std::make_unique<SwitcherEngine>(module, &sources, std::move(tap));
+        fixes.autoCorrect = [this] { ++autoCorrections; };
+        fixes.warnIfNeeded = [this] { ++warnings; };
+        fixes.interrupt = [this] { ++interrupts; };
+        engine->setFixes(fixes);
     }
     ~SwitcherEngineTest() override
     {
         engine.reset();
-        InputSources::installShared(nullptr);
         platform::installActiveWindow(nullptr);
     }
 
@@ -103,6 +106,14 @@ protected:
                 stroke->shift ? std::vector<int64_t>{kShift} : std::vector<int64_t>{});
         }
     }
+    void click()
+    {
+        InputEvent e;
+        e.kind = InputEvent::Kind::buttonDown;
+        e.button = 1;
+        bus.emit(e);
+        loop.drain();
+    }
     std::string deliveredText() const
     {
         std::string text;
@@ -112,7 +123,7 @@ protected:
     }
     bool isHolding() const
     {
-        return engine->gate->read([](const TapGate::State& s) { return !s.hold.held.empty(); });
+        return engine->gate().read([](const TapGate::State& s) { return !s.hold.held.empty(); });
     }
 
     platform::sim::SimKeyboardSources system;
@@ -122,8 +133,10 @@ protected:
     FakeModule module;
     SimSwitcherTap* tap = nullptr;
     std::unique_ptr<SwitcherEngine> engine;
+    SwitcherEngine::Fixes fixes;
     int autoCorrections = 0;
     int warnings = 0;
+    int interrupts = 0;
 };
 
 } // namespace
@@ -132,11 +145,11 @@ TEST_F(SwitcherEngineTest, RecordsTypedKeysWithTheirLayoutInBothBuffers)
 {
     ASSERT_TRUE(engine->start());
     type("ghbdtn");
-    EXPECT_EQ(engine->buffer.text(), "ghbdtn");
-    EXPECT_EQ(engine->history.text(), "ghbdtn");
-    ASSERT_EQ(engine->buffer.keys.size(), 6u);
-    EXPECT_EQ(engine->buffer.keys[0].layoutID, BuiltinLayouts::us().id());
-    EXPECT_EQ(engine->buffer.keys[0].stroke, (KeyStroke{5, false, false}));
+    EXPECT_EQ(engine->buffer().text(), "ghbdtn");
+    EXPECT_EQ(engine->history().text(), "ghbdtn");
+    ASSERT_EQ(engine->buffer().keys.size(), 6u);
+    EXPECT_EQ(engine->buffer().keys[0].layoutID, BuiltinLayouts::us().id());
+    EXPECT_EQ(engine->buffer().keys[0].stroke, (KeyStroke{5, false, false}));
     EXPECT_EQ(deliveredText(), "ghbdtn");
 }
 
@@ -172,33 +185,34 @@ TEST_F(SwitcherEngineTest, KeysThatEndTheWordContextResetTheBuffer)
         engine->resetBuffer();
         type("ghb");
         press(c.keyCode, c.text, c.held);
-        EXPECT_EQ(engine->buffer.isEmpty(), c.resets) << c.name;
+        EXPECT_EQ(engine->buffer().isEmpty(), c.resets) << c.name;
     }
     // An Option character is recorded without a stroke.
     engine->resetBuffer();
     press(8, "©", {58});
-    ASSERT_EQ(engine->buffer.keys.size(), 1u);
-    EXPECT_FALSE(engine->buffer.keys[0].stroke);
+    ASSERT_EQ(engine->buffer().keys.size(), 1u);
+    EXPECT_FALSE(engine->buffer().keys[0].stroke);
 }
 
 TEST_F(SwitcherEngineTest, BackspaceErasesFromBothBuffersOrCancelsADeadKey)
 {
     ASSERT_TRUE(engine->start());
     type("ghb");
-    engine->lastCorrection
-        = LayoutCorrection{{0, 3}, {}, {}, std::nullopt, BuiltinLayouts::russianPC(), true, {}};
+    engine->corrected(LayoutCorrection{{0, 3}, {}, {}, std::nullopt, BuiltinLayouts::russianPC(), true, {}});
     press(51, "\b");
-    EXPECT_EQ(engine->buffer.text(), "gh");
-    EXPECT_EQ(engine->history.text(), "gh");
-    EXPECT_FALSE(engine->lastCorrection);
+    EXPECT_EQ(engine->buffer().text(), "gh");
+    EXPECT_EQ(engine->history().text(), "gh");
+    EXPECT_FALSE(engine->lastCorrection());
 
     system.switchTo("org.freedesktop.xkb.us(dead)");
     sources.refresh();
     press(39, ""); // dead acute
-    ASSERT_TRUE(engine->pendingDead);
+    EXPECT_EQ(engine->buffer().text(), "gh");
     press(51, "\b");
-    EXPECT_FALSE(engine->pendingDead);
-    EXPECT_EQ(engine->buffer.text(), "gh");
+    EXPECT_EQ(engine->buffer().text(), "gh");
+    // The cancelled accent no longer composes with the next letter.
+    press(14, "e");
+    EXPECT_EQ(engine->buffer().text(), "ghe");
 }
 
 TEST_F(SwitcherEngineTest, DeadKeysComposeWithTheNextKeyOrReset)
@@ -209,12 +223,14 @@ TEST_F(SwitcherEngineTest, DeadKeysComposeWithTheNextKeyOrReset)
     type("caf");
     press(39, "");
     press(14, "é");
-    EXPECT_EQ(engine->buffer.text(), "café");
+    EXPECT_EQ(engine->buffer().text(), "café");
 
     press(39, "");
     press(39, ""); // a second dead key
-    EXPECT_TRUE(engine->buffer.isEmpty());
-    EXPECT_FALSE(engine->pendingDead);
+    EXPECT_TRUE(engine->buffer().isEmpty());
+    // Nothing waits to compose any more.
+    press(14, "e");
+    EXPECT_EQ(engine->buffer().text(), "e");
 }
 
 TEST_F(SwitcherEngineTest, IdleTypingResetsTheBufferAndTheIdleCheckAlsoTheHistory)
@@ -224,51 +240,47 @@ TEST_F(SwitcherEngineTest, IdleTypingResetsTheBufferAndTheIdleCheckAlsoTheHistor
     type("ghb");
     loop.advance(8s); // the check at 5 s finds the typing recent
     type("d");
-    EXPECT_EQ(engine->buffer.text(), "d");
-    EXPECT_EQ(engine->history.text(), "ghbd");
+    EXPECT_EQ(engine->buffer().text(), "d");
+    EXPECT_EQ(engine->history().text(), "ghbd");
     EXPECT_EQ(module.menuClears, 0);
     loop.advance(13s); // the checks run every 5 s
-    EXPECT_TRUE(engine->buffer.isEmpty());
-    EXPECT_TRUE(engine->history.isEmpty());
+    EXPECT_TRUE(engine->buffer().isEmpty());
+    EXPECT_TRUE(engine->history().isEmpty());
     EXPECT_EQ(module.menuClears, 1);
 }
 
 TEST_F(SwitcherEngineTest, ActivationClearsHistoryAndTheBufferOrDefersWhileFixing)
 {
     ASSERT_TRUE(engine->start());
-    EXPECT_EQ(engine->frontBundleID, "editor");
+    EXPECT_EQ(engine->frontApplication(), "editor");
     type("ghb");
     window.activate(platform::FrontApplication{"Terminal", "term", 2});
-    EXPECT_EQ(engine->frontBundleID, "term");
-    EXPECT_TRUE(engine->buffer.isEmpty());
-    EXPECT_TRUE(engine->history.isEmpty());
+    EXPECT_EQ(engine->frontApplication(), "term");
+    EXPECT_TRUE(engine->buffer().isEmpty());
+    EXPECT_TRUE(engine->history().isEmpty());
     EXPECT_GE(module.secureReads, 1);
 
     type("ghb");
-    engine->working = true;
+    engine->fixStarted();
     window.activate(platform::FrontApplication{"Editor", "editor", 1});
-    EXPECT_TRUE(engine->history.isEmpty());
-    EXPECT_EQ(engine->buffer.text(), "ghb");
-    EXPECT_TRUE(engine->resetPending);
+    EXPECT_TRUE(engine->history().isEmpty());
+    EXPECT_EQ(engine->buffer().text(), "ghb");
+    EXPECT_EQ(interrupts, 1);
 }
 
 TEST_F(SwitcherEngineTest, ClicksResetUnlessOnTheWarningPlate)
 {
     bool onPlate = true;
-    engine->fixes.pointerOnWarning = [&] { return onPlate; };
+    fixes.pointerOnWarning = [&] { return onPlate; };
+    engine->setFixes(fixes);
     ASSERT_TRUE(engine->start());
     type("ghb");
-    InputEvent click;
-    click.kind = InputEvent::Kind::buttonDown;
-    click.button = 1;
-    bus.emit(click);
-    loop.drain();
-    EXPECT_EQ(engine->buffer.text(), "ghb");
+    click();
+    EXPECT_EQ(engine->buffer().text(), "ghb");
     onPlate = false;
-    bus.emit(click);
-    loop.drain();
-    EXPECT_TRUE(engine->buffer.isEmpty());
-    EXPECT_EQ(engine->history.text(), "ghb");
+    click();
+    EXPECT_TRUE(engine->buffer().isEmpty());
+    EXPECT_EQ(engine->history().text(), "ghb");
 }
 
 TEST_F(SwitcherEngineTest, OwnKeysAndOtherInputNeverEnterTheBuffer)
@@ -277,19 +289,20 @@ TEST_F(SwitcherEngineTest, OwnKeysAndOtherInputNeverEnterTheBuffer)
     type("ghb");
     bus.emit(event(0, "a", true, EventMark::switcherTyping));
     loop.drain();
-    EXPECT_EQ(engine->buffer.text(), "ghb");
+    EXPECT_EQ(engine->buffer().text(), "ghb");
     bus.emit(event(9, "v", true, EventMark::ownInput)); // a paste
     loop.drain();
-    EXPECT_TRUE(engine->buffer.isEmpty());
+    EXPECT_TRUE(engine->buffer().isEmpty());
 }
 
 TEST_F(SwitcherEngineTest, SpaceHoldsTheNextKeysUntilTheDecisionThenReplaysThem)
 {
     int seenAtDecision = -1;
-    engine->fixes.autoCorrect = [&] {
+    fixes.autoCorrect = [&] {
         ++autoCorrections;
         seenAtDecision = int(tap->delivered.size());
     };
+    engine->setFixes(fixes);
     ASSERT_TRUE(engine->start());
     type("ghbdtn");
     // The Space and the next keys arrive before the main thread turns.
@@ -304,8 +317,8 @@ TEST_F(SwitcherEngineTest, SpaceHoldsTheNextKeysUntilTheDecisionThenReplaysThem)
     EXPECT_EQ(seenAtDecision, 13); // the decision came before the Space's key-up and "y"
     EXPECT_FALSE(isHolding());
     EXPECT_EQ(deliveredText(), "ghbdtn y");
-    EXPECT_EQ(engine->buffer.text(), "ghbdtn y");
-    EXPECT_TRUE(engine->gate->read([](const TapGate::State& s) { return s.hold.isQuiet(); }));
+    EXPECT_EQ(engine->buffer().text(), "ghbdtn y");
+    EXPECT_TRUE(engine->gate().read([](const TapGate::State& s) { return s.hold.isQuiet(); }));
 }
 
 TEST_F(SwitcherEngineTest, WarningModeAndPausesNeverHold)
@@ -344,42 +357,48 @@ TEST_F(SwitcherEngineTest, SecureInputRecordsNothing)
     module.secure = "";
     ASSERT_TRUE(engine->start());
     type("secret");
-    EXPECT_TRUE(engine->buffer.isEmpty());
-    EXPECT_TRUE(engine->history.isEmpty());
+    EXPECT_TRUE(engine->buffer().isEmpty());
+    EXPECT_TRUE(engine->history().isEmpty());
     EXPECT_EQ(deliveredText(), "secret");
 }
 
 TEST_F(SwitcherEngineTest, ARefusedUndoGivesTheBackspaceBack)
 {
-    engine->fixes.undoLast = [](bool, int) { return false; };
+    fixes.undoLast = [](bool, int) { return false; };
+    engine->setFixes(fixes);
     ASSERT_TRUE(engine->start());
     type("ghb");
-    engine->gate->update([](TapGate::State& s) { s.undoArmed = true; });
+    engine->armUndo(true);
     bus.emit(event(51, "\b"));
     EXPECT_TRUE(tap->delivered.empty() || tap->delivered.back().keyCode != 51);
     loop.drain();
     ASSERT_GE(tap->delivered.size(), 2u);
     EXPECT_EQ(tap->delivered[tap->delivered.size() - 2].keyCode, 51);
     EXPECT_EQ(tap->delivered[tap->delivered.size() - 2].mark, EventMark::replay);
-    EXPECT_EQ(engine->buffer.text(), "gh"); // the given-back Backspace is recorded like the user's
+    EXPECT_EQ(engine->buffer().text(), "gh"); // the given-back Backspace is recorded like the user's
 }
 
 TEST_F(SwitcherEngineTest, StopPlaysBackWhatIsHeldAndForgetsEverything)
 {
     ASSERT_TRUE(engine->start());
     type("ghb");
-    engine->working = true;
-    engine->gate->update([](TapGate::State& s) { s.hold.working = true; });
+    engine->fixStarted();
     bus.emit(event(2, "d"));
     bus.emit(event(2, {}, false));
     ASSERT_TRUE(isHolding());
     engine->stop();
-    EXPECT_FALSE(engine->working);
-    EXPECT_TRUE(engine->buffer.isEmpty());
-    EXPECT_TRUE(engine->history.isEmpty());
+    EXPECT_TRUE(engine->buffer().isEmpty());
+    EXPECT_TRUE(engine->history().isEmpty());
     EXPECT_FALSE(isHolding());
     loop.drain();
     EXPECT_EQ(deliveredText(), "ghbd");
+
+    // The fix is over for the engine: a click after a restart forgets the word, no fix to stop.
+    ASSERT_TRUE(engine->start());
+    type("x");
+    click();
+    EXPECT_TRUE(engine->buffer().isEmpty());
+    EXPECT_EQ(interrupts, 0);
 }
 
 TEST_F(SwitcherEngineTest, LostReplaysTurnHoldingOffAndReportTheProblem)

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct IdleEngine final : SwitcherModule::Engine {
+struct IdleEngine final : SwitcherModule::RunningSwitcher {
     bool start() override { return true; }
     void stop() override { }
     void updateGate() override { }
@@ -28,7 +28,7 @@ protected:
     {
         SwitcherModule::Services services;
         services.storage = fixture.storage.get();
-        services.makeEngine = [](SwitcherModule&) { return std::make_unique<IdleEngine>(); };
+        services.makeSwitcher = [](SwitcherModule&) { return std::make_unique<IdleEngine>(); };
         services.secureInputOwner = [this] { return secureOwner; };
         return std::make_unique<SwitcherModule>(std::move(services));
     }

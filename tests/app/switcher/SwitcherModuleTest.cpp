@@ -19,7 +19,7 @@ namespace B = lexora::BuiltinLayouts;
 
 namespace {
 
-struct FakeEngine final : SwitcherModule::Engine {
+struct FakeEngine final : SwitcherModule::RunningSwitcher {
     std::vector<std::string>& calls;
     bool tapWorks;
     LayoutFixer fixer = test::fixer();
@@ -58,7 +58,7 @@ protected:
         services.hotkeys = &hotkeys;
         services.center = &center;
         services.sources = sources.get();
-        services.makeEngine = [this](SwitcherModule&) -> std::unique_ptr<SwitcherModule::Engine> {
+        services.makeSwitcher = [this](SwitcherModule&) -> std::unique_ptr<SwitcherModule::RunningSwitcher> {
             if (!engineMade)
                 return nullptr;
             return std::make_unique<FakeEngine>(calls, tapWorks);
@@ -138,12 +138,12 @@ TEST_F(SwitcherModuleTest, SwitchingOnWritesTheRowSeedsTheConvertTapAndStarts)
     EXPECT_EQ(row(SwitcherModule::kEnabledKey), "1");
     EXPECT_EQ(row(SwitcherModule::kSeededKey), "1");
     EXPECT_EQ(hotkeys.bindings.get().owner(kRightShift), kConvert);
-    EXPECT_NE(module->engine(), nullptr);
+    EXPECT_NE(module->running(), nullptr);
     EXPECT_TRUE(called("start"));
 
     module->setEnabled(false);
     EXPECT_EQ(row(SwitcherModule::kEnabledKey), "0");
-    EXPECT_EQ(module->engine(), nullptr);
+    EXPECT_EQ(module->running(), nullptr);
     // The seeding happens once: a removed convert tap stays removed.
     hotkeys.remove(kRightShift, kConvert);
     module->setEnabled(true);
@@ -181,7 +181,7 @@ TEST_F(SwitcherModuleTest, AStartWithoutKeyboardAccessKeepsTheProblemUntilTheNex
     tapWorks = false;
     make().setEnabled(true);
     EXPECT_TRUE(module->isEnabled());
-    EXPECT_NE(module->engine(), nullptr);
+    EXPECT_NE(module->running(), nullptr);
     EXPECT_EQ(module->problem(), SwitcherModule::kAccessProblem);
     module->setEnabled(false);
     EXPECT_EQ(module->problem(), SwitcherModule::kAccessProblem);
@@ -193,7 +193,7 @@ TEST_F(SwitcherModuleTest, AStartWithoutKeyboardAccessKeepsTheProblemUntilTheNex
     module->setEnabled(false);
     engineMade = false;
     module->setEnabled(true);
-    EXPECT_EQ(module->engine(), nullptr);
+    EXPECT_EQ(module->running(), nullptr);
     EXPECT_EQ(module->problem(), SwitcherModule::kAccessProblem);
 }
 

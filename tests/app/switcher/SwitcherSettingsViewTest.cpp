@@ -32,7 +32,7 @@ using Choice = SwitcherSettingsView::AutoModeChoice;
 
 // The module's engine as far as the page can tell: whether a start gets the
 // keyboard.
-class FakeEngine final : public SwitcherModule::Engine {
+class FakeEngine final : public SwitcherModule::RunningSwitcher {
 public:
     explicit FakeEngine(bool starts)
         : starts_(starts)
@@ -55,7 +55,8 @@ protected:
     SwitcherSettingsViewTest()
     {
         SwitcherModule::Services services;
-        services.makeEngine = [this](SwitcherModule&) { return std::make_unique<FakeEngine>(engineStarts); };
+        services.makeSwitcher
+            = [this](SwitcherModule&) { return std::make_unique<FakeEngine>(engineStarts); };
         services.secureInputOwner = [this] { return secureOwner; };
         module = std::make_unique<SwitcherModule>(std::move(services));
     }
