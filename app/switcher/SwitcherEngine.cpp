@@ -363,7 +363,6 @@ void SwitcherEngine::receive(const TapMessage& message)
     }
     }
     gate_->caughtUp();
-    gate_->heldFollowTheLayout();
     releaseHeld(false);
 }
 
