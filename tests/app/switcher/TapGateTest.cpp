@@ -44,6 +44,12 @@ public:
         return result.get();
     }
 
+    // Filters `e` here, as the input thread does, telling whether the grab caught it.
+    bool filter(TapGate& gate, const InputEvent& e, double at, bool grabbed)
+    {
+        return call([&] { return gate.filter(e, at, [](TapMessage) {}, grabbed); });
+    }
+
 private:
     void run(std::stop_token stop)
     {
@@ -280,12 +286,7 @@ TEST(TapGate, AKeyUpTheGrabCaughtGoesBackAtOnce)
 {
     TapGate gate;
     TapThread tap;
-    auto filter = [&](InputEvent e, double at, bool grabbed) {
-        return tap.call([&] {
-            return gate.filter(
-                e, at, [](TapMessage) {}, grabbed);
-        });
-    };
+    auto filter = [&](InputEvent e, double at, bool grabbed) { return tap.filter(gate, e, at, grabbed); };
     EXPECT_FALSE(filter(key(SHIFT, true), 10.0, false));
     gate.update([](TapGate::State& s) { s.undoArmed = true; });
     EXPECT_TRUE(filter(key(SHIFT, false), 10.1, true));
@@ -315,12 +316,7 @@ TEST(TapGate, AKeyHeldDownInsideTheGrabComesUpForTheApplicationBeforeItsRepeats)
     for (const auto& c : cases) {
         TapGate gate;
         TapThread tap;
-        auto filter = [&](InputEvent e, double at, bool grabbed) {
-            return tap.call([&] {
-                return gate.filter(
-                    e, at, [](TapMessage) {}, grabbed);
-            });
-        };
+        auto filter = [&](InputEvent e, double at, bool grabbed) { return tap.filter(gate, e, at, grabbed); };
         // The key-ups given back at once, by X key code.
         auto givenBack = [&](double at) {
             std::vector<uint32_t> out;
