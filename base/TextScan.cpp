@@ -13,7 +13,7 @@ namespace base {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 std::unique_ptr<icu::BreakIterator> makeCharacterIterator()
 {
@@ -69,14 +69,14 @@ char32_t detail::decodeUtf8Sequence(std::string_view text, size_t& offset)
     auto index = static_cast<int32_t>(offset);
     U8_NEXT(text.data(), index, static_cast<int32_t>(text.size()), c);
     offset = static_cast<size_t>(index);
-    return c < 0 ? kReplacement : static_cast<char32_t>(c);
+    return c < 0 ? kReplacementCharacter : static_cast<char32_t>(c);
 }
 
 void appendUtf8(std::string& out, char32_t codePoint)
 {
     auto c = static_cast<UChar32>(codePoint);
     if (codePoint > 0x10FFFF || U_IS_SURROGATE(c))
-        c = kReplacement;
+        c = kReplacementCharacter;
     char buffer[U8_MAX_LENGTH];
     int32_t length = 0;
     U8_APPEND_UNSAFE(buffer, length, c);

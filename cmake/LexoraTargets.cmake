@@ -2,6 +2,9 @@
 add_library(lexora_warnings INTERFACE)
 # The fuzzing build is clang's, whose warnings differ; GCC's build is the one that holds them.
 target_compile_options(lexora_warnings INTERFACE -Wall -Wextra -Wpedantic $<$<NOT:$<BOOL:${LEXORA_FUZZ}>>:-Werror>)
+# A unity build includes every source into a generated one, where GCC would warn of a test fixture
+# in an anonymous namespace as if it sat in a header.
+target_compile_options(lexora_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
 # lexora_library(NAME DIR [SUBDIRS...]): a static library of every .cpp below DIR, with DIR's
 # parent on the include path, so code includes "base/Text.h", "core/ai/LLMError.h".

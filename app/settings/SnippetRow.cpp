@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kRowGap = 10;
 constexpr int kLabelGap = 12;
-constexpr int kKeywordWidth = 130;
+constexpr int kRowKeywordWidth = 130;
 constexpr int kFontSize = 13;
 constexpr double kDisabledOpacity = 0.5;
 
@@ -98,7 +98,7 @@ SnippetRow::SnippetRow(
     mono.setPixelSize(kFontSize);
     keyword_->setFont(mono);
     keyword_->setTextFormat(Qt::PlainText);
-    keyword_->setFixedWidth(kKeywordWidth);
+    keyword_->setFixedWidth(kRowKeywordWidth);
     keyword_->setAttribute(Qt::WA_TransparentForMouseEvents);
     labelRow->addWidget(keyword_);
     preview_->setFont(orvane::SettingsStyle::font(kFontSize));

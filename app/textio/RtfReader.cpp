@@ -18,7 +18,7 @@ namespace {
 
 // Each run holds its own copy of its address: links are kept only while those copies stay
 // within this multiple of the document's size, the rest of the text plain.
-constexpr size_t kMaxLinkGrowth = 4;
+constexpr size_t kMaxRtfLinkGrowth = 4;
 
 enum class Destination { text, skip, fontTable, fieldInstruction, listMarker };
 
@@ -121,7 +121,7 @@ class Reader {
 public:
     explicit Reader(std::string_view input)
         : input_(input)
-        , linkRoom_(kMaxLinkGrowth * input.size())
+        , linkRoom_(kMaxRtfLinkGrowth * input.size())
     {
     }
 

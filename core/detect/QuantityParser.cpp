@@ -12,7 +12,7 @@
 namespace lexora::QuantityParser {
 namespace {
 
-constexpr size_t kMaxCharacters = 40;
+constexpr size_t kMaxQuantityCharacters = 40;
 constexpr const char* kDisplayLocale = "ru_RU";
 
 // Tried in this order at the start of the text.
@@ -148,10 +148,10 @@ std::optional<Quantity> parse(std::string_view input)
     // The limit is checked before the text is lower-cased, so that a long selection is never
     // read whole.
     std::string_view original = base::trimmed(input);
-    if (base::hasMoreCharactersThan(original, kMaxCharacters))
+    if (base::hasMoreCharactersThan(original, kMaxQuantityCharacters))
         return std::nullopt;
     std::string text = base::lowercased(original);
-    if (text.empty() || base::hasMoreCharactersThan(text, kMaxCharacters))
+    if (text.empty() || base::hasMoreCharactersThan(text, kMaxQuantityCharacters))
         return std::nullopt;
 
     for (std::string_view currencySymbol : kCurrencySymbols) {

@@ -9,7 +9,7 @@ namespace lexora {
 
 namespace {
 
-std::string joinedTexts(std::span<const TypedKey> keys)
+std::string joinedKeyTexts(std::span<const TypedKey> keys)
 {
     std::string out;
     for (const TypedKey& key : keys)
@@ -43,8 +43,8 @@ bool contains(std::span<const KeyLayout> list, const KeyLayout& layout)
 
 } // namespace
 
-std::string ConversionPlan::originalText() const { return joinedTexts(original); }
-std::string ConversionPlan::replacementText() const { return joinedTexts(replacement); }
+std::string ConversionPlan::originalText() const { return joinedKeyTexts(original); }
+std::string ConversionPlan::replacementText() const { return joinedKeyTexts(replacement); }
 
 LayoutFixer::LayoutFixer(
     LayoutDetector detector_, std::vector<KeyLayout> layouts_, std::vector<KeyLayout> pair_)

@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kQueueCapacity = 20;
 constexpr size_t kKindCharacters = 120;
 constexpr size_t kMaxEventCharacters = 500;
-constexpr size_t kTailLines = 300;
+constexpr size_t kReportedLogLines = 300;
 constexpr size_t kMaxBreadcrumbs = 150;
 constexpr size_t kMaxCacheItems = 100;
 
@@ -91,7 +91,7 @@ void send(const Pending& pending)
 {
     Facts facts = appState() ? appState()() : Facts{};
     auto contexts = extraContexts() ? extraContexts()() : std::map<std::string, Facts>{};
-    std::optional<std::string> attachment = Log::tail(kTailLines);
+    std::optional<std::string> attachment = Log::tail(kReportedLogLines);
     std::string text = cutToCharacters(Log::redactingUserPaths(pending.message), kMaxEventCharacters);
     std::string second = kindText(pending.message);
 

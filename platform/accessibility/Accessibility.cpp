@@ -9,7 +9,7 @@ public:
     std::optional<AccessibleRole> focusedRole() override { return std::nullopt; }
 };
 
-Accessibility*& installed()
+Accessibility*& installedAccessibility()
 {
     static Accessibility* accessibility = nullptr;
     return accessibility;
@@ -19,12 +19,12 @@ Accessibility*& installed()
 
 Accessibility& accessibility()
 {
-    if (Accessibility* backend = installed())
+    if (Accessibility* backend = installedAccessibility())
         return *backend;
     static NoAccessibility none;
     return none;
 }
 
-void installAccessibility(Accessibility* accessibility) { installed() = accessibility; }
+void installAccessibility(Accessibility* accessibility) { installedAccessibility() = accessibility; }
 
 } // namespace platform

@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-UserDefaults*& installed()
+UserDefaults*& installedUserDefaults()
 {
     static UserDefaults* defaults = nullptr;
     return defaults;
@@ -42,7 +42,7 @@ std::optional<std::string> UserDefaults::stringValue(const std::string& key) con
 
 UserDefaults& userDefaults()
 {
-    if (UserDefaults* defaults = installed())
+    if (UserDefaults* defaults = installedUserDefaults())
         return *defaults;
     // Tests never touch the user's real file.
     if (underTest()) {
@@ -53,7 +53,7 @@ UserDefaults& userDefaults()
     return standard;
 }
 
-void installUserDefaults(UserDefaults* defaults) { installed() = defaults; }
+void installUserDefaults(UserDefaults* defaults) { installedUserDefaults() = defaults; }
 
 FileUserDefaults::FileUserDefaults(std::filesystem::path file)
     : file_(std::move(file))

@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-LoginItem*& installed()
+LoginItem*& installedLoginItem()
 {
     static LoginItem* item = nullptr;
     return item;
@@ -66,7 +66,7 @@ bool underTest()
 
 LoginItem& loginItem()
 {
-    if (LoginItem* item = installed())
+    if (LoginItem* item = installedLoginItem())
         return *item;
     // Tests never put an entry into the desktop's real autostart list.
     static XdgAutostart autostart(underTest()
@@ -76,7 +76,7 @@ LoginItem& loginItem()
     return autostart;
 }
 
-void installLoginItem(LoginItem* item) { installed() = item; }
+void installLoginItem(LoginItem* item) { installedLoginItem() = item; }
 
 XdgAutostart::XdgAutostart(std::filesystem::path folder, std::string fileName, std::string name,
     std::filesystem::path executable, std::string icon)

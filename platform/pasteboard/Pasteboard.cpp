@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-Pasteboard*& installed()
+Pasteboard*& installedPasteboard()
 {
     static Pasteboard* pasteboard = nullptr;
     return pasteboard;
@@ -26,13 +26,13 @@ std::optional<std::string> Pasteboard::data(const std::string& type)
 
 Pasteboard& pasteboard()
 {
-    if (Pasteboard* board = installed())
+    if (Pasteboard* board = installedPasteboard())
         return *board;
     // Until a real clipboard is installed the program talks to a private one.
     static sim::SimPasteboard fallback;
     return fallback;
 }
 
-void installPasteboard(Pasteboard* pasteboard) { installed() = pasteboard; }
+void installPasteboard(Pasteboard* pasteboard) { installedPasteboard() = pasteboard; }
 
 } // namespace platform

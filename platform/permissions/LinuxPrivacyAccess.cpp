@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-PrivacyAccess*& installed()
+PrivacyAccess*& installedPrivacyAccess()
 {
     static PrivacyAccess* access = nullptr;
     return access;
@@ -112,13 +112,13 @@ bool audioServerRuns()
 
 PrivacyAccess& privacyAccess()
 {
-    if (PrivacyAccess* access = installed())
+    if (PrivacyAccess* access = installedPrivacyAccess())
         return *access;
     static LinuxPrivacyAccess backend;
     return backend;
 }
 
-void installPrivacyAccess(PrivacyAccess* access) { installed() = access; }
+void installPrivacyAccess(PrivacyAccess* access) { installedPrivacyAccess() = access; }
 
 LinuxPrivacyAccess::LinuxPrivacyAccess()
     : shared_(true)

@@ -8,7 +8,7 @@ extern char** environ;
 namespace platform {
 namespace {
 
-ProcessLauncher*& installed()
+ProcessLauncher*& installedProcessLauncher()
 {
     static ProcessLauncher* launcher = nullptr;
     return launcher;
@@ -18,13 +18,13 @@ ProcessLauncher*& installed()
 
 ProcessLauncher& processLauncher()
 {
-    if (ProcessLauncher* launcher = installed())
+    if (ProcessLauncher* launcher = installedProcessLauncher())
         return *launcher;
     static SpawnLauncher spawn;
     return spawn;
 }
 
-void installProcessLauncher(ProcessLauncher* launcher) { installed() = launcher; }
+void installProcessLauncher(ProcessLauncher* launcher) { installedProcessLauncher() = launcher; }
 
 int SpawnLauncher::launchDetached(const std::string& executable, const std::vector<std::string>& arguments)
 {

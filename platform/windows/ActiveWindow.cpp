@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-ActiveWindow*& installed()
+ActiveWindow*& installedActiveWindow()
 {
     static ActiveWindow* window = nullptr;
     return window;
@@ -15,12 +15,12 @@ ActiveWindow*& installed()
 
 ActiveWindow& activeWindow()
 {
-    if (ActiveWindow* window = installed())
+    if (ActiveWindow* window = installedActiveWindow())
         return *window;
     static sim::SimActiveWindow none;
     return none;
 }
 
-void installActiveWindow(ActiveWindow* window) { installed() = window; }
+void installActiveWindow(ActiveWindow* window) { installedActiveWindow() = window; }
 
 } // namespace platform

@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-ApplicationList*& installed()
+ApplicationList*& installedApplicationList()
 {
     static ApplicationList* list = nullptr;
     return list;
@@ -66,13 +66,13 @@ std::vector<unsigned long> longs(Display* display, Window window, Atom name, Ato
 
 ApplicationList& applicationList()
 {
-    if (ApplicationList* list = installed())
+    if (ApplicationList* list = installedApplicationList())
         return *list;
     static EwmhApplicationList ewmh(sharedX11Display());
     return ewmh;
 }
 
-void installApplicationList(ApplicationList* list) { installed() = list; }
+void installApplicationList(ApplicationList* list) { installedApplicationList() = list; }
 
 EwmhApplicationList::EwmhApplicationList(Display* display)
     : display_(display)

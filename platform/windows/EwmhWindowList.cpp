@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-WindowList*& installed()
+WindowList*& installedWindowList()
 {
     static WindowList* list = nullptr;
     return list;
@@ -42,13 +42,13 @@ private:
 
 WindowList& windowList()
 {
-    if (WindowList* list = installed())
+    if (WindowList* list = installedWindowList())
         return *list;
     static EwmhWindowList ewmh(sharedX11Display());
     return ewmh;
 }
 
-void installWindowList(WindowList* list) { installed() = list; }
+void installWindowList(WindowList* list) { installedWindowList() = list; }
 
 EwmhWindowList::EwmhWindowList(Display* display)
     : display_(display)

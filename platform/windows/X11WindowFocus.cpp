@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+Atom internAtom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
 std::optional<Window> windowProperty(Display* display, Window window, Atom property)
 {
@@ -44,7 +44,7 @@ bool X11WindowFocus::hasWindowManager()
     // An EWMH manager names a child window of its own that carries the same property; a stale
     // property of a manager that has gone points nowhere.
     Window root = DefaultRootWindow(display_);
-    Atom check = atom(display_, "_NET_SUPPORTING_WM_CHECK");
+    Atom check = internAtom(display_, "_NET_SUPPORTING_WM_CHECK");
     std::optional<Window> child = windowProperty(display_, root, check);
     if (!child)
         return false;
@@ -59,7 +59,7 @@ std::optional<WindowFocus::WindowID> X11WindowFocus::activeWindow()
         return std::nullopt;
     if (hasWindowManager()) {
         std::optional<Window> active
-            = windowProperty(display_, DefaultRootWindow(display_), atom(display_, "_NET_ACTIVE_WINDOW"));
+            = windowProperty(display_, DefaultRootWindow(display_), internAtom(display_, "_NET_ACTIVE_WINDOW"));
         return active ? std::optional<WindowID>(*active) : std::nullopt;
     }
     Window focus = None;
@@ -83,7 +83,7 @@ bool X11WindowFocus::activate(WindowID window)
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = Window(window);
-        event.xclient.message_type = atom(display_, "_NET_ACTIVE_WINDOW");
+        event.xclient.message_type = internAtom(display_, "_NET_ACTIVE_WINDOW");
         event.xclient.format = 32;
         // Source 2, a pager: managers refuse to let an application steal the focus, not the user.
         event.xclient.data.l[0] = 2;
@@ -101,7 +101,7 @@ bool x11CompositorRunning(Display* display)
     if (!display)
         return false;
     std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
-    return XGetSelectionOwner(display, atom(display, name.c_str())) != None;
+    return XGetSelectionOwner(display, internAtom(display, name.c_str())) != None;
 }
 
 } // namespace platform

@@ -77,7 +77,7 @@ bool underTest()
     return flag && std::string_view(flag) == "1";
 }
 
-Workspace*& installed()
+Workspace*& installedWorkspace()
 {
     static Workspace* workspace = nullptr;
     return workspace;
@@ -145,7 +145,7 @@ bool GioWorkspace::handlesScheme(const std::string& scheme)
 
 Workspace& workspace()
 {
-    if (Workspace* workspace = installed())
+    if (Workspace* workspace = installedWorkspace())
         return *workspace;
     // Tests never start the user's applications.
     if (underTest()) {
@@ -156,6 +156,6 @@ Workspace& workspace()
     return gio;
 }
 
-void installWorkspace(Workspace* workspace) { installed() = workspace; }
+void installWorkspace(Workspace* workspace) { installedWorkspace() = workspace; }
 
 } // namespace platform

@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double screenHeight() { return platform::primaryScreen()->frame.height; }
+double primaryScreenHeight() { return platform::primaryScreen()->frame.height; }
 
 class FocusedTextTest : public test::SimDesktopTest {
 protected:
@@ -85,8 +85,8 @@ TEST_F(FocusedTextTest, BoundsAreFlippedAndKeptOnlyOnAScreen)
         base::Rect native;
         std::optional<base::Rect> expected;
     } cases[] = {
-        {"flipped", {100, 50, 8, 20}, base::Rect{100, screenHeight() - 70, 8, 20}},
-        {"a caret of width 0 is kept", {100, 50, 0, 20}, base::Rect{100, screenHeight() - 70, 0, 20}},
+        {"flipped", {100, 50, 8, 20}, base::Rect{100, primaryScreenHeight() - 70, 8, 20}},
+        {"a caret of width 0 is kept", {100, 50, 0, 20}, base::Rect{100, primaryScreenHeight() - 70, 0, 20}},
         {"height 0 gives none", {100, 50, 8, 0}, std::nullopt},
         {"off every screen", {5000, 50, 8, 20}, std::nullopt},
     };
@@ -113,7 +113,7 @@ TEST_F(FocusedTextTest, FrameOfZeroHeightGivesNone)
     state().frame = base::Rect{10, 10, 200, 0};
     EXPECT_EQ(focused().frame(), std::nullopt);
     state().frame = base::Rect{10, 10, 200, 22};
-    EXPECT_EQ(focused().frame(), (base::Rect{10, screenHeight() - 32, 200, 22}));
+    EXPECT_EQ(focused().frame(), (base::Rect{10, primaryScreenHeight() - 32, 200, 22}));
 }
 
 TEST_F(FocusedTextTest, NothingWithoutAccessibilityOrFocus)

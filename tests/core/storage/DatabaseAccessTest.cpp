@@ -22,12 +22,12 @@ using namespace std::chrono;
 namespace {
 
 // Every behaviour of the layer runs against a file pool and the in-memory queue.
-struct Backend {
+struct StorageBackend {
     const char* name;
     bool file;
 };
 
-class DatabaseAccessTest : public ::testing::TestWithParam<Backend> {
+class DatabaseAccessTest : public ::testing::TestWithParam<StorageBackend> {
 protected:
     std::unique_ptr<DatabaseWriter> open()
     {
@@ -39,7 +39,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseAccessTest,
-    ::testing::Values(Backend{"file", true}, Backend{"memory", false}),
+    ::testing::Values(StorageBackend{"file", true}, StorageBackend{"memory", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Item {

@@ -8,7 +8,7 @@ namespace Markdown = lexora::Markdown;
 
 namespace {
 
-struct Case {
+struct MarkdownCase {
     std::string markdown;
     std::string expected;
 };
@@ -17,7 +17,7 @@ struct Case {
 
 TEST(Markdown, Blocks)
 {
-    const Case cases[] = {
+    const MarkdownCase cases[] = {
         {"", ""},
         {"# Title\nText", "<h1>Title</h1>\n<p>Text</p>"},
         {"###### Six", "<h6>Six</h6>"},
@@ -43,7 +43,7 @@ TEST(Markdown, Blocks)
 
 TEST(Markdown, InlineHTML)
 {
-    const Case cases[] = {
+    const MarkdownCase cases[] = {
         {"a < b & \"c\" 'd'", "<p>a &lt; b &amp; &quot;c&quot; 'd'</p>"},
         {"***x***", "<p><b><i>x</i></b></p>"}, {"**x**", "<p><b>x</b></p>"}, {"__x__", "<p><b>x</b></p>"},
         {"~~x~~", "<p><s>x</s></p>"}, {"*x* and _y_", "<p><i>x</i> and <i>y</i></p>"},
@@ -71,7 +71,7 @@ TEST(Markdown, InlineHTML)
 
 TEST(Markdown, DisplayKeepsBlocksAsTyped)
 {
-    const Case cases[] = {
+    const MarkdownCase cases[] = {
         {"# Title", "# Title"},
         {"- one\n- **two**", "- one\n- <b>two</b>"},
         {"> quoted *word*", "&gt; quoted <i>word</i>"},
@@ -90,7 +90,7 @@ TEST(Markdown, DisplayKeepsBlocksAsTyped)
 
 TEST(Markdown, CrossingEmphasisStillNests)
 {
-    const Case cases[] = {
+    const MarkdownCase cases[] = {
         {"**a _b** c_", "<p><b>a <i>b</i></b><i> c</i></p>"},
         {"~~a **b~~ c**", "<p><s>a <b>b</b></s><b> c</b></p>"},
         {"****x****", "<p><b><i><i>x</i></i></b></p>"},
@@ -102,7 +102,7 @@ TEST(Markdown, CrossingEmphasisStillNests)
 
 TEST(Markdown, Plain)
 {
-    const Case cases[] = {
+    const MarkdownCase cases[] = {
         {"", ""},
         {"  - **bold** [call](tel:100)", "  • bold call"},
         {"## Title", "Title"},

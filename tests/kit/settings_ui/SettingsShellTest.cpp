@@ -25,7 +25,7 @@ using test::Section;
 
 namespace {
 
-const std::vector<std::vector<Section>> kBlocks{
+const std::vector<std::vector<Section>> kShellBlocks{
     {Section::general, Section::panel, Section::hotkeys}, {Section::ai, Section::emoji}};
 
 class SettingsShellTest : public ::testing::Test {
@@ -34,7 +34,7 @@ protected:
     {
         platform::installUserDefaults(&defaults);
         auto* shell = new SettingsShell<Section>(
-            navigation, kBlocks, std::nullopt,
+            navigation, kShellBlocks, std::nullopt,
             [this] {
                 ++indexCalls;
                 return index();
