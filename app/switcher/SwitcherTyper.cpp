@@ -5,6 +5,7 @@
 #include "platform/keys/KeyModifiers.h"
 
 #include <chrono>
+#include <utility>
 
 namespace lexora {
 namespace {
