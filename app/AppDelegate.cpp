@@ -75,7 +75,7 @@ void AppDelegate::launch()
     startSwitcher(model);
     windows_ = WindowManager::makeStandard(
         model, keyboard_->hotkeyTools(), switcher_->module(), switcher_->module().sources(), *updates_);
-    panel_ = PanelController::makeStandard(model, *windows_, *updates_);
+    panel_ = PanelController::makeStandard(model, *windows_, *updates_, switcher_->selectionConverter());
     HotkeyReceivers receivers;
     receivers.panel = panel_.get();
     receivers.switcher = &switcher_->module();

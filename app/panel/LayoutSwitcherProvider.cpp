@@ -4,27 +4,12 @@
 
 namespace lexora {
 
-namespace {
-
-LayoutSwitcherProvider::Converter& converter()
-{
-    static LayoutSwitcherProvider::Converter installed;
-    return installed;
-}
-
-} // namespace
-
-void LayoutSwitcherProvider::installConverter(Converter converter)
-{
-    lexora::converter() = std::move(converter);
-}
-
 std::vector<PanelItem> LayoutSwitcherProvider::items(const PanelProviderContext& context) const
 {
     const std::string& selection = context.capture.text;
-    if (base::isBlank(selection) || !converter())
+    if (base::isBlank(selection) || !context.convertLayout)
         return {};
-    auto conversion = converter()(selection);
+    auto conversion = context.convertLayout(selection);
     if (!conversion)
         return {};
     PanelItem row{PanelItemID::dynamic("layout"), PanelItem::Section::smart, conversion->text,

@@ -8,17 +8,9 @@
 
 namespace lexora {
 
-// The selection converted to the other keyboard layout, as the running switcher offers it.
+// The selection converted to the other keyboard layout by the context's converter.
 class LayoutSwitcherProvider final : public PanelItemProvider {
 public:
-    struct Conversion {
-        std::string text;
-        bool confident = false;
-    };
-    // The switcher's conversion of a selection; none while no switcher runs.
-    using Converter = std::function<std::optional<Conversion>(const std::string& selection)>;
-    static void installConverter(Converter converter);
-
     std::vector<PanelItem> items(const PanelProviderContext& context) const override;
 };
 

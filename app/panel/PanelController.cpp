@@ -3,6 +3,7 @@
 #include "app/panel/ActionPanel.h"
 #include "app/panel/BrowserList.h"
 #include "app/panel/PanelEngine.h"
+#include "app/panel/PanelProviders.h"
 #include "app/panel/PanelRootView.h"
 #include "app/panel/PasteBack.h"
 #include "app/panel/SnapGuidesWindow.h"
@@ -97,13 +98,16 @@ PanelController::Environment PanelController::desktop(WindowOpener& opener, plat
 }
 
 std::unique_ptr<PanelController> PanelController::makeStandard(
-    AppModel& app, WindowOpener& opener, orvane::Updates& updates)
+    AppModel& app, WindowOpener& opener, orvane::Updates& updates, SelectionConverter convertLayout)
 {
     std::unique_ptr<platform::WindowFocus> focus;
     if (Display* display = platform::sharedX11Display())
         focus = std::make_unique<platform::X11WindowFocus>(display);
-    auto controller = std::make_unique<PanelController>(
-        app, std::make_shared<RichTextDocuments>(), desktop(opener, focus.get()));
+    auto controller = std::make_unique<PanelController>(app, std::make_shared<RichTextDocuments>(),
+        desktop(opener, focus.get()),
+        [convertLayout = std::move(convertLayout)](const CapturedContext& capture, AppModel& model) {
+            return PanelProviders::items(capture, model, convertLayout);
+        });
     controller->ownFocus_ = std::move(focus);
     auto* root = new PanelRootView(controller->model());
     controller->setContent(root);

@@ -3,6 +3,7 @@
 #include "app/hotkeys/Hotkeys.h"
 #include "app/panel/PanelDrag.h"
 #include "app/panel/PanelDragHandle.h"
+#include "app/panel/PanelItemProvider.h"
 #include "app/panel/PanelKeys.h"
 #include "app/panel/PanelPositioning.h"
 #include "core/context/CapturedContext.h"
@@ -91,9 +92,9 @@ public:
     PanelController(const PanelController&) = delete;
     PanelController& operator=(const PanelController&) = delete;
     // The program's panel on this desktop, with its views, holding a due update back while it is
-    // on screen.
+    // on screen; its layout row converts through `convertLayout`.
     static std::unique_ptr<PanelController> makeStandard(
-        AppModel& app, WindowOpener& opener, orvane::Updates& updates);
+        AppModel& app, WindowOpener& opener, orvane::Updates& updates, SelectionConverter convertLayout);
 
     void showPanel() override;
     void showEmoji() override;

@@ -65,7 +65,10 @@ PanelEngine::PanelEngine(
     AppModel& app, std::shared_ptr<const RichTextReader> reader, CurrencyService rates, ItemSource items)
     : app_(app)
     , rates_(std::move(rates))
-    , items_(items ? std::move(items) : ItemSource(PanelProviders::items))
+    , items_(items ? std::move(items)
+                     : ItemSource([](const CapturedContext& capture, AppModel& model) {
+                           return PanelProviders::items(capture, model);
+                       }))
     , ai_(app, std::move(reader))
     , emoji_(app.emoji)
 {

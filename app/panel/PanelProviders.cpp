@@ -31,10 +31,10 @@ const std::vector<std::unique_ptr<PanelItemProvider>>& all()
     return providers;
 }
 
-std::vector<PanelItem> items(const CapturedContext& capture, AppModel& app)
+std::vector<PanelItem> items(const CapturedContext& capture, AppModel& app, const SelectionConverter& convertLayout)
 {
     PanelProviderContext context{capture, TextDetector::analyze(capture.text),
-        app.settings.templateContext(capture.text, capture.clipboard, capture.appName), app};
+        app.settings.templateContext(capture.text, capture.clipboard, capture.appName), app, convertLayout};
     std::vector<PanelItem> rows;
     for (const auto& provider : all()) {
         auto more = provider->items(context);

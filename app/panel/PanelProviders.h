@@ -13,7 +13,7 @@ namespace PanelProviders {
 // Smart actions, layout fix, AI actions, transforms, clipboard, snippets, other rows.
 const std::vector<std::unique_ptr<PanelItemProvider>>& all();
 // The providers' rows in provider order; nothing sorted or removed. Main thread.
-std::vector<PanelItem> items(const CapturedContext& capture, AppModel& app);
+std::vector<PanelItem> items(const CapturedContext& capture, AppModel& app, const SelectionConverter& convertLayout = {});
 // Loads the text detector's data off the main thread, so that the first opening does not wait
 // for it. Returns at once.
 void warmUp();

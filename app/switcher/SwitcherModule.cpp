@@ -2,7 +2,6 @@
 
 #include "app/hotkeys/HotkeyCenter.h"
 #include "app/hotkeys/HotkeysStore.h"
-#include "app/panel/LayoutSwitcherProvider.h"
 #include "app/stores/Storage.h"
 #include "app/switcher/InputSources.h"
 #include "app/switcher/SwitcherHUD.h"
@@ -19,8 +18,6 @@
 
 namespace lexora {
 namespace {
-
-SwitcherModule* sharedModule = nullptr;
 
 std::optional<std::string> readRow(Storage* storage, const char* key)
 {
@@ -70,27 +67,6 @@ SwitcherModule::Services SwitcherModule::defaultServices(Storage& storage)
     return services;
 }
 
-SwitcherModule* SwitcherModule::shared() { return sharedModule; }
-
-void SwitcherModule::installShared(SwitcherModule* module)
-{
-    sharedModule = module;
-    // The panel's layout row converts through the shared module while there is one.
-    if (!module) {
-        LayoutSwitcherProvider::installConverter(nullptr);
-        return;
-    }
-    LayoutSwitcherProvider::installConverter(
-        [](const std::string& selection) -> std::optional<LayoutSwitcherProvider::Conversion> {
-            if (!sharedModule)
-                return std::nullopt;
-            auto conversion = sharedModule->panelConversion(selection);
-            if (!conversion)
-                return std::nullopt;
-            return LayoutSwitcherProvider::Conversion{conversion->text, conversion->confident};
-        });
-}
-
 SwitcherModule::SwitcherModule(Services services)
     : services_(std::move(services))
     , self_(std::make_shared<SwitcherModule*>(this))
@@ -116,8 +92,6 @@ SwitcherModule::~SwitcherModule()
     generation_->fetch_add(1);
     if (services_.center)
         services_.center->isActive = [](const HotkeyTarget&) { return true; };
-    if (sharedModule == this)
-        installShared(nullptr);
 }
 
 base::Subscription SwitcherModule::subscribe(std::function<void()> onChange)

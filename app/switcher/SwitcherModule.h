@@ -86,10 +86,6 @@ public:
     // The real services of the running program.
     static Services defaultServices(Storage& storage);
 
-    // The one instance of the running program; nullptr until installed.
-    static SwitcherModule* shared();
-    static void installShared(SwitcherModule* module);
-
     // Reads the stored state; starts nothing.
     explicit SwitcherModule(Services services);
     ~SwitcherModule() override;

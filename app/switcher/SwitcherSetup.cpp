@@ -50,7 +50,16 @@ SwitcherSetup::SwitcherSetup(
         return makeLive(module);
     };
     module_ = std::make_unique<SwitcherModule>(std::move(services));
-    SwitcherModule::installShared(module_.get());
+}
+
+SelectionConverter SwitcherSetup::selectionConverter()
+{
+    return [module = module_.get()](const std::string& selection) -> std::optional<LayoutConversion> {
+        auto conversion = module->panelConversion(selection);
+        if (!conversion)
+            return std::nullopt;
+        return LayoutConversion{conversion->text, conversion->confident};
+    };
 }
 
 SwitcherSetup::~SwitcherSetup()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/panel/PanelItemProvider.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +47,8 @@ public:
     SwitcherSetup& operator=(const SwitcherSetup&) = delete;
 
     SwitcherModule& module() { return *module_; }
+    // The panel's layout row: the selection in the other layout. Valid while this lives.
+    SelectionConverter selectionConverter();
     // The layouts' own connection; none without an X display.
     platform::XkbKeyboardSources* keyboardSources() const { return keyboardSources_.get(); }
 

@@ -26,10 +26,12 @@ protected:
     }
     ~PanelProvidersTest() override
     {
-        lexora::LayoutSwitcherProvider::installConverter({});
         lexora::BrowserList::resetForTesting();
         platform::installWorkspace(nullptr);
     }
+
+    // The running switcher's conversion of a selection; none: no switcher.
+    lexora::SelectionConverter convertLayout;
 
     static CapturedContext capture(std::string text, std::string clipboard = "")
     {
@@ -41,7 +43,7 @@ protected:
     }
     std::vector<PanelItem> items(const CapturedContext& context)
     {
-        return lexora::PanelProviders::items(context, model);
+        return lexora::PanelProviders::items(context, model, convertLayout);
     }
     std::vector<PanelItem> smart(lexora::TextAnalysis analysis)
     {
@@ -101,9 +103,9 @@ TEST_F(PanelProvidersTest, RowsFollowTheProvidersInTheirFixedOrder)
 {
     workspace.browsers = {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}, {"e", "E"}};
     model.history.lastResult.set(lexora::PanelHistoryStore::LastResult{"Перевод", "прошлый ответ", false});
-    lexora::LayoutSwitcherProvider::installConverter([](const std::string&) {
-        return lexora::LayoutSwitcherProvider::Conversion{"руддщ", false};
-    });
+    convertLayout = [](const std::string&) {
+        return lexora::LayoutConversion{"руддщ", false};
+    };
     auto rows = items(capture("https://example.org/page"));
     std::vector<Section> order;
     for (const auto& row : rows)
@@ -288,10 +290,10 @@ TEST_F(PanelProvidersTest, SnippetRowsShowTheirLinesJoined)
 TEST_F(PanelProvidersTest, ALayoutFixTheSwitcherIsSureOfIsASmartRow)
 {
     EXPECT_EQ(find(items(capture("ghbdtn")), PanelItemID::dynamic("layout")), nullptr) << "no switcher yet";
-    lexora::LayoutSwitcherProvider::installConverter([](const std::string& text) {
+    convertLayout = [](const std::string& text) {
         EXPECT_EQ(text, " ghbdtn");
-        return lexora::LayoutSwitcherProvider::Conversion{"привет", true};
-    });
+        return lexora::LayoutConversion{"привет", true};
+    };
     auto row = find(items(capture(" ghbdtn")), PanelItemID::dynamic("layout"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->section, Section::smart);
@@ -329,9 +331,9 @@ TEST_F(PanelProvidersTest, EveryRowsSymbolIsDrawn)
 {
     workspace.browsers = {{"a", "A"}};
     model.history.lastResult.set(lexora::PanelHistoryStore::LastResult{"Перевод", "ответ", false});
-    lexora::LayoutSwitcherProvider::installConverter([](const std::string&) {
-        return lexora::LayoutSwitcherProvider::Conversion{"привет", true};
-    });
+    convertLayout = [](const std::string&) {
+        return lexora::LayoutConversion{"привет", true};
+    };
     action("Перевести", "Переведи {Выделенный текст}");
     lexora::TextAnalysis everything;
     everything.url = "https://example.org";
