@@ -189,7 +189,7 @@ void SwitcherEngine::fixStarted()
 {
     fixing_ = true;
     gate_->update([](TapGate::State& state) { state.hold.working = true; });
-    gate_->releaseKeysHeldDown(std::chrono::duration<double>(base::mainLoop().now().time_since_epoch()).count());
+    gate_->releaseKeysHeldDown(seconds(base::mainLoop().now()));
 }
 
 void SwitcherEngine::stopHoldingForFix()
