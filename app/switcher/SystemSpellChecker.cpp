@@ -53,6 +53,11 @@ bool check(std::string_view word, const std::string& language)
     if (name.empty())
         return false;
     State& s = state();
+    // A dictionary takes a noticeable time to load; until it has, the answer is "unknown".
+    if (!s.checker->isLoaded(name)) {
+        s.checker->startLoading(name);
+        return false;
+    }
     auto key = std::make_pair(name, std::string(word));
     if (auto found = s.answers.find(key); found != s.answers.end())
         return found->second;

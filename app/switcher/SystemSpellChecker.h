@@ -15,7 +15,8 @@ namespace SystemSpellChecker {
 
 // The checker to ask; nullptr answers "no" to everything. The program installs Hunspell.
 void install(platform::SpellChecker* checker);
-// False for words under 3 characters and off the main thread. `language` is a layout's language
+// False for words under 3 characters, off the main thread and while the language's dictionary
+// is still loading (its first question starts the load). `language` is a layout's language
 // code ("ru"); it is looked up once among the checker's names ("ru_RU").
 bool isWord(std::string_view word, const std::string& language);
 

@@ -44,6 +44,7 @@ HunspellSpellChecker::HunspellSpellChecker(std::vector<std::filesystem::path> fo
     }
 }
 
+// The loads still running finish before the futures holding them go.
 HunspellSpellChecker::~HunspellSpellChecker() = default;
 
 std::vector<std::string> HunspellSpellChecker::availableLanguages()
@@ -54,19 +55,46 @@ std::vector<std::string> HunspellSpellChecker::availableLanguages()
     return names;
 }
 
-bool HunspellSpellChecker::check(const std::string& word, const std::string& language)
+HunspellSpellChecker::Loading* HunspellSpellChecker::loading(const std::string& language, std::launch policy)
 {
     auto found = dictionaries_.find(language);
     if (found == dictionaries_.end())
-        return false;
-    auto& speller = loaded_[language];
-    if (!speller) {
-        auto aff = found->second;
-        aff.replace_extension(".aff");
-        speller = std::make_unique<Hunspell>(aff.c_str(), found->second.c_str());
+        return nullptr;
+    std::lock_guard lock(mutex_);
+    auto load = loads_.find(language);
+    if (load == loads_.end()) {
+        std::filesystem::path dic = found->second;
+        auto speller = std::async(policy, [dic] {
+            auto aff = dic;
+            aff.replace_extension(".aff");
+            return std::make_shared<Hunspell>(aff.c_str(), dic.c_str());
+        });
+        load = loads_.emplace(language, speller.share()).first;
     }
-    std::string encoded = inEncoding(word, speller->get_dict_encoding());
-    return !encoded.empty() && speller->spell(encoded);
+    return &load->second;
+}
+
+bool HunspellSpellChecker::check(const std::string& word, const std::string& language)
+{
+    Loading* load = loading(language, std::launch::deferred);
+    if (!load)
+        return false;
+    Hunspell& speller = *load->get();
+    std::string encoded = inEncoding(word, speller.get_dict_encoding());
+    return !encoded.empty() && speller.spell(encoded);
+}
+
+bool HunspellSpellChecker::isLoaded(const std::string& language)
+{
+    std::lock_guard lock(mutex_);
+    auto load = loads_.find(language);
+    return load != loads_.end()
+        && load->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void HunspellSpellChecker::startLoading(const std::string& language)
+{
+    (void)loading(language, std::launch::async);
 }
 
 } // namespace platform

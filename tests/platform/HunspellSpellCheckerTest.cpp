@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using platform::HunspellSpellChecker;
 
@@ -22,4 +24,27 @@ TEST(HunspellSpellChecker, ChecksWordsWithDebiansDictionaries)
         {Case{"привет", "ru_RU", true}, Case{"ghbdtn", "ru_RU", false}, Case{"руддщ", "ru_RU", false},
             Case{"hello", "en_US", true}, Case{"ghbdtn", "en_US", false}, Case{"hello", "xx_XX", false}})
         EXPECT_EQ(checker.check(c.word, c.language), c.accepted) << c.word << " " << c.language;
+}
+
+TEST(HunspellSpellChecker, LoadsADictionaryOnAThreadOfItsOwn)
+{
+    HunspellSpellChecker checker;
+    EXPECT_FALSE(checker.isLoaded("ru_RU"));
+    checker.startLoading("ru_RU");
+    checker.startLoading("ru_RU");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!checker.isLoaded("ru_RU") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(checker.isLoaded("ru_RU"));
+    EXPECT_TRUE(checker.check("привет", "ru_RU"));
+    EXPECT_FALSE(checker.isLoaded("en_US"));
+    EXPECT_TRUE(checker.check("hello", "en_US")); // a direct question still loads and waits
+    EXPECT_TRUE(checker.isLoaded("en_US"));
+    EXPECT_FALSE(checker.isLoaded("xx_XX"));
+}
+
+TEST(HunspellSpellChecker, GoesAwayWhileALoadRuns)
+{
+    HunspellSpellChecker checker;
+    checker.startLoading("ru_RU");
 }

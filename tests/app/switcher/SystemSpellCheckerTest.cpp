@@ -58,3 +58,15 @@ TEST_F(SystemSpellCheckerTest, AnswersFromItsCacheAndNeverOffTheMainThread)
     EXPECT_FALSE(elsewhere);
     EXPECT_EQ(checker.lookups.size(), 1u);
 }
+
+TEST_F(SystemSpellCheckerTest, ADictionaryStillLoadingAnswersUnknownWithoutWaitingOrCaching)
+{
+    checker.unloaded = {"ru_RU"};
+    EXPECT_FALSE(SystemSpellChecker::isWord("привет", "ru"));
+    EXPECT_TRUE(checker.lookups.empty());
+    EXPECT_EQ(checker.loadsStarted, std::vector<std::string>{"ru_RU"});
+
+    checker.unloaded.clear();
+    EXPECT_TRUE(SystemSpellChecker::isWord("привет", "ru"));
+    EXPECT_EQ(checker.lookups, std::vector<std::string>{"ru_RU:привет"});
+}
