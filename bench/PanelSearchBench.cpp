@@ -1,5 +1,6 @@
 // Scoring a full panel of rows at every keystroke of a search.
 #include "core/panel/PanelSearch.h"
+#include "core/panel/SearchText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,34 @@ void BM_ScorePanelPerKeystroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScorePanelPerKeystroke)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// What the panel does at a keystroke: its rows were folded when the panel opened; the query is
+// folded once.
+void BM_ScoreFoldedPanelPerKeystroke(benchmark::State& state)
+{
+    std::vector<Row> rows = panelRows();
+    for (Row& row : rows) {
+        row.title = lexora::SearchText::folded(row.title);
+        if (row.body)
+            row.body = lexora::SearchText::folded(*row.body);
+    }
+    const std::vector<std::string> queries
+        = {"п", "пе", "пер", "перев", "с", "ст", "стр", "e", "en", "caf", "док", "zz"};
+    size_t next = 0;
+    for (auto _ : state) {
+        std::string query = lexora::SearchText::folded(queries[next]);
+        double total = 0;
+        for (const Row& row : rows)
+            total += lexora::PanelSearch::scoreFolded(
+                query, row.title, row.body ? std::optional<std::string_view>(*row.body) : std::nullopt);
+        benchmark::DoNotOptimize(total);
+        next = (next + 1) % queries.size();
+    }
+}
+BENCHMARK(BM_ScoreFoldedPanelPerKeystroke)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

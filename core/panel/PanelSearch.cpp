@@ -16,8 +16,8 @@ bool isWordCharacter(std::string_view character)
     return base::isLetter(character) || base::isNumber(character);
 }
 
-// Whether a maximal run of letters and digits of `title` begins with `query`.
-bool aWordBeginsWith(std::string_view title, std::string_view query)
+// Whether a maximal run of letters and digits of `title` begins with `query`, character by character.
+bool aWordBeginsWithScanning(std::string_view title, std::string_view query)
 {
     bool found = false;
     std::optional<size_t> wordStart;
@@ -42,18 +42,52 @@ bool aWordBeginsWith(std::string_view title, std::string_view query)
     return found;
 }
 
+// The same, looking only where the query stands in the title: it must be made of word characters
+// and have none before it. Only a character before it that may combine needs the full scan.
+bool aWordBeginsWith(std::string_view title, std::string_view query)
+{
+    bool wordOnly = true;
+    base::forEachCharacter(query, [&](std::string_view character) { return wordOnly = isWordCharacter(character); });
+    if (!wordOnly)
+        return false;
+    for (size_t at = title.find(query); at != std::string_view::npos; at = title.find(query, at + 1)) {
+        if (!SearchText::hasAt(title, query, at))
+            continue;
+        if (at == 0)
+            return true;
+        size_t before = at - 1;
+        while (before > 0 && (static_cast<unsigned char>(title[before]) & 0xC0) == 0x80)
+            --before;
+        size_t end = before;
+        if (!base::isSimpleScalar(base::decodeUtf8(title, end)))
+            return aWordBeginsWithScanning(title, query);
+        if (!isWordCharacter(title.substr(before, at - before)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 double score(std::string_view query, std::string_view title, std::optional<std::string_view> body)
 {
-    // Line breaks stay: only spaces and tabs are trimmed.
-    std::string q = SearchText::folded(base::trimmedSpaces(query));
+    // Called for every row at every keystroke: the query is folded once per keystroke, and the
+    // folded texts reuse the thread's buffers.
+    thread_local std::string lastQuery, q, t, b;
+    if (query != lastQuery) {
+        lastQuery.assign(query);
+        // Line breaks stay: only spaces and tabs are trimmed.
+        SearchText::foldInto(q, base::trimmedSpaces(query));
+    }
     if (q.empty())
         return 0;
-    std::string t = SearchText::folded(title);
+    SearchText::foldInto(t, title);
     if (SearchText::contains(t, q))
         return scoreFolded(q, t, std::nullopt);
-    return body && SearchText::contains(SearchText::folded(*body), q) ? 1 : 0;
+    if (!body)
+        return 0;
+    SearchText::foldInto(b, *body);
+    return SearchText::contains(b, q) ? 1 : 0;
 }
 
 double scoreFolded(std::string_view q, std::string_view t, std::optional<std::string_view> body)

@@ -7,6 +7,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -17,7 +18,7 @@ namespace {
 // The lower case of a code point of the common scripts (ASCII, Latin-1, basic Cyrillic), whose
 // full lower-case mapping is one code point with no context and which are their own NFC form;
 // nullopt for any other code point.
-std::optional<char32_t> commonLowercase(char32_t c)
+constexpr std::optional<char32_t> commonLowercase(char32_t c)
 {
     if (c < 0x80)
         return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
@@ -33,6 +34,16 @@ std::optional<char32_t> commonLowercase(char32_t c)
         return c;
     return std::nullopt;
 }
+
+// The same for the two-byte code points (U+0080 to U+07FF), looked up at every character of a
+// fold: 0 where there is none.
+constexpr auto kTwoByteLowercase = [] {
+    std::array<char16_t, 0x800> table {};
+    for (char32_t c = 0x80; c < 0x800; ++c)
+        if (auto lower = commonLowercase(c))
+            table[c] = static_cast<char16_t>(*lower);
+    return table;
+}();
 
 // Whether the code points on both sides of `offset` each stand alone as a character.
 bool simpleAround(std::string_view text, size_t offset)
@@ -114,40 +125,44 @@ thread_local Boundaries* Boundaries::holder = nullptr;
 
 std::string folded(std::string_view text)
 {
-    // Panel titles are almost always in the common scripts: those fold here, without ICU.
     std::string out;
-    out.resize(text.size());
-    size_t length = 0;
-    for (size_t at = 0; at < text.size();) {
-        auto lead = static_cast<unsigned char>(text[at]);
+    foldInto(out, text);
+    return out;
+}
+
+void foldInto(std::string& out, std::string_view text)
+{
+    // Panel titles are almost always in the common scripts: those fold here, without ICU, each
+    // character in place into as many bytes as it had. Plain locals keep the loop in registers.
+    out.assign(text);
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    const size_t size = out.size();
+    for (size_t at = 0; at < size;) {
+        unsigned char lead = bytes[at];
         if (lead < 0x80) {
-            out[length++] = static_cast<char>(lead >= 'A' && lead <= 'Z' ? lead + 0x20 : lead);
-            ++at;
+            bytes[at++] = lead >= 'A' && lead <= 'Z' ? lead + 0x20 : lead;
             continue;
         }
-        if (lead >= 0xC2 && lead <= 0xDF && at + 1 < text.size()
-            && (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
+        if (lead >= 0xC2 && lead <= 0xDF && at + 1 < size && (bytes[at + 1] & 0xC0) == 0x80) {
             // Two bytes: Latin-1 and Cyrillic, whose lower cases take two bytes as well.
-            char32_t c = (char32_t(lead & 0x1F) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3F);
-            auto lower = commonLowercase(c);
-            if (!lower)
-                return base::nfc(base::lowercased(text));
-            out[length++] = static_cast<char>(0xC0 | (*lower >> 6));
-            out[length++] = static_cast<char>(0x80 | (*lower & 0x3F));
+            char16_t lower = kTwoByteLowercase[((lead & 0x1F) << 6) | (bytes[at + 1] & 0x3F)];
+            if (lower == 0) {
+                out = base::nfc(base::lowercased(text));
+                return;
+            }
+            bytes[at] = static_cast<unsigned char>(0xC0 | (lower >> 6));
+            bytes[at + 1] = static_cast<unsigned char>(0x80 | (lower & 0x3F));
             at += 2;
             continue;
         }
-        size_t start = at;
-        char32_t c = base::decodeUtf8(text, at);
+        char32_t c = base::decodeUtf8(out, at);
         auto lower = commonLowercase(c);
         // The rest of the common set has no case.
-        if (!lower || *lower != c)
-            return base::nfc(base::lowercased(text));
-        text.copy(out.data() + length, at - start, start);
-        length += at - start;
+        if (!lower || *lower != c) {
+            out = base::nfc(base::lowercased(text));
+            return;
+        }
     }
-    out.resize(length);
-    return out;
 }
 
 bool isCharacterBoundary(std::string_view text, size_t offset) { return Boundaries(text).at(offset); }

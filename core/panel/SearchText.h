@@ -14,6 +14,8 @@ namespace SearchText {
 // Lower-cased with the locale-independent mapping, then in NFC: canonically equivalent texts
 // fold to the same bytes.
 std::string folded(std::string_view text);
+// The same into `out`, whose buffer a caller folding many texts reuses.
+void foldInto(std::string& out, std::string_view text);
 
 // Whether `offset` (a code-point boundary) lies between two characters of `text`.
 bool isCharacterBoundary(std::string_view text, size_t offset);

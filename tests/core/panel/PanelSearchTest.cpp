@@ -62,6 +62,13 @@ TEST(PanelSearch, Score)
         {"-d", "abc-def", std::nullopt, 2},
         {"e d", "Codeditor", std::nullopt, 0},
         {"2", "Шаг 2 из 3", std::nullopt, 3},
+        // The first place the query stands is inside a word; a later one begins a word.
+        {"пер", "Супер перевод", std::nullopt, 3},
+        {"2", "a2 b22 2", std::nullopt, 3},
+        {"пер", "Супер суперперевод", std::nullopt, 2},
+        // A combining accent belongs to the letter before it, so the word goes on through it.
+        {"пер", "Те\u0301пер", std::nullopt, 2},
+        {"пер", "Те\u0301 пер", std::nullopt, 3},
         {"ёж", "Ёжик", std::nullopt, 4},
         {"е", "Ёжик", std::nullopt, 0},
         // The full mapping: a capital sigma at the end of a word lowers to the final form.
