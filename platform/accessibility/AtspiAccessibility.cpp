@@ -5,6 +5,7 @@
 #include <atspi/atspi.h>
 
 #include <deque>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -252,6 +253,8 @@ private:
 
 constexpr auto kTrackerTimeout = std::chrono::milliseconds(250);
 
+int32_t ownPid() { return int32_t(getpid()); }
+
 } // namespace
 
 AtspiAccessibility::AtspiAccessibility(ActiveWindow& window)
@@ -297,9 +300,15 @@ void AtspiAccessibility::onFocus(AtspiEvent* event, void* data)
     }
     setTimeout(kTrackerTimeout);
     self->forget();
-    self->focused_ = static_cast<AtspiAccessible*>(g_object_ref(event->source));
+    // The bus daemon answers this one; the element's own questions go to its process.
     Error pidError;
-    self->focusedPid_ = int32_t(atspi_accessible_get_process_id(event->source, &pidError));
+    auto pid = int32_t(atspi_accessible_get_process_id(event->source, &pidError));
+    // Our own windows (the panel taking the keyboard) are never asked: the answer would need the
+    // main thread this call blocks, so each question would wait out its whole time-out.
+    if (pidError || pid == ownPid())
+        return;
+    self->focused_ = static_cast<AtspiAccessible*>(g_object_ref(event->source));
+    self->focusedPid_ = pid;
     Error roleError;
     AtspiRole role = atspi_accessible_get_role(event->source, &roleError);
     if (!roleError)
@@ -358,7 +367,7 @@ AtspiAccessible* AtspiAccessibility::searchFocus(int32_t pid)
 std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chrono::milliseconds timeout)
 {
     auto front = window_.frontApplication();
-    if (!front || !front->pid)
+    if (!front || !front->pid || *front->pid == ownPid())
         return nullptr;
     setTimeout(timeout);
     if (focused_ && focusedPid_ == *front->pid && hasState(focused_, ATSPI_STATE_FOCUSED))
