@@ -151,11 +151,14 @@ std::optional<std::string> normalizedUUID(std::string_view text)
         bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         if (dash != (upper[i] == '-'))
             return std::nullopt;
-        if (!dash) {
-            if (!std::isxdigit(static_cast<unsigned char>(upper[i])))
-                return std::nullopt;
-            upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
-        }
+        if (dash)
+            continue;
+        // ASCII only, without the locale's tables: ids are read for every row of a panel.
+        char c = upper[i];
+        if (c >= 'a' && c <= 'f')
+            upper[i] = static_cast<char>(c - 'a' + 'A');
+        else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return std::nullopt;
     }
     return upper;
 }

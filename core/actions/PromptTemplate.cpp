@@ -1,5 +1,7 @@
 #include "core/actions/PromptTemplate.h"
 
+#include "base/TextScan.h"
+
 #include "base/DateFormat.h"
 #include "base/Regex.h"
 #include "base/Text.h"
@@ -102,6 +104,22 @@ std::string withoutClosingTag(std::string_view data)
 std::set<PromptVariable> variables(std::string_view templateText)
 {
     std::set<PromptVariable> used;
+    // Asked for every action at every opening of the panel: most templates take the quick ways.
+    if (templateText.find('{') == std::string_view::npos)
+        return used;
+    if (base::isSimpleText(templateText)) {
+        // Each code point is a character of its own, already in NFC: tokens match byte for byte.
+        static const auto tokens = [] {
+            std::array<std::string, kAllPromptVariables.size()> all;
+            for (size_t v = 0; v < all.size(); ++v)
+                all[v] = token(kAllPromptVariables[v]);
+            return all;
+        }();
+        for (size_t v = 0; v < tokens.size(); ++v)
+            if (templateText.find(tokens[v]) != std::string_view::npos)
+                used.insert(kAllPromptVariables[v]);
+        return used;
+    }
     auto characters = base::graphemes(templateText);
     for (size_t i = 0; i < characters.size(); ++i) {
         if (auto variable = tokenAt(characters, i))

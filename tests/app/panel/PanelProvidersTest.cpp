@@ -287,6 +287,28 @@ TEST_F(PanelProvidersTest, SnippetRowsShowTheirLinesJoined)
     EXPECT_EQ(find(rows, PanelItemID::snippet(off.id)), nullptr);
 }
 
+TEST_F(PanelProvidersTest, ASnippetsSubtitleIsItsFirstEightyCharacters)
+{
+    const std::string seventyNine(79, 'a');
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467"; // one character
+    struct Case {
+        std::string text, subtitle;
+    };
+    const Case cases[] = {
+        {"a\r\nb", "a \u23CE b"},
+        {seventyNine + "\nb", seventyNine + " "},
+        {std::string(78, 'a') + "\nb", std::string(78, 'a') + " \u23CE"},
+        {std::string(2'000'000, 'x'), std::string(80, 'x')},
+        {family + "\n" + family, family + " \u23CE " + family},
+    };
+    for (const Case& c : cases) {
+        lexora::Snippet snippet{base::newUUID(), ";s" + std::to_string(c.text.size()), c.text, true};
+        ASSERT_TRUE(model.snippets.save(snippet));
+        EXPECT_EQ(find(items(capture("")), PanelItemID::snippet(snippet.id))->subtitle, c.subtitle)
+            << c.text.substr(0, 100);
+    }
+}
+
 TEST_F(PanelProvidersTest, ALayoutFixTheSwitcherIsSureOfIsASmartRow)
 {
     EXPECT_EQ(find(items(capture("ghbdtn")), PanelItemID::dynamic("layout")), nullptr) << "no switcher yet";
