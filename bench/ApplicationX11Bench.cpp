@@ -1,7 +1,8 @@
 // The real program on a private X server with openbox, an XEmbed tray host, the Secret Service
 // and accessibility: from start to its icon embedded in the tray host, from the panel's hotkey
-// to the panel shown and holding the keyboard, its resident memory once the launch's warm-up
-// is over, and a whole screenshot run.
+// to the panel shown and holding the keyboard (right after a focus change, and with the focus
+// settled, beside a plain Qt window shown by the same key), its resident memory once the
+// launch's warm-up is over, and a whole screenshot run.
 // Qt before Xlib: Xlib's macros break Qt's headers.
 #include <QApplication>
 
@@ -104,17 +105,48 @@ static void LaunchToTrayIcon(benchmark::State& state)
 }
 BENCHMARK(LaunchToTrayIcon)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-static void HotkeyToPanelFocused(benchmark::State& state)
+// From right Alt to `target`'s window holding the keyboard. Each round the helper takes the
+// keyboard back first, which closes the window of the round before; the key comes `settle` after
+// that focus change.
+void hotkeyRounds(benchmark::State& state, pid_t target, test::ChildProcess& helper,
+    test::XvfbKeyboard& keyboard, std::chrono::milliseconds settle)
+{
+    Display* display = session->desktop.display();
+    unsigned long window = 0;
+    for (auto _ : state) {
+        helper.send("focus line 0 11");
+        bool ready = helper.readLine(30) == "focused"
+            && pollUntil(
+                [&] { return test::activeWindowOf(display, helper.pid()) && !shown(display, window); }, 30);
+        // The event loop runs meanwhile: this process answers the session's accessibility too.
+        pollUntil([] { return false; }, seconds(settle));
+        auto start = Clock::now();
+        press(keyboard, 61); // right Alt
+        bool opened = pollUntil([&] { return (window = test::activeWindowOf(display, target)) != 0; }, 30);
+        state.SetIterationTime(seconds(Clock::now() - start));
+        if (!ready || !opened) {
+            state.SkipWithError("the window did not open");
+            break;
+        }
+    }
+}
+
+test::ChildProcess startHelper()
+{
+    return test::ChildProcess("./accessible_helper",
+        std::vector<std::string>{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_QPA_PLATFORM=xcb"});
+}
+
+// The program's panel; `settle` 0 is a hotkey right after a focus change.
+void hotkeyToPanel(benchmark::State& state, std::chrono::milliseconds settle)
 {
     if (!session) {
         state.SkipWithError("the desktop did not start");
         return;
     }
-    Display* display = session->desktop.display();
     test::LexoraProcess program(session->desktop, session->service.url());
-    test::XvfbKeyboard keyboard(display);
-    test::ChildProcess helper("./accessible_helper",
-        std::vector<std::string>{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_QPA_PLATFORM=xcb"});
+    test::XvfbKeyboard keyboard(session->desktop.display());
+    test::ChildProcess helper = startHelper();
     if (!keyboard.isAvailable() || !helper.readLine(30).starts_with("ready ")
         || !pollUntil([&] { return iconEmbedded(program); }, 30)) {
         state.SkipWithError("the program or the helper did not start");
@@ -122,25 +154,37 @@ static void HotkeyToPanelFocused(benchmark::State& state)
     }
     // Past the launch's warm-up, as a user's first hotkey would be.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    unsigned long panel = 0;
-    for (auto _ : state) {
-        // The helper taking the focus back closes the panel of the previous round.
-        helper.send("focus line 0 11");
-        bool ready = helper.readLine(30) == "focused"
-            && pollUntil(
-                [&] { return test::activeWindowOf(display, helper.pid()) && !shown(display, panel); }, 30);
-        auto start = Clock::now();
-        press(keyboard, 61); // right Alt
-        bool opened
-            = pollUntil([&] { return (panel = test::activeWindowOf(display, program.pid())) != 0; }, 30);
-        state.SetIterationTime(seconds(Clock::now() - start));
-        if (!ready || !opened) {
-            state.SkipWithError(("the panel did not open\n" + program.output()).c_str());
-            break;
-        }
-    }
+    hotkeyRounds(state, program.pid(), helper, keyboard, settle);
 }
+
+static void HotkeyToPanelFocused(benchmark::State& state) { hotkeyToPanel(state, std::chrono::milliseconds(0)); }
 BENCHMARK(HotkeyToPanelFocused)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+static void HotkeyToPanelFocusSettled(benchmark::State& state)
+{
+    hotkeyToPanel(state, std::chrono::milliseconds(500));
+}
+BENCHMARK(HotkeyToPanelFocusSettled)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The floor of both: a plain Qt window shown by the same key, grabbed with XGrabKey.
+static void HotkeyToPlainWindowFloor(benchmark::State& state)
+{
+    if (!session) {
+        state.SkipWithError("the desktop did not start");
+        return;
+    }
+    test::XvfbKeyboard keyboard(session->desktop.display());
+    test::ChildProcess helper = startHelper();
+    test::ChildProcess floor("./hotkey_window",
+        std::vector<std::string>{"QT_QPA_PLATFORM=xcb",
+            "HOTKEY_WINDOW_KEYCODE=" + std::to_string(*platform::KeyCodes::xKeycode(61))});
+    if (!keyboard.isAvailable() || !helper.readLine(30).starts_with("ready ") || floor.readLine(30) != "ready") {
+        state.SkipWithError("the floor or the helper did not start");
+        return;
+    }
+    hotkeyRounds(state, floor.pid(), helper, keyboard, std::chrono::milliseconds(500));
+}
+BENCHMARK(HotkeyToPlainWindowFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 static void IdleMemoryAfterWarmUp(benchmark::State& state)
 {
