@@ -11,44 +11,68 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace lexora {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t terminationRequested = 0;
 
 void onTerminationSignal(int)
 {
+    int saved = errno;
+    terminationRequested = 1;
     char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
 // SIGTERM (logout, `kill`) and SIGINT (Ctrl+C in a terminal) end the program through its main
-// loop, so that shutdown runs as it does on quit.
-void quitOnTerminationSignals(QApplication& app)
+// loop, so that shutdown runs as it does on quit. Taken first thing: a signal at any moment of
+// start-up is noted and acted on once the loop runs. A launcher that started us with them
+// blocked would keep them pending for ever, so they are unblocked.
+void catchTerminationSignals()
 {
-    if (::pipe(signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char byte;
-        [[maybe_unused]] ssize_t read = ::read(signalPipe[0], &byte, 1);
-        QApplication::quit();
-    });
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        signalPipe[0] = signalPipe[1] = -1;
     struct sigaction action { };
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGTERM);
+    sigaddset(&termination, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
+}
+
+bool terminating() { return terminationRequested != 0; }
+
+void quitOnTerminationSignals(QApplication& app)
+{
+    if (signalPipe[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        while (::read(signalPipe[0], &byte, 1) > 0) { }
+        QApplication::quit();
+    });
 }
 
 } // namespace
 
 int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
 {
+    catchTerminationSignals();
+    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     QApplication app(argc, argv);
     base::AppInfo info = appInfo();
     // Before anything logs: the log's folder, the launch line, What's New and the updater read it.
@@ -67,11 +91,13 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     int code = 0;
     {
         TextBackends backends;
-        std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
         AppDelegate delegate(
             std::move(arguments), [] { QApplication::quit(); }, endpoints);
-        delegate.launch();
-        code = QApplication::exec();
+        // A signal that came during start-up ends the program before its loop would begin.
+        if (!terminating())
+            delegate.launch();
+        if (!terminating())
+            code = QApplication::exec();
         delegate.shutdown();
     }
     base::installMainLoop(nullptr);
