@@ -6,6 +6,7 @@
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
 #include "kit/diagnostics/DiagnosticsTexts.h"
+#include "kit/diagnostics/Log.h"
 #include "kit/diagnostics/MainBundle.h"
 #include "kit/settings_ui/QtTranslations.h"
 
@@ -77,6 +78,8 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     base::AppInfo info = appInfo();
     // Before anything logs: the log's folder, the launch line, What's New and the updater read it.
     orvane::setMainAppInfo(info);
+    // What the layers below the kit log (an accessibility bus that is missing) goes to the log.
+    orvane::Log::installAsBaseSink();
     QApplication::setApplicationName(QString::fromStdString(info.name));
     QApplication::setApplicationVersion(QString::fromStdString(info.version));
     QApplication::setQuitOnLastWindowClosed(false);

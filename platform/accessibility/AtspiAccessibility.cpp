@@ -1,5 +1,6 @@
 #include "platform/accessibility/AtspiAccessibility.h"
 
+#include "base/LogSink.h"
 #include "platform/windows/ActiveWindow.h"
 
 #include <atspi/atspi.h>
@@ -252,12 +253,30 @@ private:
 
 constexpr auto kTrackerTimeout = std::chrono::milliseconds(250);
 
+// Whether libatspi reached the accessibility bus. Its first answer holds for the process: a
+// later atspi_init says "already done" even when the first found no bus. Without a bus every
+// call that needs one ends the process in g_error, so none may be made.
+bool connectBus()
+{
+    static const bool connected = [] {
+        int result = atspi_init();
+        if (result > 1) {
+            base::log(base::LogLevel::warning,
+                "Специальные возможности недоступны: нет связи с шиной AT-SPI (сеансовая шина D-Bus "
+                "недоступна или служба AT-SPI не запущена)");
+        }
+        return result <= 1;
+    }();
+    return connected;
+}
+
 } // namespace
 
 AtspiAccessibility::AtspiAccessibility(ActiveWindow& window)
     : window_(window)
 {
-    atspi_init();
+    if (!connectBus())
+        return;
     listener_ = atspi_event_listener_new(&AtspiAccessibility::onFocus, this, nullptr);
     Error error;
     atspi_event_listener_register(listener_, "object:state-changed:focused", &error);
@@ -265,9 +284,11 @@ AtspiAccessibility::AtspiAccessibility(ActiveWindow& window)
 
 AtspiAccessibility::~AtspiAccessibility()
 {
-    Error error;
-    atspi_event_listener_deregister(listener_, "object:state-changed:focused", &error);
-    g_object_unref(listener_);
+    if (listener_) {
+        Error error;
+        atspi_event_listener_deregister(listener_, "object:state-changed:focused", &error);
+        g_object_unref(listener_);
+    }
     forget();
 }
 
@@ -357,6 +378,8 @@ AtspiAccessible* AtspiAccessibility::searchFocus(int32_t pid)
 
 std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chrono::milliseconds timeout)
 {
+    if (!listener_)
+        return nullptr;
     auto front = window_.frontApplication();
     if (!front || !front->pid)
         return nullptr;

@@ -9,6 +9,9 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Requirement.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -45,6 +48,23 @@ bool catchesSigterm(pid_t pid)
             return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
     }
     return false;
+}
+
+std::string windowName(Display* display, unsigned long window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+            XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &data)
+            == Success
+        && data)
+        name.assign(reinterpret_cast<char*>(data), count);
+    if (data)
+        XFree(data);
+    return name;
 }
 
 std::string describe(int status)
@@ -141,3 +161,36 @@ std::string momentName(const ::testing::TestParamInfo<StopMoment>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, LaunchX11, ::testing::ValuesIn(kMoments), momentName);
+
+// A session whose bus cannot be reached (a second user on a shared display): the program runs
+// without accessibility, says why in the log, and opens its settings at the permissions it lacks.
+TEST(LaunchX11Bus, WithoutASessionBusTheProgramRunsWithoutAccessibility)
+{
+    test::LexoraDesktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    desktop.prepareDatabase();
+    test::LoopbackServer service;
+    test::LexoraProcess program(
+        desktop, service.url(), {}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
+
+    unsigned long window = 0;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            window = test::activeWindowOf(desktop.display(), program.pid());
+            return window != 0 || program.waitForExit(0);
+        },
+        kStartSeconds))
+        << "no window opened\n"
+        << program.output();
+    ASSERT_FALSE(program.waitForExit(0)) << describe(*program.waitForExit(0)) << "\n" << program.output();
+    EXPECT_TRUE(
+        test::spinUntil([&] { return windowName(desktop.display(), window) == "Разрешения"; }, kStartSeconds))
+        << "the settings window shows «" << windowName(desktop.display(), window) << "»";
+    EXPECT_NE(logOf(desktop).find("Специальные возможности недоступны"), std::string::npos) << logOf(desktop);
+    EXPECT_NE(test::embeddedTrayIcon(desktop.display(), desktop.trayHost(), program.pid()), 0u);
+
+    ::kill(program.pid(), SIGTERM);
+    std::optional<int> status = program.waitForExit(kQuitSeconds);
+    ASSERT_TRUE(status) << "SIGTERM did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+}
