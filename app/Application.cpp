@@ -2,57 +2,143 @@
 
 #include "AppInfo.h"
 #include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
+#include "app/WindowManager.h"
 #include "app/runtime/AppIcon.h"
+#include "app/runtime/RunMode.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
 #include "kit/diagnostics/DiagnosticsTexts.h"
+#include "kit/diagnostics/Log.h"
 #include "kit/diagnostics/MainBundle.h"
 #include "kit/settings_ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace lexora {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t terminationRequested = 0;
 
 void onTerminationSignal(int)
 {
+    int saved = errno;
+    terminationRequested = 1;
     char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
 // SIGTERM (logout, `kill`) and SIGINT (Ctrl+C in a terminal) end the program through its main
-// loop, so that shutdown runs as it does on quit.
-void quitOnTerminationSignals(QApplication& app)
+// loop, so that shutdown runs as it does on quit. Taken first thing: a signal at any moment of
+// start-up is noted and acted on once the loop runs. A launcher that started us with them
+// blocked would keep them pending for ever, so they are unblocked.
+void catchTerminationSignals()
 {
-    if (::pipe(signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char byte;
-        [[maybe_unused]] ssize_t read = ::read(signalPipe[0], &byte, 1);
-        QApplication::quit();
-    });
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        signalPipe[0] = signalPipe[1] = -1;
     struct sigaction action { };
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGTERM);
+    sigaddset(&termination, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
+}
+
+bool terminating() { return terminationRequested != 0; }
+
+void quitOnTerminationSignals(QApplication& app)
+{
+    if (signalPipe[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        while (::read(signalPipe[0], &byte, 1) > 0) { }
+        QApplication::quit();
+    });
+}
+
+// A later start waits this long for the running copy, which may itself be starting.
+constexpr auto kHandOverWait = std::chrono::seconds(20);
+
+// A screenshot run, a test run and the error-report commands do their job beside a running copy.
+bool isPlainStart(const std::vector<std::string>& arguments)
+{
+    auto has = [&](std::string_view name) {
+        return std::find(arguments.begin(), arguments.end(), name) != arguments.end();
+    };
+    return !RunMode::isUnderTests() && !RunMode::isSnapshot() && !has("--send-test-report")
+        && !has("--crash");
+}
+
+// This start's place among the user's copies on this display.
+struct Instance {
+    std::unique_ptr<SingleInstance> held; // while this is the running copy
+    bool unchecked = false; // no private folder: started without the check
+    std::optional<int> exitCode; // this start ends here
+};
+
+Instance claimInstance(const std::vector<std::string>& arguments)
+{
+    Instance instance;
+    if (!isPlainStart(arguments))
+        return instance;
+    instance.held
+        = std::make_unique<SingleInstance>(SingleInstance::defaultFolder(), SingleInstance::defaultDisplay());
+    switch (instance.held->claim(kHandOverWait, terminating)) {
+    case SingleInstance::Claim::first:
+        break;
+    case SingleInstance::Claim::handedOver:
+        std::fprintf(stderr, "Lexora уже запущена: открыты её настройки.\n");
+        instance.exitCode = 0;
+        break;
+    case SingleInstance::Claim::noAnswer:
+        if (!terminating())
+            std::fprintf(stderr, "Lexora уже запущена, но не ответила.\n");
+        instance.exitCode = terminating() ? 0 : 1;
+        break;
+    case SingleInstance::Claim::unavailable:
+        instance.held.reset();
+        instance.unchecked = true;
+        break;
+    }
+    return instance;
 }
 
 } // namespace
 
 int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
 {
+    catchTerminationSignals();
+    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    Instance instance = claimInstance(arguments);
+    if (instance.exitCode)
+        return *instance.exitCode;
+
     QApplication app(argc, argv);
     base::AppInfo info = appInfo();
     // Before anything logs: the log's folder, the launch line, What's New and the updater read it.
     orvane::setMainAppInfo(info);
+    // What the layers below the kit log (an accessibility bus that is missing) goes to the log.
+    orvane::Log::installAsBaseSink();
+    if (instance.unchecked)
+        orvane::Log::warn(
+            "Личная папка для отметки о запуске недоступна: второй запуск программы не будет замечен");
     QApplication::setApplicationName(QString::fromStdString(info.name));
     QApplication::setApplicationVersion(QString::fromStdString(info.version));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -67,11 +153,21 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     int code = 0;
     {
         TextBackends backends;
-        std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
         AppDelegate delegate(
             std::move(arguments), [] { QApplication::quit(); }, endpoints);
-        delegate.launch();
-        code = QApplication::exec();
+        // A signal that came during start-up ends the program before its loop would begin.
+        if (!terminating())
+            delegate.launch();
+        if (instance.held) {
+            instance.held->listen([&delegate] {
+                if (WindowManager* windows = delegate.windows())
+                    windows->showSettings(std::nullopt);
+            });
+        }
+        if (!terminating())
+            code = QApplication::exec();
+        if (instance.held)
+            instance.held->listen({});
         delegate.shutdown();
     }
     base::installMainLoop(nullptr);

@@ -1,5 +1,6 @@
 #include "platform/accessibility/AtspiAccessibility.h"
 
+#include "base/LogSink.h"
 #include "platform/windows/ActiveWindow.h"
 
 #include <atspi/atspi.h>
@@ -255,12 +256,30 @@ constexpr auto kTrackerTimeout = std::chrono::milliseconds(250);
 
 int32_t ownPid() { return int32_t(getpid()); }
 
+// Whether libatspi reached the accessibility bus. Its first answer holds for the process: a
+// later atspi_init says "already done" even when the first found no bus. Without a bus every
+// call that needs one ends the process in g_error, so none may be made.
+bool connectBus()
+{
+    static const bool connected = [] {
+        int result = atspi_init();
+        if (result > 1) {
+            base::log(base::LogLevel::warning,
+                "Специальные возможности недоступны: нет связи с шиной AT-SPI (сеансовая шина D-Bus "
+                "недоступна или служба AT-SPI не запущена)");
+        }
+        return result <= 1;
+    }();
+    return connected;
+}
+
 } // namespace
 
 AtspiAccessibility::AtspiAccessibility(ActiveWindow& window)
     : window_(window)
 {
-    atspi_init();
+    if (!connectBus())
+        return;
     listener_ = atspi_event_listener_new(&AtspiAccessibility::onFocus, this, nullptr);
     Error error;
     atspi_event_listener_register(listener_, "object:state-changed:focused", &error);
@@ -268,9 +287,11 @@ AtspiAccessibility::AtspiAccessibility(ActiveWindow& window)
 
 AtspiAccessibility::~AtspiAccessibility()
 {
-    Error error;
-    atspi_event_listener_deregister(listener_, "object:state-changed:focused", &error);
-    g_object_unref(listener_);
+    if (listener_) {
+        Error error;
+        atspi_event_listener_deregister(listener_, "object:state-changed:focused", &error);
+        g_object_unref(listener_);
+    }
     forget();
 }
 
@@ -366,6 +387,8 @@ AtspiAccessible* AtspiAccessibility::searchFocus(int32_t pid)
 
 std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chrono::milliseconds timeout)
 {
+    if (!listener_)
+        return nullptr;
     auto front = window_.frontApplication();
     if (!front || !front->pid || *front->pid == ownPid())
         return nullptr;
