@@ -200,11 +200,13 @@ TEST_F(ClipboardIncrTest, QuittingRightAfterAReadIsClean)
 {
     struct Case {
         const char* mode;
+        size_t bytes;
         const char* read;
     };
-    for (const Case& c : {Case{"serve", "complete"}, Case{"stall", "incomplete"}, Case{"trickle", "incomplete"}}) {
+    for (const Case& c : {Case{"serve", kMegabyte, "complete"}, Case{"stall", kMegabyte, "incomplete"},
+             Case{"trickle", 5 * kMegabyte, "incomplete"}}) {
         SCOPED_TRACE(c.mode);
-        auto program = owner(5 * kMegabyte, c.mode);
+        auto program = owner(c.bytes, c.mode);
         test::ChildProcess reader("./clipboard_reader", {"DISPLAY=" + display()});
         EXPECT_EQ(reader.readLine(30), c.read);
         EXPECT_EQ(reader.exitCode(30), 0);

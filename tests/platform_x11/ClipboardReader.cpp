@@ -14,6 +14,9 @@
 
 namespace {
 
+// Threads of the process before the read: a sanitizer's own among them.
+int threadsAtStart = 1;
+
 int threadCount()
 {
     char status[4096] = {};
@@ -32,7 +35,7 @@ int threadCount()
 void waitForOtherThreads()
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (threadCount() > 1 && std::chrono::steady_clock::now() < until)
+    while (threadCount() > threadsAtStart && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -40,6 +43,9 @@ void waitForOtherThreads()
 
 int main()
 {
+    // ThreadSanitizer starts a thread of its own with the process's first one.
+    std::thread([] {}).join();
+    threadsAtStart = threadCount();
     std::atexit(waitForOtherThreads);
     platform::PasteboardSnapshot snapshot;
     {
