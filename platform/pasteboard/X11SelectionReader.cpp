@@ -27,13 +27,15 @@ using std::chrono::milliseconds;
 constexpr auto kDrainSilence = milliseconds(1000);
 constexpr auto kDrainLimit = milliseconds(10000);
 
+constexpr const char* kUtf8Plain = "text/plain;charset=utf-8";
+
 // Targets that describe the selection rather than hold its data, text aliases that Qt
 // regenerates from the text, and images that Qt converts on demand from the one it holds.
+// text/plain;charset=utf-8 is kept as the owner served it: GTK serves it with CRLF line ends.
 bool isLeftOut(const std::string& target)
 {
-    static const std::set<std::string> kLeftOut
-        = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE", "INCR", "UTF8_STRING", "STRING",
-            "TEXT", "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8", "application/x-qt-image"};
+    static const std::set<std::string> kLeftOut = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
+        "INCR", "UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "text/plain", "application/x-qt-image"};
     return kLeftOut.count(target) > 0;
 }
 
@@ -307,12 +309,9 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
         return result.complete();
     };
     bool going = true;
-    // The text first, from its best form.
-    for (const char* textTarget : {"text/plain;charset=utf-8", "UTF8_STRING"}) {
-        if (!going || item.count(Pasteboard::kTextType) || !offers(textTarget))
-            continue;
-        going = read(session.atom(textTarget), Pasteboard::kTextType);
-    }
+    // The text first, as UTF8_STRING has it: GTK puts CRLF line ends only into text/plain types.
+    if (offers("UTF8_STRING"))
+        going = read(session.atom("UTF8_STRING"), Pasteboard::kTextType);
     bool hasPng = offers("image/png");
     for (size_t i = 0; i < atoms.size() && going; ++i) {
         const std::string& target = names[i];
@@ -322,6 +321,8 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
             continue;
         going = read(atoms[i], target);
     }
+    if (!item.count(Pasteboard::kTextType) && item.count(kUtf8Plain))
+        item[Pasteboard::kTextType] = item[kUtf8Plain];
     if (!item.empty())
         result.items.push_back(std::move(item));
     else if (result.complete())
