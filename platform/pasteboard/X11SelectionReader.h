@@ -12,8 +12,9 @@ namespace platform {
 // Reads the CLIPBOARD selection of another program on a connection of its own, on a thread of
 // its own, with a deadline per target and for the whole read: a hung owner costs at most the
 // deadline (Qt's own clipboard waits seconds per read and cannot be bounded). Large data comes
-// in the owner's chunks (INCR) up to a size cap. The window system's bookkeeping targets and
-// text aliases are left out; the text comes under the text type.
+// in the owner's chunks (INCR) up to a size cap. The window system's bookkeeping targets and the
+// text aliases Qt regenerates are left out; the text is the owner's UTF8_STRING, and its
+// text/plain;charset=utf-8 keeps the owner's bytes.
 class X11SelectionReader {
 public:
     static constexpr auto kTargetTimeout = std::chrono::milliseconds(250);
