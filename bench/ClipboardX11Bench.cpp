@@ -23,7 +23,11 @@ static void SnapshotAndRestoreOfALargeChunkedClipboard(benchmark::State& state)
         state.PauseTiming();
         // The restore made this process the owner: the test owner takes the clipboard back.
         owner->send("own " + std::to_string(kMegabyte) + " serve");
-        if (owner->readLine() != "owned" || !test::catchUpWithXServer()) {
+        // The snapshot takes the text and text/plain;charset=utf-8: one "sent" of each is left.
+        std::string line = owner->readLine();
+        while (line.starts_with("sent "))
+            line = owner->readLine();
+        if (line != "owned" || !test::catchUpWithXServer()) {
             state.SkipWithError("the clipboard owner did not take the clipboard");
             break;
         }

@@ -35,6 +35,15 @@ bool pressShortcut(uint16_t keyCode)
     return true;
 }
 
+// Why the user's clipboard is not put back: a read that missed part of it, or a newer write.
+void logKept(const Snapshot& saved)
+{
+    if (!saved.complete())
+        orvane::Log::warn("Буфер обмена оставлен как есть, прежний не восстановлен: " + saved.missing);
+    else
+        orvane::Log::info("Буфер обмена оставлен как есть: в него уже записали снова");
+}
+
 platform::PasteboardItem textItem(const std::string& text, const std::optional<std::string>& html)
 {
     platform::PasteboardItem item{{platform::Pasteboard::kTextType, text}};
@@ -73,6 +82,8 @@ struct CopyTask : std::enable_shared_from_this<CopyTask> {
         // Another program may have written after the copy: its content stays.
         if (board.changeCount() == copied)
             restore(saved);
+        else
+            logKept(saved);
         if (!text)
             done(std::nullopt);
         else
@@ -102,7 +113,7 @@ Snapshot snapshot() { return platform::pasteboard().snapshot(); }
 void restore(const Snapshot& saved)
 {
     if (!saved.complete()) {
-        orvane::Log::warn("Буфер обмена оставлен как есть, прежний не восстановлен: " + saved.missing);
+        logKept(saved);
         return;
     }
     platform::pasteboard().write(saved.items);
@@ -149,6 +160,8 @@ void paste(const std::string& text, const std::optional<std::string>& html, std:
         // A write by the user or by a later paste during the wait is never overwritten.
         if (platform::pasteboard().changeCount() == ours)
             restore(saved);
+        else
+            logKept(saved);
         if (done)
             done();
     });

@@ -39,7 +39,8 @@ public:
     // Replaces the content with `items` (none: an empty clipboard).
     virtual void write(const std::vector<PasteboardItem>& items) = 0;
 
-    static constexpr const char* kTextType = "text/plain;charset=utf-8";
+    // The text, as Qt keeps it; on X11 it is served as UTF8_STRING and the other text targets.
+    static constexpr const char* kTextType = "text/plain";
     static constexpr const char* kHtmlType = "text/html";
     static constexpr const char* kRtfType = "text/rtf";
 };

@@ -5,11 +5,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -22,13 +27,15 @@ using std::chrono::milliseconds;
 constexpr auto kDrainSilence = milliseconds(1000);
 constexpr auto kDrainLimit = milliseconds(10000);
 
+constexpr const char* kUtf8Plain = "text/plain;charset=utf-8";
+
 // Targets that describe the selection rather than hold its data, text aliases that Qt
 // regenerates from the text, and images that Qt converts on demand from the one it holds.
+// text/plain;charset=utf-8 is kept as the owner served it: GTK serves it with CRLF line ends.
 bool isLeftOut(const std::string& target)
 {
-    static const std::set<std::string> kLeftOut
-        = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE", "INCR", "UTF8_STRING", "STRING",
-            "TEXT", "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8", "application/x-qt-image"};
+    static const std::set<std::string> kLeftOut = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
+        "INCR", "UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "text/plain", "application/x-qt-image"};
     return kLeftOut.count(target) > 0;
 }
 
@@ -39,8 +46,10 @@ class Session {
 public:
     enum class Outcome { read, refused, timedOut, tooLarge, broken };
 
-    explicit Session(const std::string& name)
+    // `wake` turns readable when the reader goes: every wait ends then.
+    Session(const std::string& name, int wake)
         : display_(XOpenDisplay(name.empty() ? nullptr : name.c_str()))
+        , wake_(wake)
     {
         if (!display_)
             return;
@@ -70,6 +79,15 @@ public:
     bool hasOwner() { return XGetSelectionOwner(display_, clipboard_) != None; }
 
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+
+    bool stopping()
+    {
+        if (!stopped_) {
+            pollfd fd{wake_, POLLIN, 0};
+            stopped_ = poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+        }
+        return stopped_;
+    }
 
     std::string name(Atom atom)
     {
@@ -138,12 +156,16 @@ private:
 
     bool next(XEvent& event, Clock::time_point until)
     {
+        if (stopping())
+            return false;
         while (XPending(display_) == 0) {
             auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
             if (left <= 0 || X11Errors::isBroken(display_))
                 return false;
-            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-            poll(&fd, 1, int(left));
+            pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
+            poll(fds, 2, int(left));
+            if (stopping())
+                return false;
         }
         XNextEvent(display_, &event);
         return true;
@@ -172,7 +194,9 @@ private:
         if (stage_ == Stage::chunks && event.type == PropertyNotify && event.xproperty.window == window_
             && event.xproperty.atom == property_ && event.xproperty.state == PropertyNewValue) {
             std::optional<Property> chunk = take(kChunkBytes);
-            if (!chunk || !chunk->whole) {
+            // Only an empty chunk ends the transfer; a property gone before we read it is an
+            // owner that broke off, and what came so far is not the whole.
+            if (!chunk || !chunk->whole || chunk->type == None) {
                 stage_ = Stage::idle;
                 return Step::broken;
             }
@@ -212,6 +236,8 @@ private:
     static constexpr size_t kChunkBytes = size_t(64) << 20;
 
     Display* display_;
+    int wake_;
+    bool stopped_ = false;
     Window window_ = 0;
     Atom clipboard_ = None;
     Atom property_ = None;
@@ -252,9 +278,16 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
     const auto* values = reinterpret_cast<const long*>(targets.data());
     for (size_t i = 0; i < targets.size() / sizeof(long); ++i)
         atoms.push_back(Atom(values[i]));
+    if (atoms.size() > X11SelectionReader::kTargetCap)
+        return {{}, "владелец буфера обмена предложил больше " + std::to_string(X11SelectionReader::kTargetCap)
+                + " форматов"};
     std::vector<std::string> names;
-    for (Atom atom : atoms)
+    // A name costs a round trip to the server.
+    for (Atom atom : atoms) {
+        if (Clock::now() >= deadline || session.stopping())
+            return {{}, "не все форматы буфера обмена прочитаны вовремя"};
         names.push_back(session.name(atom));
+    }
     auto offers = [&](const std::string& target) { return std::find(names.begin(), names.end(), target) != names.end(); };
 
     PasteboardSnapshot result;
@@ -262,7 +295,7 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
     size_t used = 0;
     // Reads one target into the item; false once the rest cannot be read.
     auto read = [&](Atom atom, const std::string& type) {
-        if (Clock::now() >= deadline) {
+        if (Clock::now() >= deadline || session.stopping()) {
             result.missing = "не все форматы буфера обмена прочитаны вовремя";
             return false;
         }
@@ -276,12 +309,9 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
         return result.complete();
     };
     bool going = true;
-    // The text first, from its best form.
-    for (const char* textTarget : {"text/plain;charset=utf-8", "UTF8_STRING"}) {
-        if (!going || item.count(Pasteboard::kTextType) || !offers(textTarget))
-            continue;
-        going = read(session.atom(textTarget), Pasteboard::kTextType);
-    }
+    // The text first, as UTF8_STRING has it: GTK puts CRLF line ends only into text/plain types.
+    if (offers("UTF8_STRING"))
+        going = read(session.atom("UTF8_STRING"), Pasteboard::kTextType);
     bool hasPng = offers("image/png");
     for (size_t i = 0; i < atoms.size() && going; ++i) {
         const std::string& target = names[i];
@@ -291,6 +321,8 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
             continue;
         going = read(atoms[i], target);
     }
+    if (!item.count(Pasteboard::kTextType) && item.count(kUtf8Plain))
+        item[Pasteboard::kTextType] = item[kUtf8Plain];
     if (!item.empty())
         result.items.push_back(std::move(item));
     else if (result.complete())
@@ -301,23 +333,55 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
 
 } // namespace
 
+// The reader's threads; each holds it too, so that one outliving the reader finds it whole.
+struct X11SelectionReader::Threads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    int wake = eventfd(0, EFD_CLOEXEC);
+
+    ~Threads()
+    {
+        if (wake >= 0)
+            close(wake);
+    }
+};
+
 X11SelectionReader::X11SelectionReader(std::string displayName)
     : displayName_(std::move(displayName))
+    , threads_(std::make_shared<Threads>())
 {
+}
+
+X11SelectionReader::~X11SelectionReader()
+{
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(threads_->wake, &one, sizeof one);
+    std::unique_lock lock(threads_->mutex);
+    threads_->ended.wait_for(lock, kStopBound, [this] { return threads_->running == 0; });
 }
 
 PasteboardSnapshot X11SelectionReader::read(Limits limits) const
 {
     auto deadline = Clock::now() + limits.total;
     // The thread owns its connection; a read that overruns is abandoned to finish on its own, and a
-    // transfer left under way is drained there after the answer.
+    // transfer left under way is drained there after the answer, until the reader goes.
     auto result = std::make_shared<std::promise<PasteboardSnapshot>>();
     auto future = result->get_future();
-    std::thread([result, name = displayName_, limits, deadline] {
-        Session session(name);
-        result->set_value(readSelection(session, limits, deadline));
-        if (session)
-            session.drain();
+    {
+        std::lock_guard lock(threads_->mutex);
+        ++threads_->running;
+    }
+    std::thread([result, name = displayName_, limits, deadline, threads = threads_] {
+        {
+            Session session(name, threads->wake);
+            result->set_value(readSelection(session, limits, deadline));
+            if (session)
+                session.drain();
+        }
+        std::lock_guard lock(threads->mutex);
+        --threads->running;
+        threads->ended.notify_all();
     }).detach();
     if (future.wait_until(deadline + milliseconds(50)) != std::future_status::ready)
         return {{}, "чтение буфера обмена не закончилось вовремя"};

@@ -14,12 +14,11 @@ std::vector<PasteboardItem> ownItems(const QMimeData* mime)
 {
     if (!mime)
         return {};
+    // Every format as it was set: text() would prefer text/plain;charset=utf-8, which may carry
+    // another program's CRLF line ends.
     PasteboardItem item;
-    if (mime->hasText())
-        item[Pasteboard::kTextType] = mime->text().toStdString();
     for (const QString& format : mime->formats()) {
-        if (format.startsWith(QStringLiteral("text/plain"))
-            || format == QStringLiteral("application/x-qt-image"))
+        if (format == QStringLiteral("application/x-qt-image"))
             continue;
         QByteArray bytes = mime->data(format);
         item[format.toStdString()] = bytes.toStdString();

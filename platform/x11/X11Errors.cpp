@@ -20,10 +20,12 @@ struct Registry {
     bool installed = false;
 };
 
+// Never destroyed: Xlib calls our handlers for as long as the process has a connection, and a
+// reader's thread may outlive static destruction when the X server does not answer its last request.
 Registry& registry()
 {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 int onError(Display* display, XErrorEvent* event)

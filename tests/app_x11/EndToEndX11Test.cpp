@@ -6,6 +6,7 @@
 #include "core/layout/BuiltinLayouts.h"
 #include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/keys/KeyCodes.h"
+#include "platform/pasteboard/X11SelectionReader.h"
 #include "platform/windows/X11ActiveWindow.h"
 
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
@@ -21,6 +22,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -287,3 +289,33 @@ TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
 }
 
 TEST_F(EndToEndX11Test, AWordTypedInTheWrongLayoutIsRetyped) { typeAWordInTheWrongLayout(); }
+
+// After a snippet the program owns the clipboard it put back; quitting hands it to the desktop's
+// clipboard manager, so the text the user copied stays on the clipboard.
+TEST_F(EndToEndX11Test, QuittingLeavesTheRestoredClipboardWithTheClipboardManager)
+{
+    start(false);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    test::ChildProcess manager("./clipboard_manager", {});
+    ASSERT_EQ(manager.readLine(30), "ready");
+    const std::string copied = "скопированный текст";
+    auto clipboardText = [] {
+        platform::PasteboardSnapshot snapshot = platform::X11SelectionReader(test::x11TestEnvironment().displayName())
+                                                    .read({5s, 10s, platform::X11SelectionReader::kSizeCapBytes});
+        return snapshot.items.empty() ? std::string() : snapshot.items[0][platform::Pasteboard::kTextType];
+    };
+    helper_->send("copy " + copied);
+    ASSERT_EQ(helper_->readLine(30), "copied");
+    focusHelper("focus line 11 11");
+    user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
+    ASSERT_TRUE(fieldShows(std::string("hello world") + kSnippetText)) << fieldText();
+    // The paste's own text, then the user's copy put back by the program.
+    ASSERT_TRUE(test::spinUntil([&] { return clipboardText() == copied; }, 30)) << clipboardText();
+
+    ::kill(program_->pid(), SIGTERM);
+    std::optional<int> status = program_->waitForExit(30);
+    ASSERT_TRUE(status) << "SIGTERM did not end the program";
+    EXPECT_EQ(manager.readLine(30), "saved " + std::to_string(copied.size())) << program_->output();
+    EXPECT_EQ(clipboardText(), copied);
+}

@@ -1,4 +1,5 @@
 #include "app/textio/Clipboard.h"
+#include "kit/diagnostics/Log.h"
 #include "platform/pasteboard/X11SelectionReader.h"
 #include "platform/qt/QtPasteboard.h"
 
@@ -9,6 +10,7 @@
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 
+#include <fstream>
 #include <future>
 
 using platform::Pasteboard;
@@ -78,6 +80,16 @@ std::string sizes(const std::string& got, const std::string& expected)
     return "got " + std::to_string(got.size()) + " bytes of " + std::to_string(expected.size());
 }
 
+int threadCount()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("Threads:"))
+            return std::stoi(line.substr(8));
+    return -1;
+}
+
 } // namespace
 
 TEST_F(ClipboardIncrTest, LargeTextIsReadInChunksByteForByte)
@@ -101,14 +113,16 @@ TEST_F(ClipboardIncrTest, ATransferPastTheCapIsIncompleteAndTheOwnerFinishesClea
     auto program = owner(5 * kMegabyte, "serve");
     X11SelectionReader::Limits limits;
     limits.sizeCapBytes = kMegabyte;
-    PasteboardSnapshot snapshot = X11SelectionReader(display()).read(limits);
+    X11SelectionReader reader(display());
+    PasteboardSnapshot snapshot = reader.read(limits);
     EXPECT_FALSE(snapshot.complete());
     EXPECT_TRUE(snapshot.items.empty());
     EXPECT_EQ(program->readLine(), "sent " + std::to_string(test::clipboardOwnerText(5 * kMegabyte).size()));
 }
 
-// Every transient write restores the user's large clipboard byte for byte; when the owner stalls
-// or dies mid-transfer, the clipboard keeps the pasted text rather than being emptied.
+// Every transient write restores the user's large clipboard byte for byte; when the owner stalls,
+// dies or breaks off mid-transfer, the clipboard keeps the pasted text rather than being emptied
+// or cut short, and the log says why.
 TEST_F(ClipboardIncrTest, PasteRestoresALargeClipboardAndNeverEmptiesIt)
 {
     const std::string pasted = "вставленный текст";
@@ -118,15 +132,23 @@ TEST_F(ClipboardIncrTest, PasteRestoresALargeClipboardAndNeverEmptiesIt)
         bool restored;
     };
     for (const Case& c : {Case{kMegabyte, "serve", true}, Case{5 * kMegabyte, "serve", true},
-             Case{kMegabyte, "stall", false}, Case{kMegabyte, "die", false}}) {
+             Case{kMegabyte, "stall", false}, Case{kMegabyte, "die", false}, Case{kMegabyte, "vanish", false}}) {
         SCOPED_TRACE(std::to_string(c.bytes) + " " + c.mode);
         auto program = owner(c.bytes, c.mode);
+        orvane::Log::flush();
+        std::optional<std::string> logBefore = orvane::Log::tail(2);
         bool done = false;
         lexora::Clipboard::paste(pasted, std::nullopt, [&] { done = true; });
         ASSERT_TRUE(test::spinUntil([&] { return done; }));
         std::string expected = c.restored ? test::clipboardOwnerText(c.bytes) : pasted;
         std::string text = textFromOutside();
         EXPECT_TRUE(text == expected) << sizes(text, expected);
+        if (!c.restored) {
+            orvane::Log::flush();
+            std::string line = orvane::Log::tail(2).value_or("");
+            EXPECT_NE(line, logBefore.value_or(""));
+            EXPECT_NE(line.find("Буфер обмена оставлен как есть"), std::string::npos) << line;
+        }
     }
 }
 
@@ -152,4 +174,41 @@ TEST_F(ClipboardIncrTest, CopySelectionRestoresALargeClipboard)
     std::string expected = test::clipboardOwnerText(kMegabyte);
     std::string text = textFromOutside();
     EXPECT_TRUE(text == expected) << sizes(text, expected);
+}
+
+// A read given up on leaves its thread draining the owner's transfer, or still naming an owner's
+// endless targets; the reader's going ends it, as when the user quits.
+TEST_F(ClipboardIncrTest, AReaderThatGoesLeavesNoThreadBehind)
+{
+    for (const char* mode : {"trickle", "crowd"}) {
+        SCOPED_TRACE(mode);
+        auto program = owner(5 * kMegabyte, mode);
+        int before = threadCount();
+        {
+            X11SelectionReader reader(display());
+            EXPECT_FALSE(reader.read().complete());
+        }
+        EXPECT_TRUE(test::spinUntil([&] { return threadCount() <= before; }, 3))
+            << threadCount() << " threads, " << before << " before the read";
+    }
+}
+
+// The reader alone in a program that quits right after its read, with a transfer done or one still
+// under way: it exits cleanly (built with sanitizers, a thread that outlived the statics it uses
+// makes it fail).
+TEST_F(ClipboardIncrTest, QuittingRightAfterAReadIsClean)
+{
+    struct Case {
+        const char* mode;
+        size_t bytes;
+        const char* read;
+    };
+    for (const Case& c : {Case{"serve", kMegabyte, "complete"}, Case{"stall", kMegabyte, "incomplete"},
+             Case{"trickle", 5 * kMegabyte, "incomplete"}}) {
+        SCOPED_TRACE(c.mode);
+        auto program = owner(c.bytes, c.mode);
+        test::ChildProcess reader("./clipboard_reader", {"DISPLAY=" + display()});
+        EXPECT_EQ(reader.readLine(30), c.read);
+        EXPECT_EQ(reader.exitCode(30), 0);
+    }
 }

@@ -1,8 +1,10 @@
 // A clipboard owner for the tests, in plain Xlib so that its transfers are exactly what a test
-// asks for. "own <bytes> <serve|stall|die>" takes the CLIPBOARD with that much text and answers
-// "owned". Text larger than one chunk goes out incrementally (INCR); a stalling owner never sends
-// its second chunk, a dying one exits instead. It tells of every transfer it finished
-// ("sent <bytes>") and of every X error it got ("error <code>").
+// asks for. "own <bytes> <mode>" takes the CLIPBOARD with that much text and answers "owned".
+// Text larger than one chunk goes out incrementally (INCR). Modes: "serve" sends it all; "stall"
+// never sends the second chunk; "die" exits instead; "vanish" sets the second chunk's property
+// and deletes it before anybody can read it, then stalls; "trickle" sends a chunk every 0.4 s;
+// "crowd" offers 200,000 targets. It tells of every transfer it finished ("sent <bytes>") and of
+// every X error it got ("error <code>").
 #include "tests/platform_x11/ClipboardOwnerText.h"
 
 #include <X11/Xatom.h>
@@ -11,9 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,9 +85,11 @@ private:
         reply.time = request.time;
         Atom property = request.property == None ? request.target : request.property;
         if (request.target == targets_) {
-            Atom list[] = {targets_, utf8_, plain_};
+            std::vector<Atom> list = {targets_, utf8_, plain_};
+            if (mode_ == "crowd")
+                list.resize(200'000, plain_);
             XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                reinterpret_cast<unsigned char*>(list), 3);
+                reinterpret_cast<unsigned char*>(list.data()), int(list.size()));
             reply.property = property;
         } else if (request.target == utf8_ || request.target == plain_) {
             if (text_.size() <= kChunkBytes) {
@@ -114,6 +120,19 @@ private:
         if (it->sent > 0 && mode_ == "die")
             ::_exit(0);
         size_t size = std::min(kChunkBytes, text_.size() - it->sent);
+        if (it->sent > 0 && mode_ == "vanish") {
+            // Grabbed, so that the requestor sees the new value announced and finds no property.
+            XGrabServer(display_);
+            XChangeProperty(display_, requestor, property, it->type, 8, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(text_.data() + it->sent), int(size));
+            XDeleteProperty(display_, requestor, property);
+            XUngrabServer(display_);
+            XFlush(display_);
+            transfers_.erase(it);
+            return;
+        }
+        if (mode_ == "trickle")
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
         XChangeProperty(display_, requestor, property, it->type, 8, PropModeReplace,
             reinterpret_cast<const unsigned char*>(text_.data() + it->sent), int(size));
         XFlush(display_);

@@ -127,6 +127,18 @@ ChildProcess::~ChildProcess()
         ::close(out_);
 }
 
+std::optional<int> ChildProcess::exitCode(double seconds)
+{
+    int status = 0;
+    bool ended = spinUntil([&] { return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+    if (!ended)
+        return std::nullopt;
+    pid_ = -1;
+    if (!WIFEXITED(status))
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
 void ChildProcess::send(const std::string& line)
 {
     std::string text = line + "\n";

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     void send(const std::string& line);
     // The next line of output, waiting up to `seconds` while the event loop runs; empty on time-out.
     std::string readLine(double seconds = 10);
+    // The exit status once the child has ended, waiting up to `seconds`; none on time-out or when
+    // it was ended by a signal.
+    std::optional<int> exitCode(double seconds = 10);
 
 private:
     pid_t pid_ = -1;
