@@ -9,19 +9,37 @@ namespace base {
 constexpr mode_t kPrivateFolderMode = 0700;
 constexpr mode_t kPrivateFileMode = 0600;
 
+namespace {
+
+// Takes away what group and others may do; the owner's bits stay as the user set them (a folder
+// made read-only stays so).
+void removeSharing(const std::filesystem::path& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & 077) != 0)
+        ::chmod(path.c_str(), status.st_mode & 07700);
+}
+
+} // namespace
+
 bool makePrivateFolder(const std::filesystem::path& folder)
 {
     std::filesystem::path made;
+    bool created = false;
     for (const auto& part : folder) {
         made /= part;
-        ::mkdir(made.c_str(), kPrivateFolderMode); // an existing one stays as it is
+        created = ::mkdir(made.c_str(), kPrivateFolderMode) == 0; // an existing one stays as it is
     }
-    ::chmod(folder.c_str(), kPrivateFolderMode);
+    // Whatever the umask took: a folder made here is 0700.
+    if (created)
+        ::chmod(folder.c_str(), kPrivateFolderMode);
+    else
+        removeSharing(folder);
     std::error_code error;
     return std::filesystem::is_directory(folder, error);
 }
 
-void makePrivateFile(const std::filesystem::path& file) { ::chmod(file.c_str(), kPrivateFileMode); }
+void makePrivateFile(const std::filesystem::path& file) { removeSharing(file); }
 
 void createPrivateFile(const std::filesystem::path& file)
 {

@@ -20,11 +20,12 @@ std::vector<PanelItem> ClipboardProvider::items(const PanelProviderContext& cont
         append.unavailable = "Нужен выделенный текст";
     PanelItem plain{PanelItemID::pastePlain(), PanelItem::Section::clipboard, "Вставить без форматирования",
         std::nullopt, "doc.plaintext", PanelItem::Kind::pastePlain(), std::nullopt};
-    // A clipboard of spaces still has something to paste.
-    if (clipboard.empty())
-        plain.unavailable = "Буфер обмена пуст";
-    else if (context.capture.clipboardConcealed)
+    // A concealed clipboard was never read, so its text is not known here.
+    if (context.capture.clipboardConcealed)
         plain.subtitle = kConcealedSubtitle;
+    // A clipboard of spaces still has something to paste.
+    else if (clipboard.empty())
+        plain.unavailable = "Буфер обмена пуст";
     else
         plain.subtitle = std::string(base::graphemePrefix(clipboard, 60));
     return {std::move(append), std::move(plain)};

@@ -467,7 +467,8 @@ void PanelEngine::activate(const PanelItem& item)
         break;
     }
     case Case::appendToClipboard: {
-        std::string current = Clipboard::string().value_or("");
+        // A secret is not copied again without its owner's mark: a concealed clipboard counts as empty.
+        std::string current = Clipboard::isConcealed() ? "" : Clipboard::string().value_or("");
         Clipboard::copy(current.empty() ? context_.text : current + "\n" + context_.text);
         close();
         break;

@@ -23,8 +23,10 @@ void takeCopied(CapturedContext& context, Clipboard::Copied copied)
 CapturedContext frontmostOnly()
 {
     CapturedContext context;
-    context.clipboard = Clipboard::string().value_or("");
+    // A password manager's secret is no context: it is not even read, so no row can show or send it.
     context.clipboardConcealed = Clipboard::isConcealed();
+    if (!context.clipboardConcealed)
+        context.clipboard = Clipboard::string().value_or("");
     if (auto front = platform::activeWindow().frontApplication()) {
         context.appName = front->name;
         context.bundleID = front->id;
@@ -58,7 +60,8 @@ std::optional<base::Rect> inputAnchor(const FocusedText& focused, std::optional<
 void capture(bool preferCopy, std::function<void(CapturedContext)> done)
 {
     auto context = std::make_shared<CapturedContext>(frontmostOnly());
-    context->clipboardRich = Clipboard::richData();
+    if (!context->clipboardConcealed)
+        context->clipboardRich = Clipboard::richData();
     if (!accessibilityGranted()) {
         done(std::move(*context));
         return;

@@ -12,9 +12,10 @@ namespace lexora {
 struct CapturedContext {
     // The selected text; empty when nothing was obtained.
     std::string text;
-    // The plain text on the clipboard.
+    // The plain text on the clipboard; empty when concealed.
     std::string clipboard;
-    // The clipboard's owner marked it as a secret (a password manager): never shown.
+    // The clipboard's owner marked it as a secret (a password manager): the panel may paste it,
+    // but it is no context for any row.
     bool clipboardConcealed = false;
     // The front application's name; empty when unknown.
     std::string appName;
@@ -23,6 +24,7 @@ struct CapturedContext {
     std::optional<base::Rect> inputAnchor;
     std::optional<bool> isEditable;
     std::optional<RichData> selectionRich;
+    // None when concealed.
     std::optional<RichData> clipboardRich;
 };
 

@@ -14,6 +14,39 @@
 
 namespace lexora {
 
+namespace {
+
+// Copies `file` and its write-ahead log into a private temporary folder, reads the copy (every
+// committed transaction) into memory and removes the folder again.
+std::unique_ptr<DatabaseWriter> readWholeCopy(const std::filesystem::path& file)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "lexora-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw base::Error("не удалось создать временную папку для копии базы");
+    const std::filesystem::path folder = pattern;
+    struct Remove {
+        const std::filesystem::path& folder;
+        ~Remove()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } remove{folder};
+    const auto copy = folder / file.filename();
+    for (const char* suffix : {"", "-wal"}) {
+        std::filesystem::path from = file.string() + suffix;
+        std::filesystem::path to = copy.string() + suffix;
+        std::error_code missing;
+        if (std::filesystem::copy_file(from, to, missing))
+            base::makePrivateFile(to);
+        else if (*suffix == '\0')
+            throw base::Error("не удалось скопировать " + from.string() + ": " + missing.message());
+    }
+    return std::make_unique<DatabaseQueue>(copy.string());
+}
+
+} // namespace
+
 AppDatabase::AppDatabase(std::unique_ptr<DatabaseWriter> writer, Clock clock)
     : writer_(std::move(writer))
     , clock_(std::move(clock))
@@ -38,6 +71,10 @@ std::unique_ptr<AppDatabase> AppDatabase::open(const std::filesystem::path& fold
     for (const char* suffix : {"-wal", "-shm"})
         base::makePrivateFile(file.string() + suffix);
     auto pool = std::make_unique<DatabasePool>(file.string());
+    // SQLite falls back to reading by itself where it cannot write (a read-only mount that still
+    // holds the -wal and -shm files of a killed run): that is no database for writing.
+    if (pool->isReadOnly())
+        throw base::Error("файл " + file.string() + " доступен только для чтения");
     return std::make_unique<AppDatabase>(std::move(pool), std::move(clock));
 }
 
@@ -47,13 +84,13 @@ std::unique_ptr<AppDatabase> AppDatabase::openReadOnly(const std::filesystem::pa
     std::error_code missing;
     if (!std::filesystem::is_regular_file(file, missing))
         throw base::Error("нет файла " + file.string());
-    // A write-ahead-log database reads without writing only while its -shm file can be made;
-    // in a folder nobody can write, nobody can change it either, so it is read as immutable.
     const std::string uri = "file:" + base::percentEncoded(file.string(), "/");
     try {
         return std::make_unique<AppDatabase>(std::make_unique<DatabasePool>(uri + "?mode=ro"), clock);
     } catch (const DatabaseError&) {
-        return std::make_unique<AppDatabase>(std::make_unique<DatabasePool>(uri + "?immutable=1"), clock);
+        // A write-ahead log is read in place only beside its -shm file, which a read-only folder
+        // may lack and cannot get. A private copy of the file and its log is read whole instead.
+        return std::make_unique<AppDatabase>(readWholeCopy(file), clock);
     }
 }
 

@@ -54,6 +54,8 @@ DatabasePool::DatabasePool(std::string path)
     configure(*writer_, true);
 }
 
+bool DatabasePool::isReadOnly() const { return sqlite3_db_readonly(writer_->handle(), "main") == 1; }
+
 DatabasePool::~DatabasePool()
 {
     idleReaders_.clear();
@@ -131,6 +133,22 @@ DatabaseQueue::DatabaseQueue()
 {
     connection_ = std::make_unique<Connection>(":memory:", Connection::Mode::readWrite);
     configure(*connection_, false);
+}
+
+DatabaseQueue::DatabaseQueue(const std::string& path)
+    : DatabaseQueue()
+{
+    Connection source(path, Connection::Mode::readOnly);
+    sqlite3* target = connection_->handle();
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source.handle(), "main");
+    if (!backup)
+        throw DatabaseError(
+            sqlite3_errcode(target), sqlite3_extended_errcode(target), sqlite3_errmsg(target));
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(rc, rc, sqlite3_errstr(rc));
+    connection_->execute("PRAGMA query_only = ON");
 }
 
 DatabaseQueue::~DatabaseQueue() = default;

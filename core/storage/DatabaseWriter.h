@@ -76,6 +76,9 @@ public:
 
     void exclusive(const std::function<void(Connection&)>& body) override;
     const std::string& path() const { return path_; }
+    // True when SQLite could open the file for reading only (a read-only mount, a file without
+    // write permission): every write then fails.
+    bool isReadOnly() const;
 
 protected:
     void writeImpl(const std::function<void(Connection&)>& body) override;
@@ -101,6 +104,9 @@ private:
 class DatabaseQueue final : public DatabaseWriter {
 public:
     DatabaseQueue();
+    // A copy of the database file at `path` with its write-ahead log, for reading only: every
+    // write throws. Throws `DatabaseError` when the file cannot be read.
+    explicit DatabaseQueue(const std::string& path);
     ~DatabaseQueue() override;
 
     void exclusive(const std::function<void(Connection&)>& body) override;

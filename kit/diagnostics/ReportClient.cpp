@@ -222,6 +222,8 @@ void ReportClient::store(const ReportEvent& event)
     std::string name = std::string(prefix) + "-" + event.eventId;
     auto file = outbox / (name + std::string(kEventExtension));
     auto temporary = outbox / (name + ".tmp");
+    // A report quotes log lines: 0600 like every other file of the program.
+    base::createPrivateFile(temporary);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << base::dumpJson(event.toJson());

@@ -52,18 +52,23 @@ test::ServerReply streamedAnswer()
         delta("Гото"), delta("во"), event("message_stop", R"({"type":"message_stop"})")});
 }
 
-// A user's own AI action and snippet, and the layout switcher on or off.
+// A user's own AI actions (one on the selection, one on the selection or the clipboard) and
+// snippet, and the layout switcher on or off.
 void fillDatabase(lexora::Storage& storage, bool switcherOn)
 {
     lexora::SnippetsStore snippets(storage);
     snippets.save({base::newUUID(), ";sig", kSnippetText, true});
     lexora::ActionsStore actions(storage);
-    lexora::AIAction echo;
-    echo.id = base::newUUID();
-    echo.title = "Echo";
-    echo.prompt = "{Выделенный текст}";
-    echo.mode = lexora::ResultMode::replace;
-    actions.save(echo);
+    auto save = [&](const char* title, const char* prompt, lexora::ResultMode mode) {
+        lexora::AIAction action;
+        action.id = base::newUUID();
+        action.title = title;
+        action.prompt = prompt;
+        action.mode = mode;
+        actions.save(action);
+    };
+    save("Echo", "{Выделенный текст}", lexora::ResultMode::replace);
+    save("Tidy", "Исправь ошибки", lexora::ResultMode::preview);
     storage.saveSetting("switcher.enabled", switcherOn ? "1" : "0");
 }
 
@@ -120,6 +125,7 @@ public:
     static constexpr int64_t kShift = 56;
     static constexpr int64_t kRightAlt = 61;
     static constexpr int64_t kReturn = 36;
+    static constexpr int64_t kBackspace = 51;
     static constexpr int64_t kUp = 126;
     static constexpr int64_t kSpace = 49;
 
@@ -212,6 +218,26 @@ protected:
             << program_->output();
     }
 
+    // Quits through the tray menu's last row, «Выйти из Lexora», and checks that the program ended well.
+    void quitFromTheTray()
+    {
+        unsigned long icon
+            = test::embeddedTrayIcon(desktop_->display(), desktop_->trayHost(), program_->pid());
+        ASSERT_NE(icon, 0u);
+        user_->rightClick(icon);
+        ASSERT_TRUE(
+            test::spinUntil([&] { return test::openMenuOf(desktop_->display(), program_->pid()); }, 30))
+            << "the tray menu did not open";
+        // The menu opens with no row chosen: Up chooses its last row.
+        user_->press(User::kUp);
+        user_->press(User::kReturn);
+        std::optional<int> status = program_->waitForExit(30);
+        ASSERT_TRUE(status) << "the quit row did not end the program";
+        EXPECT_TRUE(WIFEXITED(*status))
+            << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << program_->output();
+    }
+
     // With the switcher on, a word typed in the wrong layout is retyped in the right one.
     void typeAWordInTheWrongLayout()
     {
@@ -271,18 +297,9 @@ TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
     user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
     EXPECT_TRUE(fieldShows(kAnswerAndSnippet)) << fieldText();
 
-    unsigned long icon = test::embeddedTrayIcon(desktop_->display(), desktop_->trayHost(), program_->pid());
-    ASSERT_NE(icon, 0u);
-    user_->rightClick(icon);
-    ASSERT_TRUE(test::spinUntil([&] { return test::openMenuOf(desktop_->display(), program_->pid()); }, 30))
-        << "the tray menu did not open";
-    // The menu opens with no row chosen: Up chooses its last row, «Выйти из Lexora».
-    user_->press(User::kUp);
-    user_->press(User::kReturn);
-    std::optional<int> status = program_->waitForExit(30);
-    ASSERT_TRUE(status) << "the quit row did not end the program";
-    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
-    EXPECT_EQ(WEXITSTATUS(*status), 0) << program_->output();
+    quitFromTheTray();
+    if (HasFatalFailure())
+        return;
     std::ifstream log(desktop_->home() / "state" / "Lexora" / "lexora.log");
     std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(lines.find("Выход"), std::string::npos) << "the quit was not logged:\n" << lines;
@@ -318,4 +335,49 @@ TEST_F(EndToEndX11Test, QuittingLeavesTheRestoredClipboardWithTheClipboardManage
     ASSERT_TRUE(status) << "SIGTERM did not end the program";
     EXPECT_EQ(manager.readLine(30), "saved " + std::to_string(copied.size())) << program_->output();
     EXPECT_EQ(clipboardText(), copied);
+}
+
+// A password manager's copy on the clipboard and nothing selected: the AI row that would take the
+// clipboard finds it empty and sends nothing (the next request is the free command typed after it),
+// and the service, the log and the program's files never see the password.
+TEST_F(EndToEndX11Test, APasswordManagersCopyIsSentNowhere)
+{
+    const std::string password = "Sup3r-Secret-Passw0rd!";
+    start(false);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    helper_->send("copy-secret " + password);
+    ASSERT_EQ(helper_->readLine(30), "copied");
+
+    focusHelper("focus line 0 0");
+    openPanel();
+    user_->type("tidy", lexora::BuiltinLayouts::us(), 0);
+    user_->press(User::kReturn);
+    for (int i = 0; i < 4; ++i)
+        user_->press(User::kBackspace);
+    user_->type("limerick", lexora::BuiltinLayouts::us(), 0);
+    user_->press(User::kReturn);
+    // The first message request that holds `text`, if any.
+    auto sent = [&](const std::string& text) -> std::optional<std::string> {
+        for (const test::RecordedRequest& request : service_.requests())
+            if (request.path == "/v1/messages" && request.body.find(text) != std::string::npos)
+                return request.body;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return sent("limerick") || sent(password); }, 30))
+        << "nothing was sent\n"
+        << program_->output();
+    EXPECT_EQ(sent(password), std::nullopt);
+    EXPECT_TRUE(sent("limerick")) << "the free command was not sent";
+
+    quitFromTheTray();
+    if (HasFatalFailure())
+        return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(desktop_->home())) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find(password), std::string::npos) << entry.path();
+    }
 }

@@ -6,7 +6,7 @@
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 
-// A password manager's copy on the real clipboard: the panel may paste it but never shows it.
+// A password manager's copy on the real clipboard: the panel may paste it but never reads it.
 TEST(ContextCaptureX11, AClipboardMarkedSecretByItsOwnerIsConcealed)
 {
     LEXORA_REQUIRE(!test::x11TestEnvironment().displayName().empty(), "Xvfb is not available");
@@ -21,7 +21,7 @@ TEST(ContextCaptureX11, AClipboardMarkedSecretByItsOwnerIsConcealed)
         ASSERT_TRUE(test::spinUntil([&] { return board.changeCount() != before; }));
         lexora::CapturedContext context = lexora::ContextCapture::frontmostOnly();
         EXPECT_EQ(context.clipboardConcealed, concealed) << command;
-        EXPECT_EQ(context.clipboard, concealed ? "hunter2" : "plain words");
+        EXPECT_EQ(context.clipboard, concealed ? "" : "plain words");
     }
     platform::installPasteboard(nullptr);
 }

@@ -3,28 +3,41 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
+namespace fs = std::filesystem;
+
 namespace test {
 
-ReadOnlyFolder::ReadOnlyFolder(std::filesystem::path folder)
+ReadOnlyFolder::ReadOnlyFolder(fs::path folder)
     : folder_(std::move(folder))
 {
-    if (::geteuid() == 0)
-        immutable_ = setImmutable(true);
-    else
-        ::chmod(folder_.c_str(), 0555);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_, error))
+        if (entry.is_regular_file())
+            entries_.push_back({entry.path(), entry.status().permissions()});
+    entries_.push_back({folder_, fs::status(folder_, error).permissions()});
+    for (Entry& entry : entries_) {
+        if (::geteuid() == 0)
+            entry.immutable = setImmutable(entry.path, true);
+        else
+            fs::permissions(entry.path,
+                fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove, error);
+    }
 }
 
 ReadOnlyFolder::~ReadOnlyFolder()
 {
-    if (immutable_)
-        setImmutable(false);
-    else
-        ::chmod(folder_.c_str(), 0755);
+    std::error_code error;
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+        if (entry->immutable)
+            setImmutable(entry->path, false);
+        else
+            fs::permissions(entry->path, entry->mode, error);
+    }
 }
 
 bool ReadOnlyFolder::holds() const
@@ -38,9 +51,9 @@ bool ReadOnlyFolder::holds() const
     return false;
 }
 
-bool ReadOnlyFolder::setImmutable(bool on) const
+bool ReadOnlyFolder::setImmutable(const fs::path& path, bool on)
 {
-    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     int flags = 0;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace test {
 
-// Makes a folder one that no entry can be added to or removed from, until destroyed: mode 0555
-// for an ordinary user, the immutable attribute for root (whom modes do not stop). `holds()`
-// says whether it took.
+// Makes a folder and the files in it read-only until destroyed, as a read-only mount would: no
+// entry can be added or removed and no file opened for writing. Mode bits for an ordinary user,
+// the immutable attribute for root (whom modes do not stop); SQLite meets either as it meets a
+// read-only mount, opening the files read-only. `holds()` says whether it took.
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(std::filesystem::path folder);
@@ -17,10 +19,16 @@ public:
     bool holds() const;
 
 private:
-    bool setImmutable(bool on) const;
+    struct Entry {
+        std::filesystem::path path;
+        std::filesystem::perms mode;
+        bool immutable = false;
+    };
+    static bool setImmutable(const std::filesystem::path& path, bool on);
 
     std::filesystem::path folder_;
-    bool immutable_ = false;
+    // The folder last: it is made writable again first.
+    std::vector<Entry> entries_;
 };
 
 } // namespace test

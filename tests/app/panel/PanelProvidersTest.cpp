@@ -269,6 +269,8 @@ TEST_F(PanelProvidersTest, AConcealedClipboardIsNeverShown)
 {
     auto context = capture("", "hunter2");
     EXPECT_EQ(find(items(context), PanelItemID::pastePlain())->subtitle, "hunter2");
+    // As the capture leaves it: the secret was never read.
+    context.clipboard.clear();
     context.clipboardConcealed = true;
     auto rows = items(context);
     auto row = find(rows, PanelItemID::pastePlain());

@@ -94,6 +94,47 @@ TEST(Storage, AReadOnlyFolderKeepsTheUsersContentAndSaysSo)
     EXPECT_TRUE(storage->openingError()->starts_with(opening));
 }
 
+// A run killed with its write-ahead log not yet folded into the file, the folder then read-only
+// (a read-only mount), with and without the log's -shm index: every committed snippet is there,
+// the launch notice says the base is read-only, and the copy read to get there is gone.
+TEST(Storage, ADatabaseLeftByAKillOnAReadOnlyMountShowsEveryCommitAndSaysSo)
+{
+    for (bool withIndex : {true, false}) {
+        SCOPED_TRACE(withIndex ? "with -shm" : "without -shm");
+        test::TempDir dir;
+        const auto folder = dir / "Lexora";
+        size_t snippets = 0;
+        {
+            auto running = AppDatabase::open(dir / "running");
+            for (int i = 0; i < 40; ++i)
+                running->save(Snippet{base::newUUID(), "s" + std::to_string(i), "текст", true});
+            snippets = running->snippets().size();
+            // What the kill leaves: the files as they are while the program still runs.
+            std::filesystem::create_directory(folder);
+            for (const char* name : {"lexora.sqlite", "lexora.sqlite-wal", "lexora.sqlite-shm"})
+                if (withIndex || std::string_view(name) != "lexora.sqlite-shm")
+                    std::filesystem::copy_file(dir / "running" / name, folder / name);
+        }
+        ASSERT_GT(std::filesystem::file_size(folder / "lexora.sqlite-wal"), 0u);
+        test::ReadOnlyFolder readOnly(folder);
+        ASSERT_TRUE(readOnly.holds());
+        EnvironmentValue temporary("TMPDIR", (dir / "tmp").string());
+        std::filesystem::create_directory(dir / "tmp");
+
+        auto storage = Storage::open(false, folder);
+        const std::string notice = storage->openingError().value_or("<none>");
+        EXPECT_TRUE(notice.starts_with("База данных открыта только для чтения, изменения не сохранятся: "))
+            << notice;
+        EXPECT_EQ(storage->db().snippets().size(), snippets);
+        storage->saveSetting("language", "en");
+        EXPECT_TRUE(test::errorText(*storage).starts_with("Не удалось сохранить настройку: "))
+            << test::errorText(*storage);
+        // (The tests' own log may live there too.)
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "tmp"))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("lexora-")) << "left behind";
+    }
+}
+
 TEST(Storage, ValuesFallBackToTheKeyDefault)
 {
     test::StorageFixture f;

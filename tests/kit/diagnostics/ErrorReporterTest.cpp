@@ -8,6 +8,7 @@
 #include "kit/diagnostics/SystemInfo.h"
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -262,6 +263,20 @@ TEST_F(ErrorReporterTest, AFailingServerKeepsTheEventForALaterRound)
     ASSERT_GE(sent.size(), 2u);
     for (const auto& event : sent)
         EXPECT_EQ(event["event_id"], sent[0]["event_id"]);
+}
+
+TEST_F(ErrorReporterTest, AWaitingReportIsTheUsersAlone)
+{
+    const mode_t umask = ::umask(022);
+    server.on("POST", "/events", test::ServerReply::text(503, "busy"));
+    ErrorReporter::setEnabled(true);
+    ErrorReporter::report("ждёт отправки", ErrorReporter::Level::error, "a", {}, Policy::always);
+    EXPECT_FALSE(ErrorReporter::flush(5s));
+    ::umask(umask);
+    ASSERT_EQ(outboxCount(".json"), 1u);
+    EXPECT_EQ(std::filesystem::status(outbox()).permissions(), std::filesystem::perms(0700));
+    for (const auto& entry : std::filesystem::directory_iterator(outbox()))
+        EXPECT_EQ(entry.status().permissions(), std::filesystem::perms(0600)) << entry.path();
 }
 
 TEST_F(ErrorReporterTest, FlushGivesUpAtItsTimeOut)
