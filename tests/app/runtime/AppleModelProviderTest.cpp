@@ -10,7 +10,7 @@
 using namespace lexora;
 using platform::OnDeviceAvailability;
 using platform::OnDeviceError;
-using Kind = platform::OnDeviceError::Kind;
+using ErrorKind = platform::OnDeviceError::Kind;
 
 namespace {
 
@@ -64,21 +64,21 @@ TEST_F(AppleModelProviderTest, SnapshotsBecomeFragments)
 
 TEST_F(AppleModelProviderTest, ModelErrorsAreMapped)
 {
-    const OnDeviceError other(Kind::other, "Something else went wrong");
+    const OnDeviceError other(ErrorKind::other, "Something else went wrong");
     struct Case {
-        Kind kind;
+        ErrorKind kind;
         std::optional<AppleModelError> apple;
         std::optional<LLMError> llm;
     };
     const std::vector<Case> cases = {
-        {Kind::contextSizeExceeded, AppleModelError::tooLong(), std::nullopt},
-        {Kind::assetsUnavailable,
+        {ErrorKind::contextSizeExceeded, AppleModelError::tooLong(), std::nullopt},
+        {ErrorKind::assetsUnavailable,
          AppleModelError::unavailable("Модель на устройстве ещё загружается. Попробуй через несколько минут."), std::nullopt},
-        {Kind::guardrailViolation, std::nullopt, LLMError::refused()},
-        {Kind::refusal, std::nullopt, LLMError::refused()},
-        {Kind::unsupportedLanguageOrLocale, AppleModelError::language(), std::nullopt},
-        {Kind::rateLimited, std::nullopt, LLMError::rateLimited()},
-        {Kind::concurrentRequests, std::nullopt, LLMError::rateLimited()},
+        {ErrorKind::guardrailViolation, std::nullopt, LLMError::refused()},
+        {ErrorKind::refusal, std::nullopt, LLMError::refused()},
+        {ErrorKind::unsupportedLanguageOrLocale, AppleModelError::language(), std::nullopt},
+        {ErrorKind::rateLimited, std::nullopt, LLMError::rateLimited()},
+        {ErrorKind::concurrentRequests, std::nullopt, LLMError::rateLimited()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
@@ -135,8 +135,8 @@ TEST_F(AppleModelProviderTest, DroppingTheStreamCancelsTheSession)
 {
     // The model may end a cancelled answer with an error of its own; the stream still ends as cancelled.
     const std::vector<std::optional<OnDeviceError>> endings = {std::nullopt,
-                                                               OnDeviceError(Kind::refusal, "stopped"),
-                                                               OnDeviceError(Kind::other, "stopped")};
+                                                               OnDeviceError(ErrorKind::refusal, "stopped"),
+                                                               OnDeviceError(ErrorKind::other, "stopped")};
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending ? ending->what() : "plain cancellation");
         auto scripted = std::make_shared<platform::sim::ScriptedOnDeviceModel>();
