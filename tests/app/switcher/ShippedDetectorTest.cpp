@@ -72,3 +72,25 @@ TEST_F(ShippedDetectorTest, FixesCommonWordsTypedInTheWrongLayout)
     for (const Case& c : cases)
         EXPECT_EQ(afterSpace(c.typedIn, c.typed), c.fixed) << c.typed;
 }
+
+TEST_F(ShippedDetectorTest, KeepsCorrectRussianWordsThatTypePunctuationInEnglish)
+{
+    for (const std::string word : {"Хмм", "хмм", "Хммм", "Ахх", "Аххх", "Ыыы", "Хех", "Ухх", "Хах", "Хох",
+             "Агх", "Брр.", "Вух!", "бэк,", "жэк", "ЖЭК", "хэш", "юзер", "деплой;", "Ммм", "Нууу"})
+        EXPECT_EQ(afterSpace(B::russian(), word), word) << word;
+}
+
+TEST_F(ShippedDetectorTest, LaterFixesDoNotCarrySuchWordsAlong)
+{
+    // The short word before a fixed one.
+    TypedBuffer shortWord = test::typed({{&B::russian(), "хм руддщ "}});
+    auto plan = live->makeFixer().autoPlan(shortWord, true);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->replacementText(), "hello");
+
+    // The tail of words typed in the wrong layout, converted by the hotkey.
+    TypedBuffer tail = test::typed({{&B::russian(), "хэш жэк ЖЭК руддщ"}});
+    auto manual = live->makeFixer().manualPlan(tail, ManualScope::smartTail, std::nullopt);
+    ASSERT_TRUE(manual);
+    EXPECT_EQ(manual->replacementText(), "hello");
+}
