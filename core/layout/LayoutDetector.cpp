@@ -286,11 +286,14 @@ bool LayoutDetector::isNeverTyped(std::string_view typed) const
 bool LayoutDetector::isDrawnOut(std::string_view typed, const std::optional<KeyLayout>& typedLayout) const
 {
     std::vector<std::string> letters;
-    base::forEachCharacter(typed, [&](std::string_view c) {
-        if (base::isLetter(c))
+    bool onlyLetters = true;
+    base::forEachCharacter(coreView(typed), [&](std::string_view c) {
+        onlyLetters = base::isLetter(c);
+        if (onlyLetters)
             letters.push_back(LanguageModel::normalize(c));
+        return onlyLetters;
     });
-    if (letters.size() < 2)
+    if (!onlyLetters || letters.size() < 2)
         return false;
     size_t run = 1;
     while (run < letters.size() && letters[letters.size() - 1 - run] == letters.back())

@@ -68,6 +68,8 @@ TEST_F(ShippedDetectorTest, FixesCommonWordsTypedInTheWrongLayout)
         {B::russian(), "эруддщэ", "'hello'"},
         {B::us(), "ghbdtn", "привет"},
         {B::us(), "[jhjij", "хорошо"},
+        {B::us(), "ct,t", "себе"}, // "ctt" would be a drawn-out "ct"; the comma is a letter
+        {B::us(), "nt,t", "тебе"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(afterSpace(c.typedIn, c.typed), c.fixed) << c.typed;
