@@ -78,7 +78,7 @@ TEST_F(ShippedDetectorTest, FixesCommonWordsTypedInTheWrongLayout)
 TEST_F(ShippedDetectorTest, KeepsCorrectRussianWordsThatTypePunctuationInEnglish)
 {
     for (const std::string word : {"Хмм", "хмм", "Хммм", "Ахх", "Аххх", "Ыыы", "Хех", "Ухх", "Хах", "Хох",
-             "Агх", "Брр.", "Вух!", "бэк,", "жэк", "ЖЭК", "хэш", "юзер", "деплой;", "Ммм", "Нууу"})
+             "Агх", "Брр.", "Вух!", "рун", "бэк,", "жэк", "ЖЭК", "хэш", "юзер", "деплой;", "Ммм", "Нууу"})
         EXPECT_EQ(afterSpace(B::russian(), word), word) << word;
 }
 
