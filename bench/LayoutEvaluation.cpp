@@ -4,15 +4,19 @@
 // layout of the pair (a fix is due) and about the correctly typed word (a fix is a false fix).
 //
 //   LayoutEvaluation [--pair ru|uk] [--models DIR] [--sensitivity cautious|normal|bold]
-//                    [--floor-fix PCT] [--floor-fix-3 PCT] [--floor-false PCT] [--show-misses N]
-//                    [--letters N] FILE...
+//                    [--no-spell-checker] [--floor-fix PCT] [--floor-fix-3 PCT] [--floor-false PCT]
+//                    [--show-misses N] [--letters N] FILE...
 //
+// The detector is the one the switcher ships: the system spell checker (Hunspell) is its extra
+// dictionary, as the runtime configures it, unless --no-spell-checker leaves it out.
 // The summary, the floors and the misses shown are at the given sensitivity (the switcher's
 // default, cautious, unless told); misses are shown for words of four letters and more, or of exactly
 // the letters given. With floors, exits 1 when the fix rate of either direction or
 // the false-fix rate on words of four letters and more (or the fix rate on words of three letters,
 // with --floor-fix-3) is worse than the floor.
 
+#include "app/switcher/SystemSpellChecker.h"
+#include "base/ManualMainLoop.h"
 #include "base/Text.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "core/layout/LanguageModel.h"
@@ -20,6 +24,7 @@
 #include "core/layout/LayoutDetector.h"
 #include "core/layout/LayoutRules.h"
 #include "core/layout/SwitcherSettings.h"
+#include "platform/spelling/HunspellSpellChecker.h"
 
 #include <chrono>
 #include <cstdio>
@@ -71,6 +76,7 @@ struct Options {
     std::string pair = "ru";
     SwitcherSensitivity sensitivity = SwitcherSensitivity::cautious;
     std::optional<std::filesystem::path> models;
+    bool spellChecker = true;
     std::optional<double> floorFix;
     std::optional<double> floorFalse;
     std::optional<double> floorFixShort; // words of three letters, the commonest mistyped words
@@ -100,6 +106,8 @@ std::optional<Options> parse(int argc, char** argv)
             if (!s)
                 return std::nullopt;
             options.sensitivity = *s;
+        } else if (arg == "--no-spell-checker") {
+            options.spellChecker = false;
         } else if (arg == "--models") {
             auto v = value();
             if (!v)
@@ -233,7 +241,7 @@ int main(int argc, char** argv)
     if (!options) {
         std::cerr
             << "usage: LayoutEvaluation [--pair ru|uk] [--models DIR] [--sensitivity cautious|normal|bold] "
-               "[--floor-fix PCT] [--floor-fix-3 PCT] [--floor-false PCT] [--show-misses N] [--letters N] "
+               "[--no-spell-checker] [--floor-fix PCT] [--floor-fix-3 PCT] [--floor-false PCT] [--show-misses N] [--letters N] "
                "FILE...\n";
         return 2;
     }
@@ -251,6 +259,19 @@ int main(int argc, char** argv)
         if (!models(language))
             std::cerr << "warning: no model for " << language << "\n";
 
+    // The spell checker answers on the main thread only: this one.
+    base::ManualMainLoop loop;
+    base::installMainLoop(&loop);
+    platform::HunspellSpellChecker hunspell;
+    LayoutDetector::ExtraDictionary dictionary;
+    if (options->spellChecker) {
+        SystemSpellChecker::install(&hunspell);
+        dictionary = SystemSpellChecker::forPair({pair[0], pair[1]}, models);
+        for (const auto& language : code)
+            if (!SystemSpellChecker::isWord(language == "en" ? "house" : language == "ru" ? "дом" : "дім", language))
+                std::cerr << "warning: no spelling dictionary for " << language << "\n";
+    }
+
     // (measure, direction, sensitivity, length) -> tally
     std::map<std::tuple<std::string, std::string, std::string, std::string>, Tally> table;
     std::map<std::string, std::pair<double, long>> timing; // sensitivity -> seconds, calls
@@ -258,7 +279,7 @@ int main(int argc, char** argv)
 
     for (auto sensitivity :
         {SwitcherSensitivity::cautious, SwitcherSensitivity::normal, SwitcherSensitivity::bold}) {
-        LayoutDetector detector(sensitivity, kMinLength, LayoutRules{}, models);
+        LayoutDetector detector(sensitivity, kMinLength, LayoutRules{}, models, dictionary);
         auto& [seconds, calls] = timing[name(sensitivity)];
         for (int side = 0; side < 2; ++side) {
             const KeyLayout& own = pair[side];
@@ -335,8 +356,8 @@ int main(int argc, char** argv)
 
     // Summary: one line per measure, at the chosen sensitivity on words of four letters and more.
     const char* at = name(options->sensitivity);
-    std::printf(
-        "\nsummary (pair en+%s, %s sensitivity, 4+ letters; floors apply to words)\n", code[1].c_str(), at);
+    std::printf("\nsummary (pair en+%s, %s sensitivity, %s, 4+ letters; floors apply to words)\n",
+        code[1].c_str(), at, options->spellChecker ? "with the spell checker" : "without the spell checker");
     bool belowFloor = false;
     for (const char* kind : {"words", "words not protected", "all tokens"}) {
         bool floored = std::string_view(kind) == "words";

@@ -55,14 +55,12 @@ const LayoutFixer& LiveSwitcher::makeFixer()
     // A snippet keyword is never converted; the stored rules stay as they are.
     LayoutRules rules = owner_.rules();
     rules.neverWords.insert(rules.neverWords.end(), keywords.begin(), keywords.end());
+    std::vector<KeyLayout> pair = owner_.pair(layouts);
     LayoutDetector::ExtraDictionary dictionary;
     if (s.useSystemSpellChecker)
-        dictionary = [](const std::string& word, const std::string& language) {
-            return SystemSpellChecker::isWord(word, language);
-        };
+        dictionary = SystemSpellChecker::forPair(pair);
     LayoutDetector detector(s.sensitivity, s.minWordLength, std::move(rules), LayoutDetector::sharedModels(),
         std::move(dictionary));
-    std::vector<KeyLayout> pair = owner_.pair(layouts);
     fixer_.emplace(std::move(detector), std::move(layouts), std::move(pair));
     fixerKeywords_ = std::move(keywords);
     return *fixer_;

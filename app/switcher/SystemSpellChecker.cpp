@@ -2,6 +2,7 @@
 
 #include "base/MainLoop.h"
 #include "base/Text.h"
+#include "core/layout/PairedDictionary.h"
 #include "platform/spelling/SpellChecker.h"
 
 #include <map>
@@ -83,6 +84,12 @@ bool isWord(std::string_view word, const std::string& language)
     if (base::graphemeCount(word) < kMinLetters || !base::mainLoop().isMainThread() || !state().checker)
         return false;
     return check(word, language);
+}
+
+LayoutDetector::ExtraDictionary forPair(std::vector<KeyLayout> pair, LayoutDetector::ModelSource models)
+{
+    return PairedDictionary([](const std::string& word, const std::string& language) { return isWord(word, language); },
+        std::move(pair), std::move(models));
 }
 
 } // namespace lexora::SystemSpellChecker

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/layout/LayoutDetector.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class SpellChecker;
@@ -21,6 +24,11 @@ void install(platform::SpellChecker* checker);
 bool isWord(std::string_view word, const std::string& language);
 
 inline constexpr size_t kMinLetters = 3;
+
+// The detector's extra dictionary for a layout pair: `isWord`, except for forms that type a far
+// more frequent word of the pair's other layout (PairedDictionary).
+LayoutDetector::ExtraDictionary forPair(
+    std::vector<KeyLayout> pair, LayoutDetector::ModelSource models = LayoutDetector::sharedModels());
 
 } // namespace SystemSpellChecker
 } // namespace lexora

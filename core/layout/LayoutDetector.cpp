@@ -18,6 +18,8 @@ constexpr double kMaxClamp = 3.0;
 constexpr double kDictionaryBonus = 4.0;
 constexpr double kClassBonus = 0.15;
 constexpr double kVariantMargin = 0.5;
+// "хм", "ах", "ну": the interjections whose last letter people draw out.
+constexpr size_t kLongestDrawnOutWord = 2;
 
 bool isValidCoreCharacter(std::string_view c)
 {
@@ -281,6 +283,58 @@ bool LayoutDetector::isNeverTyped(std::string_view typed) const
         || never.contains(LanguageModel::normalize(coreView(typed)));
 }
 
+bool LayoutDetector::isDrawnOut(std::string_view typed, const std::optional<KeyLayout>& typedLayout) const
+{
+    std::vector<std::string> letters;
+    bool onlyLetters = true;
+    base::forEachCharacter(coreView(typed), [&](std::string_view c) {
+        onlyLetters = base::isLetter(c);
+        if (onlyLetters)
+            letters.push_back(LanguageModel::normalize(c));
+        return onlyLetters;
+    });
+    if (!onlyLetters || letters.size() < 2)
+        return false;
+    size_t run = 1;
+    while (run < letters.size() && letters[letters.size() - 1 - run] == letters.back())
+        ++run;
+    if (run == letters.size())
+        return true;
+    if (run < 2 || letters.size() - run + 1 > kLongestDrawnOutWord || !typedLayout || !models)
+        return false;
+    auto model = models(typedLayout->language());
+    if (!model)
+        return false;
+    std::string word;
+    for (size_t i = 0; i + run <= letters.size(); ++i)
+        word += letters[i];
+    return model->frequencyClassOfNormal(word).has_value();
+}
+
+bool LayoutDetector::turnsLettersIntoPunctuation(std::span<const TypedKey> keys, const KeyLayout& layout)
+{
+    std::vector<std::string> rendered(keys.size());
+    std::vector<bool> letter(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        LayoutConverter::appendRendering(rendered[i], keys[i], layout);
+        letter[i] = base::isLetter(rendered[i]);
+    }
+    auto first = std::find(letter.begin(), letter.end(), true) - letter.begin();
+    auto last = letter.rend() - std::find(letter.rbegin(), letter.rend(), true) - 1;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (letter[i] || !base::isLetter(keys[i].text) || rendered[i].empty())
+            continue;
+        const std::string& mark = rendered[i];
+        auto at = std::ptrdiff_t(i);
+        bool fits = at < first ? mark == "'" || mark == "\""
+            : at > last        ? commonEdgePunctuation().contains(mark)
+                               : isValidCoreCharacter(mark);
+        if (!fits)
+            return true;
+    }
+    return false;
+}
+
 LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys,
     const std::optional<KeyLayout>& typedLayout, std::span<const KeyLayout> layouts) const
 {
@@ -297,7 +351,7 @@ LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys,
     std::vector<KeyLayout> others = othersThan(typedLayout, layouts);
     if (isProtected(keys, others))
         return LayoutDecision::keep();
-    if (isNeverTyped(typed))
+    if (isNeverTyped(typed) || isDrawnOut(typed, typedLayout))
         return LayoutDecision::keep();
 
     std::vector<LayoutEvaluation> conversions = candidates(keys, others);
@@ -311,7 +365,7 @@ LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys,
     int letters = static_cast<int>(std::max(bestLetters, letterCount(typed)));
     if (letters < minLength)
         return {LayoutDecision::Verdict::tooShort, std::nullopt};
-    if (!best || !best->isValid)
+    if (!best || !best->isValid || turnsLettersIntoPunctuation(keys, best->layout))
         return LayoutDecision::keep();
     if (!typedLayout) {
         if (best->inDictionary() || best->naturalness > kUnknownWithoutModel)
@@ -412,10 +466,10 @@ std::optional<LayoutEvaluation> LayoutDetector::shortWordConversion(std::span<co
         if (!key.stroke && !LayoutConverter::isPunctuationKey(key))
             return std::nullopt;
     std::string typed = joinedTexts(keys);
-    if (isProtected(keys, std::span(&target, 1)) || isNeverTyped(typed))
+    if (isProtected(keys, std::span(&target, 1)) || isNeverTyped(typed) || isDrawnOut(typed, typedLayout))
         return std::nullopt;
     LayoutEvaluation conversion = candidate(keys, target);
-    if (!conversion.inDictionary())
+    if (!conversion.inDictionary() || turnsLettersIntoPunctuation(keys, target))
         return std::nullopt;
     if (!typedLayout)
         return conversion;

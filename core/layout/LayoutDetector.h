@@ -94,6 +94,14 @@ private:
     };
     LayoutEvaluation candidate(std::span<const TypedKey> keys, const KeyLayout& layout) const;
     bool isNeverTyped(std::string_view typed) const;
+    // "Ммм", "Ыыы", "Хммм", "Ахх": one letter repeated, or a short word of the typed layout's
+    // language with its last letter drawn out.
+    bool isDrawnOut(std::string_view typed, const std::optional<KeyLayout>& typedLayout) const;
+    // Whether a key typed as a letter types, in `layout`, punctuation that no word carries there:
+    // "Хмм" reads "{vv" and "жэк" reads ";'r" on a U.S. keyboard, which nobody types. Quotes may
+    // open a word, sentence marks close it ("руддщю" is "hello.") and an apostrophe stands
+    // between letters ("вщтэе" is "don't").
+    static bool turnsLettersIntoPunctuation(std::span<const TypedKey> keys, const KeyLayout& layout);
     // Copies share the rules until one of them assigns new ones.
     std::shared_ptr<const Shared> shared_;
 };

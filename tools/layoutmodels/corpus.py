@@ -83,19 +83,23 @@ def fortune_text(data):
     return data.decode("utf-8", "replace").replace("\n%\n", "\n\n")
 
 
-def mo_text(data):
-    """The translations of a compiled message catalogue (the originals are English)."""
+def mo_text(data, originals=False):
+    """The translations of a compiled message catalogue, or with `originals` its English
+    originals; the catalogue's header is left out."""
     magic = int.from_bytes(data[:4], "little")
     order = "little" if magic == 0x950412DE else "big"
     count = int.from_bytes(data[8:12], order)
-    table = int.from_bytes(data[16:20], order)
+    table = int.from_bytes(data[12 if originals else 16:16 if originals else 20], order)
     texts = []
     for i in range(count):
         length = int.from_bytes(data[table + 8 * i:table + 8 * i + 4], order)
         offset = int.from_bytes(data[table + 8 * i + 4:table + 8 * i + 8], order)
-        texts.append(data[offset:offset + length].decode("utf-8", "replace").replace("\0", "\n"))
-    # Format directives and accelerators are not words.
-    return re.sub(r"%[-+ #0-9.*]*[a-zA-Z]|_(?=\w)|&(?=\w)", " ", "\n".join(texts))
+        text = data[offset:offset + length].decode("utf-8", "replace")
+        if i == 0 and text.startswith("Project-Id-Version:"):
+            continue
+        texts.append(text.replace("\0", "\n"))
+    # Markup, format directives and accelerators are not words.
+    return re.sub(r"<[^<>]*>|%[-+ #0-9.*]*[a-zA-Z]|_(?=\w)|&(?=\w)", " ", "\n".join(texts))
 
 
 def documents(source):
@@ -113,11 +117,11 @@ def documents(source):
             continue
         if kind == "fortune" and (path.endswith((".dat", ".u8")) or "/doc/" in path):
             continue
-        if kind == "mo" and not path.endswith(".mo"):
+        if kind in ("mo", "mo-original") and not path.endswith(".mo"):
             continue
         data = read_bytes(path)
-        if kind == "mo":
-            yield path, mo_text(data)
+        if kind in ("mo", "mo-original"):
+            yield path, mo_text(data, originals=kind == "mo-original")
         elif kind == "html":
             yield path, html_text(data)
         elif kind == "man":

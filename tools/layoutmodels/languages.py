@@ -19,6 +19,33 @@ def messages(language):
     return [{"package": p, "kind": "mo", "match": f"/locale/{language}/LC_MESSAGES/"} for p in MESSAGE_PACKAGES]
 
 
+# Wesnoth's campaigns: stories, dialogue and descriptions, translated into Russian and Ukrainian.
+# Three campaigns are held out: everyday text for the evaluation.
+WESNOTH_PACKAGES = ["wesnoth-1.16-data"] + [f"wesnoth-1.16-{c}" for c in [
+    "did", "dm", "dw", "ei", "httt", "l", "low", "nr", "sof", "sota", "sotbe", "thot", "trow", "tsg", "ttb",
+    "utbs"]]
+HELD_OUT_WESNOTH = r"/wesnoth-(dm|tb|thot)\.mo$"
+
+
+def wesnoth(language, held_out=False):
+    """The campaigns' translations into a language; for English, the originals (read from the
+    Russian catalogues)."""
+    kind = "mo-original" if language == "en" else "mo"
+    folder = "ru" if language == "en" else language
+    source = {"kind": kind, "unpacked": True, "match": f"/locale/{folder}/LC_MESSAGES/"}
+    if held_out:
+        source["match"] += ".*" + HELD_OUT_WESNOTH[1:]
+    else:
+        source["exclude"] = HELD_OUT_WESNOTH
+    return [dict(source, package=p) for p in WESNOTH_PACKAGES]
+
+
+def dictionary_only(sources):
+    """Sources whose words fill the dictionary but leave the letter model alone: manuals type
+    terms that a model of stories would rate as unnatural."""
+    return [dict(source, trigrams=False) for source in sources]
+
+
 LANGUAGES = {
     "en": {
         "alphabet": "abcdefghijklmnopqrstuvwxyz-'",
@@ -33,12 +60,12 @@ LANGUAGES = {
             {"package": "debian-handbook", "kind": "html", "match": "/html/en-US/"},
             {"package": "debian-reference-en", "kind": "html"},
             {"package": "gnome-devel-docs", "kind": "html", "match": "/help/C/"},
-        ],
+        ] + dictionary_only([{"package": "cfi-en", "kind": "html"}] + wesnoth("en")),
         "eval": [
             {"package": "doublecmd-help-en", "kind": "html"},
             {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/C/"},
             {"package": "fortunes", "kind": "fortune", "match": HELD_OUT_EN},
-        ],
+        ] + wesnoth("en", held_out=True),
     },
     "ru": {
         "alphabet": "абвгдежзийклмнопрстуфхцчшщъыьэюя-'",
@@ -55,7 +82,7 @@ LANGUAGES = {
             {"package": "aptitude-doc-ru", "kind": "html"},
             {"package": "debian-handbook", "kind": "html", "match": "/html/ru-RU/"},
             {"package": "gnome-devel-docs", "kind": "html", "match": "/help/ru/"},
-        ] + messages("ru"),
+        ] + messages("ru") + wesnoth("ru"),
         "eval": [
             {"package": "doublecmd-help-ru", "kind": "html"},
             {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/ru/"},
@@ -63,7 +90,7 @@ LANGUAGES = {
             {"package": "developers-reference-ru", "kind": "html"},
             {"package": "maint-guide-ru", "kind": "html"},
             {"package": "fortunes-ru", "kind": "fortune", "match": HELD_OUT_RU},
-        ],
+        ] + wesnoth("ru", held_out=True),
     },
     "uk": {
         "alphabet": "абвгґдеєжзиіїйклмнопрстуфхцчшщьюя-'" + MODIFIER_APOSTROPHE,
@@ -79,12 +106,12 @@ LANGUAGES = {
             {"package": "ubuntu-packaging-guide-html-uk", "kind": "html"},
             {"package": "libreoffice-l10n-uk", "kind": "mo"},
             {"package": "gnome-devel-docs", "kind": "html", "match": "/help/uk/"},
-        ] + messages("uk"),
+        ] + messages("uk") + wesnoth("uk"),
         "eval": [
             {"package": "doublecmd-help-uk", "kind": "html"},
             {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/uk/"},
             {"package": "debian-edu-doc-legacy-uk", "kind": "html"},
-        ],
+        ] + wesnoth("uk", held_out=True),
     },
 }
 

@@ -211,18 +211,23 @@ def known_forms(config, counts, lemma_groups, extra_words):
 
 
 def build(language, config, counts, classes, commonness, dropped=frozenset(), dict_weight=0.0,
-          max_bytes=MAX_FILE_BYTES, text_weight="tokens"):
-    """The model file of one language; `dropped` forms train the trigrams but leave the dictionary."""
+          max_bytes=MAX_FILE_BYTES, text_weight="tokens", letter_counts=None):
+    """The model file of one language; `dropped` forms train the trigrams but leave the dictionary.
+    `letter_counts` (by default `counts`) are the words whose letters train the trigrams: sources
+    that only fill the dictionary are left out of them."""
     alphabet = config["alphabet"]
     total = sum(counts.values())
+    if letter_counts is None:
+        letter_counts = counts
 
-    training = Counter({w: damped(c, text_weight) for w, c in counts.items()})
+    training = Counter({w: damped(c, text_weight) for w, c in letter_counts.items()})
     if dict_weight:
         for w, cls in classes.items():
             training[w] += dict_weight
     trained_alphabet = alphabet.replace(languages.MODIFIER_APOSTROPHE, "")
     table = TrigramTable(trained_alphabet, training)
-    mean, std, middle = calibration(table, {w: c for w, c in counts.items() if w in classes}, total)
+    letter_total = sum(letter_counts.values())
+    mean, std, middle = calibration(table, {w: c for w, c in letter_counts.items() if w in classes}, letter_total)
 
     full = TrigramTable.__new__(TrigramTable)
     full.alphabet, full.n = alphabet, len(alphabet) + 1

@@ -1,0 +1,98 @@
+// The switcher's decisions as the program ships them: the bundled models, the system spell
+// checker (Debian's Hunspell dictionaries) as the extra dictionary, the default settings.
+
+#include "app/switcher/LiveSwitcher.h"
+#include "app/switcher/SimSwitcherTap.h"
+#include "app/switcher/SystemSpellChecker.h"
+#include "core/layout/BuiltinLayouts.h"
+#include "platform/events/sim/SimInputEventSource.h"
+#include "platform/spelling/HunspellSpellChecker.h"
+#include "tests/core/layout/LayoutFixture.h"
+#include "tests/support/MainLoopFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace lexora;
+namespace B = lexora::BuiltinLayouts;
+
+namespace {
+
+class ShippedDetectorTest : public test::MainLoopTest {
+protected:
+    ShippedDetectorTest()
+    {
+        SystemSpellChecker::install(&spelling);
+        LiveSwitcher::Services services;
+        services.tap
+            = std::make_unique<SimSwitcherTap>(bus, [this](const platform::InputEvent& e) { bus.emit(e); });
+        services.layouts = [] { return std::vector<KeyLayout>{B::russian(), B::us()}; };
+        live = std::make_unique<LiveSwitcher>(module, std::move(services));
+    }
+    ~ShippedDetectorTest() override { SystemSpellChecker::install(nullptr); }
+
+    // What the automatic fix makes of the last word: its replacement, or the typed text when
+    // the word stays.
+    std::string afterSpace(const KeyLayout& layout, const std::string& text)
+    {
+        TypedBuffer buffer = test::typed({{&layout, text + " "}});
+        auto plan = live->makeFixer().autoPlan(buffer, module.settings().fixShortWords);
+        return plan ? plan->replacementText() : text;
+    }
+
+    platform::HunspellSpellChecker spelling;
+    platform::sim::SimInputEventSource bus;
+    SwitcherModule module{SwitcherModule::Services{}};
+    std::unique_ptr<LiveSwitcher> live;
+};
+
+} // namespace
+
+TEST_F(ShippedDetectorTest, FixesCommonWordsTypedInTheWrongLayout)
+{
+    ASSERT_TRUE(module.settings().useSystemSpellChecker);
+    struct Case {
+        const KeyLayout& typedIn;
+        std::string typed, fixed;
+    };
+    const Case cases[] = {
+        // Rare Russian forms the spell checker knows, and the commonest English words.
+        {B::russian(), "еру", "the"},
+        {B::russian(), "Еру", "The"},
+        {B::russian(), "иге", "but"},
+        {B::russian(), "лун", "key"},
+        {B::russian(), "Туче", "Next"},
+        // Keys that type letters in Russian and punctuation in English, where words carry it.
+        {B::russian(), "руддщю", "hello."},
+        {B::russian(), "руддщб", "hello,"},
+        {B::russian(), "вщтэе", "don't"},
+        {B::russian(), "эруддщэ", "'hello'"},
+        {B::us(), "ghbdtn", "привет"},
+        {B::us(), "[jhjij", "хорошо"},
+        {B::us(), "ct,t", "себе"}, // "ctt" would be a drawn-out "ct"; the comma is a letter
+        {B::us(), "nt,t", "тебе"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(afterSpace(c.typedIn, c.typed), c.fixed) << c.typed;
+}
+
+TEST_F(ShippedDetectorTest, KeepsCorrectRussianWordsThatTypePunctuationInEnglish)
+{
+    for (const std::string word : {"Хмм", "хмм", "Хммм", "Ахх", "Аххх", "Ыыы", "Хех", "Ухх", "Хах", "Хох",
+             "Агх", "Брр.", "Вух!", "рун", "бэк,", "жэк", "ЖЭК", "хэш", "юзер", "деплой;", "Ммм", "Нууу"})
+        EXPECT_EQ(afterSpace(B::russian(), word), word) << word;
+}
+
+TEST_F(ShippedDetectorTest, LaterFixesDoNotCarrySuchWordsAlong)
+{
+    // The short word before a fixed one.
+    TypedBuffer shortWord = test::typed({{&B::russian(), "хм руддщ "}});
+    auto plan = live->makeFixer().autoPlan(shortWord, true);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->replacementText(), "hello");
+
+    // The tail of words typed in the wrong layout, converted by the hotkey.
+    TypedBuffer tail = test::typed({{&B::russian(), "хэш жэк ЖЭК руддщ"}});
+    auto manual = live->makeFixer().manualPlan(tail, ManualScope::smartTail, std::nullopt);
+    ASSERT_TRUE(manual);
+    EXPECT_EQ(manual->replacementText(), "hello");
+}
