@@ -2,7 +2,11 @@
 
 #include "app/switcher/SwitcherEngine.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -14,6 +18,22 @@ inline double percentile(std::vector<double> timings, size_t percent)
         return 0;
     std::sort(timings.begin(), timings.end());
     return timings[std::min(timings.size() - 1, timings.size() * percent / 100)];
+}
+
+// Sleeps in the main loop between its events, as the program does, until `done` holds; false
+// after 5 s. Spinning would take the CPU from the input thread and the server, which share the
+// bench's scheduling group, and the timings would measure that.
+inline bool sleepUntil(const std::function<bool()>& done)
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(5000);
+    while (!done()) {
+        if (!deadline.isActive())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 // The switcher engine's owner with the default settings and rules, never paused nor secure.

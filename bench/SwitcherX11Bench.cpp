@@ -47,22 +47,6 @@ bool spin(const std::function<bool()>& done)
     return true;
 }
 
-// Sleeps in the main loop between its events, as the program does, until `done` holds; false
-// after 5 s. Spinning would take the CPU from the input thread and the server, which share the
-// bench's scheduling group, and its p99 would measure that.
-bool sleepUntil(const std::function<bool()>& done)
-{
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(5000);
-    while (!done()) {
-        if (!deadline.isActive())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // A private server with the us and ru layouts, the process's input thread on it, and the user.
 struct Desktop {
     test::XvfbServer server;
@@ -149,7 +133,7 @@ void spaceToUngrab(benchmark::State& state)
     for (auto _ : state) {
         const auto start = Clock::now();
         desktop.user->key(space, true);
-        bool decided = sleepUntil([&] {
+        bool decided = bench::sleepUntil([&] {
             return !engine.buffer().isEmpty()
                 && engine.gate().read([](const TapGate::State& s) { return s.hold.isQuiet(); });
         });

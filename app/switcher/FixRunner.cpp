@@ -118,70 +118,96 @@ void FixRunner::interrupt()
         services_.typer->cancel();
 }
 
+// One replacement under way: what it replaces, and the field it checks, looked up once.
+struct FixRunner::Replacement {
+    KeyRange range;
+    std::vector<TypedKey> with;
+    std::optional<KeyLayout> target;
+    bool verify = false;
+    std::function<void(bool)> done;
+    int erased = 0;
+    bool lookedUp = false;
+    std::optional<FocusedText> field;
+    std::chrono::steady_clock::time_point catchUpUntil;
+};
+
 void FixRunner::replace(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target,
     bool verify, std::function<void(bool)> done, int erased)
 {
-    after(kSettle,
-        [this, range, with = std::move(with), target = std::move(target), verify, done = std::move(done), erased] {
-            afterSettle(range, with, target, verify, done, erased);
-        });
+    auto job = std::make_shared<Replacement>();
+    job->range = range;
+    job->with = std::move(with);
+    job->target = std::move(target);
+    job->verify = verify;
+    job->done = std::move(done);
+    job->erased = erased;
+    // On the next turn of the main loop: the caller's own state settles first.
+    after(std::chrono::milliseconds(0), [this, job] { check(job); });
 }
 
-void FixRunner::afterSettle(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target,
-    bool verify, std::function<void(bool)> done, int erased)
+void FixRunner::check(const std::shared_ptr<Replacement>& job)
 {
     const TypedBuffer& buffer = engine_.buffer();
+    const KeyRange range = job->range;
     if (interrupted_ || buffer.keys.size() < range.upperBound || resetPending_ || !services_.typer)
-        return done(false);
-    const int erase = std::max(0, buffer.screenLength(range.lowerBound) - erased);
-    const std::string tail = joined(buffer.keysIn({range.upperBound, buffer.keys.size()}));
+        return job->done(false);
     const std::string expected = buffer.screenText(range.lowerBound);
+    if (!std::exchange(job->lookedUp, true)) {
+        job->field = services_.focusedText ? services_.focusedText() : std::nullopt;
+        job->catchUpUntil = base::mainLoop().now() + kFieldCatchUp;
+    }
 
     // An application that shows no text is fixed unchecked.
-    if (auto focused = services_.focusedText ? services_.focusedText() : std::nullopt) {
+    if (const auto& focused = job->field) {
         if (focused->isSecure()) {
             resetPending_ = true;
-            return done(false);
+            return job->done(false);
         }
-        if (verify) {
+        if (job->verify) {
             auto before = focused->textBeforeCaret(int64_t(base::utf16Length(expected)) + 2);
             if (before && !before->empty() && !TypedBuffer::screenMatches(*before, expected)) {
+                // The application has the keys but has not shown them yet: no reason to refuse.
+                if (TypedBuffer::screenLags(*before, expected) && base::mainLoop().now() < job->catchUpUntil)
+                    return after(kFieldPoll, [this, job] { check(job); });
                 base::log(base::LogLevel::warning, kMismatchNote);
                 resetPending_ = true;
-                return done(false);
+                return job->done(false);
             }
         }
     }
 
+    const int erase = std::max(0, buffer.screenLength(range.lowerBound) - job->erased);
+    const std::string tail = joined(buffer.keysIn({range.upperBound, buffer.keys.size()}));
     const int delay = engine_.owner().settings().keyDelayMs;
-    const std::string text = joined(with) + tail;
-    auto typeNow = [this, range, with, target, text, done] {
+    const std::string text = joined(job->with) + tail;
+    auto typeNow = [this, job, text] {
         if (interrupted_)
-            return done(false);
-        selectLayout(target, [this, range, with, target, text, done] {
+            return job->done(false);
+        selectLayout(job->target, [this, job, text] {
             if (interrupted_)
-                return done(false);
-            type(text, target, [this, range, with, done] {
-                if (interrupted_ || engine_.buffer().keys.size() < range.upperBound)
-                    return done(false);
-                engine_.retyped(range, with);
-                done(true);
+                return job->done(false);
+            type(text, job->target, [this, job] {
+                if (interrupted_ || engine_.buffer().keys.size() < job->range.upperBound)
+                    return job->done(false);
+                engine_.retyped(job->range, job->with);
+                job->done(true);
             });
         });
     };
-    whenKeysUp(base::mainLoop().now() + kKeysUpWait, [this, erase, delay, typeNow] {
+    whenReplaysLanded(base::mainLoop().now() + kReplaysWait, [this, erase, delay, typeNow] {
         if (interrupted_)
             return typeNow();
         services_.typer->backspace(erase, delay, typeNow);
     });
 }
 
-void FixRunner::whenKeysUp(std::chrono::steady_clock::time_point until, Done done)
+void FixRunner::whenReplaysLanded(std::chrono::steady_clock::time_point until, Done done)
 {
-    // Until the key-ups given back to the application have arrived there, too.
-    if (!engine_.keysInFlight() || interrupted_ || base::mainLoop().now() >= until)
+    // A key the user still holds needs no waiting: it came up for the application as the fix
+    // started, and the hold keeps the rest of it from the application.
+    if (!engine_.replaysInFlight() || interrupted_ || base::mainLoop().now() >= until)
         return done();
-    after(kKeysUpPoll, [this, until, done] { whenKeysUp(until, done); });
+    after(kReplaysPoll, [this, until, done] { whenReplaysLanded(until, done); });
 }
 
 void FixRunner::selectLayout(const std::optional<KeyLayout>& target, Done done)

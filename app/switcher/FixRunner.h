@@ -32,10 +32,12 @@ class SwitcherTyper;
 class FixRunner {
 public:
     static constexpr auto kWatchdog = std::chrono::milliseconds(700);
-    static constexpr auto kSettle = std::chrono::milliseconds(15);
-    // The fix waits this long at most for keys the user still holds down before it types.
-    static constexpr auto kKeysUpWait = std::chrono::milliseconds(300);
-    static constexpr auto kKeysUpPoll = std::chrono::milliseconds(5);
+    // A field that has not shown the last keys yet is read again this often, this long at most.
+    static constexpr auto kFieldPoll = std::chrono::milliseconds(2);
+    static constexpr auto kFieldCatchUp = std::chrono::milliseconds(250);
+    // The fix waits this long at most for keys played again to reach the application.
+    static constexpr auto kReplaysWait = std::chrono::milliseconds(300);
+    static constexpr auto kReplaysPoll = std::chrono::milliseconds(1);
     static constexpr const char* kNothingToUndo = "Нечего отменять";
     static constexpr const char* kBusy = "Подожди, идёт исправление";
     static constexpr const char* kTextChanged = "Текст у курсора изменился — не трогаю";
@@ -105,15 +107,15 @@ public:
     std::optional<std::chrono::steady_clock::time_point> lastEnd() const { return lastEnd_; }
 
 private:
+    struct Replacement;
     void finish(int token);
     void watchdog(int token);
-    void afterSettle(KeyRange range, std::vector<TypedKey> with, std::optional<KeyLayout> target, bool verify,
-        std::function<void(bool)> done, int erased);
+    // Checks the field, then erases and retypes.
+    void check(const std::shared_ptr<Replacement>& job);
     // Runs `fn` after `delay` on the main loop, while the runner exists.
     void after(std::chrono::milliseconds delay, Done fn);
-    // Waits until the user's keys are up (the window system would take a key we type while the
-    // user holds it for a repeat), at most until `until`.
-    void whenKeysUp(std::chrono::steady_clock::time_point until, Done done);
+    // Waits until the keys played again have reached the application, at most until `until`.
+    void whenReplaysLanded(std::chrono::steady_clock::time_point until, Done done);
 
     SwitcherEngine& engine_;
     Services services_;

@@ -214,11 +214,9 @@ void SwitcherEngine::fixEnded(bool forget)
     releaseHeld(false);
 }
 
-bool SwitcherEngine::keysInFlight() const
+bool SwitcherEngine::replaysInFlight() const
 {
-    return gate_->read([](const TapGate::State& state) {
-        return !state.userKeysDown.empty() || state.hold.replaysInFlight > 0;
-    });
+    return gate_->read([](const TapGate::State& state) { return state.hold.replaysInFlight > 0; });
 }
 
 void SwitcherEngine::retyped(KeyRange range, const std::vector<TypedKey>& with)

@@ -127,8 +127,8 @@ public:
     void stopHoldingForFix();
     // The fix ended; `forget`: it was interrupted or refused, so the word context goes.
     void fixEnded(bool forget);
-    // Whether the user holds a key down, or released keys are still on their way to the application.
-    bool keysInFlight() const;
+    // Whether keys played again are still on their way to the application.
+    bool replaysInFlight() const;
 
     // The keys of `range` were retyped as `with`.
     void retyped(KeyRange range, const std::vector<TypedKey>& with);

@@ -61,8 +61,8 @@ public:
         // The tap released keys held past their deadline and holds nothing until the engine
         // has caught up.
         bool overdue = false;
-        // The user's keys (not modifiers) that are down now, by physical key: a fix types
-        // only once they are up, or the window system takes its key for a repeat.
+        // The user's keys (not modifiers) that are down now, by physical key: those the
+        // application saw go down come up for it as a fix starts.
         std::vector<int64_t> userKeysDown;
     };
 

@@ -227,27 +227,47 @@ void TypedBuffer::reset()
     droppedCount = 0;
 }
 
-bool TypedBuffer::screenMatches(std::string_view before, std::string_view expected)
+namespace {
+
+// Characters as the screen shows them, trailing whitespace dropped.
+std::vector<std::string> screenCharacters(std::string_view text)
 {
-    auto clean = [](std::string_view text) {
-        std::vector<std::string> chars;
-        base::forEachCharacter(
-            text, [&](std::string_view c) { chars.emplace_back(c == "\u00A0" ? std::string_view(" ") : c); });
-        while (!chars.empty() && base::isWhitespace(chars.back()))
-            chars.pop_back();
-        return chars;
-    };
-    std::vector<std::string> want = clean(expected);
-    if (want.empty())
-        return true;
-    std::vector<std::string> have = clean(before);
-    if (have.size() < want.size())
+    std::vector<std::string> chars;
+    base::forEachCharacter(
+        text, [&](std::string_view c) { chars.emplace_back(c == "\u00A0" ? std::string_view(" ") : c); });
+    while (!chars.empty() && base::isWhitespace(chars.back()))
+        chars.pop_back();
+    return chars;
+}
+
+// Whether `have` ends with the first `count` characters of `want`.
+bool endsWithStart(const std::vector<std::string>& have, const std::vector<std::string>& want, size_t count)
+{
+    if (have.size() < count)
         return false;
-    size_t offset = have.size() - want.size();
-    for (size_t i = 0; i < want.size(); ++i)
+    const size_t offset = have.size() - count;
+    for (size_t i = 0; i < count; ++i)
         if (!sameText(have[offset + i], want[i]))
             return false;
     return true;
+}
+
+} // namespace
+
+bool TypedBuffer::screenMatches(std::string_view before, std::string_view expected)
+{
+    const std::vector<std::string> want = screenCharacters(expected);
+    return want.empty() || endsWithStart(screenCharacters(before), want, want.size());
+}
+
+bool TypedBuffer::screenLags(std::string_view before, std::string_view expected)
+{
+    const std::vector<std::string> want = screenCharacters(expected);
+    const std::vector<std::string> have = screenCharacters(before);
+    for (size_t count = want.size(); count-- > 1;)
+        if (endsWithStart(have, want, count))
+            return true;
+    return false;
 }
 
 } // namespace lexora

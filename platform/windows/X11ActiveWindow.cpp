@@ -87,8 +87,11 @@ X11ActiveWindow::X11ActiveWindow(const std::string& displayName)
     connection_->gtkIdAtom = XInternAtom(display, "_GTK_APPLICATION_ID", False);
     connection_->kdeFileAtom = XInternAtom(display, "_KDE_NET_WM_DESKTOP_FILE", False);
     connection_->utf8Atom = XInternAtom(display, "UTF8_STRING", False);
-    if (!quietDisplay.exchange(display))
-        previousHandler = XSetErrorHandler(quietErrors);
+    // Once per process: a second watcher taking our own handler for the previous one would send
+    // every other connection's error round in a loop.
+    static std::once_flag installed;
+    std::call_once(installed, [] { previousHandler = XSetErrorHandler(quietErrors); });
+    quietDisplay = display;
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
     readActive();
     XFlush(display);
@@ -211,9 +214,21 @@ std::optional<FrontApplication> X11ActiveWindow::frontApplication()
     }
     if (!active)
         return std::nullopt;
-    FrontApplication front = identify(active->applicationId, active->windowClass);
-    front.pid = active->pid;
-    return front;
+    // Finding the desktop entry reads the desktop files: once while the same application is active.
+    auto key = std::pair(active->applicationId, active->windowClass);
+    std::optional<FrontApplication> known;
+    {
+        std::lock_guard lock(mutex_);
+        if (identified_ && identified_->first == key)
+            known = identified_->second;
+    }
+    if (!known) {
+        known = identify(active->applicationId, active->windowClass);
+        std::lock_guard lock(mutex_);
+        identified_.emplace(std::move(key), *known);
+    }
+    known->pid = active->pid;
+    return known;
 }
 
 FrontApplication X11ActiveWindow::identify(const std::string& applicationId, const std::string& windowClass)

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -54,6 +55,8 @@ private:
 
     std::mutex mutex_;
     std::optional<Active> active_;
+    // The last application identified, by its application id and window class.
+    std::optional<std::pair<std::pair<std::string, std::string>, FrontApplication>> identified_;
     std::atomic<bool> grabbed_{false};
     // Shared with posted calls, which may run after this object is gone.
     std::shared_ptr<base::Signal<>> activated_ = std::make_shared<base::Signal<>>();

@@ -111,6 +111,36 @@ private:
     size_t seen_ = 0;
 };
 
+// The focused field, refreshed from what the application shows whenever its caret is read.
+class ShownField final : public platform::AccessibleElement {
+public:
+    ShownField(std::shared_ptr<platform::AccessibleElement> inner, std::function<void()> refresh)
+        : inner_(std::move(inner))
+        , refresh_(std::move(refresh))
+    {
+    }
+    int32_t processId() override { return inner_->processId(); }
+    std::optional<platform::AccessibleRole> role() override { return inner_->role(); }
+    bool isEditable() override { return inner_->isEditable(); }
+    std::optional<platform::TextRange> selectedRange() override
+    {
+        refresh_();
+        return inner_->selectedRange();
+    }
+    std::optional<std::string> selectedText() override { return inner_->selectedText(); }
+    std::optional<std::string> text(platform::TextRange range) override { return inner_->text(range); }
+    std::optional<base::Rect> bounds(platform::TextRange range) override { return inner_->bounds(range); }
+    std::optional<base::Rect> frame() override { return inner_->frame(); }
+    std::optional<std::vector<platform::TextAttributeRun>> attributedText(platform::TextRange range) override
+    {
+        return inner_->attributedText(range);
+    }
+
+private:
+    std::shared_ptr<platform::AccessibleElement> inner_;
+    std::function<void()> refresh_;
+};
+
 class FixRunnerTest : public test::MainLoopTest {
 public:
     FixRunnerTest()
@@ -166,9 +196,17 @@ public:
         services.runner.focusedText = [this]() -> std::optional<FocusedText> {
             if (!field)
                 return std::nullopt;
-            field->text = screenShown ? editor.text() : field->text;
-            field->selection = platform::TextRange{int64_t(field->text.size()), 0};
-            return FocusedText(std::make_shared<platform::sim::SimAccessibleElement>(field, 50ms));
+            auto refresh = [this, field = field] {
+                if (screenShown) {
+                    field->text = editor.text();
+                    // The application has the last keys but has not drawn them yet.
+                    if (lateUntil && base::mainLoop().now() < *lateUntil)
+                        field->text.resize(field->text.size() - std::min(lateChars, field->text.size()));
+                }
+                field->selection = platform::TextRange{int64_t(base::utf16Length(field->text)), 0};
+            };
+            return FocusedText(std::make_shared<ShownField>(
+                std::make_shared<platform::sim::SimAccessibleElement>(field, 50ms), refresh));
         };
         services.runner.paste = [this](const std::string& text, FixRunner::Done done) {
             pasted.push_back(text);
@@ -267,6 +305,9 @@ public:
     std::shared_ptr<platform::sim::SimAccessibleElement::State> field
         = std::make_shared<platform::sim::SimAccessibleElement::State>();
     bool screenShown = true;
+    // Until then the field shows the editor's text without its last `lateChars` bytes.
+    std::optional<std::chrono::steady_clock::time_point> lateUntil;
+    size_t lateChars = 0;
     std::vector<Sound> sounds;
     std::vector<std::string> notices;
     std::vector<std::string> pasted;
@@ -324,6 +365,18 @@ TEST_F(FixRunnerTest, TheTextAtTheCaretDecidesWhetherTheFixRuns)
                 t.field->text = "ghbdtx ";
             },
             "ghbdtn "},
+        {"the field shows the word's last keys late",
+            [](FixRunnerTest& t) {
+                t.lateChars = 2;
+                t.lateUntil = base::mainLoop().now() + 40ms;
+            },
+            "привет "},
+        {"the field never shows them",
+            [](FixRunnerTest& t) {
+                t.lateChars = 2;
+                t.lateUntil = base::mainLoop().now() + 1h;
+            },
+            "ghbdtn "},
         {"a password field", [](FixRunnerTest& t) { t.field->role = platform::AccessibleRole::passwordText; },
             "ghbdtn "},
         {"nothing focused", [](FixRunnerTest& t) { t.field.reset(); }, "привет "},
@@ -340,6 +393,7 @@ TEST_F(FixRunnerTest, TheTextAtTheCaretDecidesWhetherTheFixRuns)
         system.switchTo(B::us().id());
         field = std::make_shared<platform::sim::SimAccessibleElement::State>();
         screenShown = true;
+        lateUntil.reset();
         c.set(*this);
         makeSwitcher();
         type("ghbdtn ");
@@ -411,23 +465,17 @@ TEST_F(FixRunnerTest, TheWatchdogReleasesHeldKeysWhileALongFixGoesOn)
     EXPECT_FALSE(engine().gate().read([](const TapGate::State& s) { return s.hold.suspended; }));
 }
 
-TEST_F(FixRunnerTest, TheFixWaitsForTheUsersSpaceToComeUp)
+// The user's Space still down: the fix types all the same, and its key-up adds nothing.
+TEST_F(FixRunnerTest, TheFixDoesNotWaitForTheUsersSpaceToComeUp)
 {
     type("ghbdtn");
     bus.emit(key(kSpace, " ", true));
     loop.drain();
-    loop.advance(100ms);
-    EXPECT_EQ(editor.switcherBackspaces(), 0);
+    loop.advance(50ms);
+    EXPECT_EQ(editor.text(), "привет ");
     bus.emit(key(kSpace, {}, false));
     settle();
     EXPECT_EQ(editor.text(), "привет ");
-
-    // A key stuck down delays the fix only so long.
-    type("ntrcn");
-    bus.emit(key(kSpace, " ", true));
-    loop.drain();
-    loop.advance(FixRunner::kKeysUpWait + 50ms);
-    EXPECT_EQ(editor.text(), "привет текст ");
 }
 
 // Spaces typed while the word is decided (a second Space, or one held with its repeats) reach
