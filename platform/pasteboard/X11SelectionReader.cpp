@@ -39,7 +39,7 @@ class Session {
 public:
     enum class Outcome { read, refused, timedOut, tooLarge, broken };
 
-    explicit Session(const std::string& name)
+    Session(const std::string& name, const std::string& selection)
         : display_(XOpenDisplay(name.empty() ? nullptr : name.c_str()))
     {
         if (!display_)
@@ -48,7 +48,7 @@ public:
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
         // Chunks are announced by property changes on our window.
         XSelectInput(display_, window_, PropertyChangeMask);
-        clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+        clipboard_ = XInternAtom(display_, selection.c_str(), False);
         property_ = XInternAtom(display_, "LEXORA_SELECTION", False);
         incr_ = XInternAtom(display_, "INCR", False);
     }
@@ -301,8 +301,9 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
 
 } // namespace
 
-X11SelectionReader::X11SelectionReader(std::string displayName)
+X11SelectionReader::X11SelectionReader(std::string displayName, std::string selection)
     : displayName_(std::move(displayName))
+    , selection_(std::move(selection))
 {
 }
 
@@ -313,8 +314,8 @@ PasteboardSnapshot X11SelectionReader::read(Limits limits) const
     // transfer left under way is drained there after the answer.
     auto result = std::make_shared<std::promise<PasteboardSnapshot>>();
     auto future = result->get_future();
-    std::thread([result, name = displayName_, limits, deadline] {
-        Session session(name);
+    std::thread([result, name = displayName_, selection = selection_, limits, deadline] {
+        Session session(name, selection);
         result->set_value(readSelection(session, limits, deadline));
         if (session)
             session.drain();

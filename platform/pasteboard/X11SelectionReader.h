@@ -26,8 +26,9 @@ public:
         size_t sizeCapBytes = kSizeCapBytes;
     };
 
-    // `displayName` as XOpenDisplay takes it (empty: $DISPLAY).
-    explicit X11SelectionReader(std::string displayName = {});
+    // `displayName` as XOpenDisplay takes it (empty: $DISPLAY); `selection` names the selection
+    // read (PRIMARY holds what is selected in terminals).
+    explicit X11SelectionReader(std::string displayName = {}, std::string selection = "CLIPBOARD");
 
     // The owner's item; no items when nobody owns the clipboard. Whatever could not be read in
     // time or within the cap makes the snapshot incomplete.
@@ -36,6 +37,7 @@ public:
 
 private:
     std::string displayName_;
+    std::string selection_;
 };
 
 } // namespace platform
