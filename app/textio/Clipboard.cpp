@@ -180,12 +180,13 @@ void copySelection(std::chrono::milliseconds timeout, std::function<void(std::op
     if (exchange == Exchange::terminalSelection) {
         // The terminal's selection is already there: no key goes to the program running in it.
         std::optional<std::string> selected = platform::pasteboard().frontSelectionText();
-        orvane::runAfter(std::chrono::milliseconds(0), [selected = std::move(selected), done = std::move(done)] {
-            if (selected && !selected->empty())
-                done(Copied{*selected, std::nullopt});
-            else
-                done(std::nullopt);
-        });
+        orvane::runAfter(
+            std::chrono::milliseconds(0), [selected = std::move(selected), done = std::move(done)] {
+                if (selected && !selected->empty())
+                    done(Copied{*selected, std::nullopt});
+                else
+                    done(std::nullopt);
+            });
         return;
     }
     auto task = std::make_shared<CopyTask>();
@@ -221,14 +222,15 @@ Exchange exchangeFor(const std::string& id)
         "urxvt", "rxvt-unicode", "urxvt-256color", "rxvt", "rxvt-unicode-256color", "aterm", "eterm"};
     static const char* const kShortcutTerminals[] = {"st", "st-256color", "kitty", "alacritty", "foot",
         "footclient", "org.codeberg.dnkl.foot", "wezterm", "org.wezfurlong.wezterm", "terminator", "tilix",
-        "com.gexperts.Tilix", "xfce4-terminal", "org.xfce.terminal", "qterminal", "lxterminal", "gnome-terminal",
-        "gnome-terminal-server", "org.gnome.Terminal", "org.gnome.Console", "kgx", "konsole", "org.kde.konsole",
-        "mate-terminal", "terminology", "tilda", "guake", "sakura", "io.elementary.terminal",
-        "com.raggesilver.BlackBox"};
+        "com.gexperts.Tilix", "xfce4-terminal", "org.xfce.terminal", "qterminal", "lxterminal",
+        "gnome-terminal", "gnome-terminal-server", "org.gnome.Terminal", "org.gnome.Console", "kgx",
+        "konsole", "org.kde.konsole", "mate-terminal", "terminology", "tilda", "guake", "sakura",
+        "io.elementary.terminal", "com.raggesilver.BlackBox"};
     auto named = [&](const auto& table) {
         return std::any_of(std::begin(table), std::end(table), [&](std::string_view terminal) {
             return std::equal(id.begin(), id.end(), terminal.begin(), terminal.end(), [](char a, char b) {
-                auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+                auto lower
+                    = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
                 return lower(a) == lower(b);
             });
         });

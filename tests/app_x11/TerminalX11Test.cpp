@@ -56,7 +56,8 @@ void selectFirstLine(Display* display, unsigned long window)
 std::optional<lexora::CapturedContext> capture()
 {
     std::optional<lexora::CapturedContext> captured;
-    lexora::ContextCapture::capture(false, [&](lexora::CapturedContext context) { captured = std::move(context); });
+    lexora::ContextCapture::capture(
+        false, [&](lexora::CapturedContext context) { captured = std::move(context); });
     test::spinUntil([&] { return captured.has_value(); });
     return captured;
 }

@@ -30,7 +30,8 @@ TEST(LongSelectionX11, TheEditorKeepsAnsweringAndThePanelGetsTheSelection)
     ASSERT_TRUE(display);
     platform::X11ActiveWindow window(environment.displayName());
     platform::AtspiAccessibility accessibility(window);
-    test::ChildProcess editor(TEST_DATA_DIR "/gtk/text-view", {"LEXORA_TEXT_BYTES=" + std::to_string(kBytes)});
+    test::ChildProcess editor(
+        TEST_DATA_DIR "/gtk/text-view", {"LEXORA_TEXT_BYTES=" + std::to_string(kBytes)});
     std::string ready = editor.readLine(60);
     LEXORA_REQUIRE(ready.starts_with("ready "), "the GTK editor did not start (python3-gi, gir1.2-gtk-3.0)");
     size_t end = 0;
@@ -60,7 +61,8 @@ TEST(LongSelectionX11, TheEditorKeepsAnsweringAndThePanelGetsTheSelection)
     lexora::Clipboard::installKeyPoster(
         {[&](uint16_t, uint64_t) { ++copies; }, [] { return lexora::Clipboard::Exchange::shortcuts; }});
     std::optional<lexora::CapturedContext> captured;
-    lexora::ContextCapture::capture(false, [&](lexora::CapturedContext context) { captured = std::move(context); });
+    lexora::ContextCapture::capture(
+        false, [&](lexora::CapturedContext context) { captured = std::move(context); });
     EXPECT_TRUE(test::spinUntil([&] { return captured.has_value(); }, 30));
 
     editor.send("ping");
