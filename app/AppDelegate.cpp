@@ -16,9 +16,11 @@
 #include "app/runtime/Keychain.h"
 #include "app/runtime/RunMode.h"
 #include "app/stores/Storage.h"
+#include "app/switcher/LiveSwitcher.h"
 #include "app/switcher/SwitcherMenuItems.h"
 #include "app/switcher/SwitcherModule.h"
 #include "app/switcher/SwitcherSetup.h"
+#include "app/textio/SnippetExpander.h"
 #include "kit/changelog/Changelog.h"
 #include "kit/changelog/WhatsNew.h"
 #include "kit/changelog/WhatsNewTracker.h"
@@ -119,6 +121,24 @@ void AppDelegate::startSwitcher(AppModel& model)
                     keywords.push_back(snippet.keyword);
             }
             return keywords;
+        });
+    // Keys typed during a snippet's expansion are held as the running switcher holds them during
+    // a fix, and played after it.
+    if (SnippetExpander* snippets = keyboard_->snippets())
+        snippets->engine().setKeyHolder([this](SnippetEngine::Work work) {
+            SwitcherModule& module = switcher_->module();
+            auto* live = dynamic_cast<LiveSwitcher*>(module.running());
+            if (!live)
+                return false;
+            return live->runner().run([&module, live, work = std::move(work)](FixRunner::Done done) {
+                work([&module, live, done] {
+                    // The text around the caret changed under the switcher: it forgets what it saw
+                    // typed, as after a click. (It may have been turned off meanwhile.)
+                    if (module.running() == live)
+                        live->runner().interrupt();
+                    done();
+                });
+            });
         });
     // Key names follow the same keymap the switcher reads.
     if (auto* keyboardSources = switcher_->keyboardSources())

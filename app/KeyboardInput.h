@@ -48,6 +48,8 @@ public:
     platform::InputEventSource* events() const;
     platform::X11InputThread* x11Input() const { return input_.get(); }
     platform::ExpectedEventQueue& expected() { return expected_; }
+    // Null without an X server.
+    SnippetExpander* snippets() const { return snippets_.get(); }
 
 private:
     AppModel& model_;

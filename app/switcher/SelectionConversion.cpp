@@ -19,6 +19,9 @@
 namespace lexora {
 namespace {
 
+// No key selects text in a terminal: Shift with an arrow reaches its program as an escape sequence.
+bool frontIsTerminal() { return Clipboard::frontExchange() != Clipboard::Exchange::shortcuts; }
+
 bool hasLetter(std::string_view text)
 {
     const auto characters = base::graphemes(text);
@@ -131,7 +134,7 @@ void SelectionConversion::replaceSelection(
     const SwitcherSettings& settings = engine_.owner().settings();
     const int delay = settings.keyDelayMs;
     const size_t length = base::graphemes(text).size();
-    const bool reselect = settings.selectAfterConversion && length <= kTypedLimit;
+    const bool reselect = settings.selectAfterConversion && length <= kTypedLimit && !frontIsTerminal();
     runner_.selectLayout(target, [this, text, target, delay, length, reselect, done] {
         if (runner_.interrupted())
             return done(false);
@@ -199,6 +202,10 @@ void SelectionConversion::convertViaClipboard(Done done)
                 && copiesWholeLine(engine_.frontApplication());
             if (!wholeLine)
                 return convertSelection(*copied, [done](bool) { done(); });
+        }
+        if (frontIsTerminal()) {
+            runner_.refuse(kNothingFound);
+            return done();
         }
         convertPreviousWord(done);
     });

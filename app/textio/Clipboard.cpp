@@ -20,17 +20,20 @@ KeyPoster& poster()
     return installed;
 }
 
-// False when no key poster is installed: the program then has no way to press the shortcut.
-bool pressShortcut(uint16_t keyCode)
+Exchange currentExchange()
+{
+    const KeyPoster& keys = poster();
+    return keys.exchange ? keys.exchange() : frontExchange();
+}
+
+// False when no key poster is installed: the program then has no way to press the key.
+bool press(uint16_t keyCode, uint64_t flags)
 {
     const KeyPoster& keys = poster();
     if (!keys.press) {
         orvane::Log::error("Буфер обмена: нечем нажать сочетание клавиш, клавиатура не подключена");
         return false;
     }
-    uint64_t flags = kCommandFlag;
-    if (keys.isTerminal ? keys.isTerminal() : frontIsTerminal())
-        flags |= kShiftFlag;
     keys.press(keyCode, flags);
     return true;
 }
@@ -42,6 +45,11 @@ void logKept(const Snapshot& saved)
         orvane::Log::warn("Буфер обмена оставлен как есть, прежний не восстановлен: " + saved.missing);
     else
         orvane::Log::info("Буфер обмена оставлен как есть: в него уже записали снова");
+}
+
+bool pressShortcut(uint16_t keyCode, Exchange exchange)
+{
+    return press(keyCode, exchange == Exchange::terminalShortcuts ? kCommandFlag | kShiftFlag : kCommandFlag);
 }
 
 platform::PasteboardItem textItem(const std::string& text, const std::optional<std::string>& html)
@@ -152,16 +160,28 @@ bool isConcealed() { return platform::pasteboard().data(passwordManagerHint) == 
 
 void paste(const std::string& text, const std::optional<std::string>& html, std::function<void()> done)
 {
+    const Exchange exchange = currentExchange();
     Snapshot saved = snapshot();
     int64_t ours = setTransient(text, html);
+    bool pressed = false;
+    if (exchange == Exchange::terminalSelection) {
+        // Shift+Insert pastes the primary selection in the xterm family; the clipboard holds the
+        // same text for those set to paste from it.
+        platform::pasteboard().writeSelection(text);
+        pressed = press(kKeyInsert, kShiftFlag);
+    } else {
+        pressed = pressShortcut(kKeyV, exchange);
+    }
     // Nothing was pasted: the user's clipboard goes back at once.
-    const auto wait = pressShortcut(kKeyV) ? kPasteRestoreDelay : std::chrono::milliseconds(0);
-    orvane::runAfter(wait, [saved = std::move(saved), ours, done = std::move(done)] {
+    const auto wait = pressed ? kPasteRestoreDelay : std::chrono::milliseconds(0);
+    orvane::runAfter(wait, [saved = std::move(saved), ours, exchange, done = std::move(done)] {
         // A write by the user or by a later paste during the wait is never overwritten.
         if (platform::pasteboard().changeCount() == ours)
             restore(saved);
         else
             logKept(saved);
+        if (exchange == Exchange::terminalSelection)
+            platform::pasteboard().releaseSelection();
         if (done)
             done();
     });
@@ -169,11 +189,24 @@ void paste(const std::string& text, const std::optional<std::string>& html, std:
 
 void copySelection(std::chrono::milliseconds timeout, std::function<void(std::optional<Copied>)> done)
 {
+    const Exchange exchange = currentExchange();
+    if (exchange == Exchange::terminalSelection) {
+        // The terminal's selection is already there: no key goes to the program running in it.
+        std::optional<std::string> selected = platform::pasteboard().frontSelectionText();
+        orvane::runAfter(
+            std::chrono::milliseconds(0), [selected = std::move(selected), done = std::move(done)] {
+                if (selected && !selected->empty())
+                    done(Copied{*selected, std::nullopt});
+                else
+                    done(std::nullopt);
+            });
+        return;
+    }
     auto task = std::make_shared<CopyTask>();
     task->saved = snapshot();
     task->before = platform::pasteboard().changeCount();
     task->done = std::move(done);
-    if (!pressShortcut(kKeyC)) {
+    if (!pressShortcut(kKeyC, exchange)) {
         task->done(std::nullopt);
         return;
     }
@@ -181,32 +214,47 @@ void copySelection(std::chrono::milliseconds timeout, std::function<void(std::op
     task->poll();
 }
 
-bool frontIsTerminal()
+Exchange frontExchange()
 {
+    platform::ActiveWindow& window = platform::activeWindow();
+    auto front = window.frontApplication();
+    const std::string id = front && front->id ? *front->id : std::string();
+    for (const std::string& name : {window.frontWindowClass(), id})
+        if (Exchange exchange = exchangeFor(name); exchange != Exchange::shortcuts)
+            return exchange;
     if (platform::accessibility().focusedRole() == platform::AccessibleRole::terminal)
-        return true;
-    auto front = platform::activeWindow().frontApplication();
-    return front && front->id && isTerminalApplication(*front->id);
+        return Exchange::terminalShortcuts;
+    return Exchange::shortcuts;
 }
 
-bool isTerminalApplication(const std::string& id)
+Exchange exchangeFor(const std::string& id)
 {
-    // Desktop-entry ids and window classes; a class differs from its program's name only in
-    // case ("XTerm", "URxvt", "Gnome-terminal"), so case is ignored.
-    static const char* const kTerminals[]
-        = {"xterm", "debian-xterm", "uxterm", "debian-uxterm", "urxvt", "rxvt-unicode", "rxvt", "st",
-            "st-256color", "kitty", "alacritty", "foot", "footclient", "org.codeberg.dnkl.foot", "wezterm",
-            "org.wezfurlong.wezterm", "terminator", "tilix", "com.gexperts.Tilix", "xfce4-terminal",
-            "org.xfce.terminal", "qterminal", "lxterminal", "gnome-terminal", "gnome-terminal-server",
-            "org.gnome.Terminal", "org.gnome.Console", "kgx", "konsole", "org.kde.konsole", "mate-terminal",
-            "terminology", "tilda", "guake", "sakura", "io.elementary.terminal", "com.raggesilver.BlackBox"};
-    auto sameIgnoringCase = [&](std::string_view terminal) {
-        return std::equal(id.begin(), id.end(), terminal.begin(), terminal.end(), [](char a, char b) {
-            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-            return lower(a) == lower(b);
+    // Window classes and desktop-entry ids; a class differs from its program's name only in case
+    // ("XTerm", "URxvt", "Gnome-terminal"), so case is ignored.
+    static const char* const kSelectionTerminals[] = {"xterm", "debian-xterm", "uxterm", "debian-uxterm",
+        "urxvt", "rxvt-unicode", "urxvt-256color", "rxvt", "rxvt-unicode-256color", "aterm", "eterm"};
+    static const char* const kShortcutTerminals[] = {"st", "st-256color", "kitty", "alacritty", "foot",
+        "footclient", "org.codeberg.dnkl.foot", "wezterm", "org.wezfurlong.wezterm", "terminator", "tilix",
+        "com.gexperts.Tilix", "xfce4-terminal", "org.xfce.terminal", "qterminal", "lxterminal",
+        "gnome-terminal", "gnome-terminal-server", "org.gnome.Terminal", "org.gnome.Console", "kgx",
+        "konsole", "org.kde.konsole", "mate-terminal", "terminology", "tilda", "guake", "sakura",
+        "io.elementary.terminal", "com.raggesilver.BlackBox"};
+    auto named = [&](const auto& table) {
+        return std::any_of(std::begin(table), std::end(table), [&](std::string_view terminal) {
+            return std::equal(id.begin(), id.end(), terminal.begin(), terminal.end(), [](char a, char b) {
+                auto lower
+                    = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+                return lower(a) == lower(b);
+            });
         });
     };
-    return std::any_of(std::begin(kTerminals), std::end(kTerminals), sameIgnoringCase);
+    if (named(kSelectionTerminals))
+        return Exchange::terminalSelection;
+    if (named(kShortcutTerminals))
+        return Exchange::terminalShortcuts;
+    return Exchange::shortcuts;
 }
+
+bool isTerminalApplication(const std::string& id) { return exchangeFor(id) != Exchange::shortcuts; }
 
 } // namespace lexora::Clipboard

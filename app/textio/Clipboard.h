@@ -35,15 +35,27 @@ inline constexpr const char* passwordManagerHint = "x-kde-passwordManagerHint";
 // Key codes and flags of the shortcuts, as the key sender takes them.
 inline constexpr uint16_t kKeyC = 8;
 inline constexpr uint16_t kKeyV = 9;
+// Insert, where the Parts' keyboard has Help.
+inline constexpr uint16_t kKeyInsert = 114;
 inline constexpr uint64_t kCommandFlag = 0x100000;
 inline constexpr uint64_t kShiftFlag = 0x20000;
 
-// How the shortcuts reach the front application: the key sender's press. `isTerminal` tells
-// whether the front application is a terminal, which copies and pastes with Ctrl+Shift (Ctrl+C
-// would interrupt the program running in it); without it, `frontIsTerminal()` decides.
+// How text goes to and from the front application.
+enum class Exchange {
+    // Ctrl+C and Ctrl+V.
+    shortcuts,
+    // Terminals that bind Ctrl+Shift+C and Ctrl+Shift+V (Ctrl+C would interrupt their program).
+    terminalShortcuts,
+    // Terminals that bind no copy key (the xterm family): their selection is read from the
+    // primary selection, and text goes in with their own paste, Shift+Insert.
+    terminalSelection,
+};
+
+// How the shortcuts reach the front application: the key sender's press. `exchange` tells how
+// the front application takes them; without it, `frontExchange()` decides.
 struct KeyPoster {
     std::function<void(uint16_t keyCode, uint64_t flags)> press;
-    std::function<bool()> isTerminal;
+    std::function<Exchange()> exchange;
 };
 void installKeyPoster(KeyPoster poster);
 // The key sender's presses, marked as our own input so that no tap takes them for typing.
@@ -70,17 +82,23 @@ inline constexpr auto kCopySettleDelay = std::chrono::milliseconds(20);
 inline constexpr auto kCopyTimeout = std::chrono::milliseconds(350);
 
 // Types `text` into the front application with the paste shortcut and restores the clipboard
-// 0.35 s later, unless somebody wrote to it meanwhile. `done` runs after that step.
+// 0.35 s later, unless somebody wrote to it meanwhile. `done` runs after that step. A terminal
+// without a paste shortcut pastes the primary selection, set to `text` as well.
 void paste(const std::string& text, const std::optional<std::string>& html = std::nullopt,
     std::function<void()> done = {});
 // Copies the front application's selection with the copy shortcut and restores the clipboard;
-// none when nothing arrives within `timeout` or no plain text came.
+// none when nothing arrives within `timeout` or no plain text came. From a terminal without a
+// copy shortcut the selection is read, with no key, from the primary selection it holds.
 void copySelection(std::chrono::milliseconds timeout, std::function<void(std::optional<Copied>)> done);
 
+// How an application, by its window class or its id (a desktop-entry id or a window class),
+// exchanges text; `shortcuts` for any that is no known terminal.
+Exchange exchangeFor(const std::string& id);
 // Whether a front application id (a desktop-entry id or a window class) names a terminal.
 bool isTerminalApplication(const std::string& id);
-// Whether the focused element is a terminal or the front application is one.
-bool frontIsTerminal();
+// The front application's way: its window class, its id, and a focused element that says it is
+// a terminal.
+Exchange frontExchange();
 
 } // namespace Clipboard
 

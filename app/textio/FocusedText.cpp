@@ -98,7 +98,7 @@ std::optional<base::Rect> FocusedText::selectionBounds() const
     auto range = selectedRange();
     if (!range)
         return std::nullopt;
-    return bounds(*range);
+    return bounds({range->location, std::min(range->length, kMaxBoundsLength)});
 }
 
 std::optional<base::Rect> FocusedText::caretBounds() const
@@ -108,7 +108,7 @@ std::optional<base::Rect> FocusedText::caretBounds() const
         return std::nullopt;
     if (range->length == 0 && range->location > 0)
         return bounds({range->location - 1, 1});
-    return bounds(*range);
+    return bounds({range->location, std::min(range->length, kMaxBoundsLength)});
 }
 
 std::optional<base::Rect> FocusedText::frame() const
@@ -122,7 +122,7 @@ std::optional<base::Rect> FocusedText::frame() const
 std::optional<AttributedText> FocusedText::attributedSelection() const
 {
     auto range = selectedRange();
-    if (!range || isSecure())
+    if (!range || range->length > kMaxAttributedLength || isSecure())
         return std::nullopt;
     auto runs = element_->attributedText(*range);
     if (!runs)

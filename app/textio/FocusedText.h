@@ -21,6 +21,11 @@ public:
     static constexpr auto kPanelTimeout = std::chrono::milliseconds(250);
     // The switcher's word replacement and notice placement.
     static constexpr auto kSwitcherTimeout = std::chrono::milliseconds(50);
+    // A selection's extents are asked of its first units only: toolkits measure a range one
+    // character at a time, and a long selection would hold the application for seconds.
+    static constexpr int64_t kMaxBoundsLength = 256;
+    // Longer selections are read as plain text: their formatting comes run by run.
+    static constexpr int64_t kMaxAttributedLength = 65536;
 
     // None when accessibility is off, nothing is focused, or the focus is not in the active
     // window.
@@ -38,11 +43,12 @@ public:
     std::optional<std::string> textBeforeCaret(int64_t length) const;
     // At most `length` units ending where the selection starts.
     std::optional<std::string> textBeforeSelection(int64_t length) const;
+    // The selection's start, at most `kMaxBoundsLength` units of it.
     std::optional<base::Rect> selectionBounds() const;
-    // The unit before an empty caret, else the selection.
+    // The unit before an empty caret, else the selection's start.
     std::optional<base::Rect> caretBounds() const;
     std::optional<base::Rect> frame() const;
-    // The selected range with its formatting.
+    // The selected range with its formatting; none for a selection over `kMaxAttributedLength`.
     std::optional<AttributedText> attributedSelection() const;
 
 private:

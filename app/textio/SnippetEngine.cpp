@@ -60,25 +60,34 @@ void SnippetEngine::expand(const Snippet& snippet)
     isExpanding_ = true;
     std::string text = services_.render ? services_.render(snippet) : snippet.text;
     size_t deletions = base::graphemeCount(snippet.keyword);
+    std::weak_ptr<bool> alive = alive_;
+    // A key typed right after the keyword would land between our Backspaces and the paste.
+    Work work = [this, alive, deletions, text](std::function<void()> done) {
+        if (alive.expired())
+            return done();
+        replace(deletions, text, [this, alive, done] {
+            if (alive.lock())
+                finish();
+            done();
+        });
+    };
+    if (!holder_ || !holder_(work))
+        work([] {});
+}
+
+void SnippetEngine::replace(size_t deletions, const std::string& text, std::function<void()> done)
+{
     // The keyword's last key reaches the application first, then our Backspaces, then the paste.
-    step_ = base::mainLoop().postAfter(kSettleDelay, [this, text, deletions] {
-        if (services_.isSecureInput && services_.isSecureInput()) {
-            finish(); // the focus went to a password meanwhile: post nothing
-            return;
-        }
+    step_ = base::mainLoop().postAfter(kSettleDelay, [this, text, deletions, done] {
+        if (services_.isSecureInput && services_.isSecureInput())
+            return done(); // the focus went to a password meanwhile: post nothing
         for (size_t i = 0; i < deletions; ++i)
             sender_.press(kBackspace, 0, platform::EventMark::ownInput);
-        base::mainLoop().post([this, text] {
-            step_ = base::mainLoop().postAfter(kSettleDelay, [this, text] {
-                std::weak_ptr<bool> alive = alive_;
-                if (!services_.paste) {
-                    finish();
-                    return;
-                }
-                services_.paste(text, [this, alive] {
-                    if (alive.lock())
-                        finish();
-                });
+        base::mainLoop().post([this, text, done] {
+            step_ = base::mainLoop().postAfter(kSettleDelay, [this, text, done] {
+                if (!services_.paste)
+                    return done();
+                services_.paste(text, done);
             });
         });
     });

@@ -31,6 +31,10 @@ public:
         // One of our own windows has the keyboard: typing there never expands.
         std::function<bool()> ownWindowHasKeyboard;
     };
+    // Runs a piece of work (which calls its `done` once) while the user's keys are held back,
+    // then plays them in order; false, and nothing runs, when nothing can hold them now.
+    using Work = std::function<void(std::function<void()> done)>;
+    using KeyHolder = std::function<bool(Work work)>;
 
     SnippetEngine(platform::KeySender& sender, Services services);
 
@@ -38,13 +42,17 @@ public:
     bool isExpanding() const { return isExpanding_; }
 
     void handleKeyDown(const platform::InputEvent& event);
+    // Keys typed while an expansion deletes and pastes come out after it, through `holder`.
+    void setKeyHolder(KeyHolder holder) { holder_ = std::move(holder); }
 
 private:
     void expand(const Snippet& snippet);
+    void replace(size_t deletions, const std::string& text, std::function<void()> done);
     void finish();
 
     platform::KeySender& sender_;
     Services services_;
+    KeyHolder holder_;
     bool isExpanding_ = false;
     std::unique_ptr<base::Timer> step_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

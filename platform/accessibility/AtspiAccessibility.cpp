@@ -89,6 +89,9 @@ bool hasState(AtspiAccessible* accessible, AtspiStateType state)
     return contains;
 }
 
+constexpr int64_t kTextUnitsPerMillisecond = 2048;
+constexpr auto kLongestTextTimeout = std::chrono::milliseconds(4000);
+
 class AtspiElement final : public AccessibleElement {
 public:
     AtspiElement(AtspiAccessible* accessible, int32_t pid, std::chrono::milliseconds timeout)
@@ -156,6 +159,10 @@ public:
     std::optional<std::string> text(TextRange range) override
     {
         Owned<AtspiText> owned{textInterface()};
+        // A long text takes its owner a while to put together and send (10 MB: 0.7 s on a busy
+        // machine); an owner that answers at all answers in proportion to the length.
+        setTimeout(std::min(timeout_ + std::chrono::milliseconds(range.length / kTextUnitsPerMillisecond),
+            kLongestTextTimeout));
         AtspiText* text = owned.object;
         if (!text)
             return std::nullopt;

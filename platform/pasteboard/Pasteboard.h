@@ -39,6 +39,15 @@ public:
     // Replaces the content with `items` (none: an empty clipboard).
     virtual void write(const std::vector<PasteboardItem>& items) = 0;
 
+    // The primary selection, where X11 terminals keep what is selected in them and from where
+    // they paste with Shift+Insert. Its text while the active window holds it; none otherwise, or
+    // where the window system has no such selection.
+    virtual std::optional<std::string> frontSelectionText() { return std::nullopt; }
+    // Makes `text` the primary selection, ours until another program selects something.
+    virtual void writeSelection(const std::string& text) { (void)text; }
+    // Gives the primary selection up while it is still ours.
+    virtual void releaseSelection() {}
+
     // The text, as Qt keeps it; on X11 it is served as UTF8_STRING and the other text targets.
     static constexpr const char* kTextType = "text/plain";
     static constexpr const char* kHtmlType = "text/html";

@@ -47,7 +47,7 @@ public:
     enum class Outcome { read, refused, timedOut, tooLarge, broken };
 
     // `wake` turns readable when the reader goes: every wait ends then.
-    Session(const std::string& name, int wake)
+    Session(const std::string& name, const std::string& selection, int wake)
         : display_(XOpenDisplay(name.empty() ? nullptr : name.c_str()))
         , wake_(wake)
     {
@@ -57,7 +57,7 @@ public:
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
         // Chunks are announced by property changes on our window.
         XSelectInput(display_, window_, PropertyChangeMask);
-        clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+        clipboard_ = XInternAtom(display_, selection.c_str(), False);
         property_ = XInternAtom(display_, "LEXORA_SELECTION", False);
         incr_ = XInternAtom(display_, "INCR", False);
     }
@@ -347,8 +347,9 @@ struct X11SelectionReader::Threads {
     }
 };
 
-X11SelectionReader::X11SelectionReader(std::string displayName)
+X11SelectionReader::X11SelectionReader(std::string displayName, std::string selection)
     : displayName_(std::move(displayName))
+    , selection_(std::move(selection))
     , threads_(std::make_shared<Threads>())
 {
 }
@@ -372,9 +373,9 @@ PasteboardSnapshot X11SelectionReader::read(Limits limits) const
         std::lock_guard lock(threads_->mutex);
         ++threads_->running;
     }
-    std::thread([result, name = displayName_, limits, deadline, threads = threads_] {
+    std::thread([result, name = displayName_, selection = selection_, limits, deadline, threads = threads_] {
         {
-            Session session(name, threads->wake);
+            Session session(name, selection, threads->wake);
             result->set_value(readSelection(session, limits, deadline));
             if (session)
                 session.drain();

@@ -32,8 +32,9 @@ public:
         size_t sizeCapBytes = kSizeCapBytes;
     };
 
-    // `displayName` as XOpenDisplay takes it (empty: $DISPLAY).
-    explicit X11SelectionReader(std::string displayName = {});
+    // `displayName` as XOpenDisplay takes it (empty: $DISPLAY); `selection` names the selection
+    // read (PRIMARY holds what is selected in terminals).
+    explicit X11SelectionReader(std::string displayName = {}, std::string selection = "CLIPBOARD");
     // Stops the reads and drains still under way and waits for their threads, at most
     // `kStopBound`: nothing they use may go before them when the program quits.
     ~X11SelectionReader();
@@ -49,6 +50,7 @@ private:
     struct Threads;
 
     std::string displayName_;
+    std::string selection_;
     std::shared_ptr<Threads> threads_;
 };
 

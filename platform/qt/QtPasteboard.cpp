@@ -1,5 +1,8 @@
 #include "platform/qt/QtPasteboard.h"
 
+#include "platform/pasteboard/X11SelectionOwner.h"
+#include "platform/x11/X11Connection.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -73,6 +76,33 @@ void QtPasteboard::write(const std::vector<PasteboardItem>& items)
     // Every write counts once, whether or not Qt told of it.
     if (changesDuringWrite_ == 0)
         ++changes_;
+}
+
+std::optional<std::string> QtPasteboard::frontSelectionText()
+{
+    if (!isX11() || !selectionHeldByActiveWindow(sharedX11Display(), "PRIMARY"))
+        return std::nullopt;
+    PasteboardSnapshot selected = selectionReader_.read();
+    if (selected.items.empty())
+        return std::nullopt;
+    auto text = selected.items.front().find(kTextType);
+    if (text == selected.items.front().end())
+        return std::nullopt;
+    return text->second;
+}
+
+void QtPasteboard::writeSelection(const std::string& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->setText(QString::fromStdString(text), QClipboard::Selection);
+}
+
+void QtPasteboard::releaseSelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
 }
 
 } // namespace platform

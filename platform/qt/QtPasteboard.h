@@ -22,12 +22,16 @@ public:
     std::vector<PasteboardItem> items() override { return snapshot().items; }
     PasteboardSnapshot snapshot() override;
     void write(const std::vector<PasteboardItem>& items) override;
+    std::optional<std::string> frontSelectionText() override;
+    void writeSelection(const std::string& text) override;
+    void releaseSelection() override;
 
 private:
     int64_t changes_ = 0;
     bool writing_ = false;
     int64_t changesDuringWrite_ = 0;
     X11SelectionReader reader_;
+    X11SelectionReader selectionReader_{{}, "PRIMARY"};
     // Another owner's item, read once per change.
     std::optional<std::pair<int64_t, PasteboardSnapshot>> read_;
     QMetaObject::Connection connection_;

@@ -27,6 +27,9 @@ public:
     virtual ~ActiveWindow() = default;
 
     virtual std::optional<FrontApplication> frontApplication() = 0;
+    // The active window's WM_CLASS class, whatever desktop entry it was matched to; empty when
+    // unknown.
+    virtual std::string frontWindowClass() { return {}; }
     virtual bool keyboardGrabbed() = 0;
     // Told on the main thread whenever another window becomes active.
     [[nodiscard]] virtual base::Subscription onActivation(std::function<void()> fn) = 0;

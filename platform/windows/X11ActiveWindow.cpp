@@ -231,6 +231,12 @@ std::optional<FrontApplication> X11ActiveWindow::frontApplication()
     return known;
 }
 
+std::string X11ActiveWindow::frontWindowClass()
+{
+    std::lock_guard lock(mutex_);
+    return active_ ? active_->windowClass : std::string();
+}
+
 FrontApplication X11ActiveWindow::identify(const std::string& applicationId, const std::string& windowClass)
 {
     FrontApplication front;

@@ -22,6 +22,7 @@ public:
     ~X11ActiveWindow() override;
 
     std::optional<FrontApplication> frontApplication() override;
+    std::string frontWindowClass() override;
     // Grabs of this process's own menus never count.
     bool keyboardGrabbed() override;
     base::Subscription onActivation(std::function<void()> fn) override;

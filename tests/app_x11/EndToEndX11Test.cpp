@@ -89,20 +89,25 @@ public:
         keyboard_.key(key, false);
     }
     // Types `text` with the keys `layout` gives its characters, the server in layout `group`
-    // (0: us, 1: ru).
-    void type(const std::string& text, const lexora::KeyLayout& layout, unsigned int group)
+    // (0: us, 1: ru); with `secondsPerKey`, at a person's pace.
+    void type(const std::string& text, const lexora::KeyLayout& layout, unsigned int group,
+        double secondsPerKey = 0)
     {
         XkbLockGroup(display_, XkbUseCoreKbd, group);
         XSync(display_, False);
         unsigned int shift = *platform::KeyCodes::xKeycode(kShift);
         base::forEachCharacter(text, [&](std::string_view character) {
-            auto stroke = layout.stroke(character);
+            // Space is no key of a layout's table.
+            auto stroke = character == " " ? std::optional(lexora::KeyStroke{uint16_t(kSpace), false, false})
+                                           : layout.stroke(character);
             ASSERT_TRUE(stroke) << character;
             if (stroke->shift)
                 keyboard_.key(shift, true);
             press(stroke->keyCode);
             if (stroke->shift)
                 keyboard_.key(shift, false);
+            if (secondsPerKey > 0)
+                test::spinUntil([] { return false; }, secondsPerKey);
         });
         XkbLockGroup(display_, XkbUseCoreKbd, 0);
         XSync(display_, False);
@@ -380,4 +385,17 @@ TEST_F(EndToEndX11Test, APasswordManagersCopyIsSentNowhere)
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes.find(password), std::string::npos) << entry.path();
     }
+}
+
+// Keys typed at a person's pace right after a keyword, while its expansion deletes and pastes,
+// come out after the snippet's text, in order.
+TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionComeAfterIt)
+{
+    start(true);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    focusHelper("focus line 11 11");
+    user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, 0.06);
+    EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + " and more")) << fieldText() << "\n"
+                                                                                      << program_->output();
 }

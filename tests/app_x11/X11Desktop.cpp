@@ -32,7 +32,7 @@ X11Desktop::X11Desktop()
                                                  modifiers |= platform::KeyModifiers::shift;
                                              sender_->press(keyCode, modifiers);
                                          },
-        [] { return false; }});
+        {}});
     sink_
         = std::make_unique<ChildProcess>(pasteSinkProgram(), std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
     std::string ready = sink_->readLine();

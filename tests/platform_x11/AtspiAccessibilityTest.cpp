@@ -138,7 +138,8 @@ TEST_F(AtspiAccessibilityTest, TheCaptureNeverCopiesFromAPasswordField)
     platform::installAccessibility(accessibility_.get());
     platform::installActiveWindow(window_.get());
     int presses = 0;
-    lexora::Clipboard::installKeyPoster({[&](uint16_t, uint64_t) { ++presses; }, [] { return false; }});
+    lexora::Clipboard::installKeyPoster(
+        {[&](uint16_t, uint64_t) { ++presses; }, [] { return lexora::Clipboard::Exchange::shortcuts; }});
     std::optional<lexora::CapturedContext> captured;
     lexora::ContextCapture::capture(false, [&](lexora::CapturedContext context) { captured = std::move(context); });
     EXPECT_TRUE(test::spinUntil([&] { return captured.has_value(); }));

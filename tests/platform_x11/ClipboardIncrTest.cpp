@@ -34,7 +34,7 @@ protected:
                                                  if (onShortcut)
                                                      onShortcut();
                                              },
-            [] { return false; }});
+            [] { return lexora::Clipboard::Exchange::shortcuts; }});
     }
     void TearDown() override
     {

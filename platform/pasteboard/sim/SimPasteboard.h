@@ -16,10 +16,17 @@ public:
         ++writes;
     }
 
+    std::optional<std::string> frontSelectionText() override { return frontSelection; }
+    void writeSelection(const std::string& text) override { selection = text; }
+    void releaseSelection() override { selection.reset(); }
+
     // Another program's write.
     void writeText(const std::string& text) { write({{{kTextType, text}}}); }
 
     int writes = 0;
+    // What the active window holds selected, and the selection we wrote.
+    std::optional<std::string> frontSelection;
+    std::optional<std::string> selection;
 
 private:
     std::vector<PasteboardItem> items_;

@@ -146,7 +146,7 @@ public:
                                                      editor.insert(lexora::Clipboard::string().value_or(""));
                                                  }
                                              },
-            [] { return false; }});
+            {}});
         lexora::SwitcherSounds::setPlayer(
             [this](lexora::SwitcherSounds::Sound sound) { sounds.push_back(sound); });
         // The detector decides with the language models.

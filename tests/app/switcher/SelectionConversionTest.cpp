@@ -124,3 +124,44 @@ TEST_F(SelectionConversionTest, ARefusedSelectionPressedAgainWithinFiveSecondsGo
         EXPECT_EQ(refusals(), c.text == "привет/" ? 2 : 1);
     }
 }
+
+// In a terminal no key selects or deselects: Shift or Ctrl with an arrow reaches the program
+// running there as an escape sequence. The xterm family's selection is read with no key at all.
+TEST_F(SelectionConversionTest, InATerminalNoKeySelectsOrDeselects)
+{
+    struct Case {
+        const char* terminal;
+        std::optional<std::string> selected;
+        std::string expected;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"XTerm", "ghbdtn", "привет", ""},
+        {"XTerm", std::nullopt, "ghbdtn", SelectionConversion::kNothingFound},
+        {"kitty", std::nullopt, "ghbdtn", SelectionConversion::kNothingFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.terminal) + " " + c.selected.value_or("(none)"));
+        live.reset();
+        window.activate(platform::FrontApplication{"Терминал", c.terminal, 4242});
+        accessibility.enabled = false;
+        pasteboard.frontSelection = c.selected;
+        editor.set("ghbdtn", c.selected ? 0 : 6, c.selected ? 6 : 0);
+        editor.presses.clear();
+        notices.clear();
+        sounds.clear();
+        start();
+        settings([](SwitcherSettings& s) {
+            s.showHUD = true;
+            s.selectAfterConversion = true;
+        });
+        convert();
+        EXPECT_EQ(text(), c.expected);
+        EXPECT_EQ(refusals(), c.refusal.empty() ? 0 : 1);
+        for (const auto& [key, modifiers] : editor.presses) {
+            EXPECT_NE(key, KeyPositions::kLeftArrow);
+            EXPECT_NE(key, KeyPositions::kRightArrow);
+        }
+    }
+    pasteboard.frontSelection.reset();
+}

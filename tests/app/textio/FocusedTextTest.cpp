@@ -138,3 +138,32 @@ TEST(AttributedTextFromRuns, ReadsTheAccessibilityAttributes)
     EXPECT_TRUE(text.runs[2].attributes.strike);
     EXPECT_EQ(text.runs[3].attributes, lexora::AttributedText::Attributes{});
 }
+
+// A toolkit measures a range character by character: a long selection's extents are asked of its
+// start only, and its formatting is not read run by run.
+TEST_F(FocusedTextTest, ALongSelectionIsMeasuredAndReadByItsStart)
+{
+    const int64_t longest = FocusedText::kMaxBoundsLength;
+    state().text = std::string(size_t(FocusedText::kMaxAttributedLength) + 10, 'x');
+    state().rangeBounds = {{5, base::Rect{1, 1, 5, 10}}};
+    state().attributed = std::vector<platform::TextAttributeRun>{{"x", {}}};
+    const struct {
+        int64_t length;
+        int64_t measured;
+        bool formatted;
+    } cases[] = {
+        {3, 3, true},
+        {longest, longest, true},
+        {longest + 1, longest, true},
+        {FocusedText::kMaxAttributedLength + 1, longest, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        state().selection = TextRange{5, c.length};
+        EXPECT_TRUE(focused().selectionBounds());
+        EXPECT_EQ(element().rangesAsked.back(), (TextRange{5, c.measured}));
+        EXPECT_TRUE(focused().caretBounds());
+        EXPECT_EQ(element().rangesAsked.back(), (TextRange{5, c.measured}));
+        EXPECT_EQ(focused().attributedSelection().has_value(), c.formatted);
+    }
+}

@@ -28,7 +28,10 @@ protected:
                      app->press(keyCode == lexora::Clipboard::kKeyC ? Shortcut::copy : Shortcut::paste,
                          (flags & lexora::Clipboard::kShiftFlag) != 0);
              },
-                [this] { return terminal; }});
+                [this] {
+                    return terminal ? lexora::Clipboard::Exchange::terminalShortcuts
+                                    : lexora::Clipboard::Exchange::shortcuts;
+                }});
     }
     ~SimDesktopTest() override
     {

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // Windows of the common terminals, made active on a private X server as a window manager would;
-// the clipboard's shortcuts then go out with Shift, never as a plain Ctrl+C.
+// the clipboard's shortcuts then go out with Shift, never as a plain Ctrl+C, and to the xterm
+// family, which binds no copy key, nothing goes at all.
 class TerminalsX11Test : public test::MainLoopTest {
 protected:
     void SetUp() override
@@ -55,13 +56,13 @@ protected:
         })) << windowClass;
     }
 
-    // The flags of the copy shortcut sent to the front window.
-    uint64_t copyFlags()
+    // The flags of the copy shortcut sent to the front window; none when no key went.
+    std::optional<uint64_t> copyFlags()
     {
         pressed.clear();
         Clipboard::copySelection(Clipboard::kCopyTimeout, [](auto) {});
         loop.advance(Clipboard::kCopyTimeout);
-        return pressed.empty() ? 0 : pressed.front();
+        return pressed.empty() ? std::nullopt : std::optional(pressed.front());
     }
 
     test::XvfbServer server;
@@ -72,16 +73,18 @@ protected:
 
 } // namespace
 
-TEST_F(TerminalsX11Test, TerminalsCopyWithControlShift)
+TEST_F(TerminalsX11Test, TerminalsCopyWithControlShiftOrWithNoKey)
 {
+    constexpr uint64_t kNoKey = 0;
     const struct {
         const char* instance;
         const char* windowClass;
         bool terminal;
+        uint64_t expected = Clipboard::kCommandFlag | Clipboard::kShiftFlag;
     } cases[] = {
-        {"xterm", "XTerm", true},
-        {"uxterm", "UXTerm", true},
-        {"urxvt", "URxvt", true},
+        {"xterm", "XTerm", true, kNoKey},
+        {"uxterm", "UXTerm", true, kNoKey},
+        {"urxvt", "URxvt", true, kNoKey},
         {"st-256color", "st-256color", true},
         {"kitty", "kitty", true},
         {"Alacritty", "Alacritty", true},
@@ -95,12 +98,12 @@ TEST_F(TerminalsX11Test, TerminalsCopyWithControlShift)
         {"gnome-terminal-server", "Gnome-terminal", true},
         {"konsole", "konsole", true},
         {"mate-terminal", "Mate-terminal", true},
-        {"gedit", "Gedit", false},
+        {"gedit", "Gedit", false, Clipboard::kCommandFlag},
     };
     for (const auto& c : cases) {
         activate(c.instance, c.windowClass);
-        const uint64_t expected = Clipboard::kCommandFlag | (c.terminal ? Clipboard::kShiftFlag : 0);
-        EXPECT_EQ(copyFlags(), expected) << c.windowClass;
+        EXPECT_EQ(copyFlags().value_or(kNoKey), c.expected) << c.windowClass;
+        EXPECT_EQ(Clipboard::isTerminalApplication(c.windowClass), c.terminal) << c.windowClass;
     }
 }
 

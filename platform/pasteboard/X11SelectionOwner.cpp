@@ -1,0 +1,62 @@
+#include "platform/pasteboard/X11SelectionOwner.h"
+
+#include "platform/x11/X11Errors.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace platform {
+namespace {
+
+Window activeWindow(Display* display)
+{
+    Atom atom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = None;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 1, False, XA_WINDOW, &type, &format,
+            &count, &after, &data)
+            == Success
+        && data && format == 32 && count == 1)
+        active = Window(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return active;
+}
+
+Window parentOf(Display* display, Window window)
+{
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return None;
+    if (children)
+        XFree(children);
+    return parent == root ? None : parent;
+}
+
+} // namespace
+
+bool selectionHeldByActiveWindow(Display* display, const std::string& selection)
+{
+    if (!display)
+        return false;
+    Window owner = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
+    Window active = activeWindow(display);
+    if (owner == None || active == None)
+        return false;
+    // A window may go while we walk up from it.
+    X11ErrorTrap trap(display);
+    // Toolkit windows nest a few levels deep; a window manager's frame is above the active one.
+    for (int depth = 0; owner != None && depth < 16; ++depth) {
+        if (owner == active)
+            return true;
+        owner = parentOf(display, owner);
+    }
+    return false;
+}
+
+} // namespace platform
