@@ -142,8 +142,8 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     QApplication::setApplicationName(QString::fromStdString(info.name));
     QApplication::setApplicationVersion(QString::fromStdString(info.version));
     QApplication::setQuitOnLastWindowClosed(false);
-    // Qt's own texts (field menus, spin boxes, file dialogs) in the language of ours.
-    orvane::installQtTranslations(orvane::DiagnosticsTexts::currentLanguage());
+    // Qt's own texts (field menus, spin boxes, file dialogs) in Russian, as all of ours, whatever the locale.
+    orvane::installQtTranslations("ru");
     // Every window, the About page and the settings' headers take it from here.
     QApplication::setWindowIcon(appIcon());
 

@@ -52,7 +52,7 @@ public:
           "или "
           "два раза).";
     static constexpr const char* kTapsNeedPermission
-        = "Одиночные клавиши работают только с разрешением «Мониторинг ввода».";
+        = "Одиночные клавиши работают только с разрешением «Отслеживание клавиш».";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

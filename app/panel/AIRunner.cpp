@@ -178,14 +178,14 @@ void AIRunner::finish()
 
 void AIRunner::copy(const std::string& text, bool markdown)
 {
-    // A blank answer must not wipe what the user had on the clipboard; with nothing copied the
-    // panel stays open.
-    if (base::isBlank(text))
-        return;
-    if (markdown)
-        Clipboard::copy(Markdown::plain(text), htmlForm(text));
-    else
-        Clipboard::copy(text, std::nullopt);
+    // A blank answer must not wipe what the user had on the clipboard; the panel closes all the
+    // same, as after any copy.
+    if (!base::isBlank(text)) {
+        if (markdown)
+            Clipboard::copy(Markdown::plain(text), htmlForm(text));
+        else
+            Clipboard::copy(text, std::nullopt);
+    }
     close();
 }
 

@@ -40,6 +40,16 @@ int titleHeight(const QModelIndex& index)
     return (index.data(Role::FirstTitleRole).toBool() ? 6 : 10) + QFontMetrics(sectionFont()).height() + 2;
 }
 
+// The second line is one line: a clipboard's line breaks show as spaces.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar breakChar :
+        {QChar('\n'), QChar('\r'), QChar('\v'), QChar('\f'), QChar(0x85), QChar(0x2028), QChar(0x2029)})
+        text.replace(breakChar, QLatin1Char(' '));
+    return text;
+}
+
 } // namespace
 
 QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -114,7 +124,7 @@ void ItemRowDelegate::paint(
     int textLeft = content.left() + kTile + kSpacing;
     int textWidth = std::max(0, right - kSpacing - textLeft);
     QFontMetrics titleMetrics(titleFont());
-    QString second = index.data(Role::SecondLineRole).toString();
+    QString second = oneLine(index.data(Role::SecondLineRole).toString());
     int textHeight
         = titleMetrics.height() + (second.isEmpty() ? 0 : 1 + QFontMetrics(captionFont()).height());
     int y = content.center().y() - textHeight / 2 + 1;

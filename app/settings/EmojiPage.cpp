@@ -1,6 +1,7 @@
 #include "app/settings/EmojiPage.h"
 
 #include "app/hotkeys/HotkeyField.h"
+#include "app/panel/EmojiGlyphCache.h"
 #include "app/settings/PageSlot.h"
 #include "app/stores/EmojiStore.h"
 #include "kit/settings_ui/FlowLayout.h"
@@ -14,6 +15,12 @@
 #include <QVBoxLayout>
 
 namespace lexora {
+
+namespace {
+
+constexpr int kPinnedEmojiSize = 16;
+
+} // namespace
 
 EmojiPage::EmojiPage(EmojiStore& store, const HotkeyTools& hotkeys, QWidget* parent)
     : orvane::SettingsPage(parent)
@@ -54,11 +61,15 @@ QWidget* EmojiPage::listsCard()
         chips->setObjectName("emojiPins");
         auto* flow = new orvane::FlowLayout(6, chips);
         flow->setContentsMargins(14, 0, 14, 12);
-        for (const std::string& emoji : pinned)
-            flow->addWidget(new orvane::RemovableChip(QString::fromStdString(emoji), [this, emoji] {
+        for (const std::string& emoji : pinned) {
+            auto* chip = new orvane::RemovableChip(QString::fromStdString(emoji), [this, emoji] {
                 if (auto stored = store_.stored(emoji))
                     store_.togglePin(*stored);
-            }));
+            });
+            // The colour font, as in the panel: the label's own font would draw it in outline.
+            chip->textLabel()->setFont(EmojiGlyphCache::font(kPinnedEmojiSize));
+            flow->addWidget(chip);
+        }
         column->addWidget(chips);
     }
     card->addRow(pinnedPart);

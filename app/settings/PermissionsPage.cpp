@@ -15,8 +15,10 @@ PermissionsPage::PermissionsPage(orvane::PermissionsMonitor& monitor, QWidget* p
 orvane::SettingsCard* PermissionsPage::card(orvane::PermissionsMonitor& monitor)
 {
     auto* made = new orvane::SettingsCard(std::nullopt,
-        QStringLiteral("Если в настройках системы разрешение уже включено, а статус не меняется — выключи и "
-                       "включи его снова."));
+        QStringLiteral(
+            "Статус показывает, что дают сеанс и X-сервер: специальные возможности — шина AT-SPI, "
+            "отслеживание клавиш — расширение XInput 2 или RECORD. Если статус не меняется, выйди из "
+            "сеанса и войди в сеанс X11 снова."));
     made->setObjectName("permissions");
     for (orvane::SystemPermission permission : monitor.permissions())
         made->addRow(new orvane::PermissionRow(permission, explanation(permission), monitor));

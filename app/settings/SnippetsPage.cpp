@@ -6,6 +6,7 @@
 #include "app/settings/ContentSearch.h"
 #include "app/settings/SnippetEditor.h"
 #include "app/settings/SnippetRow.h"
+#include "app/settings/TemplateEditor.h"
 #include "app/stores/SnippetsStore.h"
 #include "base/Json.h"
 #include "base/TextTrim.h"
@@ -15,6 +16,7 @@
 
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace lexora {
@@ -112,6 +114,11 @@ void SnippetsPage::addSnippet()
     // In effect before any edit: cancelling the editor keeps it. A refused save opens nothing.
     store_.save(snippet);
     open(snippet.id);
+    // The stand-in text is there to be replaced: what the user types or pastes first takes its place.
+    if (SnippetEditor* made = editor()) {
+        made->textEditor()->textView()->selectAll();
+        made->textEditor()->textView()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SnippetsPage::open(const std::optional<std::string>& id) { session_.openDirectly(id); }

@@ -21,8 +21,8 @@ class SnippetEngine;
 class KeyboardTap {
 public:
     static constexpr auto kRetryInterval = std::chrono::seconds(3);
-    static constexpr const char* kMissingWarning
-        = "Клавиатура: нет Мониторинга ввода — сниппеты и одиночные клавиши ждут разрешения";
+    static constexpr const char* kMissingWarning = "Клавиатура: нет отслеживания клавиш (XInput 2 или "
+                                                   "RECORD) — сниппеты и одиночные клавиши ждут разрешения";
 
     // `source`: the input thread, or nullptr while there is none.
     KeyboardTap(SnippetEngine& engine, std::function<platform::InputEventSource*()> source);

@@ -1,9 +1,11 @@
 #include "kit/settings_ui/SearchField.h"
 
 #include "kit/settings_ui/SettingsStyle.h"
+#include "kit/settings_ui/SettingsTexts.h"
 #include "kit/system/SymbolRegistry.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -51,6 +53,11 @@ SearchField::SearchField(const QString& prompt, QWidget* parent)
         SymbolRegistry::pixmap("xmark.circle.fill", kGlyph, tertiary(palette()), devicePixelRatioF()));
     clear_->setIconSize(QSize(kGlyph, kGlyph));
     clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    // A mouse convenience: the keyboard clears by selecting and deleting, and Tab passes it by.
+    clear_->setFocusPolicy(Qt::NoFocus);
+    clear_->setAccessibleName(QString::fromStdString(SettingsTexts::localized("Clear")));
+    clear_->setToolTip(clear_->accessibleName());
+    edit_->installEventFilter(this);
     row->addWidget(clear_);
     connect(clear_, &QToolButton::clicked, this, [this] { edit_->clear(); });
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -73,6 +80,16 @@ void SearchField::setText(const QString& text)
 }
 
 void SearchField::updateClear() { clear_->setVisible(!edit_->text().isEmpty()); }
+
+bool SearchField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_ && event->type() == QEvent::KeyPress && onKey) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+            return onKey(key->key());
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void SearchField::paintEvent(QPaintEvent*)
 {

@@ -21,9 +21,12 @@ public:
     QToolButton* clearButton() const { return clear_; }
 
     std::function<void(const QString&)> onChange;
+    // A key pressed in the field (Down, Return, Tab …); true when the owner took it.
+    std::function<bool(int key)> onKey;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateClear();

@@ -343,8 +343,8 @@ private:
             const SettingsResultGroup& group = groups_[g];
             place(layouts_[g].header, QString::fromStdString(group.info.title), QString(), group.section);
             for (size_t r = 0; r < layouts_[g].rows.size(); ++r)
-                place(layouts_[g].rows[r].rect, group.rows[r].title, group.rows[r].subtitle.value_or(QString()),
-                    group.section);
+                place(layouts_[g].rows[r].rect, group.rows[r].title,
+                    group.rows[r].subtitle.value_or(QString()), group.section);
         }
         for (size_t i = used; i < targets_.size(); ++i)
             targets_[i]->hide();
@@ -428,6 +428,25 @@ void SettingsSearchResults::resizeEvent(QResizeEvent* event)
 }
 
 void SettingsSearchResults::forgetControls() { canvas_->forgetControls(); }
+
+bool SettingsSearchResults::focusFirst()
+{
+    auto shown = canvas_->shownTargets();
+    if (shown.empty())
+        return false;
+    shown.front()->setFocus(Qt::TabFocusReason);
+    ensureWidgetVisible(shown.front());
+    return true;
+}
+
+bool SettingsSearchResults::openFirst()
+{
+    auto shown = canvas_->shownTargets();
+    if (shown.empty())
+        return false;
+    shown.front()->click();
+    return true;
+}
 
 QWidget* SettingsSearchResults::canvas() const { return canvas_; }
 int SettingsSearchResults::groupCount() const { return int(canvas_->groups().size()); }

@@ -42,6 +42,10 @@ public:
     void setResults(const QString& query, std::vector<SettingsResultGroup> groups);
     // Drops the kept controls (the search ended).
     void forgetControls();
+    // The keyboard coming from the search field: focuses the first result, or opens its section.
+    // False when nothing is found.
+    bool focusFirst();
+    bool openFirst();
 
     // A group header or a "Show" button leads to the section.
     std::function<void(int)> onOpen;

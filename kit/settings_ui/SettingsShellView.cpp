@@ -93,6 +93,20 @@ SettingsShellView::SettingsShellView(const std::vector<std::vector<SettingsSecti
     connect(forward_, &QToolButton::clicked, this, [this] { goForward(); });
     sidebar_->onSelect = [this](int section) { selectSection(section); };
     sidebar_->onQuery = [this](const QString& query) { editQuery(query); };
+    sidebar_->onSearchKey = [this](int key) {
+        if (!state_.searching)
+            return false;
+        switch (key) {
+        case Qt::Key_Down:
+        case Qt::Key_Tab:
+            return results_->focusFirst();
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return results_->openFirst();
+        default:
+            return false;
+        }
+    };
     results_->onOpen = [this](int section) { openSection(section); };
 }
 

@@ -112,9 +112,13 @@ SettingsSidebar::SettingsSidebar(const std::vector<std::vector<SettingsSectionIn
     } else {
         column->addSpacing(10);
     }
-    connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item && item->data(kSectionRole).isValid() && onSelect)
-            onSelect(item->data(kSectionRole).toInt());
+    list_->setAccessibleName(QString::fromStdString(SettingsTexts::localized("Sections")));
+    // The selection, not the current row: the list makes a row current without selecting it when the
+    // keyboard enters it, and that must not end a search.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        QList<QListWidgetItem*> items = list_->selectedItems();
+        if (!items.isEmpty() && items.front()->data(kSectionRole).isValid() && onSelect)
+            onSelect(items.front()->data(kSectionRole).toInt());
     });
     // A click on the row already current still ends a search.
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -125,6 +129,7 @@ SettingsSidebar::SettingsSidebar(const std::vector<std::vector<SettingsSectionIn
         if (onQuery)
             onQuery(text);
     };
+    search_->onKey = [this](int key) { return onSearchKey && onSearchKey(key); };
 }
 
 void SettingsSidebar::setVisibleSections(const std::vector<bool>& visible)

@@ -38,6 +38,8 @@ public:
     // A click or an arrow key selected a section.
     std::function<void(int)> onSelect;
     std::function<void(const QString&)> onQuery;
+    // A key pressed in the search field; true when the owner took it.
+    std::function<bool(int key)> onSearchKey;
 
     QSize sizeHint() const override;
 

@@ -15,6 +15,8 @@ constexpr std::array kRussian = {
     Translation{"Back", "Назад"},
     Translation{"Forward", "Вперёд"},
     Translation{"Show", "Показать"},
+    Translation{"Clear", "Очистить"},
+    Translation{"Sections", "Разделы"},
     Translation{"Version %1", "Версия %1"},
     Translation{"No Results for “%1”", "Ничего не найдено по запросу «%1»"},
     Translation{

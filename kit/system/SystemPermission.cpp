@@ -48,7 +48,7 @@ Facts factsOf(SystemPermission::Case value)
     case C::postEvents:
         return {"postEvents", "Accessibility", P::postEvents};
     case C::inputMonitoring:
-        return {"inputMonitoring", "Input Monitoring", P::inputMonitoring};
+        return {"inputMonitoring", "Key Monitoring", P::inputMonitoring};
     case C::microphone:
         return {"microphone", "Microphone", P::microphone};
     case C::screenRecording:

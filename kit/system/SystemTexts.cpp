@@ -9,8 +9,8 @@ namespace orvane {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kRussian{{
-    {"Accessibility", "Универсальный доступ"},
-    {"Input Monitoring", "Мониторинг ввода"},
+    {"Accessibility", "Специальные возможности"},
+    {"Key Monitoring", "Отслеживание клавиш"},
     {"Microphone", "Микрофон"},
     {"Screen Recording", "Запись экрана"},
     {"Speech Recognition", "Распознавание речи"},

@@ -28,7 +28,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kRussian{
     {"Check for Updates…", "Проверить обновления…"},
     {"Check for updates automatically", "Проверять обновления автоматически"},
     {"Once a day. A new version is shown with its news; it installs only when you agree.",
-        "Раз в день. Новая версия показывается с новостями и устанавливается только с вашего согласия."},
+        "Раз в день. Новая версия показывается с новостями и устанавливается только с твоего согласия."},
     {"This build has no update feed: new versions come the way this copy was installed.",
         "В этой сборке нет ленты обновлений: новые версии приходят тем же путём, каким установлена эта."},
 }};

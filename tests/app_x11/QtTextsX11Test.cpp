@@ -77,32 +77,46 @@ std::string itemsOf(const test::AtspiObject& menu)
 
 } // namespace
 
-// A user whose LANGUAGE asks for Russian ahead of an English LANG right-clicks a field of the
-// launched program: the items of the field's standard menu, which Qt makes, are Russian too.
+// Lexora speaks Russian whatever the locale: a user right-clicks a field of the launched program,
+// and the items of the field's standard menu, which Qt makes, are Russian too.
 TEST(QtTextsX11, AFieldsStandardMenuIsRussianInTheLaunchedProgram)
 {
+    struct Case {
+        const char* name;
+        std::string language;
+        std::string lang;
+    };
+    const Case cases[] = {
+        {"LANGUAGE asks for Russian ahead of an English LANG", "ru", "en_US.UTF-8"},
+        {"an English LANG alone", "", "en_US.UTF-8"},
+        {"a German LANG with an English LANGUAGE", "en", "de_DE.UTF-8"},
+    };
     test::LexoraDesktop desktop;
     LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
     test::LoopbackServer service;
-    // Qt shows its widgets over AT-SPI only when asked, as a screen reader's session does.
-    test::LexoraProcess program(desktop, service.url(), {},
-        {{"LANGUAGE", "ru"}, {"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""},
-            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
-    // Without a key the launch opens the settings on the AI page, at the key field.
-    test::AtspiObject field = test::waitForAtspi(program.pid(), [](const test::AtspiObject& object) {
-        return object.role() == "password text" && object.isShowing() && object.extents().width > 0;
-    });
-    ASSERT_TRUE(field) << "the key field is not shown\n" << program.output();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Qt shows its widgets over AT-SPI only when asked, as a screen reader's session does.
+        test::LexoraProcess program(desktop, service.url(), {},
+            {{"LANGUAGE", c.language}, {"LANG", c.lang}, {"LC_ALL", ""}, {"LC_MESSAGES", ""},
+                {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
+        // Without a key the launch opens the settings on the AI page, at the key field.
+        test::AtspiObject field = test::waitForAtspi(program.pid(), [](const test::AtspiObject& object) {
+            return object.role() == "password text" && object.isShowing() && object.extents().width > 0;
+        });
+        ASSERT_TRUE(field) << "the key field is not shown\n" << program.output();
 
-    // A right click on the field opens its menu, once the window manager has placed the window.
-    ASSERT_TRUE(test::spinUntil([&] { return test::activeWindowOf(desktop.display(), program.pid()) != 0; }));
-    MenuListener listener(program.pid());
-    test::AtspiObject::Extents place = field.extents();
-    rightClick(desktop.display(), place.x + place.width / 2, place.y + place.height / 2);
-    ASSERT_TRUE(test::spinUntil([&] { return bool(listener.menu()); })) << "no menu opened at the key field";
+        // A right click on the field opens its menu, once the window manager has placed the window.
+        ASSERT_TRUE(
+            test::spinUntil([&] { return test::activeWindowOf(desktop.display(), program.pid()) != 0; }));
+        MenuListener listener(program.pid());
+        test::AtspiObject::Extents place = field.extents();
+        rightClick(desktop.display(), place.x + place.width / 2, place.y + place.height / 2);
+        ASSERT_TRUE(test::spinUntil([&] { return bool(listener.menu()); })) << "no menu opened at the key field";
 
-    std::string items = itemsOf(listener.menu());
-    EXPECT_NE(items.find("Копировать"), std::string::npos) << items;
-    EXPECT_NE(items.find("Вставить"), std::string::npos) << items;
-    EXPECT_EQ(items.find("Copy"), std::string::npos) << items;
+        std::string items = itemsOf(listener.menu());
+        EXPECT_NE(items.find("Копировать"), std::string::npos) << items;
+        EXPECT_NE(items.find("Вставить"), std::string::npos) << items;
+        EXPECT_EQ(items.find("Copy"), std::string::npos) << items;
+    }
 }

@@ -55,11 +55,13 @@ inline std::vector<std::string> otherPlatformNames(const std::string& text)
     static const std::regex storedIDs(R"(com\.apple\.[A-Za-z0-9._-]+|apple-on-device)");
     // UTF-8 bytes: a Cyrillic letter is two of them, so alternatives, never a bracket class.
     static const std::regex names(
-        R"(\bMac\b|Mac ?OS|macOS|\bApple\b|Finder|(С|с)вяз(ка|ки|ке|ку|кой) ключей|(С|с)истемн(ые|ых|ым|ыми) настройк|⌘|⌥)");
+        R"(\bMac\b|Mac ?OS|macOS|\bApple\b|Finder|(С|с)вяз(ка|ки|ке|ку|кой) ключей|(С|с)истемн(ые|ых|ым|ыми) настройк|⌘|⌥)"
+        // The other platform's privacy panes and their switches, which Linux does not have.
+        R"(|Универсальн(ый|ого|ому|ым) доступ|Мониторинг(а|ом|е)? ввода|Input Monitoring|разрешение уже включено)");
     const std::string shown = std::regex_replace(text, storedIDs, "");
     std::vector<std::string> found;
-    for (auto match = std::sregex_iterator(shown.begin(), shown.end(), names); match != std::sregex_iterator();
-         ++match)
+    for (auto match = std::sregex_iterator(shown.begin(), shown.end(), names);
+         match != std::sregex_iterator(); ++match)
         found.push_back(match->str());
     return found;
 }

@@ -331,15 +331,20 @@ TEST_F(AIRunnerTest, RefineAndRetryActOnlyWhereTheResultAllows)
     EXPECT_EQ(call(1).request, call(0).request);
 }
 
-TEST_F(AIRunnerTest, CopyingABlankAnswerKeepsTheUsersClipboard)
+TEST_F(AIRunnerTest, CopyingABlankAnswerKeepsTheUsersClipboardAndClosesThePanel)
 {
-    runner.run(options(), selected("текст"));
-    call().producer.yield(" ");
-    loop.drain();
-    runner.stop();
-    runner.copyResult();
-    EXPECT_EQ(clipboard(), "user's text");
-    EXPECT_EQ(closed, 0) << "nothing was copied: the panel stays open";
+    // Stopped after blanks only, and stopped before any text arrived.
+    for (const std::vector<std::string>& fragments : {std::vector<std::string>{" "}, std::vector<std::string>{}}) {
+        closed = 0;
+        runner.run(options(), selected("текст"));
+        for (const auto& fragment : fragments)
+            call().producer.yield(fragment);
+        loop.drain();
+        runner.stop();
+        runner.copyResult();
+        EXPECT_EQ(clipboard(), "user's text");
+        EXPECT_EQ(closed, 1);
+    }
 }
 
 TEST_F(AIRunnerTest, RunsTheModelOfTheSpecOrOfTheSettings)

@@ -12,8 +12,10 @@
 #include "tests/app/panel/PanelViewTesting.h"
 
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -166,6 +168,27 @@ TEST(PanelListModel, HintsSecondLinesAndDimming)
     model.setSelection(-1);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(at(i, Role::HintRole).toString(), "Ctrl+" + QString::number(i + 1));
+}
+
+// A clipboard text with line breaks in a row's second line is drawn on that one line, breaks as
+// spaces: exactly as the same text with spaces.
+TEST(ItemRowDelegate, DrawsASecondLineWithBreaksOnOneLine)
+{
+    auto paint = [](const std::string& subtitle) {
+        PanelListModel model;
+        model.setRows({row("Перевести", Section::ai, PanelItem::Kind::stats(), subtitle)}, false, {});
+        model.setSelection(-1);
+        ItemRowDelegate delegate;
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), QSize(300, delegate.sizeHint(option, model.index(0)).height()));
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0));
+        return image;
+    };
+    EXPECT_EQ(paint("Из буфера обмена: первая\nвторая\r\nтретья\u2028и так далее, пока строка не кончится"),
+        paint("Из буфера обмена: первая вторая третья и так далее, пока строка не кончится"));
 }
 
 TEST(PanelTint, ByIdThenByKind)

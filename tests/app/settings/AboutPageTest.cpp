@@ -6,6 +6,9 @@
 #include "kit/updates/Updates.h"
 #include "platform/defaults/sim/MemoryUserDefaults.h"
 #include "tests/app/settings/PageTesting.h"
+#include "tests/support/ShownText.h"
+
+#include <cstdlib>
 
 using namespace lexora;
 
@@ -101,4 +104,20 @@ TEST_F(AboutPageTest, ABuildWithoutAFeedShowsTheControlsOffWithTheReason)
         });
         EXPECT_EQ(reasoned, !c.configured);
     }
+}
+
+// The program speaks to its user as «ты» everywhere, the updater's line on this page too.
+TEST_F(AboutPageTest, AddressesTheUserInformally)
+{
+    const char* before = std::getenv("LC_ALL");
+    std::string saved = before ? before : "";
+    ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    AboutPage page(*updates);
+    std::string all;
+    for (const std::string& text : test::shownTexts(page))
+        all += text + "\n";
+    before ? ::setenv("LC_ALL", saved.c_str(), 1) : ::unsetenv("LC_ALL");
+    EXPECT_NE(all.find("твоего согласия"), std::string::npos) << all;
+    for (const char* formal : {"ваш", "Ваш", "вам", "Вам", "вас", "Вас"})
+        EXPECT_EQ(all.find(formal), std::string::npos) << formal << " in\n" << all;
 }

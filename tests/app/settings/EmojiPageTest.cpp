@@ -70,3 +70,26 @@ TEST_F(EmojiPageTest, TheUseCountsAddUpAndResetForGood)
     EmojiStore reread(*app->storage);
     EXPECT_TRUE(reread.usage->empty());
 }
+
+// Pinned emoji show in colour, as in the panel, also those a text font has in outline.
+TEST_F(EmojiPageTest, PinsAreDrawnInColour)
+{
+    for (const std::string& seeded : std::vector<std::string>(app->emoji.pinned.get()))
+        app->emoji.togglePin(seeded);
+    for (const char* emoji : {"😂", "❤️", "😊"})
+        app->emoji.togglePin(emoji);
+    EmojiPage page(app->emoji, hotkeys);
+    page.resize(600, 400);
+    for (auto* chip : test::widgetsOf<orvane::RemovableChip>(page.findChild<QWidget*>("emojiPins"))) {
+        QImage drawn = chip->textLabel()->grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                QColor pixel = drawn.pixelColor(x, y);
+                int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
+                int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
+                coloured += high - low > 100;
+            }
+        EXPECT_GT(coloured, 10) << chip->textLabel()->text().toStdString() << " is drawn without colour";
+    }
+}

@@ -12,6 +12,7 @@
 #include "tests/app/stores/StoreTesting.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,15 @@ TEST_F(SnippetsPageTest, ANewSnippetTakesTheFirstFreeNumber)
     QApplication::processEvents();
     EXPECT_FALSE(page.editor());
     EXPECT_EQ(store.all->size(), 2u) << "cancelling keeps the new snippet";
+}
+
+TEST_F(SnippetsPageTest, TextPastedIntoANewSnippetReplacesTheStandInText)
+{
+    page.addSnippet();
+    ASSERT_TRUE(page.editor());
+    QApplication::clipboard()->setText("ул. Ленина, 1");
+    page.editor()->textEditor()->textView()->paste();
+    EXPECT_EQ(page.editor()->snippet().text, "ул. Ленина, 1");
 }
 
 TEST_F(SnippetsPageTest, SearchIgnoresCaseButNotAccents)
