@@ -133,20 +133,11 @@ LinuxPrivacyAccess::LinuxPrivacyAccess(Display* display)
 
 Display* LinuxPrivacyAccess::display() const { return shared_ ? sharedX11Display() : display_; }
 
-bool LinuxPrivacyAccess::accessibilityWorksNow()
-{
-    std::lock_guard lock(accessibilityMutex_);
-    auto now = std::chrono::steady_clock::now();
-    if (!accessibilityAnswer_ || now - accessibilityAnswer_->first >= kAccessibilityAnswerLife)
-        accessibilityAnswer_ = std::make_pair(now, accessibilityWorks());
-    return accessibilityAnswer_->second;
-}
-
 PrivacyState LinuxPrivacyAccess::state(Privacy privacy)
 {
     switch (privacy) {
     case Privacy::accessibility:
-        return stateOf(accessibilityWorksNow());
+        return stateOf(accessibilityWorks());
     case Privacy::postEvents:
         return stateOf(hasExtension(display(), "XTEST"));
     case Privacy::inputMonitoring:
@@ -163,10 +154,8 @@ PrivacyState LinuxPrivacyAccess::state(Privacy privacy)
 
 void LinuxPrivacyAccess::request(Privacy privacy, std::function<void(bool granted)> answer)
 {
-    if (privacy == Privacy::accessibility) {
+    if (privacy == Privacy::accessibility)
         enableAccessibility();
-        forgetAccessibilityAnswer();
-    }
     answer(state(privacy) == PrivacyState::granted);
 }
 
@@ -174,17 +163,7 @@ bool LinuxPrivacyAccess::openSettings(Privacy privacy)
 {
     // No desktop has a privacy pane for these: the session's accessibility switch is the one
     // thing to turn on.
-    if (privacy != Privacy::accessibility)
-        return false;
-    bool enabled = enableAccessibility();
-    forgetAccessibilityAnswer();
-    return enabled;
-}
-
-void LinuxPrivacyAccess::forgetAccessibilityAnswer()
-{
-    std::lock_guard lock(accessibilityMutex_);
-    accessibilityAnswer_.reset();
+    return privacy == Privacy::accessibility && enableAccessibility();
 }
 
 } // namespace platform

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <utility>
 
 struct _XDisplay;
 typedef struct _XDisplay Display;
@@ -28,8 +24,7 @@ class PrivacyAccess {
 public:
     virtual ~PrivacyAccess() = default;
 
-    // Read without asking the user; answered anew at every call (on Linux, accessibility's
-    // answer is kept for a second).
+    // Read without asking the user; answered anew at every call.
     virtual PrivacyState state(Privacy privacy) = 0;
     // Asks the desktop for the facility; `answer` gets whether it is granted now. It may be
     // called before `request` returns or later on the main thread.
@@ -61,16 +56,9 @@ public:
 
 private:
     Display* display() const;
-    // The panel asks at every hotkey, more than once; each answer takes two bus connections.
-    bool accessibilityWorksNow();
-    void forgetAccessibilityAnswer();
-
-    static constexpr auto kAccessibilityAnswerLife = std::chrono::seconds(1);
 
     bool shared_;
     Display* display_ = nullptr;
-    std::mutex accessibilityMutex_;
-    std::optional<std::pair<std::chrono::steady_clock::time_point, bool>> accessibilityAnswer_;
 };
 
 } // namespace platform
