@@ -17,12 +17,13 @@ SimSwitcherTap::SimSwitcherTap(
 
 SimSwitcherTap::~SimSwitcherTap() { *alive_ = false; }
 
-bool SimSwitcherTap::start(std::shared_ptr<TapGate>, Handler handler)
+bool SimSwitcherTap::start(std::shared_ptr<TapGate> gate, Handler handler)
 {
     if (failsToStart)
         return false;
     if (subscription_)
         return true;
+    gate_ = std::move(gate);
     handler_ = std::move(handler);
     subscription_ = bus_.listen([this](const platform::InputEvent& event) {
         const double now = std::chrono::duration<double>(base::mainLoop().now().time_since_epoch()).count();
@@ -36,8 +37,6 @@ void SimSwitcherTap::stop() { subscription_ = {}; }
 
 void SimSwitcherTap::replay(const std::vector<TapGate::HeldKey>& keys)
 {
-    if (loseReplays)
-        return;
     std::vector<platform::InputEvent> events;
     for (const TapGate::HeldKey& key : keys) {
         platform::InputEvent event;
@@ -55,6 +54,23 @@ void SimSwitcherTap::replay(const std::vector<TapGate::HeldKey>& keys)
                 event.heldKeys.push_back(position);
         events.push_back(std::move(event));
     }
+    if (sendLate) {
+        waiting_.insert(waiting_.end(), events.begin(), events.end());
+        return;
+    }
+    send(std::move(events));
+}
+
+void SimSwitcherTap::sendWaiting() { send(std::exchange(waiting_, {})); }
+
+void SimSwitcherTap::send(std::vector<platform::InputEvent> events)
+{
+    if (events.empty())
+        return;
+    if (gate_ && subscription_)
+        gate_->sent(events.size(), std::chrono::duration<double>(base::mainLoop().now().time_since_epoch()).count());
+    if (loseReplays)
+        return;
     std::weak_ptr<bool> alive = alive_;
     base::mainLoop().post([this, alive, events = std::move(events)] {
         if (alive.expired())

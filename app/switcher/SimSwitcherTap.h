@@ -28,13 +28,20 @@ public:
     bool failsToStart = false;
     // Replays vanish on their way back.
     bool loseReplays = false;
+    // Replays wait to be sent until `sendWaiting()`, as on a machine too busy to send them at once.
+    bool sendLate = false;
+    void sendWaiting();
     // The key events the application received, in order.
     std::vector<platform::InputEvent> delivered;
 
 private:
     platform::InputEventSource& bus_;
     std::function<void(const platform::InputEvent&)> inject_;
+    void send(std::vector<platform::InputEvent> events);
+
     Handler handler_;
+    std::shared_ptr<TapGate> gate_;
+    std::vector<platform::InputEvent> waiting_;
     base::Subscription subscription_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

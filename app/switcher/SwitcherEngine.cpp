@@ -211,6 +211,8 @@ void SwitcherEngine::fixEnded(bool forget)
         resetBuffer();
     gate_->caughtUp();
     gate_->heldFollowTheLayout();
+    // Before the keys typed meanwhile: a key pressed after it ends its repeat, as on a keyboard.
+    post(gate_->pressKeysStillHeld(seconds(base::mainLoop().now())));
     releaseHeld(false);
 }
 
@@ -335,6 +337,7 @@ void SwitcherEngine::receive(const TapMessage& message)
             const double now = seconds(base::mainLoop().now());
             gate_->update([now](TapGate::State& state) {
                 state.hold.replaysInFlight += 2;
+                state.hold.unsent += 2;
                 state.hold.lastRelease = now;
             });
             uint32_t xKeycode = platform::KeyCodes::xKeycode(kBackspace).value_or(0);

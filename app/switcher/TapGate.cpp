@@ -85,6 +85,7 @@ void TapGate::releaseUpNow(HeldKey key, double now)
     key.heldAt = now;
     releaseNow_.push_back(std::move(key));
     ++state_.hold.replaysInFlight;
+    ++state_.hold.unsent;
     state_.hold.lastRelease = now;
 }
 
@@ -92,6 +93,7 @@ void TapGate::releaseKeysHeldDown(double now)
 {
     {
         std::lock_guard lock(mutex_);
+        liftedForFix_.clear();
         for (int64_t key : state_.userKeysDown) {
             if (key >= int64_t(passedDown_.size()) || !takePassedDown(uint32_t(key)))
                 continue;
@@ -99,9 +101,34 @@ void TapGate::releaseKeysHeldDown(double now)
             up.xKeycode = uint32_t(key);
             up.keyCode = platform::KeyCodes::fromXKeycode(up.xKeycode).value_or(-1);
             releaseUpNow(std::move(up), now);
+            liftedForFix_.push_back(key);
         }
     }
     changed_.emit();
+}
+
+std::vector<TapGate::HeldKey> TapGate::pressKeysStillHeld(double now)
+{
+    std::vector<HeldKey> out;
+    {
+        std::lock_guard lock(mutex_);
+        for (int64_t key : std::exchange(liftedForFix_, {})) {
+            if (std::find(state_.userKeysDown.begin(), state_.userKeysDown.end(), key)
+                == state_.userKeysDown.end())
+                continue;
+            HeldKey down;
+            down.xKeycode = uint32_t(key);
+            down.keyCode = platform::KeyCodes::fromXKeycode(down.xKeycode).value_or(-1);
+            down.isDown = true;
+            down.heldAt = now;
+            out.push_back(std::move(down));
+            ++state_.hold.replaysInFlight;
+            ++state_.hold.unsent;
+            state_.hold.lastRelease = now;
+        }
+    }
+    changed_.emit();
+    return out;
 }
 
 void TapGate::heldFollowTheLayout()
@@ -250,6 +277,12 @@ std::vector<TapGate::HeldKey> TapGate::overdue(double now)
     return out;
 }
 
+void TapGate::sent(size_t count, double now)
+{
+    std::lock_guard lock(mutex_);
+    state_.hold.sent(int(count), now);
+}
+
 void TapGate::caughtUp()
 {
     std::lock_guard lock(mutex_);
@@ -287,6 +320,7 @@ std::vector<TapGate::HeldKey> TapGate::takeHeld(bool force, double now)
                     out.push_back(std::move(*it));
                     it = hold.held.erase(it);
                     ++hold.replaysInFlight;
+                    ++hold.unsent;
                 } else {
                     if (it->isDown)
                         down.erase(identity(*it)); // pressed again: the next key-up is that press's

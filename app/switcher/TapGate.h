@@ -85,6 +85,11 @@ public:
     // are held as presses of their own, and the user's key-up behind them.
     void releaseKeysHeldDown(double now);
 
+    // Main thread, as a fix ends: the keys that came up for the fix and that the user still
+    // holds go down again, counted as replays in flight. The fix's own keys ended the window
+    // system's repeat of them; pressed again, they repeat as long as the user holds them.
+    std::vector<HeldKey> pressKeysStillHeld(double now);
+
     // Main thread, as a fix ends: the keys held now follow the layout the fix selected, not the
     // one they were typed in.
     void heldFollowTheLayout();
@@ -100,6 +105,9 @@ public:
     // everything held (counted as replays in flight; holding then stops until `caughtUp`).
     std::vector<HeldKey> overdue(double now);
     std::optional<double> nextDeadline() const;
+    // Tap thread: `count` released keys went out to be played again at `now`; a key is lost only
+    // once it was sent and still has not come back in time.
+    void sent(size_t count, double now);
     // Main thread, after each message: holding resumes once nothing overdue is pending.
     void caughtUp();
 
@@ -145,6 +153,8 @@ private:
     // the input thread allocates nothing per event.
     std::bitset<256> passedDown_;
     std::vector<HeldKey> releaseNow_;
+    // The keys that came up for the running fix, by physical key.
+    std::vector<int64_t> liftedForFix_;
 
     base::Signal<> changed_;
     mutable std::mutex mutex_;

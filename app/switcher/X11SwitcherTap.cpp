@@ -43,6 +43,8 @@ bool X11SwitcherTap::start(std::shared_ptr<TapGate> gate, Handler handler)
     interceptor->wantsHold = [gate] { return gate->wantsHold(); };
     interceptor->overdue = [gate](double now) { return replayKeys(gate->overdue(now)); };
     interceptor->nextDeadline = [gate] { return gate->nextDeadline(); };
+    interceptor->sent = [gate](size_t count, double now) { gate->sent(count, now); };
+    gate_ = gate;
     thread_.intercept(std::move(interceptor));
     running_ = true;
     return true;
@@ -55,9 +57,17 @@ void X11SwitcherTap::stop()
         return;
     thread_.intercept(nullptr);
     running_ = false;
+    gate_.reset();
 }
 
-void X11SwitcherTap::replay(const std::vector<TapGate::HeldKey>& keys) { thread_.replay(replayKeys(keys)); }
+void X11SwitcherTap::replay(const std::vector<TapGate::HeldKey>& keys)
+{
+    auto playable = replayKeys(keys);
+    // A key without an X key code cannot be played: it is gone from the moment it was released.
+    if (playable.size() < keys.size() && gate_)
+        gate_->sent(keys.size() - playable.size(), platform::X11InputThread::now());
+    thread_.replay(std::move(playable));
+}
 
 void X11SwitcherTap::holdChanged() { thread_.wake(); }
 

@@ -30,6 +30,7 @@ public:
 private:
     platform::X11InputThread& thread_;
     bool running_ = false;
+    std::shared_ptr<TapGate> gate_;
     base::Subscription lostWatch_;
 };
 

@@ -25,11 +25,15 @@ public:
 
     Queue held;
     int replaysInFlight = 0;
+    // Released events the owner has not yet handed on to be played again: a busy machine can
+    // keep them a while, and a replay that has not been sent yet cannot be lost.
+    int unsent = 0;
     int pendingDecisions = 0;
     bool working = false;
     bool suspended = false;
     bool replaysLost = false;
     double replayTimeout = 0.5;
+    // When the last released events were released, or later sent on: the time-out runs from it.
     double lastRelease = -std::numeric_limits<double>::infinity();
 
     bool isHolding() const { return working || pendingDecisions > 0; }
@@ -51,7 +55,7 @@ public:
             if (suspended)
                 return false;
         } else if (inFlight >= 1) {
-            if (now - lastRelease > replayTimeout) {
+            if (unsent <= 0 && now - lastRelease > replayTimeout) {
                 replaysInFlight = 0;
                 suspended = true;
                 replaysLost = true;
@@ -95,8 +99,16 @@ public:
             held.pop_front();
         }
         replaysInFlight += static_cast<int>(count);
+        unsent += static_cast<int>(count);
         lastRelease = now;
         return out;
+    }
+
+    // The owner handed `count` released events on at `now`; their replays are due from then.
+    void sent(int count, double now)
+    {
+        unsent = unsent - count > 0 ? unsent - count : 0;
+        lastRelease = now;
     }
 
     // Returns what is still held and empties the gate; the time-out and last release stay.
@@ -105,6 +117,7 @@ public:
         std::vector<Event> out(std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
         held.clear();
         replaysInFlight = 0;
+        unsent = 0;
         pendingDecisions = 0;
         working = false;
         suspended = false;

@@ -163,8 +163,11 @@ struct X11InputThread::Impl {
             grab();
         else if (!want && isGrabbing())
             ungrab();
-        if (!keys.empty())
+        if (!keys.empty()) {
             XFlush(display);
+            if (current && current->sent)
+                current->sent(keys.size(), X11InputThread::now());
+        }
         // Older grabs matter only while their events may still be queued.
         while (grabs.size() > 4)
             grabs.pop_front();
@@ -366,11 +369,13 @@ struct X11InputThread::Impl {
     {
         pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, {stopFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         while (!X11Errors::isBroken(display)) {
+            // Keys waiting to be played again go out before the next event is judged: a key of
+            // the user's must not find them still here and take them for lost.
             while (XPending(display) > 0 && !X11Errors::isBroken(display)) {
+                serveInterceptor();
                 XEvent xevent;
                 XNextEvent(display, &xevent);
                 handle(xevent);
-                serveInterceptor();
             }
             serveInterceptor();
             if (X11Errors::isBroken(display))

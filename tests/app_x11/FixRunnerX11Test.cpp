@@ -217,6 +217,10 @@ protected:
         XQueryKeymap(display, keys);
         return std::any_of(std::begin(keys), std::end(keys), [](char bits) { return bits != 0; });
     }
+    bool fixRuns()
+    {
+        return live->engine().gate().read([](const TapGate::State& s) { return s.hold.working; });
+    }
     bool holdingIsOn()
     {
         return live->engine().gate().read(
@@ -301,6 +305,8 @@ TEST_F(FixRunnerX11Test, FortyWordsTypedAtAPersonsPaceAreFixedWithTheirCase)
         typeAsAUser(keys + " ", selected, 0.06, 0.1);
         expected += word + " ";
         ASSERT_TRUE(fieldShows(expected)) << "after " << word;
+        // A fix slower than its watchdog stops holding until it ends: what counts is after it.
+        ASSERT_TRUE(test::spinUntil([&] { return !fixRuns(); })) << "after " << word;
         ASSERT_TRUE(holdingIsOn()) << "after " << word;
     }
     EXPECT_TRUE(module.problem() == std::nullopt) << *module.problem();
@@ -372,6 +378,41 @@ TEST_F(FixRunnerX11Test, ASpaceHeldThroughTheDecisionTypesItsRepeatsAfterTheFixA
     EXPECT_TRUE(shown) << fieldText();
     EXPECT_TRUE(test::spinUntil([&] { return !aKeyIsDown(); }));
     EXPECT_TRUE(holdingIsOn());
+}
+
+// Space held longer than the keyboard's repeat delay, at the server's own repeat rate: the fix's
+// keys end the server's repeat of the user's key, so the switcher presses it again after the fix
+// and its repeats go on until the user lets go.
+TEST_F(FixRunnerX11Test, ASpaceHeldPastTheRepeatDelayKeepsRepeatingAfterTheFix)
+{
+    XAutoRepeatOn(display);
+    XSync(display, False);
+    const struct {
+        double held;
+        size_t fewestSpaces;
+    } cases[] = {{1.0, 2}, {1.5, 2}, {2.0, 3}};
+    for (const auto& c : cases) {
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        XSync(display, False);
+        typeSlowly(" ghbdtn");
+        key(kSpace, true);
+        test::spinUntil([] { return false; }, c.held);
+        key(kSpace, false);
+        typeSlowly("a");
+        const std::regex expected("привет( +)ф$");
+        std::smatch match;
+        std::string text;
+        const bool shown = test::spinUntil(
+            [&] {
+                text = fieldText(200);
+                return std::regex_search(text, match, expected);
+            },
+            5);
+        ASSERT_TRUE(shown) << c.held << ": " << text;
+        EXPECT_GE(match[1].length(), c.fewestSpaces) << c.held << ": " << text;
+        EXPECT_TRUE(test::spinUntil([&] { return !aKeyIsDown(); })) << c.held;
+        EXPECT_TRUE(holdingIsOn()) << c.held;
+    }
 }
 
 // Keys held while the switcher decides go out in the layout they were typed in, though the user

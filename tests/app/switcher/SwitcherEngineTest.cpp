@@ -418,6 +418,35 @@ TEST_F(SwitcherEngineTest, LostReplaysTurnHoldingOffAndReportTheProblem)
     EXPECT_EQ(module.problems.size(), 1u);
 }
 
+// A busy machine sends the released keys on late: a key typed meanwhile waits behind them and
+// holding stays on; once sent, a key that still does not come back is lost all the same.
+TEST_F(SwitcherEngineTest, ReplaysSentLateAreNotLostButLostOnesStillAre)
+{
+    tap->sendLate = true;
+    ASSERT_TRUE(engine->start());
+    type("ghbdtn");
+    bus.emit(event(kSpace, " "));
+    bus.emit(event(16, "y"));
+    loop.drain(); // "y" is released but not sent yet
+    loop.advance(600ms);
+    type("x");
+    EXPECT_TRUE(module.problems.empty());
+    tap->sendLate = false;
+    tap->sendWaiting();
+    loop.drain();
+    EXPECT_EQ(deliveredText(), "ghbdtn yx");
+    EXPECT_TRUE(module.problems.empty());
+
+    tap->loseReplays = true;
+    bus.emit(event(kSpace, " "));
+    bus.emit(event(17, "t"));
+    loop.drain(); // "t" is sent and never comes back
+    loop.advance(600ms);
+    type("z");
+    ASSERT_EQ(module.problems.size(), 1u);
+    EXPECT_EQ(module.problems[0], SwitcherEngine::kReplaysLostProblem);
+}
+
 TEST_F(SwitcherEngineTest, AFailedTapFailsTheStart)
 {
     tap->failsToStart = true;

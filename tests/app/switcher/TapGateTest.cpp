@@ -168,6 +168,7 @@ TEST(TapGate, ClassifiesHoldsAndReleasesAcrossTwoThreads)
         {"replays missing for over 0.5 s: the next key passes, holding stops, reported once",
             {Act{work}, Event{key(A, true), 0, true, {}},
                 Act{[](TapGate::State& s) { s.hold.working = false; }}, Take{false, 1.0, {A}},
+                Act{[](TapGate::State& s) { s.hold.sent(1, 1.0); }},
                 Event{key(S, true), 1.6, false, {Case::key, Case::replaysLost}}, Act{work},
                 Event{key(S, true), 1.7, false, {Case::key}}}},
         {"a click passes and is reported without touching the hold",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using lexora::HoldGate;
@@ -58,9 +59,39 @@ TEST(HoldGate, FreshEventsWaitBehindReplaysUntilTheTimeout)
         admit(gate, "a", 0);
         gate.decisionMade();
         gate.release(10.0);
+        gate.sent(1, 10.0);
         EXPECT_EQ(admit(gate, "b", 10.0 + c.after), c.held) << c.after;
         EXPECT_EQ(gate.replaysLost, c.lost);
         EXPECT_EQ(gate.suspended, c.lost);
+        EXPECT_EQ(gate.replaysInFlight, c.lost ? 0 : 1);
+    }
+}
+
+// A busy machine may send released events on late: the time-out runs from the send, and events
+// not sent yet cannot be lost.
+TEST(HoldGate, TheTimeOutRunsFromWhenTheReplaysWereSent)
+{
+    const struct {
+        std::optional<double> sentAfter;
+        double freshAfter;
+        bool lost;
+    } cases[] = {
+        {std::nullopt, 5.0, false},
+        {0.6, 0.7, false},
+        {0.6, 1.1, false}, // exactly the time-out after the send
+        {0.6, 1.2, true},
+        {0.0, 0.6, true},
+    };
+    for (const auto& c : cases) {
+        Gate gate;
+        gate.awaitDecision();
+        admit(gate, "a", 0);
+        gate.decisionMade();
+        gate.release(10.0);
+        if (c.sentAfter)
+            gate.sent(1, 10.0 + *c.sentAfter);
+        EXPECT_EQ(admit(gate, "b", 10.0 + c.freshAfter), !c.lost) << c.freshAfter;
+        EXPECT_EQ(gate.replaysLost, c.lost) << c.freshAfter;
         EXPECT_EQ(gate.replaysInFlight, c.lost ? 0 : 1);
     }
 }
@@ -136,6 +167,7 @@ TEST(HoldGate, ResetReturnsHeldEventsAndKeepsTheLastRelease)
     gate.awaitDecision();
     admit(gate, "a", 0);
     gate.release(3);
+    gate.sent(1, 3);
     admit(gate, "b", 10); // replays lost
     gate.working = true;
     admit(gate, "c", 11);
