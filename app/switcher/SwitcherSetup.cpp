@@ -82,16 +82,10 @@ std::unique_ptr<LiveSwitcher> SwitcherSetup::makeLive(SwitcherModule& module)
     live.layouts = [this] { return inputSources_ ? inputSources_->layouts() : std::vector<KeyLayout>(); };
     live.desktop.ownWindowActive = [] { return QApplication::activeWindow() != nullptr; };
 
-    SwitcherTyper::Services typing;
-    platform::XkbKeyboardSources* xkb = keyboardSources_.get();
-    typing.locate = [xkb](const std::string& character, uint32_t group) {
-        return xkb ? xkb->locate(character, group) : std::nullopt;
-    };
-    typing.currentGroup = [xkb] { return xkb ? xkb->currentGroup() : 0u; };
-    typing.capsLock = [xkb] { return xkb && xkb->capsLock(); };
-    typing.paste = [](const std::string& text, std::function<void()> done) {
-        Clipboard::paste(text, std::nullopt, std::move(done));
-    };
+    auto typing = SwitcherTyper::Services::onKeyboard(keyboardSources_.get(),
+        [](const std::string& text, std::function<void()> done) {
+            Clipboard::paste(text, std::nullopt, std::move(done));
+        });
     live.typer = std::make_unique<SwitcherTyper>(*keyboard_.sender, std::move(typing));
 
     live.runner = FixRunner::defaultServices();

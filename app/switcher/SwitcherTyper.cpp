@@ -1,5 +1,7 @@
 #include "app/switcher/SwitcherTyper.h"
 
+#include "platform/input_sources/XkbKeyboardSources.h"
+
 #include "base/Text.h"
 #include "core/layout/KeyPositions.h"
 #include "platform/keys/KeyModifiers.h"
@@ -139,6 +141,19 @@ void SwitcherTyper::next()
     sender_.restoreModifiers(std::exchange(lifted_, {}), kMark);
     if (auto done = std::exchange(done_, nullptr))
         done();
+}
+
+SwitcherTyper::Services SwitcherTyper::Services::onKeyboard(platform::XkbKeyboardSources* keyboard,
+    std::function<void(const std::string& text, std::function<void()> done)> paste)
+{
+    Services services;
+    services.locate = [keyboard](const std::string& character, uint32_t group) {
+        return keyboard ? keyboard->locate(character, group) : std::nullopt;
+    };
+    services.currentGroup = [keyboard] { return keyboard ? keyboard->currentGroup() : 0u; };
+    services.capsLock = [keyboard] { return keyboard && keyboard->capsLock(); };
+    services.paste = std::move(paste);
+    return services;
 }
 
 } // namespace lexora

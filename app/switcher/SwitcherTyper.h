@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class XkbKeyboardSources;
+}
+
 namespace lexora {
 
 // The switcher's own keys: erasing, retyping and selecting text, every event marked as the
@@ -28,6 +32,10 @@ public:
         std::function<bool()> capsLock;
         // Pastes through the clipboard, then calls `done`.
         std::function<void(const std::string& text, std::function<void()> done)> paste;
+
+        // Keys of the server's keymap as `keyboard` reads it (none: every character is pasted).
+        static Services onKeyboard(platform::XkbKeyboardSources* keyboard,
+            std::function<void(const std::string& text, std::function<void()> done)> paste);
     };
 
     SwitcherTyper(platform::KeySender& sender, Services services);

@@ -144,13 +144,8 @@ protected:
         services.tap = std::make_unique<X11SwitcherTap>(*input);
         services.sources = sources.get();
         services.layouts = [this] { return sources->layouts(); };
-        SwitcherTyper::Services typing;
-        typing.locate = [this](const std::string& character, uint32_t group) {
-            return keyboard->locate(character, group);
-        };
-        typing.currentGroup = [this] { return keyboard->currentGroup(); };
-        typing.capsLock = [this] { return keyboard->capsLock(); };
-        typing.paste = [](const std::string&, std::function<void()> done) { done(); };
+        auto typing = SwitcherTyper::Services::onKeyboard(
+            keyboard.get(), [](const std::string&, std::function<void()> done) { done(); });
         services.typer = std::make_unique<SwitcherTyper>(*sender, std::move(typing));
         services.runner = FixRunner::defaultServices();
         services.runner.focusedText = [this]() -> std::optional<FocusedText> {
