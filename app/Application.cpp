@@ -8,7 +8,6 @@
 #include "app/runtime/RunMode.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
-#include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/diagnostics/Log.h"
 #include "kit/diagnostics/MainBundle.h"
 #include "kit/settings_ui/QtTranslations.h"

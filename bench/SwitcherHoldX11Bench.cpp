@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 // Qt before Xlib: Xlib's Bool and Status macros break Qt's headers.
+#include "tests/app_x11/MixedCaseWords.h"
 #include "tests/support/XvfbKeyboard.h"
 #include "tests/support/XvfbServer.h"
 
@@ -187,15 +188,7 @@ struct Desktop {
     }
 };
 
-const std::vector<std::pair<std::string, bool>> kWords = {{"Привет", true}, {"This", false},
-    {"Сначала", true}, {"World", false}, {"Потому", true}, {"Program", false}, {"Сегодня", true},
-    {"Window", false}, {"Человек", true}, {"Country", false}, {"Правда", true}, {"Problem", false},
-    {"Вопрос", true}, {"Question", false}, {"Машина", true}, {"Morning", false}, {"Деньги", true},
-    {"Friend", false}, {"Погода", true}, {"Weather", false}, {"Москва", true}, {"Window", false},
-    {"Книга", true}, {"Number", false}, {"Сейчас", true}, {"People", false}, {"Всегда", true},
-    {"Little", false}, {"Думать", true}, {"Thanks", false}, {"Письмо", true}, {"Letter", false},
-    {"Дорога", true}, {"Street", false}, {"Неделя", true}, {"Family", false}, {"Завтра", true},
-    {"Tomorrow", false}, {"Новости", true}, {"Yesterday", false}};
+const std::vector<std::pair<std::string, bool>>& kWords = test::fortyMixedCaseWords();
 
 void fortyWordsOnABusyMachine(benchmark::State& state)
 {

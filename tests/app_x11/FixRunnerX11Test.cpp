@@ -20,6 +20,7 @@
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
+#include "tests/app_x11/MixedCaseWords.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/XvfbKeyboard.h"
@@ -269,15 +270,7 @@ TEST_F(FixRunnerX11Test, KeysTypedDuringTheFixFollowItInTheNewLayout)
 // connections' keys.
 TEST_F(FixRunnerX11Test, FortyWordsTypedAtAPersonsPaceAreFixedWithTheirCase)
 {
-    const std::vector<std::pair<std::string, bool>> words = {{"Привет", true}, {"This", false},
-        {"Сначала", true}, {"World", false}, {"Потому", true}, {"Program", false}, {"Сегодня", true},
-        {"Window", false}, {"Человек", true}, {"Country", false}, {"Правда", true}, {"Problem", false},
-        {"Вопрос", true}, {"Question", false}, {"Машина", true}, {"Morning", false}, {"Деньги", true},
-        {"Friend", false}, {"Погода", true}, {"Weather", false}, {"Москва", true}, {"Window", false},
-        {"Книга", true}, {"Number", false}, {"Сейчас", true}, {"People", false}, {"Всегда", true},
-        {"Little", false}, {"Думать", true}, {"Thanks", false}, {"Письмо", true}, {"Letter", false},
-        {"Дорога", true}, {"Street", false}, {"Неделя", true}, {"Family", false}, {"Завтра", true},
-        {"Tomorrow", false}, {"Новости", true}, {"Yesterday", false}};
+    const auto& words = test::fortyMixedCaseWords();
     ASSERT_EQ(words.size(), 40u);
     typeSlowly(" ");
     std::string expected = "hello world ";

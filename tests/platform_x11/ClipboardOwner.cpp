@@ -131,6 +131,8 @@ private:
             transfers_.erase(it);
             return;
         }
+        // A slow owner's own pace, not a wait for anything: its transfer outlasts any read's
+        // time-out, the more so on a busy machine.
         if (mode_ == "trickle")
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
         XChangeProperty(display_, requestor, property, it->type, 8, PropModeReplace,
