@@ -43,6 +43,7 @@ HotkeyField::HotkeyField(
     subscriptions_.push_back(recorder_.message.subscribe(redraw));
     subscriptions_.push_back(store_.bindings.subscribe(redraw));
     subscriptions_.push_back(center_.failed.subscribe(redraw));
+    subscriptions_.push_back(KeyNames::onNamesChanged([this] { rebuild(); }));
     rebuild();
 }
 

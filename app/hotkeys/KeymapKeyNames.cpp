@@ -5,7 +5,8 @@
 
 namespace lexora {
 
-KeymapKeyNames::KeymapKeyNames(const platform::XkbKeyboardSources& sources)
+KeymapKeyNames::KeymapKeyNames(platform::XkbKeyboardSources& sources)
+    : keymapChanged_(sources.onEnabledChanged([] { KeyNames::namesChanged(); }))
 {
     KeyNames::setCharacterSource([&sources](int64_t keyCode) { return sources.latinCharacter(keyCode); });
 }

@@ -66,6 +66,12 @@ std::optional<std::string> character(int64_t keyCode)
     return base::uppercased(*text);
 }
 
+base::Signal<>& changes()
+{
+    static base::Signal<> signal;
+    return signal;
+}
+
 } // namespace
 
 const std::map<int64_t, std::string>& functionKeys()
@@ -141,8 +147,18 @@ std::string display(const Hotkey& hotkey)
 
 void setCharacterSource(CharacterSource source)
 {
-    std::lock_guard lock(sourceMutex());
-    installedSource() = std::move(source);
+    {
+        std::lock_guard lock(sourceMutex());
+        installedSource() = std::move(source);
+    }
+    namesChanged();
 }
+
+base::Subscription onNamesChanged(std::function<void()> fn)
+{
+    return changes().subscribe([fn = std::move(fn)] { fn(); });
+}
+
+void namesChanged() { changes().emit(); }
 
 } // namespace lexora::KeyNames

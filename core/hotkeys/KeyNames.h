@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Observable.h"
 #include "core/hotkeys/Hotkey.h"
 
 #include <cstdint>
@@ -25,5 +26,10 @@ std::string display(const Hotkey& hotkey);
 // start; without one, the US layout's.
 using CharacterSource = std::function<std::optional<std::string>(int64_t keyCode)>;
 void setCharacterSource(CharacterSource source);
+
+// Told on the main thread when the names may have changed (a new source, a new keymap behind
+// it), so that names on screen are read again.
+[[nodiscard]] base::Subscription onNamesChanged(std::function<void()> fn);
+void namesChanged();
 
 } // namespace lexora::KeyNames

@@ -36,7 +36,8 @@ public:
     // group when none does), whichever group is current: hotkeys are named by it.
     std::optional<std::string> latinCharacter(int64_t keyCode) const;
 
-    // The connection to watch for readability; `dispatch` then reports the server's changes.
+    // The connection to watch for readability; `dispatch` then reports the server's changes. Any
+    // new keymap (setxkbmap, xmodmap) counts as a change of the list.
     int fileDescriptor() const;
     void dispatch();
 
