@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -60,9 +59,7 @@ void ActionPanel::setCompositing(bool compositing)
         return;
     }
     // The card's rounded shape: its corners would show black as much as the band would.
-    QPainterPath card;
-    card.addRoundedRect(QRectF(cardInWindow(size())), PanelStyle::kCardRadius, PanelStyle::kCardRadius);
-    setMask(QRegion(card.toFillPolygon().toPolygon()));
+    setMask(PanelStyle::cardRegion(cardInWindow(size())));
 }
 
 bool ActionPanel::isKeyWindow() const

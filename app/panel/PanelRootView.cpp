@@ -117,9 +117,7 @@ PanelRootView::PanelRootView(QWidget* parent)
     card_->setObjectName("panelCard");
     card_->setGeometry(PanelStyle::kBand, PanelStyle::kBand, PanelStyle::kCardWidth, PanelStyle::kCardHeight);
     // Nothing of a screen shows outside the rounded card.
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card_->rect()), PanelStyle::kCardRadius, PanelStyle::kCardRadius);
-    card_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    card_->setMask(PanelStyle::cardRegion(card_->rect()));
     screens_ = new QStackedLayout(card_);
     screens_->setContentsMargins(0, 0, 0, 0);
 }
@@ -146,11 +144,19 @@ void PanelRootView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF card(PanelStyle::kBand, PanelStyle::kBand, PanelStyle::kCardWidth, PanelStyle::kCardHeight);
     PanelStyle::paintShadow(painter, card, PanelStyle::kCardRadius, 30, 14, 0.22);
-    QPainterPath shape;
-    shape.addRoundedRect(card, PanelStyle::kCardRadius, PanelStyle::kCardRadius);
     QColor fill = palette().color(QPalette::Base);
-    fill.setAlphaF(float(kFillOpacity));
-    painter.fillPath(shape, fill);
+    // Without a compositor the window is cut to the card's pixels and shows them as painted: an
+    // antialiased edge's transparent part would be near-black, so every pixel inside is filled.
+    if (QRegion masked = window()->mask(); !masked.isEmpty()) {
+        painter.setClipRegion(masked.translated(-mapTo(window(), QPoint(0, 0))));
+        painter.fillRect(card.toAlignedRect(), fill);
+        painter.setClipping(false);
+    } else {
+        QPainterPath shape;
+        shape.addRoundedRect(card, PanelStyle::kCardRadius, PanelStyle::kCardRadius);
+        fill.setAlphaF(float(kFillOpacity));
+        painter.fillPath(shape, fill);
+    }
     // The outline is stroked inside the card's edge.
     QPainterPath inner;
     inner.addRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), PanelStyle::kCardRadius - 0.25,

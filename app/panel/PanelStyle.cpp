@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QRegion>
 #include <QWidget>
 
 namespace lexora::PanelStyle {
@@ -93,6 +94,13 @@ QLabel* symbol(const char* name, int size, const QColor& color, QWidget* parent)
     label->setFixedSize(size, size);
     label->setObjectName(QString::fromUtf8(name));
     return label;
+}
+
+QRegion cardRegion(const QRect& rect)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect), kCardRadius, kCardRadius);
+    return QRegion(shape.toFillPolygon().toPolygon());
 }
 
 void paintShadow(QPainter& painter, const QRectF& rect, double radius, double blur, double dy, double alpha)

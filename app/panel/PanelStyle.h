@@ -7,7 +7,9 @@
 class QLabel;
 class QPainter;
 class QPalette;
+class QRect;
 class QRectF;
+class QRegion;
 class QWidget;
 
 // The action panel's metrics (pixels), text tones and painting helpers shared by its screens.
@@ -44,6 +46,9 @@ void setColor(QWidget* widget, const QColor& color);
 QWidget* divider(QWidget* parent = nullptr);
 // A symbol in a label of its own, drawn in `color`.
 QLabel* symbol(const char* name, int size, const QColor& color, QWidget* parent = nullptr);
+
+// The pixels of the rounded card at `rect`: the one shape both a mask and a fill over it use.
+QRegion cardRegion(const QRect& rect);
 
 // A soft shadow under a rounded rectangle, in rings of falling opacity (X11 windows have no blur).
 void paintShadow(QPainter& painter, const QRectF& rect, double radius, double blur, double dy, double alpha);

@@ -1,5 +1,6 @@
 #include "app/panel/ActionPanel.h"
 #include "app/panel/PanelPositioning.h"
+#include "app/panel/PanelRootView.h"
 #include "app/panel/PanelSearchField.h"
 #include "app/panel/PanelStyle.h"
 #include "app/panel/PasteBack.h"
@@ -139,6 +140,40 @@ TEST(PanelWindowX11, WithoutACompositorNothingButTheCardAndLinesCoversTheScreen)
     // Beside the line the guides' window lets the sink show through.
     EXPECT_EQ(desktop.pixel(lineCross.x() + 5, lineCross.y()), kWhite);
     EXPECT_NE(desktop.pixel(lineCross.x(), lineCross.y()), 0u);
+}
+
+// The panel's own card, masked to its rounded shape without a compositor: every pixel the mask
+// lets through is the card's, none the near-black of a transparent pixel the server shows as is.
+TEST(PanelWindowX11, WithoutACompositorTheCardsCornersHaveNoDarkEdge)
+{
+    test::X11Desktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    ASSERT_FALSE(platform::x11CompositorRunning(desktop.display()));
+    lexora::ActionPanel panel;
+    panel.setContent(new lexora::PanelRootView);
+    panel.setCompositing(false);
+    panel.setFrame(lexora::PanelPositioning::windowFrame(lexora::PanelPositioning::cardAt({300, 200})));
+    panel.makeKeyAndOrderFront();
+
+    QRect window = panel.geometry();
+    QRect card = window.adjusted(50, 50, -50, -50);
+    QPoint centre = card.center();
+    // The outline across the top shows once the card is drawn.
+    ASSERT_TRUE(test::spinUntil([&] { return desktop.pixel(centre.x(), card.top()) != kWhite; }));
+    auto isDark = [](uint32_t rgb) {
+        return ((rgb >> 16) & 0xFF) < 0x80 && ((rgb >> 8) & 0xFF) < 0x80 && (rgb & 0xFF) < 0x80;
+    };
+    ASSERT_FALSE(isDark(desktop.pixel(centre.x(), centre.y()))) << "a light card is expected";
+    const int corner = int(lexora::PanelStyle::kCardRadius) + 2;
+    for (QPoint origin : {card.topLeft(), card.topRight() - QPoint(corner - 1, 0),
+             card.bottomLeft() - QPoint(0, corner - 1), card.bottomRight() - QPoint(corner - 1, corner - 1)})
+        for (int dy = 0; dy < corner; ++dy)
+            for (int dx = 0; dx < corner; ++dx) {
+                QPoint at = origin + QPoint(dx, dy);
+                uint32_t rgb = desktop.pixel(at.x(), at.y());
+                EXPECT_FALSE(isDark(rgb)) << at.x() - card.left() << "," << at.y() - card.top() << " of the card: "
+                                          << std::hex << rgb;
+            }
 }
 
 // Hidden while it has the keyboard and shown again, the panel is the key window once more: its
