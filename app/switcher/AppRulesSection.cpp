@@ -3,6 +3,7 @@
 #include "app/settings/DropWidgets.h"
 #include "base/Text.h"
 #include "kit/settings_ui/DividedRows.h"
+#include "kit/settings_ui/FlowLayout.h"
 #include "kit/settings_ui/MenuPicker.h"
 #include "kit/settings_ui/PillButton.h"
 #include "kit/settings_ui/SettingRow.h"
@@ -77,8 +78,9 @@ AppRulesSection::AppRulesSection(Binding<LayoutRules> rules, platform::Applicati
     rowsLayout_->setSpacing(0);
     addRow(rows_);
 
+    // The buttons wrap onto a second line in a narrow window rather than widen the page past it.
     auto* bar = new QWidget;
-    auto* barLayout = new QHBoxLayout(bar);
+    auto* barLayout = new orvane::FlowLayout(kControlSpacing, bar);
     barLayout->setContentsMargins(orvane::SettingsStyle::kRowPadding);
     addRunning_ = new QToolButton;
     addRunning_->setObjectName("addRunningApp");
@@ -95,7 +97,6 @@ AppRulesSection::AppRulesSection(Binding<LayoutRules> rules, platform::Applicati
     connect(defaults, &QAbstractButton::clicked, this, [this] { restoreDefaults(); });
     barLayout->addWidget(addRunning_);
     barLayout->addWidget(choose);
-    barLayout->addStretch(1);
     barLayout->addWidget(defaults);
     addRow(bar);
     refresh();
@@ -141,6 +142,8 @@ QWidget* AppRulesSection::ruleRow(const AppRule& rule)
     });
     layout->addWidget(remove);
     auto* row = new orvane::SettingRow(qt(rule.name), std::nullopt, std::nullopt, controls);
+    // A long name takes two lines rather than push the pickers past the page's edge.
+    row->titleLabel()->setWordWrap(true);
     row->setProperty("bundleID", qt(rule.bundleID));
     return row;
 }

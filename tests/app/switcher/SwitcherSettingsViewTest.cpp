@@ -7,6 +7,7 @@
 #include "kit/settings_ui/PillButton.h"
 #include "kit/settings_ui/SettingRow.h"
 #include "kit/settings_ui/SettingsCard.h"
+#include "kit/settings_ui/SettingsStyle.h"
 #include "kit/settings_ui/SettingsSwitch.h"
 #include "kit/settings_ui/ToggleRow.h"
 #include "platform/windows/sim/SimApplicationList.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -414,4 +416,23 @@ TEST_F(SwitcherSettingsViewTest, LayoutPickersFallBackToTheAutomaticChoice)
     EXPECT_EQ(latin->current(), -1);
     latin->onChoose(0);
     EXPECT_EQ(module->settings().latinLayoutID, std::nullopt) << "the automatic item stores none";
+}
+
+// The application rules' card, with enough rules to scroll, keeps to the left of the scrollbar
+// in every window from the smallest settings window up: nothing of it runs under the bar.
+TEST_F(SwitcherSettingsViewTest, AppRulesCardEndsBeforeTheScrollbar)
+{
+    auto view = page();
+    module->setEnabled(true);
+    view->setTab(Tab::apps);
+    ASSERT_GT(module->rules().apps.size(), 20u);
+    auto* card = view->appRules();
+    // The page's width in the smallest, the default and a wide settings window.
+    for (int width : {540, 680, 900}) {
+        view->resize(width, 620);
+        QApplication::processEvents();
+        ASSERT_TRUE(view->verticalScrollBar()->isVisible()) << width;
+        int right = card->mapTo(view->viewport(), QPoint(card->width(), 0)).x();
+        EXPECT_LE(right, view->viewport()->width() - orvane::SettingsStyle::kPagePaddingH) << width;
+    }
 }
