@@ -16,10 +16,12 @@
 #include "app/runtime/Keychain.h"
 #include "app/runtime/RunMode.h"
 #include "app/stores/Storage.h"
+#include "app/switcher/KeyHold.h"
 #include "app/switcher/LiveSwitcher.h"
 #include "app/switcher/SwitcherMenuItems.h"
 #include "app/switcher/SwitcherModule.h"
 #include "app/switcher/SwitcherSetup.h"
+#include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/SnippetExpander.h"
 #include "kit/changelog/Changelog.h"
 #include "kit/changelog/WhatsNew.h"
@@ -123,13 +125,15 @@ void AppDelegate::startSwitcher(AppModel& model)
             return keywords;
         });
     // Keys typed during a snippet's expansion are held as the running switcher holds them during
-    // a fix, and played after it.
+    // a fix, and played after it; with the switcher off, on a tap of their own.
+    if (auto* input = keyboard_->x11Input())
+        keyHold_ = std::make_unique<KeyHold>(std::make_unique<X11SwitcherTap>(*input));
     if (SnippetExpander* snippets = keyboard_->snippets())
         snippets->engine().setKeyHolder([this](SnippetEngine::Work work) {
             SwitcherModule& module = switcher_->module();
             auto* live = dynamic_cast<LiveSwitcher*>(module.running());
             if (!live)
-                return false;
+                return keyHold_ && keyHold_->run(std::move(work));
             return live->runner().run([&module, live, work = std::move(work)](FixRunner::Done done) {
                 work([&module, live, done] {
                     // The text around the caret changed under the switcher: it forgets what it saw

@@ -16,6 +16,7 @@ class Updates;
 namespace lexora {
 
 class AppModel;
+class KeyHold;
 class KeyboardInput;
 class KeymapKeyNames;
 class PanelController;
@@ -64,6 +65,8 @@ private:
     std::unique_ptr<KeyboardInput> keyboard_;
     std::unique_ptr<SwitcherSetup> switcher_;
     std::unique_ptr<KeymapKeyNames> keyNames_;
+    // Holds the keys typed during an expansion while the switcher is off.
+    std::unique_ptr<KeyHold> keyHold_;
     std::unique_ptr<WindowManager> windows_;
     std::unique_ptr<PanelController> panel_;
     std::unique_ptr<TrayMenu> tray_;

@@ -45,6 +45,7 @@ bool X11SwitcherTap::start(std::shared_ptr<TapGate> gate, Handler handler)
     interceptor->nextDeadline = [gate] { return gate->nextDeadline(); };
     interceptor->sent = [gate](size_t count, double now) { gate->sent(count, now); };
     gate_ = gate;
+    interceptor_ = interceptor;
     thread_.intercept(std::move(interceptor));
     running_ = true;
     return true;
@@ -55,7 +56,8 @@ void X11SwitcherTap::stop()
     lostWatch_.reset();
     if (!running_)
         return;
-    thread_.intercept(nullptr);
+    thread_.stopIntercepting(interceptor_);
+    interceptor_.reset();
     running_ = false;
     gate_.reset();
 }

@@ -2,18 +2,16 @@
 
 #include "app/switcher/SwitcherTap.h"
 #include "base/Observable.h"
+#include "platform/events/X11InputThread.h"
 
 #include <memory>
-
-namespace platform {
-class X11InputThread;
-}
 
 namespace lexora {
 
 // The switcher's tap on the process's X11 input thread: the gate runs there for every event;
 // while it holds, the hardware keyboards are grabbed, and held keys go back by XTest. Keys held
-// past their deadline are played again by the input thread itself.
+// past their deadline are played again by the input thread itself. Stopping leaves alone a tap
+// installed after this one.
 class X11SwitcherTap final : public SwitcherTap {
 public:
     static constexpr const char* kNoTapNote
@@ -31,6 +29,7 @@ private:
     platform::X11InputThread& thread_;
     bool running_ = false;
     std::shared_ptr<TapGate> gate_;
+    std::shared_ptr<platform::X11InputThread::Interceptor> interceptor_;
     base::Subscription lostWatch_;
 };
 

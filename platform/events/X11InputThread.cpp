@@ -505,6 +505,17 @@ void X11InputThread::intercept(std::shared_ptr<Interceptor> interceptor)
     wake();
 }
 
+void X11InputThread::stopIntercepting(const std::shared_ptr<Interceptor>& interceptor)
+{
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->interceptor != interceptor)
+            return;
+        impl_->interceptor.reset();
+    }
+    wake();
+}
+
 void X11InputThread::replay(std::vector<ReplayKey> keys)
 {
     {

@@ -56,6 +56,8 @@ public:
     };
     // nullptr removes it and releases the keyboard. Any thread.
     void intercept(std::shared_ptr<Interceptor> interceptor);
+    // Removes `interceptor` only while it is the one installed: another may have replaced it.
+    void stopIntercepting(const std::shared_ptr<Interceptor>& interceptor);
     // Plays keys again on this thread's connection, in order. Any thread.
     void replay(std::vector<ReplayKey> keys);
     // The interceptor's wish to hold may have changed. Any thread.

@@ -223,6 +223,18 @@ protected:
             << program_->output();
     }
 
+    void typeRightAfterAKeyword(bool switcherOn)
+    {
+        start(switcherOn);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        focusHelper("focus line 11 11");
+        user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, 0.06);
+        EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + " and more"))
+            << fieldText() << "\n"
+            << program_->output();
+    }
+
     // Quits through the tray menu's last row, «Выйти из Lexora», and checks that the program ended well.
     void quitFromTheTray()
     {
@@ -388,14 +400,7 @@ TEST_F(EndToEndX11Test, APasswordManagersCopyIsSentNowhere)
 }
 
 // Keys typed at a person's pace right after a keyword, while its expansion deletes and pastes,
-// come out after the snippet's text, in order.
-TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionComeAfterIt)
-{
-    start(true);
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    focusHelper("focus line 11 11");
-    user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, 0.06);
-    EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + " and more")) << fieldText() << "\n"
-                                                                                      << program_->output();
-}
+// come out after the snippet's text, in order: held by the running switcher, or without it.
+TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionComeAfterIt) { typeRightAfterAKeyword(true); }
+
+TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionComeAfterItWithTheSwitcherOff) { typeRightAfterAKeyword(false); }

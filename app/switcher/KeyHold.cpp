@@ -1,0 +1,108 @@
+#include "app/switcher/KeyHold.h"
+
+#include "app/switcher/SwitcherTap.h"
+#include "app/switcher/TapGate.h"
+#include "base/MainLoop.h"
+
+namespace lexora {
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+double now() { return seconds(base::mainLoop().now()); }
+
+} // namespace
+
+KeyHold::KeyHold(std::unique_ptr<SwitcherTap> tap)
+    : tap_(std::move(tap))
+{
+}
+
+KeyHold::~KeyHold()
+{
+    *alive_ = false;
+    gateChanged_.reset();
+    tap_->stop();
+}
+
+bool KeyHold::startTap()
+{
+    if (gate_)
+        return true;
+    auto gate = std::make_shared<TapGate>();
+    std::weak_ptr<bool> alive = alive_;
+    auto later = [alive, this] {
+        base::mainLoop().post([alive, this] {
+            if (!alive.expired())
+                catchUp();
+        });
+    };
+    bool started = tap_->start(
+        gate, [gate, later](const platform::InputEvent& event, double at, std::optional<bool> grabbed) {
+            // Nothing here decides on words: every message and every replay just asks the
+            // main thread to play what may go.
+            bool held = gate->filter(event, at, [later](TapMessage) { later(); }, grabbed);
+            later();
+            return held;
+        });
+    if (!started)
+        return false;
+    gate_ = std::move(gate);
+    gateChanged_ = gate_->subscribe([tap = tap_.get()] { tap->holdChanged(); });
+    return true;
+}
+
+bool KeyHold::run(Work work)
+{
+    if (working_ || !startTap())
+        return false;
+    working_ = true;
+    gate_->update([](TapGate::State& state) { state.hold.working = true; });
+    gate_->releaseKeysHeldDown(now());
+    auto finished = std::make_shared<bool>(false);
+    std::weak_ptr<bool> alive = alive_;
+    work([this, alive, finished] {
+        if (alive.expired() || std::exchange(*finished, true))
+            return;
+        finish();
+    });
+    return true;
+}
+
+void KeyHold::finish()
+{
+    working_ = false;
+    if (!gate_)
+        return;
+    gate_->update([](TapGate::State& state) {
+        state.hold.working = false;
+        if (!state.hold.replaysLost)
+            state.hold.suspended = false;
+    });
+    gate_->caughtUp();
+    gate_->heldFollowTheLayout();
+    // Before the keys typed meanwhile: a key pressed after it ends its repeat, as on a keyboard.
+    if (auto keys = gate_->pressKeysStillHeld(now()); !keys.empty())
+        tap_->replay(keys);
+    catchUp();
+}
+
+void KeyHold::catchUp()
+{
+    if (!gate_ || working_)
+        return;
+    gate_->caughtUp();
+    if (auto keys = gate_->takeHeld(false, now()); !keys.empty())
+        tap_->replay(keys);
+    bool quiet = gate_->read([](const TapGate::State& state) { return state.hold.isQuiet(); });
+    if (!quiet)
+        return;
+    gateChanged_.reset();
+    tap_->stop();
+    gate_.reset();
+}
+
+} // namespace lexora
