@@ -8,6 +8,7 @@
 #include "app/runtime/RunMode.h"
 #include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
+#include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/diagnostics/Log.h"
 #include "kit/diagnostics/MainBundle.h"
 #include "kit/settings_ui/QtTranslations.h"
@@ -141,8 +142,10 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     QApplication::setApplicationName(QString::fromStdString(info.name));
     QApplication::setApplicationVersion(QString::fromStdString(info.version));
     QApplication::setQuitOnLastWindowClosed(false);
-    // Qt's own texts (field menus, spin boxes, file dialogs) in Russian, as all of ours, whatever the locale.
+    // Qt's own texts (field menus, spin boxes, file dialogs) and the kit's in Russian, as all of
+    // ours, whatever the locale.
     orvane::installQtTranslations("ru");
+    orvane::DiagnosticsTexts::setApplicationLanguages({"ru"});
     // Every window, the About page and the settings' headers take it from here.
     QApplication::setWindowIcon(appIcon());
 

@@ -1,7 +1,9 @@
 #include "kit/diagnostics/DiagnosticsTexts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace orvane::DiagnosticsTexts {
@@ -24,26 +26,19 @@ constexpr std::array kRussian = {
 // "ru_RU.UTF-8@euro" → "ru".
 std::string languageOf(std::string_view locale) { return std::string(locale.substr(0, locale.find_first_of("_.@"))); }
 
-} // namespace
-
-std::string translated(std::span<const Translation> table, std::string_view key, std::string_view language)
+std::mutex& languagesMutex()
 {
-    if (language == "ru") {
-        for (const auto& entry : table)
-            if (entry.key == key)
-                return std::string(entry.russian);
-    }
-    return std::string(key);
+    static std::mutex mutex;
+    return mutex;
 }
 
-std::string localized(std::string_view key, std::string_view language)
+std::vector<std::string>& applicationLanguages()
 {
-    return translated(kRussian, key, language);
+    static std::vector<std::string> languages;
+    return languages;
 }
 
-std::string localized(std::string_view key) { return localized(key, currentLanguage()); }
-
-std::string currentLanguage()
+std::string userLanguage()
 {
     std::string locale;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -72,6 +67,41 @@ std::string currentLanguage()
             first = language;
     }
     return first.empty() ? locale : first;
+}
+
+} // namespace
+
+std::string translated(std::span<const Translation> table, std::string_view key, std::string_view language)
+{
+    if (language == "ru") {
+        for (const auto& entry : table)
+            if (entry.key == key)
+                return std::string(entry.russian);
+    }
+    return std::string(key);
+}
+
+std::string localized(std::string_view key, std::string_view language)
+{
+    return translated(kRussian, key, language);
+}
+
+std::string localized(std::string_view key) { return localized(key, currentLanguage()); }
+
+std::string currentLanguage()
+{
+    std::string language = userLanguage();
+    std::lock_guard lock(languagesMutex());
+    const auto& own = applicationLanguages();
+    if (own.empty() || std::ranges::find(own, language) != own.end())
+        return language;
+    return own.front();
+}
+
+void setApplicationLanguages(std::vector<std::string> languages)
+{
+    std::lock_guard lock(languagesMutex());
+    applicationLanguages() = std::move(languages);
 }
 
 std::string formatted(std::string_view text, std::initializer_list<std::string_view> values)

@@ -78,7 +78,8 @@ std::string itemsOf(const test::AtspiObject& menu)
 } // namespace
 
 // Lexora speaks Russian whatever the locale: a user right-clicks a field of the launched program,
-// and the items of the field's standard menu, which Qt makes, are Russian too.
+// and the items of the field's standard menu, which Qt makes, are Russian too; so are the texts of
+// the settings window's own frame (its list of sections).
 TEST(QtTextsX11, AFieldsStandardMenuIsRussianInTheLaunchedProgram)
 {
     struct Case {
@@ -105,6 +106,10 @@ TEST(QtTextsX11, AFieldsStandardMenuIsRussianInTheLaunchedProgram)
             return object.role() == "password text" && object.isShowing() && object.extents().width > 0;
         });
         ASSERT_TRUE(field) << "the key field is not shown\n" << program.output();
+        test::AtspiObject sections = test::waitForAtspi(program.pid(), [](const test::AtspiObject& object) {
+            return object.name() == "Разделы" || object.name() == "Sections";
+        });
+        EXPECT_EQ(sections ? sections.name() : "<none>", "Разделы");
 
         // A right click on the field opens its menu, once the window manager has placed the window.
         ASSERT_TRUE(

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,4 +54,30 @@ TEST_F(DiagnosticsTextsTest, TheLanguageFollowsGettextsOrder)
         EXPECT_EQ(orvane::DiagnosticsTexts::currentLanguage(), c.expected)
             << (c.values[0] ? c.values[0] : "-") << " / " << (c.values[3] ? c.values[3] : "-");
     }
+}
+
+TEST_F(DiagnosticsTextsTest, AnApplicationSpeaksOnlyItsOwnLanguages)
+{
+    struct Case {
+        std::vector<std::string> own;
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"ru"}, "en_US.UTF-8", "ru"},
+        {{"ru"}, "de_DE.UTF-8", "ru"},
+        {{"ru", "en"}, "en_US.UTF-8", "en"},
+        {{"ru", "en"}, "C.UTF-8", "ru"},
+        {{}, "en_US.UTF-8", "en"},
+    };
+    for (const Case& c : cases) {
+        ::unsetenv("LANGUAGE");
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", c.lang, 1);
+        orvane::DiagnosticsTexts::setApplicationLanguages(c.own);
+        EXPECT_EQ(orvane::DiagnosticsTexts::currentLanguage(), c.expected) << c.lang;
+        EXPECT_EQ(orvane::DiagnosticsTexts::localized("Not Now") == "Не сейчас", std::string(c.expected) == "ru");
+    }
+    orvane::DiagnosticsTexts::setApplicationLanguages({});
 }
