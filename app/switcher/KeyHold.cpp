@@ -60,6 +60,7 @@ bool KeyHold::run(Work work)
     if (working_ || !startTap())
         return false;
     working_ = true;
+    settle_.reset();
     gate_->update([](TapGate::State& state) { state.hold.working = true; });
     gate_->releaseKeysHeldDown(now());
     auto finished = std::make_shared<bool>(false);
@@ -87,6 +88,15 @@ void KeyHold::finish()
     // Before the keys typed meanwhile: a key pressed after it ends its repeat, as on a keyboard.
     if (auto keys = gate_->pressKeysStillHeld(now()); !keys.empty())
         tap_->replay(keys);
+    std::weak_ptr<bool> alive = alive_;
+    settle_ = base::mainLoop().postAfter(std::chrono::duration_cast<std::chrono::milliseconds>(kSettleLimit),
+        [this, alive] {
+            if (alive.expired() || working_ || !gate_)
+                return;
+            if (auto keys = gate_->takeHeld(true, now()); !keys.empty())
+                tap_->replay(keys);
+            stopTap();
+        });
     catchUp();
 }
 
@@ -98,8 +108,12 @@ void KeyHold::catchUp()
     if (auto keys = gate_->takeHeld(false, now()); !keys.empty())
         tap_->replay(keys);
     bool quiet = gate_->read([](const TapGate::State& state) { return state.hold.isQuiet(); });
-    if (!quiet)
-        return;
+    if (quiet)
+        stopTap();
+}
+
+void KeyHold::stopTap()
+{
     gateChanged_.reset();
     tap_->stop();
     gate_.reset();

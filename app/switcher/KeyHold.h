@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/MainLoop.h"
 #include "base/Observable.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -18,6 +20,8 @@ class KeyHold {
 public:
     using Done = std::function<void()>;
     using Work = std::function<void(Done done)>;
+    // A key played again that never comes back keeps the tap no longer than this after the work.
+    static constexpr auto kSettleLimit = std::chrono::seconds(1);
 
     explicit KeyHold(std::unique_ptr<SwitcherTap> tap);
     ~KeyHold();
@@ -35,10 +39,12 @@ private:
     void finish();
     // After each event the tap saw: plays what may go now, and ends once all is played.
     void catchUp();
+    void stopTap();
 
     std::unique_ptr<SwitcherTap> tap_;
     std::shared_ptr<TapGate> gate_;
     base::Subscription gateChanged_;
+    std::unique_ptr<base::Timer> settle_;
     bool working_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

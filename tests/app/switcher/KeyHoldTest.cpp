@@ -67,6 +67,19 @@ TEST_F(KeyHoldTest, KeysTypedDuringTheWorkComeAfterItInOrder)
     EXPECT_EQ(typed(), " a") << "the tap no longer sees the keys";
 }
 
+TEST_F(KeyHoldTest, ReplaysThatNeverComeBackKeepTheTapOnlyAWhile)
+{
+    tap->loseReplays = true;
+    KeyHold::Done done;
+    ASSERT_TRUE(hold->run([&](KeyHold::Done d) { done = std::move(d); }));
+    type(0, "a");
+    done();
+    loop.drain();
+    EXPECT_TRUE(hold->isActive()) << "waiting for the replay";
+    loop.advance(KeyHold::kSettleLimit);
+    EXPECT_FALSE(hold->isActive());
+}
+
 TEST_F(KeyHoldTest, WithoutATapTheWorkRunsUnheld)
 {
     tap->failsToStart = true;
