@@ -38,7 +38,7 @@ ActionsPage::ActionsPage(
     , session_(makeActionDrafts(store))
     , page_(new orvane::SettingsPage)
     , search_(new orvane::SearchField(QStringLiteral("Поиск действий")))
-    , rows_(new orvane::LazyRows)
+    , rows_(ContentListParts::lazyRows())
     , card_(new orvane::SettingsCard(rows_, std::nullopt, QString::fromUtf8(kFooter)))
 {
     setObjectName("actionsPage");

@@ -1,5 +1,7 @@
 #include "app/settings/ContentListParts.h"
 
+#include "app/runtime/RunMode.h"
+#include "kit/settings_ui/LazyRows.h"
 #include "kit/settings_ui/PillButton.h"
 #include "kit/settings_ui/SearchField.h"
 #include "kit/system/SymbolRegistry.h"
@@ -31,6 +33,13 @@ QWidget* header(
     QObject::connect(button, &QAbstractButton::clicked, header, [add = std::move(add)] { add(); });
     layout->addWidget(button);
     return header;
+}
+
+orvane::LazyRows* lazyRows()
+{
+    auto* rows = new orvane::LazyRows;
+    rows->setMakesEveryRow(RunMode::isSnapshot());
+    return rows;
 }
 
 void attachMenu(QWidget* row, std::function<QMenu*(QWidget* row)> menu)

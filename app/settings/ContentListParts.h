@@ -7,8 +7,9 @@ class QMenu;
 class QWidget;
 
 namespace orvane {
+class LazyRows;
 class SearchField;
-}
+} // namespace orvane
 
 namespace lexora {
 
@@ -18,6 +19,8 @@ namespace ContentListParts {
 // The search field beside the "+ …" button that adds an item.
 QWidget* header(
     orvane::SearchField* search, const QString& addTitle, const char* addName, std::function<void()> add);
+// Rows made as they come into view; a snapshot, drawn at once at any height, gets all of them.
+orvane::LazyRows* lazyRows();
 // Opens `menu(row)` as the row's context menu.
 void attachMenu(QWidget* row, std::function<QMenu*(QWidget* row)> menu);
 

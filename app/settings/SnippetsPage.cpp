@@ -35,7 +35,7 @@ SnippetsPage::SnippetsPage(SnippetsStore& store, QWidget* parent)
     , session_(makeSnippetDrafts(store))
     , page_(new orvane::SettingsPage)
     , search_(new orvane::SearchField(QStringLiteral("Поиск сниппетов")))
-    , rows_(new orvane::LazyRows)
+    , rows_(ContentListParts::lazyRows())
     , card_(new orvane::SettingsCard(rows_, std::nullopt, QString::fromUtf8(kFooter)))
 {
     setObjectName("snippetsPage");

@@ -312,6 +312,8 @@ int LazyRows::rowAt(int y) const
 
 std::pair<int, int> LazyRows::band() const
 {
+    if (everyRow_)
+        return {0, count_ - 1};
     if (!isVisible() || !area_ || area_->viewport()->height() <= 0)
         return {0, rowsOnScreen(estimate_) - 1};
     const int visibleTop = -mapTo(area_->viewport(), QPoint(0, 0)).y();

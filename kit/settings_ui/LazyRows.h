@@ -31,6 +31,8 @@ public:
     // in the row of the same key.
     void setRows(int count, Make make, Key key);
     int rowCount() const { return count_; }
+    // Every row made at once, for a page drawn in one go at any height without being shown.
+    void setMakesEveryRow(bool on) { everyRow_ = on; }
     // The rows that exist now, in list order.
     std::vector<QWidget*> madeRows() const;
     // The list position of a row that exists, or nullopt.
@@ -72,6 +74,7 @@ private:
     QSize widest_;
     QSize widestMinimum_;
     QPointer<QAbstractScrollArea> area_;
+    bool everyRow_ = false;
     bool refreshing_ = false;
     bool remeasureQueued_ = false;
 };

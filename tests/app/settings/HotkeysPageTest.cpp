@@ -10,6 +10,8 @@
 #include "tests/app/settings/PageTesting.h"
 #include "tests/support/WidgetsOfType.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace lexora;
@@ -143,25 +145,35 @@ TEST_F(HotkeysPageTest, ARowSwitchSavesTheActionAsStoredNow)
     EXPECT_EQ(stored->title, "Перевести иначе") << "the switch must not undo the rename";
 }
 
-// Rows below the first screenful get their fields after the page opens; each field is then the
-// one of its own row's action, with what is bound to it by then.
-TEST_F(HotkeysPageTest, RowsBeyondTheFirstScreenGetTheirOwnFieldsSoonAfter)
+// Rows below the first screenful are made as they scroll into view; each gets the field of its own
+// row's action, with what is bound to it by then.
+TEST_F(HotkeysPageTest, RowsMadeAsTheyScrollIntoViewGetTheirOwnFields)
 {
     std::vector<AIAction> actions;
     for (int i = 0; i < 80; ++i)
         actions.push_back(add("Действие " + std::to_string(i)));
     HotkeysPage page(app->actions, hotkeys);
+    page.resize(680, 620);
+    page.QWidget::show();
+    QApplication::processEvents();
     const AIAction& late = actions[75];
+    EXPECT_FALSE(page.findChild<QWidget*>(QString::fromStdString("hotkeysAction:" + late.id)));
     ASSERT_FALSE(hotkeyStore.add(
         Hotkey::combo(0, HotkeyModifiers{HotkeyModifiers::command}), HotkeyTarget::action(late.id)));
-    QTRY_VERIFY_WITH_TIMEOUT(!page.findChild<QWidget*>("hotkeyFieldPending"), 2000);
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    auto rows = test::widgetsOf<orvane::IconRow>(page.findChild<QWidget*>("hotkeysActions"));
+    EXPECT_LT(rows.size(), 40) << "only the rows near the view and the ends are made";
+    bool lateMade = false;
     for (const AIAction& action : actions) {
+        auto* row = page.findChild<orvane::IconRow*>(QString::fromStdString("hotkeysAction:" + action.id));
+        if (!row)
+            continue;
         SCOPED_TRACE(action.title);
-        auto* row = child<orvane::IconRow>(page, ("hotkeysAction:" + action.id).c_str());
-        ASSERT_TRUE(row);
+        lateMade |= action.id == late.id;
         EXPECT_EQ(row->findChildren<HotkeyField*>().size(), 1u);
         EXPECT_EQ(row->findChildren<QWidget*>("hotkeyChip").size(), action.id == late.id ? 1u : 0u);
     }
+    EXPECT_TRUE(lateMade);
 }
 
 // A snapshot grabs the page before the event loop runs, at heights no screen has.
@@ -171,6 +183,5 @@ TEST_F(HotkeysPageTest, ASnapshotGetsEveryFieldAtOnce)
     for (int i = 0; i < 80; ++i)
         add("Действие " + std::to_string(i));
     HotkeysPage page(app->actions, hotkeys);
-    EXPECT_FALSE(page.findChild<QWidget*>("hotkeyFieldPending"));
     EXPECT_EQ(page.findChildren<HotkeyField*>().size(), 80u + 6u);
 }
