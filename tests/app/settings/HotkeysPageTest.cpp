@@ -7,6 +7,7 @@
 #include "kit/settings_ui/IconRow.h"
 #include "kit/settings_ui/RowSwitch.h"
 #include "kit/settings_ui/SettingsCard.h"
+#include "tests/app/settings/ListKeyboard.h"
 #include "tests/app/settings/PageTesting.h"
 #include "tests/support/WidgetsOfType.h"
 
@@ -184,4 +185,44 @@ TEST_F(HotkeysPageTest, ASnapshotGetsEveryFieldAtOnce)
         add("Действие " + std::to_string(i));
     HotkeysPage page(app->actions, hotkeys);
     EXPECT_EQ(page.findChildren<HotkeyField*>().size(), 80u + 6u);
+}
+
+// Tab leaves the Lexora card for the first action row and Shift+Tab leaves the layout card for the
+// last one, however far down the list the view stands.
+TEST_F(HotkeysPageTest, TabCrossesFromTheFixedCardsIntoTheEndsOfALongActionsList)
+{
+    for (int i = 0; i < 60; ++i)
+        add("Действие " + std::to_string(i));
+    HotkeysPage page(app->actions, hotkeys);
+    page.resize(680, 620);
+    page.QWidget::show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    test::ListKeyboard keys{page};
+    auto rowTitle = [&](QWidget* focus) {
+        auto* row = keys.rowOf<orvane::IconRow>(focus);
+        return row ? keys.accessibleName(row).toStdString() : std::string("<none>");
+    };
+
+    auto lexoraFields = page.findChild<QWidget*>("hotkeysLexora")->findChildren<HotkeyField*>();
+    ASSERT_EQ(lexoraFields.size(), 2);
+    lexoraFields.last()->findChild<QWidget*>("hotkeyFieldAdd")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(rowTitle(QApplication::focusWidget()), "Эмодзи");
+    QWidget* focus = keys.press(Qt::Key_Tab);
+    EXPECT_EQ(rowTitle(focus), "Действие 0");
+    EXPECT_EQ(focus->objectName(), "hotkeyFieldAdd");
+    focus = keys.press(Qt::Key_Tab);
+    EXPECT_EQ(rowTitle(focus), "Действие 0");
+    EXPECT_EQ(focus->objectName(), "hotkeysActionSwitch");
+    EXPECT_EQ(rowTitle(keys.press(Qt::Key_Tab)), "Действие 1");
+
+    auto layoutFields = page.findChild<QWidget*>("hotkeysLayout")->findChildren<HotkeyField*>();
+    ASSERT_EQ(layoutFields.size(), 4);
+    layoutFields.first()->findChild<QWidget*>("hotkeyFieldAdd")->setFocus(Qt::TabFocusReason);
+    focus = keys.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(rowTitle(focus), "Действие 59");
+    EXPECT_EQ(focus->objectName(), "hotkeysActionSwitch");
+    EXPECT_TRUE(keys.inView(focus));
+    EXPECT_EQ(rowTitle(keys.press(Qt::Key_Tab, Qt::ShiftModifier)), "Действие 59");
+    EXPECT_EQ(rowTitle(keys.press(Qt::Key_Tab, Qt::ShiftModifier)), "Действие 58");
 }
