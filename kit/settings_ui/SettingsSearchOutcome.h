@@ -38,9 +38,15 @@ template <SettingsSectionType S> struct SettingsSearchOutcome {
         }
         FoldedQuery folded(out.trimmed);
         if (searchItems) {
-            for (auto& item : searchItems())
-                if (item.matches(folded))
-                    out.found.push_back(std::move(item));
+            // Only the matches move, each once.
+            std::vector<SettingsSearchItem<S>> items = searchItems();
+            std::vector<size_t> matching;
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i].matches(folded))
+                    matching.push_back(i);
+            out.found.reserve(matching.size());
+            for (size_t i : matching)
+                out.found.push_back(std::move(items[i]));
         }
         for (const auto& block : blocks) {
             auto& visible = out.visibleBlocks.emplace_back();
