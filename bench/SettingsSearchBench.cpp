@@ -1,6 +1,7 @@
-// The settings window's search at every keystroke over N actions and N snippets (N = 10, 1,000
-// and 10,000): the index rebuilt from the stores' lists and matched, as the shell does for each
-// change of the text; and the same keystroke in a shown shell, the results laid out and painted.
+// The settings window's search over N actions and N snippets (N = 10, 1,000 and 10,000): the
+// index built from the stores' lists, as after a change of a store; a keystroke matched against
+// the index kept since, as the settings view does; and the same keystroke in a shown shell, the
+// results laid out and painted.
 #include "app/settings/SettingsSearch.h"
 #include "bench/OffscreenBenchmarks.h"
 #include "core/actions/AIAction.h"
@@ -29,18 +30,27 @@ struct Content {
             snippets.push_back({"S" + std::to_string(i),
                 ";" + words[size_t(i + 3) % words.size()] + std::to_string(i), "текст", true});
         }
+        index_ = std::make_shared<const std::vector<lexora::SettingsSearch::Item>>(
+            lexora::SettingsSearch::items(actions, snippets));
     }
-    std::vector<lexora::SettingsSearch::Item> items() const
-    {
-        return lexora::SettingsSearch::items(actions, snippets);
-    }
+    orvane::SettingsSearchIndex<lexora::SettingsSection> index() const { return index_; }
 
     std::vector<lexora::AIAction> actions;
     std::vector<lexora::Snippet> snippets;
+    // Built once, as the settings view keeps it until a store changes.
+    std::shared_ptr<const std::vector<lexora::SettingsSearch::Item>> index_;
 };
 
 // Typed one letter after another, then other words.
 const std::vector<std::string> kQueries = {"п", "пе", "пер", "перев", "с", "сн", "сни", "e", "en", "caf", "zz"};
+
+void BM_IndexBuild(benchmark::State& state)
+{
+    const Content content(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lexora::SettingsSearch::items(content.actions, content.snippets).size());
+}
+BENCHMARK(BM_IndexBuild)->ArgName("n")->Arg(10)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 void BM_SearchPerKeystroke(benchmark::State& state)
 {
@@ -49,7 +59,7 @@ void BM_SearchPerKeystroke(benchmark::State& state)
     size_t next = 0;
     for (auto _ : state) {
         auto outcome = orvane::SettingsSearchOutcome<lexora::SettingsSection>::evaluate(
-            blocks, kQueries[next], [&] { return content.items(); });
+            blocks, kQueries[next], [&] { return content.index(); });
         benchmark::DoNotOptimize(outcome.found.size());
         next = (next + 1) % kQueries.size();
     }
@@ -70,7 +80,7 @@ void BM_ShownSearchPerKeystroke(benchmark::State& state)
     const Content content(int(state.range(0)));
     orvane::SettingsNavigation<lexora::SettingsSection> navigation{lexora::SettingsSection::general};
     orvane::SettingsShell<lexora::SettingsSection> shell(navigation, lexora::settingsSectionBlocks(),
-        QStringLiteral("Настройки"), [&] { return content.items(); },
+        QStringLiteral("Настройки"), [&] { return content.index(); },
         [](const lexora::SettingsSection&) { return new QWidget; });
     shell.resize(900, 620);
     shell.show();
