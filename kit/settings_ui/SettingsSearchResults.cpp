@@ -335,8 +335,17 @@ private:
                 specs_.push_back({layouts_[g].rows[r].rect, group.rows[r].title,
                     group.rows[r].subtitle.value_or(QString()), group.section});
         }
-        for (auto& [position, target] : std::exchange(made_, {}))
-            retire(target);
+        // A stand-in keeps its place in reading order across layouts, so that the focused one is
+        // never hidden by a keystroke or a resize.
+        for (auto it = made_.begin(); it != made_.end();) {
+            if (it->first < specs_.size()) {
+                configure(it->second, it->first);
+                ++it;
+                continue;
+            }
+            retire(it->second);
+            it = made_.erase(it);
+        }
         refreshTargets();
     }
 
@@ -415,14 +424,19 @@ private:
                     owner_->onOpen(specs_[target->position].section);
             });
         }
+        configure(target, position);
+        target->show();
+        return target;
+    }
+
+    void configure(ResultTarget* target, size_t position)
+    {
         const TargetSpec& spec = specs_[position];
         target->position = position;
         target->setGeometry(spec.rect);
         target->setAccessibleName(spec.name);
         target->setAccessibleDescription(spec.description);
         target->lower();
-        target->show();
-        return target;
     }
 
     void retire(ResultTarget* target)
