@@ -42,7 +42,8 @@ struct Content {
 };
 
 // Typed one letter after another, then other words.
-const std::vector<std::string> kQueries = {"п", "пе", "пер", "перев", "с", "сн", "сни", "e", "en", "caf", "zz"};
+const std::vector<std::string> kQueries
+    = {"п", "пе", "пер", "перев", "с", "сн", "сни", "e", "en", "caf", "zz"};
 
 void BM_IndexBuild(benchmark::State& state)
 {
@@ -79,9 +80,9 @@ void BM_ShownSearchPerKeystroke(benchmark::State& state)
 {
     const Content content(int(state.range(0)));
     orvane::SettingsNavigation<lexora::SettingsSection> navigation{lexora::SettingsSection::general};
-    orvane::SettingsShell<lexora::SettingsSection> shell(navigation, lexora::settingsSectionBlocks(),
-        QStringLiteral("Настройки"), [&] { return content.index(); },
-        [](const lexora::SettingsSection&) { return new QWidget; });
+    orvane::SettingsShell<lexora::SettingsSection> shell(
+        navigation, lexora::settingsSectionBlocks(), QStringLiteral("Настройки"),
+        [&] { return content.index(); }, [](const lexora::SettingsSection&) { return new QWidget; });
     shell.resize(900, 620);
     shell.show();
     QApplication::processEvents();

@@ -29,7 +29,8 @@ SettingsView::SettingsView(AppModel& app, orvane::SettingsNavigation<SettingsSec
         [this] {
             // Kept between keystrokes; the stores' changes below drop it.
             if (!index_)
-                index_ = std::make_shared<const std::vector<SettingsSearch::Item>>(SettingsSearch::items(app_));
+                index_
+                    = std::make_shared<const std::vector<SettingsSearch::Item>>(SettingsSearch::items(app_));
             return orvane::SettingsSearchIndex<SettingsSection>(index_);
         },
         [this](const SettingsSection& section) {

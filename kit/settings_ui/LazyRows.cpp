@@ -86,7 +86,8 @@ void LazyRows::setRows(int count, Make make, Key key)
         if (!made_.count(*keep))
             made_[*keep] = adopt(make_(*keep));
         QWidget* row = made_[*keep];
-        QWidget* control = row->objectName() == focused->second ? row : row->findChild<QWidget*>(focused->second);
+        QWidget* control
+            = row->objectName() == focused->second ? row : row->findChild<QWidget*>(focused->second);
         if (control)
             control->setFocus(Qt::OtherFocusReason);
     }
@@ -184,7 +185,8 @@ void LazyRows::findScrollArea()
     if (area_)
         return;
     for (QWidget* up = parentWidget(); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(up); area && area->viewport()->isAncestorOf(this)) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up);
+            area && area->viewport()->isAncestorOf(this)) {
             area_ = area;
             area->viewport()->installEventFilter(this);
             connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refresh(); });

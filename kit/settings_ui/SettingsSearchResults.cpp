@@ -8,12 +8,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QScrollBar>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <algorithm>
 #include <set>
 
@@ -150,8 +150,8 @@ public:
                         auto [known, fresh] = subtitleHeights.try_emplace({*row.subtitle, textWidth}, 0);
                         if (fresh)
                             known->second = hintMetrics
-                                                .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap,
-                                                    *row.subtitle)
+                                                .boundingRect(QRect(0, 0, textWidth, 100000),
+                                                    Qt::TextWordWrap, *row.subtitle)
                                                 .height();
                         subtitleHeight = known->second;
                     }
@@ -330,7 +330,8 @@ private:
         specs_.clear();
         for (size_t g = 0; g < layouts_.size(); ++g) {
             const SettingsResultGroup& group = groups_[g];
-            specs_.push_back({layouts_[g].header, QString::fromStdString(group.info.title), QString(), group.section});
+            specs_.push_back(
+                {layouts_[g].header, QString::fromStdString(group.info.title), QString(), group.section});
             for (size_t r = 0; r < layouts_[g].rows.size(); ++r)
                 specs_.push_back({layouts_[g].rows[r].rect, group.rows[r].title,
                     group.rows[r].subtitle.value_or(QString()), group.section});
@@ -373,7 +374,8 @@ public:
             to = std::min(to + kSpareTargets, specs_.size());
             for (size_t i = from; i < to; ++i)
                 wanted.insert(i);
-            if (auto* focused = dynamic_cast<ResultTarget*>(QApplication::focusWidget()); focused && isAncestorOf(focused))
+            if (auto* focused = dynamic_cast<ResultTarget*>(QApplication::focusWidget());
+                focused && isAncestorOf(focused))
                 for (size_t i = focused->position > 0 ? focused->position - 1 : 0;
                      i <= std::min(focused->position + 1, specs_.size() - 1); ++i)
                     wanted.insert(i);

@@ -65,7 +65,8 @@ TEST(LazyRows, DrawsLikeACardOfDividedRows)
             divided.addRow(new SettingRow(title(i)));
         auto* rows = new LazyRows;
         SettingsCard lazy(rows, std::nullopt, QStringLiteral("Сноска"));
-        rows->setRows(count, [](int index) { return new SettingRow(title(index)); }, title);
+        rows->setRows(
+            count, [](int index) { return new SettingRow(title(index)); }, title);
         std::vector<QImage> images;
         for (SettingsCard* card : {&divided, &lazy}) {
             card->resize(400, card->sizeHint().height());

@@ -328,7 +328,8 @@ TEST_F(SettingsShellTest, TheArrowKeysWalkEveryResultOfALongList)
         ASSERT_LT(results->resultButtons().size(), 40u);
     }
     QTest::keyClick(keys, Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Пункт %1").arg(1000 + kCount - 2));
+    EXPECT_EQ(
+        QApplication::focusWidget()->accessibleName(), QStringLiteral("Пункт %1").arg(1000 + kCount - 2));
     QTest::keyClick(keys, Qt::Key_Return);
     EXPECT_EQ(navigation.current(), Section::emoji);
 }
