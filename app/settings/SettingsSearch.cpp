@@ -107,16 +107,4 @@ std::vector<Item> items(const std::vector<AIAction>& actions, const std::vector<
     return joined;
 }
 
-std::vector<Item> unique(std::vector<Item> items)
-{
-    std::unordered_set<std::string> seen;
-    seen.reserve(items.size());
-    std::vector<Item> kept;
-    kept.reserve(items.size());
-    for (Item& item : items)
-        if (seen.insert(item.id()).second)
-            kept.push_back(std::move(item));
-    return kept;
-}
-
 } // namespace lexora::SettingsSearch
