@@ -13,7 +13,7 @@ class SearchField;
 
 namespace lexora {
 
-// What the actions and snippets pages share around their lists.
+// What the actions, snippets and hotkeys pages share around their lists.
 namespace ContentListParts {
 
 // The search field beside the "+ …" button that adds an item.
