@@ -1,7 +1,8 @@
-// How fast the settings pages open, and whether the AI page stays responsive while its check
-// waits on a service that never answers. Runs offscreen against a loopback server.
+// How fast the settings pages open, how the lists of the snippets, actions and hotkeys pages
+// scale with the user's data, and whether the AI page stays responsive while its check waits on
+// a service that never answers. Runs offscreen against a loopback server.
 //
-//   SettingsPagesBench [--benchmark_filter=Hotkeys]
+//   SettingsPagesBench [--benchmark_filter=ListPageOpen]
 
 #include "app/hotkeys/HotkeyCenter.h"
 #include "app/hotkeys/HotkeyRecorder.h"
@@ -11,12 +12,15 @@
 #include "app/runtime/RoutingProvider.h"
 #include "app/settings/AIPage.h"
 #include "app/settings/AboutPage.h"
+#include "app/settings/ActionsPage.h"
 #include "app/settings/CurrenciesPage.h"
 #include "app/settings/EmojiPage.h"
 #include "app/settings/GeneralPage.h"
+#include "app/settings/HotkeyFieldMaker.h"
 #include "app/settings/HotkeysPage.h"
 #include "app/settings/PanelPage.h"
 #include "app/settings/PermissionsPage.h"
+#include "app/settings/SnippetsPage.h"
 #include "app/settings/TranslationPage.h"
 #include "base/Json.h"
 #include "base/qt/QtMainLoop.h"
@@ -35,6 +39,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <chrono>
+#include <fstream>
+#include <unistd.h>
 
 using namespace lexora;
 
@@ -72,6 +78,25 @@ struct Services {
         platform::installPrivacyAccess(nullptr);
     }
     HotkeyTools hotkeys() { return {*hotkeyStore, *recorder, *center}; }
+    // N snippets and N actions straight into the database, then one reload each: a store reloads
+    // its whole list per save.
+    void addContent(int count)
+    {
+        auto& db = app->storage->db();
+        for (int i = 0; i < count; ++i) {
+            db.save(Snippet{base::newUUID(), ";k" + std::to_string(i),
+                "Добрый день!\nВысылаю документы по проекту " + std::to_string(i), i % 7 != 0});
+            AIAction action;
+            action.id = base::newUUID();
+            action.title = "Действие " + std::to_string(i);
+            action.prompt = "Перепиши текст: {Выделенный текст}";
+            action.isEnabled = i % 5 != 0;
+            action.sortOrder = i;
+            db.save(action);
+        }
+        app->snippets.reload();
+        app->actions.reload();
+    }
     void addActions(int count)
     {
         for (int i = 0; i < count; ++i) {
@@ -147,6 +172,62 @@ void PageOpen(benchmark::State& state)
     }
 }
 BENCHMARK(PageOpen)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// The resident set of the process, in bytes.
+double residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+enum class ListPage { snippets, actions, hotkeys };
+
+QWidget* make(Services& s, ListPage page)
+{
+    switch (page) {
+    case ListPage::snippets:
+        return new SnippetsPage(s.app->snippets);
+    case ListPage::actions:
+        return new ActionsPage(s.app->actions, {}, hotkeyFields(*s.hotkeyStore, *s.recorder, *s.center));
+    case ListPage::hotkeys:
+        return new HotkeysPage(s.app->actions, s.hotkeys());
+    }
+    return nullptr;
+}
+
+// One opening of a list page over N snippets and N actions: made, laid out at the settings
+// window's size and painted. `growth_MB` is the most the resident set grew over an opening.
+void ListPageOpen(benchmark::State& state)
+{
+    Services services;
+    services.addContent(int(state.range(1)));
+    const auto page = ListPage(state.range(0));
+    std::unique_ptr<QWidget> widget;
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        widget.reset();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const double before = residentBytes();
+        state.ResumeTiming();
+        widget.reset(make(services, page));
+        widget->resize(680, 620);
+        widget->show();
+        widget->repaint();
+        QApplication::processEvents();
+        state.PauseTiming();
+        growth = std::max(growth, residentBytes() - before);
+        state.ResumeTiming();
+    }
+    state.counters["growth_MB"] = growth / (1024.0 * 1024.0);
+}
+BENCHMARK(ListPageOpen)
+    ->ArgNames({"page", "n"})
+    ->ArgsProduct({{0, 1, 2}, {10, 1'000, 10'000}})
+    ->Unit(benchmark::kMillisecond);
 
 // One key typed in the AI page's key field, handled and painted, while the page's check waits on
 // a service that sends nothing.

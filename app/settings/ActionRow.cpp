@@ -49,6 +49,7 @@ ActionRow::ActionRow(const AIAction& action, ActionsStore& store, const HotkeyFi
     , switch_(new orvane::RowSwitch(action.isEnabled))
 {
     setObjectName("actionRow");
+    setAccessibleName(QString::fromStdString(action.title));
     setToolTip(QString::fromUtf8("Изменить промпт и настройки"));
     setAcceptDrops(true);
     label()->installEventFilter(this);

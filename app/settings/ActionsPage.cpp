@@ -9,6 +9,7 @@
 #include "app/stores/ActionsStore.h"
 #include "base/Json.h"
 #include "core/actions/PromptVariable.h"
+#include "kit/settings_ui/LazyRows.h"
 #include "kit/settings_ui/SearchField.h"
 #include "kit/settings_ui/SettingsCard.h"
 #include "kit/settings_ui/SettingsPage.h"
@@ -37,6 +38,8 @@ ActionsPage::ActionsPage(
     , session_(makeActionDrafts(store))
     , page_(new orvane::SettingsPage)
     , search_(new orvane::SearchField(QStringLiteral("Поиск действий")))
+    , rows_(ContentListParts::lazyRows())
+    , card_(new orvane::SettingsCard(rows_, std::nullopt, QString::fromUtf8(kFooter)))
 {
     setObjectName("actionsPage");
     auto* layout = new QVBoxLayout(this);
@@ -46,6 +49,8 @@ ActionsPage::ActionsPage(
     search_->onChange = [this](const QString& query) { setQuery(query); };
     page_->addWidget(ContentListParts::header(
         search_, QString::fromUtf8(kNewTitle), "addAction", [this] { addAction(); }));
+    card_->setObjectName("actionsCard");
+    page_->addWidget(card_);
     showRows();
 
     editing_ = std::make_unique<ContentEditing<AIAction, ActionEditor>>(this, session_,
@@ -171,8 +176,8 @@ QMenu* ActionsPage::rowMenu(const AIAction& action, QWidget* parent)
 std::vector<ActionRow*> ActionsPage::rows() const
 {
     std::vector<ActionRow*> rows;
-    for (ActionRow* row : card_->findChildren<ActionRow*>())
-        rows.push_back(row);
+    for (QWidget* row : rows_->madeRows())
+        rows.push_back(static_cast<ActionRow*>(row));
     return rows;
 }
 
@@ -189,19 +194,20 @@ bool ActionsPage::saveDraft(const AIAction& draft)
 
 void ActionsPage::showRows()
 {
-    auto* card = new orvane::SettingsCard(std::nullopt, QString::fromUtf8(kFooter));
-    card->setObjectName("actionsCard");
-    for (const AIAction& action : visible()) {
-        const std::string id = action.id;
-        auto* row = new ActionRow(
-            action, store_, hotkeyField_, [this, id] { open(id); },
-            [this, id](const QString& text) { return drop(text, id); });
-        row->setProperty(ContentListParts::kRowKey, QString::fromStdString(id));
-        ContentListParts::attachMenu(
-            row, [this, action](QWidget* parent) { return rowMenu(action, parent); });
-        card->addRow(row);
-    }
-    ContentListParts::replaceCard(page_, card_, card);
+    shown_ = visible();
+    rows_->setRows(
+        int(shown_.size()), [this](int index) { return makeRow(shown_[size_t(index)]); },
+        [this](int index) { return QString::fromStdString(shown_[size_t(index)].id); });
+}
+
+QWidget* ActionsPage::makeRow(const AIAction& action)
+{
+    const std::string id = action.id;
+    auto* row = new ActionRow(
+        action, store_, hotkeyField_, [this, id] { open(id); },
+        [this, id](const QString& text) { return drop(text, id); });
+    ContentListParts::attachMenu(row, [this, action](QWidget* parent) { return rowMenu(action, parent); });
+    return row;
 }
 
 } // namespace lexora

@@ -16,6 +16,7 @@ class QMenu;
 class QMessageBox;
 
 namespace orvane {
+class LazyRows;
 class SearchField;
 class SettingsCard;
 class SettingsPage;
@@ -64,11 +65,14 @@ public:
     const std::optional<AIAction>& pendingDelete() const;
     orvane::SearchField* searchField() const { return search_; }
     orvane::SettingsCard* card() const { return card_; }
+    orvane::LazyRows* lazyRows() const { return rows_; }
+    // The rows of `visible()` that exist now, near the view or the focus, in list order.
     std::vector<ActionRow*> rows() const;
 
 private:
     bool saveDraft(const AIAction& draft);
     void showRows();
+    QWidget* makeRow(const AIAction& action);
 
     ActionsStore& store_;
     std::vector<LLMModel> models_;
@@ -77,7 +81,10 @@ private:
     std::string query_;
     orvane::SettingsPage* page_;
     orvane::SearchField* search_;
-    orvane::SettingsCard* card_ = nullptr;
+    orvane::LazyRows* rows_;
+    orvane::SettingsCard* card_;
+    // What the rows show, kept for the rows made as they come into view.
+    std::vector<AIAction> shown_;
     // After the session, which it watches.
     std::unique_ptr<ContentEditing<AIAction, ActionEditor>> editing_;
     std::vector<base::Subscription> subscriptions_;

@@ -3,12 +3,13 @@
 #include "app/hotkeys/HotkeyField.h"
 #include "app/hotkeys/HotkeyRecorder.h"
 #include "app/hotkeys/HotkeysStore.h"
-#include "app/runtime/RunMode.h"
+#include "app/settings/ContentListParts.h"
 #include "app/settings/PageSlot.h"
 #include "app/stores/ActionsStore.h"
 #include "base/CaseSearch.h"
 #include "base/TextTrim.h"
 #include "kit/settings_ui/IconRow.h"
+#include "kit/settings_ui/LazyRows.h"
 #include "kit/settings_ui/MenuPicker.h"
 #include "kit/settings_ui/RowSwitch.h"
 #include "kit/settings_ui/SearchField.h"
@@ -18,12 +19,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
-#include <QScreen>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <limits>
 
 namespace lexora {
 
@@ -34,37 +31,7 @@ constexpr const char* kNote
       "короткое нажатие модификатора (правый Alt, левый Ctrl…) или двойное (Shift Shift). "
       "Если сочетание не записывается — скорее всего, его уже заняла другая программа.";
 
-constexpr int kFieldsPerTurn = 8;
-
 QColor rowTint() { return orvane::SettingsStyle::secondary(QApplication::palette()); }
-
-// Holds a hotkey field's place, at the size of a field with no hotkeys, until the field is made.
-class FieldPlace final : public QWidget {
-public:
-    explicit FieldPlace(QSize size)
-        : size_(size)
-    {
-        setObjectName("hotkeyFieldPending");
-    }
-    QSize sizeHint() const override { return size_; }
-    QSize minimumSizeHint() const override { return size_; }
-
-private:
-    QSize size_;
-};
-
-// Rows that fit on the tallest screen, and one more. A snapshot draws the page at once, at any
-// height and without the event loop: there every row gets its field at once.
-int rowsOnScreen()
-{
-    if (RunMode::isSnapshot())
-        return std::numeric_limits<int>::max();
-    constexpr int kUnknownScreenHeight = 1080;
-    int height = 0;
-    for (const QScreen* screen : QGuiApplication::screens())
-        height = std::max(height, screen->availableGeometry().height());
-    return (height > 0 ? height : kUnknownScreenHeight) / orvane::SettingsStyle::kRowMinHeight + 1;
-}
 
 } // namespace
 
@@ -121,10 +88,7 @@ HotkeysPage::HotkeysPage(ActionsStore& actions, const HotkeyTools& hotkeys, QWid
     , hotkeys_(hotkeys)
     , search_(new orvane::SearchField(QStringLiteral("Поиск по названию")))
     , cards_(new PageSlot)
-    , pendingTimer_(new QTimer(this))
 {
-    pendingTimer_->setSingleShot(true);
-    connect(pendingTimer_, &QTimer::timeout, this, [this] { makePendingFields(); });
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
@@ -177,51 +141,47 @@ QWidget* HotkeysPage::cards()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(orvane::SettingsStyle::kPageSpacing);
 
-    auto addCard = [&](Category category, std::vector<QWidget*> rows, const char* name) {
-        if (!show(category, category_, rows.empty())) {
-            for (QWidget* row : rows)
-                delete row;
+    auto addCard = [&](Category category, orvane::SettingsCard* card, int rows, const char* name) {
+        if (!show(category, category_, rows == 0)) {
+            delete card;
             return;
         }
-        auto* card = new orvane::SettingsCard(categoryTitle(category));
         card->setObjectName(name);
-        for (QWidget* row : rows)
-            card->addRow(row);
         stack->addWidget(card);
     };
-    auto fixedRows = [&](const std::vector<FixedRow>& source) {
-        std::vector<QWidget*> rows;
-        for (const FixedRow& row : source)
-            if (matches(row.title, query_))
-                rows.push_back(fixedRow(row));
-        return rows;
+    auto fixedCard = [&](Category category, const std::vector<FixedRow>& source) {
+        auto* card = new orvane::SettingsCard(categoryTitle(category));
+        if (!category_ || *category_ == category)
+            for (const FixedRow& row : source)
+                if (matches(row.title, query_))
+                    card->addRow(fixedRow(row));
+        return card;
     };
 
-    // Made in the order shown, so that the first screenful gets its fields at once.
-    pending_.clear();
-    nextPending_ = 0;
-    eagerFields_ = rowsOnScreen();
-    auto lexoraRows
-        = (!category_ || *category_ == Category::lexora) ? fixedRows(general()) : std::vector<QWidget*>{};
-    std::vector<QWidget*> actionRows;
+    // Made in the order shown, which is the order Tab walks them in.
+    orvane::SettingsCard* lexoraCard = fixedCard(Category::lexora, general());
+    shownActions_.clear();
     if (!category_ || *category_ == Category::ai)
         for (const AIAction& action : actions_.all.get())
             if (matches(action.title, query_))
-                actionRows.push_back(actionRow(action));
-    auto layoutRows
-        = (!category_ || *category_ == Category::layout) ? fixedRows(layout()) : std::vector<QWidget*>{};
-    addCard(Category::lexora, std::move(lexoraRows), "hotkeysLexora");
-    addCard(Category::ai, std::move(actionRows), "hotkeysActions");
-    addCard(Category::layout, std::move(layoutRows), "hotkeysLayout");
-    if (!pending_.empty())
-        pendingTimer_->start(0);
+                shownActions_.push_back(action);
+    orvane::LazyRows* actionRows = ContentListParts::lazyRows();
+    auto* actionsCard = new orvane::SettingsCard(actionRows, categoryTitle(Category::ai), std::nullopt);
+    actionRows->setRows(
+        int(shownActions_.size()), [this](int index) { return actionRow(shownActions_[size_t(index)]); },
+        [this](int index) { return QString::fromStdString(shownActions_[size_t(index)].id); });
+    orvane::SettingsCard* layoutCard = fixedCard(Category::layout, layout());
+    addCard(Category::lexora, lexoraCard, lexoraCard->rows()->rowCount(), "hotkeysLexora");
+    addCard(Category::ai, actionsCard, actionRows->rowCount(), "hotkeysActions");
+    addCard(Category::layout, layoutCard, layoutCard->rows()->rowCount(), "hotkeysLayout");
     return column;
 }
 
 QWidget* HotkeysPage::fixedRow(const FixedRow& row)
 {
     auto* made = new orvane::IconRow(QString::fromUtf8(row.title), row.symbol, rowTint(), false);
-    made->addTrailing(hotkeyField(row.target));
+    made->setAccessibleName(QString::fromUtf8(row.title));
+    made->addTrailing(hotkeys_.field(row.target));
     return made;
 }
 
@@ -230,7 +190,8 @@ QWidget* HotkeysPage::actionRow(const AIAction& action)
     auto* made = new orvane::IconRow(
         QString::fromStdString(action.title), action.icon, rowTint(), !action.isEnabled);
     made->setObjectName(QString::fromStdString("hotkeysAction:" + action.id));
-    made->addTrailing(hotkeyField(HotkeyTarget::action(action.id)));
+    made->setAccessibleName(QString::fromStdString(action.title));
+    made->addTrailing(hotkeys_.field(HotkeyTarget::action(action.id)));
     auto* toggle = new orvane::RowSwitch(action.isEnabled);
     toggle->setObjectName("hotkeysActionSwitch");
     toggle->setToolTip(QString::fromUtf8(kSwitchHelp));
@@ -249,39 +210,6 @@ QWidget* HotkeysPage::actionRow(const AIAction& action)
     });
     made->addTrailing(toggle);
     return made;
-}
-
-QWidget* HotkeysPage::hotkeyField(const HotkeyTarget& target)
-{
-    // Only a field that would show the plain add button waits: its size is known.
-    const auto& message = hotkeys_.recorder.message.get();
-    bool plain = hotkeys_.store.bindings->hotkeys(target).empty() && hotkeys_.recorder.target.get() != target
-        && !(message && message->target == target);
-    if (eagerFields_ > 0 || !plain || !emptyFieldSize_) {
-        --eagerFields_;
-        HotkeyField* field = hotkeys_.field(target);
-        if (plain && !emptyFieldSize_)
-            emptyFieldSize_ = field->sizeHint();
-        return field;
-    }
-    auto* place = new FieldPlace(*emptyFieldSize_);
-    pending_.push_back({place, target});
-    return place;
-}
-
-void HotkeysPage::makePendingFields()
-{
-    for (int made = 0; made < kFieldsPerTurn && nextPending_ < pending_.size(); ++nextPending_) {
-        const PendingField& pending = pending_[nextPending_];
-        QWidget* place = pending.place;
-        if (!place || !place->parentWidget() || !place->parentWidget()->layout())
-            continue;
-        delete place->parentWidget()->layout()->replaceWidget(place, hotkeys_.field(pending.target));
-        delete place;
-        ++made;
-    }
-    if (nextPending_ < pending_.size())
-        pendingTimer_->start(0);
 }
 
 } // namespace lexora

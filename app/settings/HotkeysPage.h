@@ -4,14 +4,10 @@
 #include "base/Observable.h"
 #include "kit/settings_ui/SettingsPage.h"
 
-#include <QPointer>
-#include <QSize>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QTimer;
 
 namespace orvane {
 class SearchField;
@@ -53,17 +49,9 @@ public:
     void setCategory(std::optional<Category> category);
 
 private:
-    // A row's hotkey field waiting to be made, and the place it holds meanwhile.
-    struct PendingField {
-        QPointer<QWidget> place;
-        HotkeyTarget target;
-    };
-
     QWidget* cards();
     QWidget* fixedRow(const FixedRow& row);
     QWidget* actionRow(const AIAction& action);
-    QWidget* hotkeyField(const HotkeyTarget& target);
-    void makePendingFields();
 
     ActionsStore& actions_;
     HotkeyTools hotkeys_;
@@ -71,12 +59,8 @@ private:
     std::optional<Category> category_;
     orvane::SearchField* search_;
     PageSlot* cards_;
-    // The rows a screen can show get their fields at once; the others soon after, a few at a time.
-    int eagerFields_ = 0;
-    std::optional<QSize> emptyFieldSize_;
-    std::vector<PendingField> pending_;
-    size_t nextPending_ = 0;
-    QTimer* pendingTimer_;
+    // What the actions card shows, kept for the rows made as they come into view.
+    std::vector<AIAction> shownActions_;
     std::vector<base::Subscription> subscriptions_;
 };
 

@@ -4,6 +4,7 @@
 #include "core/actions/AIAction.h"
 #include "core/snippets/Snippet.h"
 
+#include <string_view>
 #include <unordered_set>
 
 namespace lexora::SettingsSearch {
@@ -76,25 +77,34 @@ std::vector<Item> items(AppModel& app) { return items(app.actions.all.get(), app
 
 std::vector<Item> items(const std::vector<AIAction>& actions, const std::vector<Snippet>& snippets)
 {
-    std::vector<Item> joined = fixed();
-    joined.reserve(joined.size() + actions.size() + snippets.size());
+    // Built anew at every keystroke: an identity is checked before its entry is made, on views of
+    // titles that outlive the call, so that no entry is made, named or moved only to be dropped.
+    struct Identity {
+        SettingsSection section;
+        std::string_view title;
+        bool operator==(const Identity&) const = default;
+    };
+    struct IdentityHash {
+        size_t operator()(const Identity& identity) const
+        {
+            return std::hash<std::string_view>{}(identity.title) ^ size_t(identity.section);
+        }
+    };
+    std::unordered_set<Identity, IdentityHash> seen;
+    const std::vector<Item>& settings = fixed();
+    seen.reserve(settings.size() + actions.size() + snippets.size());
+    std::vector<Item> joined;
+    joined.reserve(settings.size() + actions.size() + snippets.size());
+    for (const Item& setting : settings)
+        if (seen.insert({setting.section, setting.title}).second)
+            joined.push_back(setting);
     for (const AIAction& action : actions)
-        joined.push_back(entry(SettingsSection::actions, action.title, "Действие", {"промпт"}));
+        if (seen.insert({SettingsSection::actions, action.title}).second)
+            joined.push_back(entry(SettingsSection::actions, action.title, "Действие", {"промпт"}));
     for (const Snippet& snippet : snippets)
-        joined.push_back(entry(SettingsSection::snippets, snippet.keyword, "Сниппет", {}));
-    return unique(std::move(joined));
-}
-
-std::vector<Item> unique(std::vector<Item> items)
-{
-    std::unordered_set<std::string> seen;
-    seen.reserve(items.size());
-    std::vector<Item> kept;
-    kept.reserve(items.size());
-    for (Item& item : items)
-        if (seen.insert(item.id()).second)
-            kept.push_back(std::move(item));
-    return kept;
+        if (seen.insert({SettingsSection::snippets, snippet.keyword}).second)
+            joined.push_back(entry(SettingsSection::snippets, snippet.keyword, "Сниппет", {}));
+    return joined;
 }
 
 } // namespace lexora::SettingsSearch

@@ -22,8 +22,6 @@ const std::vector<Item>& fixed();
 // From the stores as they are now: disabled actions and snippets count too.
 std::vector<Item> items(AppModel& app);
 std::vector<Item> items(const std::vector<AIAction>& actions, const std::vector<Snippet>& snippets);
-// Drops each entry whose identity an earlier one already has; the rest keep their order.
-std::vector<Item> unique(std::vector<Item> items);
 
 } // namespace SettingsSearch
 

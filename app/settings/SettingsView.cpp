@@ -25,7 +25,14 @@ SettingsView::SettingsView(AppModel& app, orvane::SettingsNavigation<SettingsSec
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     warnings_ = new SidebarWarnings(app_, navigation_);
     shell_ = new orvane::SettingsShell<SettingsSection>(
-        navigation_, settingsSectionBlocks(), std::nullopt, [this] { return SettingsSearch::items(app_); },
+        navigation_, settingsSectionBlocks(), std::nullopt,
+        [this] {
+            // Kept between keystrokes; the stores' changes below drop it.
+            if (!index_)
+                index_
+                    = std::make_shared<const std::vector<SettingsSearch::Item>>(SettingsSearch::items(app_));
+            return orvane::SettingsSearchIndex<SettingsSection>(index_);
+        },
         [this](const SettingsSection& section) {
             Page page = detail(section);
             pageIsEditing_ = std::move(page.isEditing);
@@ -36,8 +43,12 @@ SettingsView::SettingsView(AppModel& app, orvane::SettingsNavigation<SettingsSec
     layout->setContentsMargins({});
     layout->addWidget(shell_);
     // Results on screen follow additions, renames and deletions at once.
-    subscriptions_.push_back(app_.actions.all.subscribe([this](const auto&) { refreshSearch(); }));
-    subscriptions_.push_back(app_.snippets.all.subscribe([this](const auto&) { refreshSearch(); }));
+    auto changed = [this](const auto&) {
+        index_.reset();
+        refreshSearch();
+    };
+    subscriptions_.push_back(app_.actions.all.subscribe(changed));
+    subscriptions_.push_back(app_.snippets.all.subscribe(changed));
 }
 
 SettingsView::~SettingsView() = default;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/settings/HotkeyFieldMaker.h"
+#include "app/settings/SettingsSearch.h"
 #include "app/settings/SettingsSection.h"
 #include "base/Observable.h"
 #include "kit/settings_ui/SettingsNavigation.h"
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +65,8 @@ private:
     std::function<bool()> pageIsEditing_;
     SidebarWarnings* warnings_;
     orvane::SettingsShell<SettingsSection>* shell_;
+    // The search's entries while the stores stay as they are.
+    std::shared_ptr<const std::vector<SettingsSearch::Item>> index_;
     std::vector<base::Subscription> subscriptions_;
 };
 

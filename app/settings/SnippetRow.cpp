@@ -83,6 +83,7 @@ SnippetRow::SnippetRow(
     , switch_(new orvane::RowSwitch(snippet.isEnabled))
 {
     setObjectName("snippetRow");
+    setAccessibleName(QString::fromStdString(snippet.keyword));
     setMinimumHeight(orvane::SettingsStyle::kRowMinHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(orvane::SettingsStyle::kRowPadding);

@@ -10,6 +10,7 @@
 #include "app/stores/SnippetsStore.h"
 #include "base/Json.h"
 #include "base/TextTrim.h"
+#include "kit/settings_ui/LazyRows.h"
 #include "kit/settings_ui/SearchField.h"
 #include "kit/settings_ui/SettingsCard.h"
 #include "kit/settings_ui/SettingsPage.h"
@@ -34,6 +35,8 @@ SnippetsPage::SnippetsPage(SnippetsStore& store, QWidget* parent)
     , session_(makeSnippetDrafts(store))
     , page_(new orvane::SettingsPage)
     , search_(new orvane::SearchField(QStringLiteral("Поиск сниппетов")))
+    , rows_(ContentListParts::lazyRows())
+    , card_(new orvane::SettingsCard(rows_, std::nullopt, QString::fromUtf8(kFooter)))
 {
     setObjectName("snippetsPage");
     auto* layout = new QVBoxLayout(this);
@@ -42,6 +45,8 @@ SnippetsPage::SnippetsPage(SnippetsStore& store, QWidget* parent)
     search_->onChange = [this](const QString& query) { setQuery(query); };
     page_->addWidget(ContentListParts::header(
         search_, QStringLiteral("Новый сниппет"), "addSnippet", [this] { addSnippet(); }));
+    card_->setObjectName("snippetsCard");
+    page_->addWidget(card_);
     showRows();
 
     editing_ = std::make_unique<ContentEditing<Snippet, SnippetEditor>>(this, session_,
@@ -155,23 +160,24 @@ QMenu* SnippetsPage::rowMenu(const Snippet& snippet, QWidget* parent)
 std::vector<SnippetRow*> SnippetsPage::rows() const
 {
     std::vector<SnippetRow*> rows;
-    for (SnippetRow* row : card_->findChildren<SnippetRow*>())
-        rows.push_back(row);
+    for (QWidget* row : rows_->madeRows())
+        rows.push_back(static_cast<SnippetRow*>(row));
     return rows;
 }
 
 void SnippetsPage::showRows()
 {
-    auto* card = new orvane::SettingsCard(std::nullopt, QString::fromUtf8(kFooter));
-    card->setObjectName("snippetsCard");
-    for (const Snippet& snippet : visible()) {
-        auto* row = new SnippetRow(snippet, store_, [this, id = snippet.id] { open(id); });
-        row->setProperty(ContentListParts::kRowKey, QString::fromStdString(snippet.id));
-        ContentListParts::attachMenu(
-            row, [this, snippet](QWidget* parent) { return rowMenu(snippet, parent); });
-        card->addRow(row);
-    }
-    ContentListParts::replaceCard(page_, card_, card);
+    shown_ = visible();
+    rows_->setRows(
+        int(shown_.size()), [this](int index) { return makeRow(shown_[size_t(index)]); },
+        [this](int index) { return QString::fromStdString(shown_[size_t(index)].id); });
+}
+
+QWidget* SnippetsPage::makeRow(const Snippet& snippet)
+{
+    auto* row = new SnippetRow(snippet, store_, [this, id = snippet.id] { open(id); });
+    ContentListParts::attachMenu(row, [this, snippet](QWidget* parent) { return rowMenu(snippet, parent); });
+    return row;
 }
 
 } // namespace lexora

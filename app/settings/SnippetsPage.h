@@ -14,6 +14,7 @@ class QMenu;
 class QMessageBox;
 
 namespace orvane {
+class LazyRows;
 class SearchField;
 class SettingsCard;
 class SettingsPage;
@@ -42,6 +43,8 @@ public:
     // All snippets, or those whose keyword or text holds the trimmed search text.
     std::vector<Snippet> visible() const;
     void setQuery(const QString& query);
+    // The rows of `visible()` that exist now, near the view or the focus, in list order.
+    std::vector<SnippetRow*> rows() const;
     // Stores a snippet with the first free numbered keyword and opens it.
     void addSnippet();
     // Opens the snippet in the editor (nullopt closes it), dropping any draft unasked.
@@ -58,19 +61,23 @@ public:
     const std::optional<Snippet>& pendingDelete() const;
     orvane::SearchField* searchField() const { return search_; }
     orvane::SettingsCard* card() const { return card_; }
-    std::vector<SnippetRow*> rows() const;
+    orvane::LazyRows* lazyRows() const { return rows_; }
 
 private:
     bool saveDraft(const Snippet& draft);
     bool keywordTaken() const;
     void showRows();
+    QWidget* makeRow(const Snippet& snippet);
 
     SnippetsStore& store_;
     DraftSession<Snippet> session_;
     std::string query_;
     orvane::SettingsPage* page_;
     orvane::SearchField* search_;
-    orvane::SettingsCard* card_ = nullptr;
+    orvane::LazyRows* rows_;
+    orvane::SettingsCard* card_;
+    // What the rows show, kept for the rows made as they come into view.
+    std::vector<Snippet> shown_;
     // After the session, which it watches.
     std::unique_ptr<ContentEditing<Snippet, SnippetEditor>> editing_;
     std::vector<base::Subscription> subscriptions_;

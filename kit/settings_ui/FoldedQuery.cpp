@@ -9,12 +9,13 @@ namespace {
 // and "й" as "и" (their accents fall away). False for anything else.
 bool fastFold(std::string_view text, std::u16string& out)
 {
-    out.clear();
-    out.reserve(text.size());
+    // Written by index into room for the longest result: this runs for every entry at every keystroke.
+    out.resize(text.size());
+    size_t length = 0;
     for (size_t i = 0; i < text.size();) {
         auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            out.push_back(char16_t(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte));
+            out[length++] = char16_t(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
             ++i;
             continue;
         }
@@ -33,8 +34,9 @@ bool fastFold(std::string_view text, std::u16string& out)
             c = 0x438;
         if (c < 0x430 || c > 0x44F)
             return false;
-        out.push_back(char16_t(c));
+        out[length++] = char16_t(c);
     }
+    out.resize(length);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "kit/settings_ui/SettingsCard.h"
 
+#include "kit/settings_ui/LazyRows.h"
 #include "kit/settings_ui/SettingsStyle.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,20 @@ SettingsCard::SettingsCard(
     std::optional<QString> title, std::optional<QString> footer, QWidget* accessory, QWidget* parent)
     : QWidget(parent)
     , rows_(new DividedRows)
+{
+    build(title, footer, accessory, rows_);
+}
+
+SettingsCard::SettingsCard(
+    LazyRows* rows, std::optional<QString> title, std::optional<QString> footer, QWidget* parent)
+    : QWidget(parent)
+    , lazyRows_(rows)
+{
+    build(title, footer, nullptr, rows);
+}
+
+void SettingsCard::build(const std::optional<QString>& title, const std::optional<QString>& footer,
+    QWidget* accessory, QWidget* rows)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* stack = new QVBoxLayout(this);
@@ -32,7 +47,7 @@ SettingsCard::SettingsCard(
             line->addWidget(accessory);
         stack->addWidget(titleLine_);
     }
-    stack->addWidget(rows_);
+    stack->addWidget(rows);
     if (footer) {
         footerLabel_ = label(*footer, kCardFooterFont, QFont::Normal, "secondary");
         footerLabel_->setWordWrap(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/TextTrim.h"
+#include "kit/settings_ui/SettingsSearchIndex.h"
 #include "kit/settings_ui/SettingsSearchItem.h"
 #include "kit/settings_ui/SettingsSectionInfo.h"
 
@@ -28,7 +29,7 @@ template <SettingsSectionType S> struct SettingsSearchOutcome {
 
     // `searchItems` is called only while searching.
     static SettingsSearchOutcome evaluate(const std::vector<std::vector<S>>& blocks, std::string_view query,
-        const std::function<std::vector<SettingsSearchItem<S>>()>& searchItems)
+        const std::function<SettingsSearchIndex<S>()>& searchItems)
     {
         SettingsSearchOutcome out;
         out.trimmed = std::string(base::trimmedSpaces(query));
@@ -38,9 +39,11 @@ template <SettingsSectionType S> struct SettingsSearchOutcome {
         }
         FoldedQuery folded(out.trimmed);
         if (searchItems) {
-            for (auto& item : searchItems())
+            // Only the matches are copied.
+            const SettingsSearchIndex<S> index = searchItems();
+            for (const SettingsSearchItem<S>& item : index.items())
                 if (item.matches(folded))
-                    out.found.push_back(std::move(item));
+                    out.found.push_back(item);
         }
         for (const auto& block : blocks) {
             auto& visible = out.visibleBlocks.emplace_back();

@@ -7,12 +7,15 @@
 #include "kit/system/SymbolRegistry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <algorithm>
+#include <set>
 
 namespace orvane {
 
@@ -49,6 +52,8 @@ public:
     }
 
     std::function<void(ResultTarget*, bool forward)> onMove;
+    // The result it stands for, in reading order.
+    size_t position = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -116,6 +121,8 @@ public:
         int width = std::max(0, block - 2 * kPagePaddingH);
         int y = kPagePaddingV;
         std::map<std::string, bool> used;
+        // Many entries share a subtitle ("Действие", "Сниппет"): each text is measured once.
+        std::map<std::pair<QString, int>, int> subtitleHeights;
         for (size_t g = 0; g < groups_.size(); ++g) {
             if (g > 0)
                 y += kPageSpacing;
@@ -139,11 +146,15 @@ public:
                             - trailing.width());
                     int titleHeight = titleMetrics.height();
                     int subtitleHeight = 0;
-                    if (row.subtitle)
-                        subtitleHeight = hintMetrics
-                                             .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap,
-                                                 *row.subtitle)
-                                             .height();
+                    if (row.subtitle) {
+                        auto [known, fresh] = subtitleHeights.try_emplace({*row.subtitle, textWidth}, 0);
+                        if (fresh)
+                            known->second = hintMetrics
+                                                .boundingRect(QRect(0, 0, textWidth, 100000),
+                                                    Qt::TextWordWrap, *row.subtitle)
+                                                .height();
+                        subtitleHeight = known->second;
+                    }
                     int textHeight = titleHeight + (row.subtitle ? kTextGap + subtitleHeight : 0);
                     int height
                         = std::max(kRowMinHeight, textHeight + kRowPadding.top() + kRowPadding.bottom());
@@ -175,9 +186,8 @@ public:
     std::vector<QAbstractButton*> shownTargets() const
     {
         std::vector<QAbstractButton*> shown;
-        for (ResultTarget* target : targets_)
-            if (!target->isHidden())
-                shown.push_back(target);
+        for (const auto& [position, target] : made_)
+            shown.push_back(target);
         return shown;
     }
     const std::vector<GroupLayout>& layouts() const { return layouts_; }
@@ -314,54 +324,158 @@ private:
                 }
     }
 
-    // One target per header and per row, in reading order; kept across keystrokes.
+    // What each header and row offers the keyboard and screen readers, in reading order.
     void placeTargets()
     {
-        size_t used = 0;
-        auto place = [&](const QRect& rect, const QString& name, const QString& description, int section) {
-            if (used == targets_.size()) {
-                auto* made = new ResultTarget(this);
-                made->onMove = [this](ResultTarget* from, bool forward) { move(from, forward); };
-                connect(made, &QAbstractButton::clicked, this, [this, made] {
-                    auto at = std::find(targets_.begin(), targets_.end(), made);
-                    if (owner_->onOpen && at != targets_.end())
-                        owner_->onOpen(targetSections_[size_t(at - targets_.begin())]);
-                });
-                targets_.push_back(made);
-                targetSections_.push_back(0);
-            }
-            ResultTarget* target = targets_[used];
-            targetSections_[used] = section;
-            target->setGeometry(rect);
-            target->setAccessibleName(name);
-            target->setAccessibleDescription(description);
-            target->lower();
-            target->show();
-            ++used;
-        };
+        specs_.clear();
         for (size_t g = 0; g < layouts_.size(); ++g) {
             const SettingsResultGroup& group = groups_[g];
-            place(layouts_[g].header, QString::fromStdString(group.info.title), QString(), group.section);
+            specs_.push_back(
+                {layouts_[g].header, QString::fromStdString(group.info.title), QString(), group.section});
             for (size_t r = 0; r < layouts_[g].rows.size(); ++r)
-                place(layouts_[g].rows[r].rect, group.rows[r].title,
-                    group.rows[r].subtitle.value_or(QString()), group.section);
+                specs_.push_back({layouts_[g].rows[r].rect, group.rows[r].title,
+                    group.rows[r].subtitle.value_or(QString()), group.section});
         }
-        for (size_t i = used; i < targets_.size(); ++i)
-            targets_[i]->hide();
+        // A stand-in keeps its place in reading order across layouts, so that the focused one is
+        // never hidden by a keystroke or a resize.
+        for (auto it = made_.begin(); it != made_.end();) {
+            if (it->first < specs_.size()) {
+                configure(it->second, it->first);
+                ++it;
+                continue;
+            }
+            retire(it->second);
+            it = made_.erase(it);
+        }
+        refreshTargets();
+    }
+
+public:
+    // A stand-in exists only for the results in or near the view, the first and the last, and the
+    // focused one and those beside it: a search that finds thousands stays as quick as one that
+    // finds a few, and Tab and the arrows still walk every result in order.
+    void refreshTargets()
+    {
+        if (refreshingTargets_)
+            return;
+        refreshingTargets_ = true;
+        std::set<size_t> wanted;
+        if (!specs_.empty()) {
+            wanted.insert({0, specs_.size() - 1});
+            const int top = owner_->verticalScrollBar()->value();
+            const int height = owner_->isVisible() ? owner_->viewport()->height() : kUnplacedHeight;
+            auto first = std::lower_bound(specs_.begin(), specs_.end(), top,
+                [](const TargetSpec& spec, int y) { return spec.rect.bottom() < y; });
+            size_t from = size_t(first - specs_.begin());
+            from = from > kSpareTargets ? from - kSpareTargets : 0;
+            size_t to = from;
+            while (to < specs_.size() && specs_[to].rect.top() <= top + height)
+                ++to;
+            to = std::min(to + kSpareTargets, specs_.size());
+            for (size_t i = from; i < to; ++i)
+                wanted.insert(i);
+            if (auto* focused = dynamic_cast<ResultTarget*>(QApplication::focusWidget());
+                focused && isAncestorOf(focused))
+                for (size_t i = focused->position > 0 ? focused->position - 1 : 0;
+                     i <= std::min(focused->position + 1, specs_.size() - 1); ++i)
+                    wanted.insert(i);
+        }
+        for (auto it = made_.begin(); it != made_.end();) {
+            if (wanted.count(it->first)) {
+                ++it;
+                continue;
+            }
+            retire(it->second);
+            it = made_.erase(it);
+        }
+        bool madeAny = false;
+        for (size_t position : wanted)
+            if (!made_.count(position)) {
+                made_[position] = bring(position);
+                madeAny = true;
+            }
+        if (madeAny)
+            chainTargets();
+        refreshingTargets_ = false;
+    }
+
+private:
+    static constexpr size_t kSpareTargets = 2;
+    // The view's height taken before the results are shown.
+    static constexpr int kUnplacedHeight = 1080;
+
+    struct TargetSpec {
+        QRect rect;
+        QString name;
+        QString description;
+        int section = 0;
+    };
+
+    // A stand-in for the result at `position`, from those put aside or new.
+    ResultTarget* bring(size_t position)
+    {
+        ResultTarget* target = nullptr;
+        if (!spare_.empty()) {
+            target = spare_.back();
+            spare_.pop_back();
+        } else {
+            target = new ResultTarget(this);
+            target->onMove = [this](ResultTarget* from, bool forward) { move(from, forward); };
+            connect(target, &QAbstractButton::clicked, this, [this, target] {
+                if (owner_->onOpen && target->position < specs_.size())
+                    owner_->onOpen(specs_[target->position].section);
+            });
+        }
+        configure(target, position);
+        target->show();
+        return target;
+    }
+
+    void configure(ResultTarget* target, size_t position)
+    {
+        const TargetSpec& spec = specs_[position];
+        target->position = position;
+        target->setGeometry(spec.rect);
+        target->setAccessibleName(spec.name);
+        target->setAccessibleDescription(spec.description);
+        target->lower();
+    }
+
+    void retire(ResultTarget* target)
+    {
+        target->hide();
+        spare_.push_back(target);
+    }
+
+    // Tab walks the stand-ins in reading order: those made later are put back in their place.
+    void chainTargets()
+    {
+        const Qt::FocusPolicy own = focusPolicy();
+        setFocusPolicy(Qt::TabFocus);
+        QWidget* previous = this;
+        for (const auto& [position, target] : made_) {
+            QWidget::setTabOrder(previous, target);
+            previous = target;
+        }
+        setFocusPolicy(own);
     }
 
     void move(ResultTarget* from, bool forward)
     {
-        auto at = std::find(targets_.begin(), targets_.end(), from);
-        if (at == targets_.end())
+        const size_t position = from->position;
+        if ((!forward && position == 0) || (forward && position + 1 >= specs_.size()))
             return;
-        if (!forward && at == targets_.begin())
-            return;
-        auto next = forward ? at + 1 : at - 1;
-        if (next == targets_.end() || (*next)->isHidden())
-            return;
-        (*next)->setFocus(Qt::TabFocusReason);
-        owner_->ensureWidgetVisible(*next);
+        const size_t next = forward ? position + 1 : position - 1;
+        ResultTarget* target = nullptr;
+        if (auto made = made_.find(next); made != made_.end()) {
+            target = made->second;
+        } else {
+            target = made_[next] = bring(next);
+            chainTargets();
+        }
+        target->setFocus(Qt::TabFocusReason);
+        owner_->ensureWidgetVisible(target);
+        refreshTargets();
     }
 
     void paintPill(QPainter& painter, const QRect& rect, const QFont& font, bool pressed) const
@@ -399,8 +513,10 @@ private:
     std::vector<GroupLayout> layouts_;
     std::map<std::string, QPointer<QWidget>> controls_;
     std::pair<int, int> pressed_{-1, -1};
-    std::vector<ResultTarget*> targets_;
-    std::vector<int> targetSections_;
+    std::vector<TargetSpec> specs_;
+    std::map<size_t, ResultTarget*> made_;
+    std::vector<ResultTarget*> spare_;
+    bool refreshingTargets_ = false;
 };
 
 SettingsSearchResults::SettingsSearchResults(QWidget* parent)
@@ -412,6 +528,11 @@ SettingsSearchResults::SettingsSearchResults(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     setWidget(canvas_);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, canvas_, [this] { canvas_->refreshTargets(); });
+    connect(qApp, &QApplication::focusChanged, canvas_, [this](QWidget* old, QWidget* now) {
+        if ((old && canvas_->isAncestorOf(old)) || (now && canvas_->isAncestorOf(now)))
+            canvas_->refreshTargets();
+    });
 }
 
 SettingsSearchResults::~SettingsSearchResults() = default;

@@ -18,7 +18,7 @@ namespace orvane {
 // in block order. `searchItems` is called only while searching, once per change.
 template <SettingsSectionType S> class SettingsShell final : public SettingsShellView {
 public:
-    using SearchItems = std::function<std::vector<SettingsSearchItem<S>>()>;
+    using SearchItems = std::function<SettingsSearchIndex<S>()>;
     using Detail = std::function<QWidget*(const S&)>;
 
     // Without a subtitle the header shows the version line. `sidebarFooter` may be null.

@@ -11,6 +11,7 @@
 #include "kit/settings_ui/SheetBar.h"
 #include "kit/settings_ui/ToggleRow.h"
 #include "tests/app/settings/EditorTesting.h"
+#include "tests/app/settings/ListKeyboard.h"
 #include "tests/app/stores/StoreTesting.h"
 
 #include <QApplication>
@@ -444,4 +445,42 @@ TEST_F(ActionsPageTest, ARefusedSwitchGoesBackToTheStoredValue)
     page.rows()[0]->enabledSwitch()->click();
     EXPECT_TRUE(store.action(ids.at("A"))->isEnabled);
     EXPECT_TRUE(page.rows()[0]->enabledSwitch()->isChecked());
+}
+
+// A long list shown in a window: only the rows near the view exist, each named by its title, Tab
+// walks the rows' switches in list order, each scrolled into view, and a row far down still takes
+// a drop.
+TEST_F(ActionsPageTest, TabWalksALongListAndAFarRowTakesADrop)
+{
+    constexpr int kCount = 100;
+    std::vector<std::string> titles;
+    for (int i = 0; i < kCount; ++i)
+        titles.push_back("Действие " + std::to_string(1000 + i));
+    stock(titles);
+    page.resize(680, 620);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    test::ListKeyboard keys{page};
+    EXPECT_LT(page.rows().size(), 30u);
+
+    page.findChild<QWidget*>("addAction")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* focus = keys.press(Qt::Key_Tab);
+        auto* row = keys.rowOf<ActionRow>(focus);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->action().title, titles[size_t(i)]);
+        EXPECT_EQ(focus, row->enabledSwitch());
+        EXPECT_TRUE(keys.inView(focus));
+        EXPECT_EQ(keys.accessibleName(row).toStdString(), titles[size_t(i)]);
+        ASSERT_LT(page.rows().size(), 30u);
+    }
+
+    std::unique_ptr<QMimeData> first(page.rows().front()->dragData());
+    ActionRow* target = page.rows()[page.rows().size() - 3];
+    const std::string targetTitle = target->action().title;
+    EXPECT_TRUE(target->takeDrop(first.get()));
+    EXPECT_EQ(store.all->at(size_t(std::stoi(targetTitle.substr(targetTitle.size() - 4)) - 1000)).title,
+        titles.front());
 }

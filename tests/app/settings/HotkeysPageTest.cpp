@@ -7,9 +7,12 @@
 #include "kit/settings_ui/IconRow.h"
 #include "kit/settings_ui/RowSwitch.h"
 #include "kit/settings_ui/SettingsCard.h"
+#include "tests/app/settings/ListKeyboard.h"
 #include "tests/app/settings/PageTesting.h"
 #include "tests/support/WidgetsOfType.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace lexora;
@@ -143,25 +146,35 @@ TEST_F(HotkeysPageTest, ARowSwitchSavesTheActionAsStoredNow)
     EXPECT_EQ(stored->title, "Перевести иначе") << "the switch must not undo the rename";
 }
 
-// Rows below the first screenful get their fields after the page opens; each field is then the
-// one of its own row's action, with what is bound to it by then.
-TEST_F(HotkeysPageTest, RowsBeyondTheFirstScreenGetTheirOwnFieldsSoonAfter)
+// Rows below the first screenful are made as they scroll into view; each gets the field of its own
+// row's action, with what is bound to it by then.
+TEST_F(HotkeysPageTest, RowsMadeAsTheyScrollIntoViewGetTheirOwnFields)
 {
     std::vector<AIAction> actions;
     for (int i = 0; i < 80; ++i)
         actions.push_back(add("Действие " + std::to_string(i)));
     HotkeysPage page(app->actions, hotkeys);
+    page.resize(680, 620);
+    page.QWidget::show();
+    QApplication::processEvents();
     const AIAction& late = actions[75];
+    EXPECT_FALSE(page.findChild<QWidget*>(QString::fromStdString("hotkeysAction:" + late.id)));
     ASSERT_FALSE(hotkeyStore.add(
         Hotkey::combo(0, HotkeyModifiers{HotkeyModifiers::command}), HotkeyTarget::action(late.id)));
-    QTRY_VERIFY_WITH_TIMEOUT(!page.findChild<QWidget*>("hotkeyFieldPending"), 2000);
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    auto rows = test::widgetsOf<orvane::IconRow>(page.findChild<QWidget*>("hotkeysActions"));
+    EXPECT_LT(rows.size(), 40) << "only the rows near the view and the ends are made";
+    bool lateMade = false;
     for (const AIAction& action : actions) {
+        auto* row = page.findChild<orvane::IconRow*>(QString::fromStdString("hotkeysAction:" + action.id));
+        if (!row)
+            continue;
         SCOPED_TRACE(action.title);
-        auto* row = child<orvane::IconRow>(page, ("hotkeysAction:" + action.id).c_str());
-        ASSERT_TRUE(row);
+        lateMade |= action.id == late.id;
         EXPECT_EQ(row->findChildren<HotkeyField*>().size(), 1u);
         EXPECT_EQ(row->findChildren<QWidget*>("hotkeyChip").size(), action.id == late.id ? 1u : 0u);
     }
+    EXPECT_TRUE(lateMade);
 }
 
 // A snapshot grabs the page before the event loop runs, at heights no screen has.
@@ -171,6 +184,45 @@ TEST_F(HotkeysPageTest, ASnapshotGetsEveryFieldAtOnce)
     for (int i = 0; i < 80; ++i)
         add("Действие " + std::to_string(i));
     HotkeysPage page(app->actions, hotkeys);
-    EXPECT_FALSE(page.findChild<QWidget*>("hotkeyFieldPending"));
     EXPECT_EQ(page.findChildren<HotkeyField*>().size(), 80u + 6u);
+}
+
+// Tab leaves the Lexora card for the first action row and Shift+Tab leaves the layout card for the
+// last one, however far down the list the view stands.
+TEST_F(HotkeysPageTest, TabCrossesFromTheFixedCardsIntoTheEndsOfALongActionsList)
+{
+    for (int i = 0; i < 60; ++i)
+        add("Действие " + std::to_string(i));
+    HotkeysPage page(app->actions, hotkeys);
+    page.resize(680, 620);
+    page.QWidget::show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    test::ListKeyboard keys{page};
+    auto rowTitle = [&](QWidget* focus) {
+        auto* row = keys.rowOf<orvane::IconRow>(focus);
+        return row ? keys.accessibleName(row).toStdString() : std::string("<none>");
+    };
+
+    auto lexoraFields = page.findChild<QWidget*>("hotkeysLexora")->findChildren<HotkeyField*>();
+    ASSERT_EQ(lexoraFields.size(), 2);
+    lexoraFields.last()->findChild<QWidget*>("hotkeyFieldAdd")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(rowTitle(QApplication::focusWidget()), "Эмодзи");
+    QWidget* focus = keys.press(Qt::Key_Tab);
+    EXPECT_EQ(rowTitle(focus), "Действие 0");
+    EXPECT_EQ(focus->objectName(), "hotkeyFieldAdd");
+    focus = keys.press(Qt::Key_Tab);
+    EXPECT_EQ(rowTitle(focus), "Действие 0");
+    EXPECT_EQ(focus->objectName(), "hotkeysActionSwitch");
+    EXPECT_EQ(rowTitle(keys.press(Qt::Key_Tab)), "Действие 1");
+
+    auto layoutFields = page.findChild<QWidget*>("hotkeysLayout")->findChildren<HotkeyField*>();
+    ASSERT_EQ(layoutFields.size(), 4);
+    layoutFields.first()->findChild<QWidget*>("hotkeyFieldAdd")->setFocus(Qt::TabFocusReason);
+    focus = keys.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(rowTitle(focus), "Действие 59");
+    EXPECT_EQ(focus->objectName(), "hotkeysActionSwitch");
+    EXPECT_TRUE(keys.inView(focus));
+    EXPECT_EQ(rowTitle(keys.press(Qt::Key_Tab, Qt::ShiftModifier)), "Действие 59");
+    EXPECT_EQ(rowTitle(keys.press(Qt::Key_Tab, Qt::ShiftModifier)), "Действие 58");
 }

@@ -9,6 +9,7 @@
 #include "kit/settings_ui/SettingRow.h"
 #include "kit/settings_ui/SheetBar.h"
 #include "tests/app/settings/EditorTesting.h"
+#include "tests/app/settings/ListKeyboard.h"
 #include "tests/app/stores/StoreTesting.h"
 
 #include <QApplication>
@@ -16,9 +17,12 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -35,6 +39,30 @@ protected:
         Snippet snippet{base::newUUID(), keyword, text, enabled};
         EXPECT_TRUE(store.save(snippet));
         return snippet.id;
+    }
+    // `count` snippets ";k000", ";k001", … in the store's order, and the page shown in an active
+    // window at the settings window's size.
+    void stockMany(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            stock(keyword(i));
+        page.resize(680, 620);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    }
+    static std::string keyword(int index)
+    {
+        std::string digits = std::to_string(index);
+        return ";k" + std::string(3 - digits.size(), '0') + digits;
+    }
+    QScrollBar* scrollBar() const { return page.findChild<QScrollArea*>()->verticalScrollBar(); }
+    SnippetRow* madeRow(int index) const
+    {
+        for (SnippetRow* row : page.rows())
+            if (row->snippet().keyword == keyword(index))
+                return row;
+        return nullptr;
     }
     void clear()
     {
@@ -294,4 +322,88 @@ TEST_F(SnippetsPageTest, ARefusedSwitchGoesBackToTheStoredValue)
     page.rows()[0]->enabledSwitch()->click();
     EXPECT_TRUE(store.all->front().isEnabled);
     EXPECT_TRUE(page.rows()[0]->enabledSwitch()->isChecked());
+}
+
+// A long list shown in a window: only the rows near the view exist, each named for screen readers
+// by its keyword, and Tab walks every row's two controls in list order, each scrolled into view.
+TEST_F(SnippetsPageTest, TabWalksEveryRowOfALongListInOrder)
+{
+    constexpr int kCount = 120;
+    stockMany(kCount);
+    test::ListKeyboard keys{page};
+    EXPECT_LT(page.rows().size(), 30u);
+    for (SnippetRow* row : page.rows())
+        EXPECT_EQ(keys.accessibleName(row).toStdString(), row->snippet().keyword);
+
+    page.findChild<QWidget*>("addSnippet")->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 2 * kCount; ++step) {
+        SCOPED_TRACE(step);
+        QWidget* focus = keys.press(Qt::Key_Tab);
+        auto* row = keys.rowOf<SnippetRow>(focus);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->snippet().keyword, keyword(step / 2));
+        EXPECT_EQ(focus->objectName(), step % 2 == 0 ? "snippetOpen" : "snippetEnabled");
+        EXPECT_TRUE(keys.inView(focus));
+        EXPECT_EQ(keys.accessibleName(row).toStdString(), keyword(step / 2));
+        ASSERT_LT(page.rows().size(), 30u);
+    }
+    QWidget* back = keys.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(back->objectName(), "snippetOpen");
+    EXPECT_EQ(keys.rowOf<SnippetRow>(back)->snippet().keyword, keyword(kCount - 1));
+    back = keys.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(keys.rowOf<SnippetRow>(back)->snippet().keyword, keyword(kCount - 2));
+}
+
+// The focused row stays while it is scrolled away, and Tab goes on from it to the next row.
+TEST_F(SnippetsPageTest, AFocusedRowScrolledAwayKeepsTheFocusAndTabGoesOnFromIt)
+{
+    stockMany(120);
+    test::ListKeyboard keys{page};
+    madeRow(3)->enabledSwitch()->setFocus(Qt::TabFocusReason);
+    scrollBar()->setValue(scrollBar()->maximum());
+    ASSERT_TRUE(madeRow(119)) << "the rows at the bottom are made";
+    ASSERT_TRUE(madeRow(3));
+    EXPECT_EQ(QApplication::focusWidget(), madeRow(3)->enabledSwitch());
+    EXPECT_FALSE(madeRow(60)) << "rows far from the view and the focus are not";
+
+    QWidget* focus = keys.press(Qt::Key_Tab);
+    EXPECT_EQ(keys.rowOf<SnippetRow>(focus)->snippet().keyword, keyword(4));
+    EXPECT_TRUE(keys.inView(focus));
+}
+
+// Keys on a row far down the list: Space flips its switch and keeps the focus there, Space on its
+// label opens its snippet, and the menu key offers "Удалить…" for it.
+TEST_F(SnippetsPageTest, KeysWorkOnARowFarDownTheList)
+{
+    stockMany(120);
+    test::ListKeyboard keys{page};
+    scrollBar()->setValue(scrollBar()->maximum());
+    ASSERT_TRUE(madeRow(110));
+    madeRow(110)->enabledSwitch()->setFocus(Qt::TabFocusReason);
+    keys.press(Qt::Key_Space);
+    EXPECT_FALSE(store.all->at(110).isEnabled);
+    ASSERT_TRUE(madeRow(110));
+    EXPECT_EQ(QApplication::focusWidget(), madeRow(110)->enabledSwitch());
+    EXPECT_TRUE(keys.inView(madeRow(110)));
+
+    keys.press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), madeRow(110)->label());
+    keys.press(Qt::Key_Space);
+    ASSERT_TRUE(page.editor());
+    EXPECT_EQ(page.editor()->snippet().keyword, keyword(110));
+    page.open(std::nullopt);
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+    madeRow(110)->label()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), madeRow(110)->label());
+    keys.pressMenuKey();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction* remove = menu->actions().last();
+    EXPECT_EQ(remove->text(), "Удалить…");
+    remove->trigger();
+    menu->close();
+    ASSERT_TRUE(page.pendingDelete());
+    EXPECT_EQ(page.pendingDelete()->keyword, keyword(110));
 }

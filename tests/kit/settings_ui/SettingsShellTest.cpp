@@ -70,7 +70,7 @@ protected:
 
     std::vector<SettingsSearchItem<Section>> index()
     {
-        return {
+        std::vector<SettingsSearchItem<Section>> items{
             {Section::general, "Звук при исправлении", std::nullopt, {},
                 [this] {
                     ++controlsMade;
@@ -79,6 +79,8 @@ protected:
             {Section::panel, "Позиция панели", "У курсора", {"место"}, {}},
             {Section::ai, "Модель", std::nullopt, {"claude"}, {}},
         };
+        items.insert(items.end(), more.begin(), more.end());
+        return items;
     }
 
     SettingsShell<Section>& shell() { return *shell_; }
@@ -97,6 +99,8 @@ protected:
     SettingsNavigation<Section> navigation{Section::general};
     std::unique_ptr<orvane::SettingsWindow> window;
     SettingsShell<Section>* shell_ = nullptr;
+    // Entries after the three above.
+    std::vector<SettingsSearchItem<Section>> more;
     int indexCalls = 0;
     int pagesMade = 0;
     int controlsMade = 0;
@@ -291,4 +295,41 @@ TEST_F(SettingsShellTest, ResultsAreReachedByTheArrowKeysAndOpenedByReturn)
     QTest::keyClick(keys, Qt::Key_Return);
     EXPECT_EQ(navigation.current(), Section::panel);
     EXPECT_FALSE(shell().isSearching());
+}
+
+// A search that finds hundreds: only the results near the view have stand-ins, yet the arrow keys
+// walk every result in order, each scrolled into view and named for screen readers.
+TEST_F(SettingsShellTest, TheArrowKeysWalkEveryResultOfALongList)
+{
+    constexpr int kCount = 300;
+    for (int i = 0; i < kCount; ++i)
+        more.push_back({Section::emoji, "Пункт " + std::to_string(1000 + i), "Пояснение", {}, {}});
+    type(QStringLiteral("пункт"));
+    EXPECT_LT(shell().results()->resultButtons().size(), 40u);
+
+    QWindow* keys = window->windowHandle();
+    sidebar().searchField()->edit()->setFocus();
+    QTest::keyClick(keys, Qt::Key_Down);
+    auto* results = shell().results();
+    auto inView = [results](QWidget* widget) {
+        return results->viewport()->rect().contains(
+            QRect(widget->mapTo(results->viewport(), QPoint(0, 0)), widget->size()));
+    };
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Эмодзи"));
+    for (int i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        QTest::keyClick(keys, Qt::Key_Down);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_EQ(focus->accessibleName(), QStringLiteral("Пункт %1").arg(1000 + i));
+        EXPECT_EQ(focus->accessibleDescription(), QStringLiteral("Пояснение"));
+        EXPECT_TRUE(inView(focus));
+        ASSERT_LT(results->resultButtons().size(), 40u);
+    }
+    QTest::keyClick(keys, Qt::Key_Up);
+    EXPECT_EQ(
+        QApplication::focusWidget()->accessibleName(), QStringLiteral("Пункт %1").arg(1000 + kCount - 2));
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_EQ(navigation.current(), Section::emoji);
 }
