@@ -267,6 +267,12 @@ int main(int argc, char** argv)
     if (options->spellChecker) {
         SystemSpellChecker::install(&hunspell);
         dictionary = SystemSpellChecker::forPair({pair[0], pair[1]}, models);
+        // The switcher asks its dictionaries only once they have loaded in the background; the
+        // words are judged after the loads, or the first seconds would run without them.
+        for (const auto& name : hunspell.availableLanguages())
+            for (const auto& language : code)
+                if (name == language || name.starts_with(language + "_"))
+                    (void)hunspell.check("a", name);
         for (const auto& language : code)
             if (!SystemSpellChecker::isWord(language == "en" ? "house" : language == "ru" ? "дом" : "дім", language))
                 std::cerr << "warning: no spelling dictionary for " << language << "\n";

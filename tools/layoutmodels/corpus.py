@@ -120,7 +120,10 @@ def documents(source):
         if kind in ("mo", "mo-original") and not path.endswith(".mo"):
             continue
         data = read_bytes(path)
-        if kind in ("mo", "mo-original"):
+        if kind == "plain":
+            # Practice texts and game scripts: the alphabet keeps the language's words and drops the code.
+            yield path, data.decode("utf-8", "replace")
+        elif kind in ("mo", "mo-original"):
             yield path, mo_text(data, originals=kind == "mo-original")
         elif kind == "html":
             yield path, html_text(data)

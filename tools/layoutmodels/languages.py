@@ -40,9 +40,37 @@ def wesnoth(language, held_out=False):
     return [dict(source, package=p) for p in WESNOTH_PACKAGES]
 
 
+# Other games' stories, dialogue and descriptions, translated from English: everyday language
+# beyond manuals. For English, the originals (read from the Russian catalogues).
+GAME_CATALOGUES = ["cataclysm-dda-data", "freedroidrpg-data", "widelands-data", "warzone2100-data", "freeciv-data"]
+
+
+def games(language):
+    kind = "mo-original" if language == "en" else "mo"
+    folders = {"en": "ru", "ru": "ru", "uk": "uk(_UA)?"}
+    # Item names carry codes and calibres in capitals ("LFN"): no words of the language.
+    source = {"kind": kind, "unpacked": True, "match": f"/locale/{folders[language]}/LC_MESSAGES/", "capitals": False}
+    return [dict(source, package=p) for p in GAME_CATALOGUES]
+
+
+def plain_texts(language):
+    """Novels a typing tutor practises on, a text adventure's tutorial and a game's mission texts."""
+    tutor = {"en": "C", "ru": "ru", "uk": "uk"}[language]
+    sources = [
+        {"package": "klavaro", "kind": "plain", "unpacked": True, "match": rf"/klavaro/{tutor}\.paragraphs$"},
+        {"package": "instead-data", "kind": "plain", "unpacked": True, "match": rf"/tutorial3/main-{language}\.lua$"},
+    ]
+    if language != "en":
+        sources.append({"package": "hedgewars-data", "kind": "plain", "unpacked": True,
+                        "match": rf"/Data/Locale/{language}\.(lua|txt)$"})
+    return sources
+
+
 def dictionary_only(sources):
-    """Sources whose words fill the dictionary but leave the letter model alone: manuals type
-    terms that a model of stories would rate as unnatural."""
+    """Sources whose words fill the dictionary but leave the letter model alone: a book about
+    hacker culture is full of terms and names a model of everyday English should not learn, and
+    the Russian of the games' item lists (пшено, пшеница) makes mistyped terms ("Git" reads «Пше»)
+    look Russian."""
     return [dict(source, trigrams=False) for source in sources]
 
 
@@ -60,7 +88,7 @@ LANGUAGES = {
             {"package": "debian-handbook", "kind": "html", "match": "/html/en-US/"},
             {"package": "debian-reference-en", "kind": "html"},
             {"package": "gnome-devel-docs", "kind": "html", "match": "/help/C/"},
-        ] + dictionary_only([{"package": "cfi-en", "kind": "html"}] + wesnoth("en")),
+        ] + dictionary_only([{"package": "cfi-en", "kind": "html"}]) + wesnoth("en") + games("en") + plain_texts("en"),
         "eval": [
             {"package": "doublecmd-help-en", "kind": "html"},
             {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/C/"},
@@ -82,7 +110,7 @@ LANGUAGES = {
             {"package": "aptitude-doc-ru", "kind": "html"},
             {"package": "debian-handbook", "kind": "html", "match": "/html/ru-RU/"},
             {"package": "gnome-devel-docs", "kind": "html", "match": "/help/ru/"},
-        ] + messages("ru") + wesnoth("ru"),
+        ] + messages("ru") + wesnoth("ru") + dictionary_only(games("ru") + plain_texts("ru")),
         "eval": [
             {"package": "doublecmd-help-ru", "kind": "html"},
             {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/ru/"},
@@ -106,7 +134,7 @@ LANGUAGES = {
             {"package": "ubuntu-packaging-guide-html-uk", "kind": "html"},
             {"package": "libreoffice-l10n-uk", "kind": "mo"},
             {"package": "gnome-devel-docs", "kind": "html", "match": "/help/uk/"},
-        ] + messages("uk") + wesnoth("uk"),
+        ] + messages("uk") + wesnoth("uk") + games("uk") + plain_texts("uk"),
         "eval": [
             {"package": "doublecmd-help-uk", "kind": "html"},
             {"package": "gnome-user-docs", "kind": "html", "unpacked": True, "match": "/help/uk/"},
@@ -131,11 +159,14 @@ def normalize(word):
     return unicodedata.normalize("NFC", word.lower()).replace("ё", "е").replace("’", "'")
 
 
-def words(text, alphabet):
+def words(text, alphabet, capitals=True):
     """The words of a text in normal form that the alphabet spells; edge hyphens and apostrophes
-    (quotes, dashes) are not part of a word."""
+    (quotes, dashes) are not part of a word. Without `capitals`, words written all in capitals
+    are left out."""
     letters = set(alphabet)
     for match in WORD.finditer(text):
+        if not capitals and match.group().isupper() and sum(ch.isalpha() for ch in match.group()) > 1:
+            continue
         w = normalize(match.group()).replace(MODIFIER_APOSTROPHE, "'").strip("-'")
         if w and "--" not in w and all(ch in letters for ch in w) and any(ch not in "-'" for ch in w):
             yield w

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 using namespace lexora;
 namespace B = lexora::BuiltinLayouts;
 
@@ -39,6 +41,16 @@ protected:
         return plan ? plan->replacementText() : text;
     }
 
+    struct Case {
+        const KeyLayout& typedIn;
+        std::string typed, fixed;
+    };
+    void expectFixed(std::span<const Case> cases)
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(afterSpace(c.typedIn, c.typed), c.fixed) << c.typed;
+    }
+
     platform::HunspellSpellChecker spelling;
     platform::sim::SimInputEventSource bus;
     SwitcherModule module{SwitcherModule::Services{}};
@@ -50,10 +62,6 @@ protected:
 TEST_F(ShippedDetectorTest, FixesCommonWordsTypedInTheWrongLayout)
 {
     ASSERT_TRUE(module.settings().useSystemSpellChecker);
-    struct Case {
-        const KeyLayout& typedIn;
-        std::string typed, fixed;
-    };
     const Case cases[] = {
         // Rare Russian forms the spell checker knows, and the commonest English words.
         {B::russian(), "еру", "the"},
@@ -71,8 +79,25 @@ TEST_F(ShippedDetectorTest, FixesCommonWordsTypedInTheWrongLayout)
         {B::us(), "ct,t", "себе"}, // "ctt" would be a drawn-out "ct"; the comma is a letter
         {B::us(), "nt,t", "тебе"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(afterSpace(c.typedIn, c.typed), c.fixed) << c.typed;
+    expectFixed(cases);
+}
+
+TEST_F(ShippedDetectorTest, FixesEverydayWordsOfStoriesAndDialogue)
+{
+    // Words that manuals seldom use: the models learn them from stories, dialogue and descriptions.
+    const Case cases[] = {
+        {B::us(), "dfie", "вашу"},
+        {B::us(), "ifyc", "шанс"},
+        {B::us(), "ybult", "нигде"},
+        {B::us(), "rjkley", "колдун"},
+        {B::us(), "gepshm", "пузырь"},
+        {B::us(), "herfdf", "рукава"},
+        {B::us(), "cnsl", "стыд"},
+        {B::russian(), "сшмшдшыфешщт", "civilisation"},
+        {B::russian(), "рфкв-уфктув", "hard-earned"},
+        {B::russian(), "ецщ-рфтвув", "two-handed"},
+    };
+    expectFixed(cases);
 }
 
 TEST_F(ShippedDetectorTest, KeepsCorrectRussianWordsThatTypePunctuationInEnglish)

@@ -127,6 +127,10 @@ TEST(BundledModels, DetectorFixesWordsTypedInTheWrongLayoutAndKeepsOthers)
         {BuiltinLayouts::us(), BuiltinLayouts::russianPC(), "keyboard"},
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "клавіатура"},
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "пʼять"},
+        // Words of stories and dialogue rather than manuals.
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "чаклун"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "соратників"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "королівські"},
         {BuiltinLayouts::us(), BuiltinLayouts::ukrainian(), "layout"},
     };
     for (auto sensitivity :
