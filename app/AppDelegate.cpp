@@ -23,6 +23,7 @@
 #include "app/switcher/SwitcherSetup.h"
 #include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/SnippetExpander.h"
+#include "app/textio/TextBackends.h"
 #include "kit/changelog/Changelog.h"
 #include "kit/changelog/WhatsNew.h"
 #include "kit/changelog/WhatsNewTracker.h"
@@ -39,6 +40,9 @@
 #include "platform/x11/X11Connection.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
 
 namespace lexora {
 
@@ -52,17 +56,64 @@ AppDelegate::AppDelegate(
 
 AppDelegate::~AppDelegate() = default;
 
+namespace {
+
+// "--send-test-report" and "--crash" report whether a key is stored.
+bool asksForTestReport(const std::vector<std::string>& arguments)
+{
+    return std::any_of(arguments.begin(), arguments.end(),
+        [](const std::string& argument) { return argument == "--send-test-report" || argument == "--crash"; });
+}
+
+// Sends what is queued for the X server now rather than when the loop next runs: the tray host
+// embeds the icon while the launch goes on.
+void sendToDisplay()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection())
+        xcb_flush(x11->connection());
+}
+
+} // namespace
+
+// The tray's way to the windows: the icon is made before the window manager.
+class AppDelegate::TrayWindows final : public WindowOpener {
+public:
+    explicit TrayWindows(AppDelegate& delegate)
+        : delegate_(delegate)
+    {
+    }
+    void showSettings(std::optional<SettingsSection> section) override
+    {
+        if (WindowManager* windows = delegate_.windows())
+            windows->showSettings(section);
+    }
+    void showOnboarding(bool restart) override
+    {
+        if (WindowManager* windows = delegate_.windows())
+            windows->showOnboarding(restart);
+    }
+
+private:
+    AppDelegate& delegate_;
+};
+
 void AppDelegate::launch()
 {
     if (RunMode::isUnderTests())
         return;
+    // The switcher of a screenshot run watches the active window as it does in a normal one.
+    if (RunMode::isSnapshot())
+        backends_ = std::make_unique<TextBackends>();
     if (Snapshots::runIfRequested(arguments_, [](int code) { QApplication::exit(code); }))
         return;
     orvane::ErrorReporter::configure(appInfo().reportEndpoint);
-    Keychain::moveFormerKey(AppModel::kKeyAccount);
     model_ = std::make_unique<AppModel>(Storage::openDefault(), nullptr, endpoints_);
     AppModel& model = *model_;
     ErrorReports::describe(model, [this] { return switcher_ && switcher_->module().isEnabled(); });
+    if (asksForTestReport(arguments_))
+        Keychain::moveFormerKey(AppModel::kKeyAccount);
     if (orvane::ReportsTestCommands::run(arguments_, quit_))
         return;
     std::string build = appInfo().build.empty() ? "?" : appInfo().build;
@@ -75,6 +126,21 @@ void AppDelegate::launch()
     orvane::WhatsNew::rememberIfFresh(orvane::WhatsNewTracker::standard());
 
     updates_ = orvane::Updates::makeStandard();
+    trayWindows_ = std::make_unique<TrayWindows>(*this);
+    tray_ = std::make_unique<TrayMenu>(model, *trayWindows_, *updates_,
+        TrayMenu::Entries{[this] { panel_->showPanel(); }, [this] { panel_->showEmoji(); },
+            [this] { panel_->showLastResult(); }, quit_});
+    tray_->show();
+    sendToDisplay();
+    launchAfterIcon();
+}
+
+void AppDelegate::launchAfterIcon()
+{
+    AppModel& model = *model_;
+    // The keyboard and the switcher watch the active window from the start.
+    backends_ = std::make_unique<TextBackends>();
+    Keychain::moveFormerKey(AppModel::kKeyAccount);
     keyboard_ = std::make_unique<KeyboardInput>(model);
     startSwitcher(model);
     windows_ = WindowManager::makeStandard(
@@ -90,13 +156,8 @@ void AppDelegate::launch()
     };
     keyboard_->start(std::move(receivers));
     switcher_->module().bootstrap();
-
-    tray_ = std::make_unique<TrayMenu>(model, *windows_, *updates_,
-        TrayMenu::Entries{[this] { panel_->showPanel(); }, [this] { panel_->showEmoji(); },
-            [this] { panel_->showLastResult(); }, quit_});
     switcherItems_ = std::make_unique<SwitcherMenuItems>(switcher_->module());
     switcherItems_->install(&tray_->menu(), tray_->switcherAnchor());
-    tray_->show();
 
     model.refreshModels();
     warmUp_ = base::mainLoop().postAfter(kWarmUpDelay, [] {

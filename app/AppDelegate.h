@@ -22,6 +22,7 @@ class KeymapKeyNames;
 class PanelController;
 class SwitcherMenuItems;
 class SwitcherSetup;
+class TextBackends;
 class TrayMenu;
 class WindowManager;
 
@@ -51,6 +52,11 @@ public:
     PanelController* panel() const { return panel_.get(); }
 
 private:
+    class TrayWindows;
+
+    // What the tray icon does not need: the desktop's accessibility, the keyring, the keyboard,
+    // the switcher, the panel and the first window, made while the tray host embeds the icon.
+    void launchAfterIcon();
     void startSwitcher(AppModel& model);
     void showFirstWindow(AppModel& model);
 
@@ -58,6 +64,7 @@ private:
     std::function<void()> quit_;
     ServiceEndpoints endpoints_;
     // Made first and destroyed last: everything below works on them.
+    std::unique_ptr<TextBackends> backends_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<orvane::Updates> updates_;
     base::Observable<bool> consent_;
@@ -69,6 +76,7 @@ private:
     std::unique_ptr<KeyHold> keyHold_;
     std::unique_ptr<WindowManager> windows_;
     std::unique_ptr<PanelController> panel_;
+    std::unique_ptr<TrayWindows> trayWindows_;
     std::unique_ptr<TrayMenu> tray_;
     std::unique_ptr<SwitcherMenuItems> switcherItems_;
     std::unique_ptr<base::Timer> warmUp_;

@@ -6,7 +6,6 @@
 #include "app/WindowManager.h"
 #include "app/runtime/AppIcon.h"
 #include "app/runtime/RunMode.h"
-#include "app/textio/TextBackends.h"
 #include "base/qt/QtMainLoop.h"
 #include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/diagnostics/Log.h"
@@ -154,7 +153,6 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     quitOnTerminationSignals(app);
     int code = 0;
     {
-        TextBackends backends;
         AppDelegate delegate(
             std::move(arguments), [] { QApplication::quit(); }, endpoints);
         // A signal that came during start-up ends the program before its loop would begin.

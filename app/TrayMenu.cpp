@@ -61,9 +61,12 @@ TrayMenu::TrayMenu(
     });
     menu_.setToolTipsVisible(true);
     menu_.installEventFilter(this);
-    for (QAction* row : menu_.actions())
-        fitToScreen(row);
-    connect(&menu_, &QMenu::aboutToShow, this, &TrayMenu::refresh);
+    // Rows are measured as the menu opens: the fonts are not loaded before the icon shows.
+    connect(&menu_, &QMenu::aboutToShow, this, [this] {
+        refresh();
+        for (QAction* row : menu_.actions())
+            fitToScreen(row);
+    });
     lastResultChanges_ = model_.history.lastResult.subscribe([this](const auto&) { refresh(); });
     permissionChanges_ = model_.permissions.subscribe([this](const auto&) { refresh(); });
     refresh();
@@ -91,7 +94,7 @@ int TrayMenu::maxRowTextWidth(const QMenu& menu)
 
 bool TrayMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged)
+    if ((event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged) && menu_.isVisible())
         fitToScreen(static_cast<QActionEvent*>(event)->action());
     return QObject::eventFilter(watched, event);
 }

@@ -20,7 +20,8 @@ class WindowOpener;
 // The tray item and its menu, opened by either button. The rows follow the last AI result and the
 // permissions, read again whenever the menu is about to show and, while it is closed, whenever
 // that state changes: an open menu keeps its rows. Rows too long for the screen are cut short
-// with "…". The layout switcher keeps its own group before `switcherAnchor()`. Main thread.
+// with "…" as the menu opens. The layout switcher keeps its own group before `switcherAnchor()`.
+// Main thread.
 class TrayMenu final : public QObject {
 public:
     struct Entries {

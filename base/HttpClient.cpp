@@ -1,12 +1,12 @@
 #include "base/HttpClient.h"
 
+#include "base/CurlLibrary.h"
 #include "base/Error.h"
 #include "base/TransferError.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <condition_variable>
-#include <curl/curl.h>
 #include <exception>
 #include <map>
 #include <memory>
@@ -28,7 +28,7 @@ constexpr auto kPollSlice = 500ms;
 void initCurlOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { curl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -85,19 +85,19 @@ bool isLoopbackHost(std::string host)
 }
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { curl().url_cleanup(url); }
 };
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { curl().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { curl().multi_cleanup(multi); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 struct CurlFree {
-    void operator()(char* text) const { curl_free(text); }
+    void operator()(char* text) const { curl().free(text); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
@@ -107,7 +107,7 @@ using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 std::string urlPart(CURLU* url, CURLUPart part, unsigned flags = 0)
 {
     char* raw = nullptr;
-    if (curl_url_get(url, part, &raw, flags) != CURLUE_OK || raw == nullptr)
+    if (curl().url_get(url, part, &raw, flags) != CURLUE_OK || raw == nullptr)
         return {};
     std::unique_ptr<char, CurlFree> owned(raw);
     return raw;
@@ -121,10 +121,10 @@ struct Target {
 // Checks everything that must be refused before a connection is opened.
 Target checkedTarget(const HttpRequest& request)
 {
-    UrlHandle url(curl_url());
+    UrlHandle url(curl().url());
     if (!url)
         throw TransferError(CURLE_OUT_OF_MEMORY, "cannot allocate a URL handle");
-    if (curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
+    if (curl().url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
         throw TransferError(CURLE_URL_MALFORMAT, "malformed URL");
     std::string scheme = urlPart(url.get(), CURLUPART_SCHEME);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), asciiLower);
@@ -224,7 +224,7 @@ struct Transfer {
             bodyModeChosen = true;
             if (response.status == 0) {
                 long status = 0;
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+                curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
                 response.status = static_cast<int>(status);
             }
             // Only the answer a stream was asked for is a stream; any other body is kept as sent,
@@ -270,7 +270,7 @@ struct Transfer {
         if (content.empty()) {
             headersDone = true;
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             response.status = static_cast<int>(status);
             return;
         }
@@ -323,9 +323,9 @@ HeaderList makeHeaderList(const HttpHeaders& headers)
 {
     curl_slist* list = nullptr;
     auto append = [&](const std::string& line) {
-        curl_slist* grown = curl_slist_append(list, line.c_str());
+        curl_slist* grown = curl().slist_append(list, line.c_str());
         if (grown == nullptr) {
-            curl_slist_free_all(list);
+            curl().slist_free_all(list);
             throw TransferError(CURLE_OUT_OF_MEMORY, "cannot build the header list");
         }
         list = grown;
@@ -344,53 +344,53 @@ HeaderList makeHeaderList(const HttpHeaders& headers)
 void setMethodAndBody(CURL* easy, const HttpRequest& request)
 {
     if (request.method == "GET" && request.body.empty()) {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         return;
     }
     if (request.method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
         return;
     }
     if (!request.body.empty() || request.method == "POST" || request.method == "PUT"
         || request.method == "PATCH") {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
     }
     if (request.method != "POST")
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 }
 
 // Runs the transfer on this thread; returns curl's result once it is done.
 CURLcode run(
     CURL* easy, Transfer& transfer, std::chrono::milliseconds idleTimeout, const std::stop_token& stop)
 {
-    MultiHandle multi(curl_multi_init());
+    MultiHandle multi(curl().multi_init());
     if (!multi)
         throw TransferError(CURLE_OUT_OF_MEMORY, "cannot allocate a multi handle");
-    if (curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+    if (curl().multi_add_handle(multi.get(), easy) != CURLM_OK)
         throw TransferError(CURLE_FAILED_INIT, "cannot start the transfer");
     // Removing an unfinished transfer closes its connection: that is how a cancelled or timed-out
     // request lets the server go.
     struct Attached {
         CURLM* multi;
         CURL* easy;
-        ~Attached() { curl_multi_remove_handle(multi, easy); }
+        ~Attached() { curl().multi_remove_handle(multi, easy); }
     } attached{multi.get(), easy};
     CURLM* rawMulti = multi.get();
-    std::stop_callback wake(stop, [rawMulti] { curl_multi_wakeup(rawMulti); });
+    std::stop_callback wake(stop, [rawMulti] { curl().multi_wakeup(rawMulti); });
 
     transfer.lastActivity = Clock::now();
     for (;;) {
         if (stop.stop_requested())
             throw Cancelled();
         int running = 0;
-        const CURLMcode performed = curl_multi_perform(rawMulti, &running);
+        const CURLMcode performed = curl().multi_perform(rawMulti, &running);
         if (transfer.failure)
             std::rethrow_exception(transfer.failure);
         if (performed != CURLM_OK)
-            throw TransferError(CURLE_FAILED_INIT, curl_multi_strerror(performed));
+            throw TransferError(CURLE_FAILED_INIT, curl().multi_strerror(performed));
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(rawMulti, &queued)) {
+        while (CURLMsg* message = curl().multi_info_read(rawMulti, &queued)) {
             if (message->msg == CURLMSG_DONE)
                 return message->data.result;
         }
@@ -401,9 +401,9 @@ CURLcode run(
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(idleTimeout - idle);
         const auto slice = std::clamp<std::chrono::milliseconds>(left, 1ms, kPollSlice);
         const CURLMcode polled
-            = curl_multi_poll(rawMulti, nullptr, 0, static_cast<int>(slice.count()), nullptr);
+            = curl().multi_poll(rawMulti, nullptr, 0, static_cast<int>(slice.count()), nullptr);
         if (polled != CURLM_OK)
-            throw TransferError(CURLE_FAILED_INIT, curl_multi_strerror(polled));
+            throw TransferError(CURLE_FAILED_INIT, curl().multi_strerror(polled));
     }
 }
 
@@ -420,7 +420,7 @@ HttpResponse perform(const HttpRequest& request, const std::function<void(std::s
     // Declared before the handle that points at them, so they outlive it.
     Transfer transfer;
     char errorText[CURL_ERROR_SIZE] = {};
-    EasyHandle easy(curl_easy_init());
+    EasyHandle easy(curl().easy_init());
     if (!easy)
         throw TransferError(CURLE_OUT_OF_MEMORY, "cannot allocate a transfer");
     CURL* handle = easy.get();
@@ -428,25 +428,25 @@ HttpResponse perform(const HttpRequest& request, const std::function<void(std::s
     transfer.onLine = onLine;
     transfer.onData = onData;
 
-    curl_easy_setopt(handle, CURLOPT_CURLU, target.url.get());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(handle, CURLOPT_CURLU, target.url.get());
+    curl().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     // No environment variable may send a request elsewhere.
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(handle, CURLOPT_PROXY, "");
+    curl().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
+    curl().easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl().easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl().easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl().easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl().easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl().easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl().easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    curl().easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     setMethodAndBody(handle, request);
 
     const CURLcode result = run(handle, transfer, request.idleTimeout, stop);
@@ -455,11 +455,11 @@ HttpResponse perform(const HttpRequest& request, const std::function<void(std::s
     if (transfer.failure)
         std::rethrow_exception(transfer.failure);
     if (result != CURLE_OK)
-        throw TransferError(result, errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
+        throw TransferError(result, errorText[0] != '\0' ? errorText : curl().easy_strerror(result));
 
     if (transfer.response.status == 0) {
         long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         transfer.response.status = static_cast<int>(status);
     }
     transfer.finishLines();

@@ -1,6 +1,7 @@
 #include "base/TransferError.h"
 
-#include <curl/curl.h>
+#include "base/CurlLibrary.h"
+
 
 namespace base {
 
@@ -16,7 +17,7 @@ bool TransferError::isTimeout() const { return curlCode_ == CURLE_OPERATION_TIME
 std::string TransferError::logDescription() const
 {
     std::string text = "curl error " + std::to_string(curlCode_) + " ("
-        + curl_easy_strerror(static_cast<CURLcode>(curlCode_)) + ")";
+        + curl().easy_strerror(static_cast<CURLcode>(curlCode_)) + ")";
     if (!detail_.empty())
         text += ": " + detail_;
     return text;

@@ -1,8 +1,9 @@
 // The real program on a private X server with openbox, an XEmbed tray host, the Secret Service
-// and accessibility: from start to its icon embedded in the tray host, from the panel's hotkey
+// and accessibility: from start to its icon embedded in the tray host (beside a minimal Qt tray
+// program, with the CPU time and the shared libraries it took), from the panel's hotkey
 // to the panel shown and holding the keyboard (right after a focus change, and with the focus
 // settled, beside a plain Qt window shown by the same key), its resident memory once the
-// launch's warm-up is over, and a whole screenshot run.
+// launch's warm-up is over (beside the same minimal program), and a whole screenshot run.
 // Qt before Xlib: Xlib's macros break Qt's headers.
 #include <QApplication>
 
@@ -23,7 +24,10 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sys/wait.h>
+#include <time.h>
 #include <thread>
 
 namespace {
@@ -51,10 +55,33 @@ bool pollUntil(const std::function<bool()>& done, double seconds)
     return true;
 }
 
-bool iconEmbedded(const test::LexoraProcess& program)
+bool iconEmbedded(pid_t program)
 {
-    return test::embeddedTrayIcon(session->desktop.display(), session->desktop.trayHost(), program.pid())
-        != 0;
+    return test::embeddedTrayIcon(session->desktop.display(), session->desktop.trayHost(), program) != 0;
+}
+
+// The CPU time a process has taken so far, all its threads together.
+double cpuSeconds(pid_t pid)
+{
+    clockid_t clock;
+    timespec time{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &time) != 0)
+        return 0;
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+// How many shared libraries a process has mapped.
+size_t mappedLibraries(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> libraries;
+    std::string line;
+    while (std::getline(maps, line)) {
+        size_t path = line.find('/');
+        if (path != std::string::npos && line.find(".so", path) != std::string::npos)
+            libraries.insert(line.substr(path));
+    }
+    return libraries.size();
 }
 
 double seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
@@ -86,24 +113,84 @@ void press(test::XvfbKeyboard& keyboard, int64_t keyCode)
 
 } // namespace
 
-static void LaunchToTrayIcon(benchmark::State& state)
+// A program started on the session's desktop: the real one, or the floor.
+class Launched {
+public:
+    virtual ~Launched() = default;
+    virtual pid_t pid() const = 0;
+    virtual std::string output() const { return {}; }
+};
+
+class LaunchedLexora final : public Launched {
+public:
+    LaunchedLexora()
+        : program_(session->desktop, session->service.url())
+    {
+    }
+    pid_t pid() const override { return program_.pid(); }
+    std::string output() const override { return program_.output(); }
+
+private:
+    test::LexoraProcess program_;
+};
+
+// The floor of the launch and of the memory: a Qt program with a tray icon and nothing else, on
+// the same desktop and in the same home.
+class LaunchedFloor final : public Launched {
+public:
+    LaunchedFloor()
+        : program_("./tray_icon", floorEnvironment())
+    {
+    }
+    pid_t pid() const override { return program_.pid(); }
+
+private:
+    static std::vector<std::string> floorEnvironment()
+    {
+        std::vector<std::string> environment = session->desktop.homeEnvironment();
+        environment.push_back("QT_QPA_PLATFORM=xcb");
+        return environment;
+    }
+    test::ChildProcess program_;
+};
+
+// From start to the icon shown in the tray host; beside the wall time, the CPU time the process
+// took until then and the shared libraries it had mapped.
+void launchRounds(benchmark::State& state, const std::function<std::unique_ptr<Launched>()>& start)
 {
     if (!session) {
         state.SkipWithError("the desktop did not start");
         return;
     }
+    double cpu = 0;
+    double libraries = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
-        test::LexoraProcess program(session->desktop, session->service.url());
-        bool embedded = pollUntil([&] { return iconEmbedded(program); }, 30);
-        state.SetIterationTime(seconds(Clock::now() - start));
+        auto begin = Clock::now();
+        std::unique_ptr<Launched> program = start();
+        bool embedded = pollUntil([&] { return iconEmbedded(program->pid()); }, 30);
+        state.SetIterationTime(seconds(Clock::now() - begin));
+        cpu += cpuSeconds(program->pid());
+        libraries += double(mappedLibraries(program->pid()));
         if (!embedded) {
-            state.SkipWithError(("the icon was not embedded\n" + program.output()).c_str());
+            state.SkipWithError(("the icon was not embedded\n" + program->output()).c_str());
             break;
         }
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["libraries"] = benchmark::Counter(libraries, benchmark::Counter::kAvgIterations);
+}
+
+static void LaunchToTrayIcon(benchmark::State& state)
+{
+    launchRounds(state, [] { return std::make_unique<LaunchedLexora>(); });
 }
 BENCHMARK(LaunchToTrayIcon)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+static void LaunchToTrayIconFloor(benchmark::State& state)
+{
+    launchRounds(state, [] { return std::make_unique<LaunchedFloor>(); });
+}
+BENCHMARK(LaunchToTrayIconFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // From right Alt to `target`'s window holding the keyboard. Each round the helper takes the
 // keyboard back first, which closes the window of the round before; the key comes `settle` after
@@ -148,7 +235,7 @@ void hotkeyToPanel(benchmark::State& state, std::chrono::milliseconds settle)
     test::XvfbKeyboard keyboard(session->desktop.display());
     test::ChildProcess helper = startHelper();
     if (!keyboard.isAvailable() || !helper.readLine(30).starts_with("ready ")
-        || !pollUntil([&] { return iconEmbedded(program); }, 30)) {
+        || !pollUntil([&] { return iconEmbedded(program.pid()); }, 30)) {
         state.SkipWithError("the program or the helper did not start");
         return;
     }
@@ -186,15 +273,18 @@ static void HotkeyToPlainWindowFloor(benchmark::State& state)
 }
 BENCHMARK(HotkeyToPlainWindowFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// The resident set once the launch's warm-up is over, the switcher off, beside the floor's in the
+// same wait.
 static void IdleMemoryAfterWarmUp(benchmark::State& state)
 {
     if (!session) {
         state.SkipWithError("the desktop did not start");
         return;
     }
-    test::LexoraProcess program(session->desktop, session->service.url());
-    if (!pollUntil([&] { return iconEmbedded(program); }, 30)) {
-        state.SkipWithError("the icon was not embedded");
+    LaunchedLexora program;
+    LaunchedFloor floor;
+    if (!pollUntil([&] { return iconEmbedded(program.pid()) && iconEmbedded(floor.pid()); }, 30)) {
+        state.SkipWithError("an icon was not embedded");
         return;
     }
     // The warm-up starts 1 s after the launch; give it time to finish.
@@ -203,6 +293,7 @@ static void IdleMemoryAfterWarmUp(benchmark::State& state)
     for (auto _ : state)
         megabytes = residentMegabytes(program.pid());
     state.counters["resident_MB"] = megabytes;
+    state.counters["floor_MB"] = residentMegabytes(floor.pid());
 }
 BENCHMARK(IdleMemoryAfterWarmUp)->Iterations(1);
 

@@ -9,7 +9,6 @@
 #include "app/panel/TransformsProvider.h"
 #include "app/runtime/AppModel.h"
 #include "core/detect/TextDetector.h"
-#include "core/emoji/EmojiCatalog.h"
 
 #include <thread>
 
@@ -45,10 +44,9 @@ std::vector<PanelItem> items(const CapturedContext& capture, AppModel& app, cons
 
 void warmUp()
 {
-    std::thread([] {
-        TextDetector::analyze("https://example.org +7 495 123-45-67 2+2");
-        EmojiCatalog::warmUp();
-    }).detach();
+    // The emoji catalog is left to the emoji screen's first opening: a few megabytes a user who
+    // never opens it does not carry.
+    std::thread([] { TextDetector::analyze("https://example.org +7 495 123-45-67 2+2"); }).detach();
 }
 
 } // namespace lexora::PanelProviders

@@ -1,62 +1,52 @@
 #include "app/switcher/SwitcherSounds.h"
 
-#include <QApplication>
-#include <QSoundEffect>
-#include <QUrl>
+#include "app/sounds/SoundModule.h"
+#include "kit/diagnostics/Log.h"
 
-#include <memory>
+#include <QApplication>
+#include <QLibrary>
 
 namespace lexora::SwitcherSounds {
 namespace {
 
-struct State {
-    std::function<void(Sound)> player;
-    std::unique_ptr<QSoundEffect> tick;
-    std::unique_ptr<QSoundEffect> refuse;
-};
-
-State& state()
+std::function<void(Sound)>& player()
 {
-    static State s;
-    return s;
+    static std::function<void(Sound)> replacement;
+    return replacement;
 }
 
-QSoundEffect* effect(std::unique_ptr<QSoundEffect>& slot, const char* file)
+// The sound module, opened at the first sound and kept; nullptr when it cannot be opened.
+PlaySoundFunction module()
 {
-    if (!slot) {
-        slot = std::make_unique<QSoundEffect>();
-        slot->setSource(QUrl(QStringLiteral("qrc:/lexora/sounds/") + QLatin1String(file)));
-    }
-    return slot.get();
-}
-
-void playEffect(QSoundEffect* sound)
-{
-    sound->stop();
-    sound->play();
+    static PlaySoundFunction play = [] {
+        QLibrary library(QCoreApplication::applicationDirPath() + "/" + kSoundModuleFile);
+        auto found = reinterpret_cast<PlaySoundFunction>(library.resolve(kPlaySoundSymbol));
+        if (!found)
+            orvane::Log::warn("Звуки переключателя недоступны: " + library.errorString().toStdString());
+        return found;
+    }();
+    return play;
 }
 
 } // namespace
 
 void play(Sound sound)
 {
-    State& s = state();
-    if (s.player) {
-        s.player(sound);
+    if (player()) {
+        player()(sound);
         return;
     }
+    PlaySoundFunction play = module();
     if (sound == Sound::correction) {
-        playEffect(effect(s.tick, "switch-tick.wav"));
+        if (play)
+            play("qrc:/lexora/sounds/switch-tick.wav");
         return;
     }
-    QSoundEffect* refuse = effect(s.refuse, "switch-refuse.wav");
     // A refusal is always heard: the bell stands in for a sound that cannot load.
-    if (refuse->status() == QSoundEffect::Error)
+    if (!play || !play("qrc:/lexora/sounds/switch-refuse.wav"))
         QApplication::beep();
-    else
-        playEffect(refuse);
 }
 
-void setPlayer(std::function<void(Sound)> player) { state().player = std::move(player); }
+void setPlayer(std::function<void(Sound)> replacement) { player() = std::move(replacement); }
 
 } // namespace lexora::SwitcherSounds

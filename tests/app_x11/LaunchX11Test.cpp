@@ -162,6 +162,26 @@ std::string momentName(const ::testing::TestParamInfo<StopMoment>& info)
 
 INSTANTIATE_TEST_SUITE_P(Moments, LaunchX11, ::testing::ValuesIn(kMoments), momentName);
 
+// What the icon does not need is loaded after it, or when first used: Qt Multimedia and the audio
+// libraries behind it with the switcher's first sound (never while the switcher is off), libcurl
+// and the TLS libraries behind it with the first transfer (none without a key).
+TEST(LaunchX11Libraries, TheIconShowsWithoutTheAudioAndNetworkLibraries)
+{
+    test::LexoraDesktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    desktop.prepareDatabase();
+    test::LoopbackServer service;
+    test::LexoraProcess program(desktop, service.url());
+
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return test::embeddedTrayIcon(desktop.display(), desktop.trayHost(), program.pid()) != 0; },
+        kStartSeconds))
+        << program.output();
+    std::string maps = fileText("/proc/" + std::to_string(program.pid()) + "/maps");
+    for (const char* library : {"/libQt6Multimedia.so", "/libpulse.so", "/libcurl.so", "/libgnutls.so"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library;
+}
+
 // A session whose bus cannot be reached (a second user on a shared display): the program runs
 // without accessibility, says why in the log, and opens its settings at the permissions it lacks.
 TEST(LaunchX11Bus, WithoutASessionBusTheProgramRunsWithoutAccessibility)

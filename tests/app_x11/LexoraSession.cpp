@@ -39,14 +39,12 @@ namespace {
     ::_exit(127);
 }
 
-// In a forked child: the private home and its XDG folders.
-void enterHome(const std::string& home)
+// In a forked child: the private home and its XDG folders, `assignments` being the desktop's
+// home environment (made before the fork, which must not allocate).
+void enterHome(const std::vector<std::string>& assignments)
 {
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+    for (const std::string& assignment : assignments)
+        ::putenv(const_cast<char*>(assignment.c_str()));
 }
 
 // Runs a program to its end with its output discarded; its exit code, or -1.
@@ -214,6 +212,13 @@ LexoraDesktop::~LexoraDesktop()
 
 std::filesystem::path LexoraDesktop::home() const { return home_->path(); }
 
+std::vector<std::string> LexoraDesktop::homeEnvironment() const
+{
+    std::string root = home().string();
+    return {"HOME=" + root, "XDG_RUNTIME_DIR=" + root + "/run", "XDG_DATA_HOME=" + root + "/data",
+        "XDG_CONFIG_HOME=" + root + "/config", "XDG_STATE_HOME=" + root + "/state"};
+}
+
 bool LexoraDesktop::startTrayHost()
 {
     trayHost_ = ::fork();
@@ -231,12 +236,12 @@ bool LexoraDesktop::startKeyring()
     int input[2];
     if (::pipe(input) != 0)
         return false;
-    std::string homePath = home().string();
+    std::vector<std::string> homeAssignments = homeEnvironment();
     keyring_ = ::fork();
     if (keyring_ == 0) {
         ::dup2(input[0], STDIN_FILENO);
         ::close(input[1]);
-        enterHome(homePath);
+        enterHome(homeAssignments);
         execute({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"});
     }
     ::close(input[0]);
@@ -281,7 +286,7 @@ LexoraProcess::LexoraProcess(const LexoraDesktop& desktop, const std::string& se
     const std::vector<std::string>& arguments, const Environment& environment)
     : outputFile_(desktop.home() / "lexora.out")
 {
-    std::string home = desktop.home().string();
+    std::vector<std::string> home = desktop.homeEnvironment();
     std::string output = outputFile_.string();
     std::vector<std::string> command{"./lexora_loopback", "--service", serviceRoot};
     command.insert(command.end(), arguments.begin(), arguments.end());

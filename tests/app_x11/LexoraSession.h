@@ -45,6 +45,8 @@ public:
     // The private home; the program's XDG folders lie below it.
     std::filesystem::path home() const;
     std::filesystem::path dataHome() const { return home() / "data"; }
+    // HOME and the XDG folders below it, as "NAME=value", for a program started on this desktop.
+    std::vector<std::string> homeEnvironment() const;
     pid_t trayHost() const { return trayHost_; }
     // Stores the cloud service's key under `service` (where the program reads it, unless told).
     bool storeKey(const std::string& key, const std::string& service = lexora::Keychain::kService);

@@ -1,11 +1,11 @@
 #include "base/HttpClient.h"
+#include "base/CurlLibrary.h"
 #include "base/Error.h"
 #include "base/TransferError.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <curl/curl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -488,7 +488,7 @@ TEST(TransferError, DescribesCurlCodesInRussian)
         EXPECT_EQ(error.isTimeout(), code == CURLE_OPERATION_TIMEDOUT);
         const std::string log = error.logDescription();
         EXPECT_NE(log.find(std::to_string(code)), std::string::npos) << log;
-        EXPECT_NE(log.find(curl_easy_strerror(static_cast<CURLcode>(code))), std::string::npos) << log;
+        EXPECT_NE(log.find(base::curl().easy_strerror(static_cast<CURLcode>(code))), std::string::npos) << log;
         EXPECT_NE(log.find("detail here"), std::string::npos) << log;
     }
 }
