@@ -65,10 +65,9 @@ PanelEngine::PanelEngine(
     AppModel& app, std::shared_ptr<const RichTextReader> reader, CurrencyService rates, ItemSource items)
     : app_(app)
     , rates_(std::move(rates))
-    , items_(items ? std::move(items)
-                     : ItemSource([](const CapturedContext& capture, AppModel& model) {
-                           return PanelProviders::items(capture, model);
-                       }))
+    , items_(items ? std::move(items) : ItemSource([](const CapturedContext& capture, AppModel& model) {
+        return PanelProviders::items(capture, model);
+    }))
     , ai_(app, std::move(reader))
     , emoji_(app.emoji)
 {
@@ -165,6 +164,7 @@ void PanelEngine::prepareList(const CapturedContext& context)
     setNotice(std::nullopt);
     setMenu(std::nullopt);
     context_ = context;
+    captureRest_ = nullptr;
     touch();
     setQuery("");
     setSelection(0);
@@ -209,6 +209,7 @@ void PanelEngine::prepareEmoji(const CapturedContext& context)
     ai_.reset();
     ++openID_;
     context_ = context;
+    captureRest_ = nullptr;
     touch();
     emoji_.reset();
     // A menu opened over the list must not take the emoji screen's Return.
@@ -383,8 +384,15 @@ void PanelEngine::remember(const PanelItem& item)
         app_.history.recordUse(item.id);
 }
 
+void PanelEngine::readCaptureRest()
+{
+    if (auto rest = std::exchange(captureRest_, nullptr))
+        rest(context_);
+}
+
 void PanelEngine::runAction(const AIAction& action)
 {
+    readCaptureRest();
     ai_.run(
         {action.prompt, action.model, action.title, action.icon, action.mode, true, action.keepFormatting},
         context_);

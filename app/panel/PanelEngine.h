@@ -3,6 +3,7 @@
 #include "app/panel/AIRunner.h"
 #include "app/panel/EmojiPickerModel.h"
 #include "app/settings/SettingsSection.h"
+#include "app/textio/ContextCapture.h"
 #include "base/MainLoop.h"
 #include "base/Observable.h"
 #include "core/context/CapturedContext.h"
@@ -115,6 +116,10 @@ public:
     // Every opening: the list screen for a captured context, with currency rows when the
     // selection is an amount of money.
     void prepareList(const CapturedContext& context);
+    // What is left to read of the opening's capture once the panel shows; it is read at the
+    // latest when an action takes the context. A new opening drops it.
+    void setCaptureRest(ContextCapture::CaptureRest rest) { captureRest_ = std::move(rest); }
+    void readCaptureRest();
     void prepareEmoji(const CapturedContext& context);
     // From the result screen back to the list as it was left.
     void backToList();
@@ -173,6 +178,7 @@ private:
     ItemSource items_;
     Screen screen_ = Screen::list;
     CapturedContext context_;
+    ContextCapture::CaptureRest captureRest_;
     std::string query_;
     int64_t selection_ = 0;
     std::optional<ActionsMenu> menu_;

@@ -308,6 +308,7 @@ void AtspiAccessibility::forget()
         g_object_unref(focused_);
     focused_ = nullptr;
     focusedPid_ = 0;
+    holdsFocus_ = false;
     focusedRole_.reset();
 }
 
@@ -321,13 +322,15 @@ void AtspiAccessibility::onFocus(AtspiEvent* event, void* data)
     auto* self = static_cast<AtspiAccessibility*>(data);
     if (!event->source)
         return;
+    // An element that lost the focus is kept, to be asked first at the next lookup: the panel
+    // takes the keyboard from it, and it gets it back with no new event when the panel goes.
     if (event->detail1 == 0) {
         if (event->source == self->focused_)
-            self->forget();
+            self->holdsFocus_ = false;
         return;
     }
     setTimeout(kTrackerTimeout);
-    self->forget();
+    self->holdsFocus_ = false;
     // The bus daemon answers this one; the element's own questions go to its process.
     Error pidError;
     auto pid = int32_t(atspi_accessible_get_process_id(event->source, &pidError));
@@ -335,8 +338,10 @@ void AtspiAccessibility::onFocus(AtspiEvent* event, void* data)
     // main thread this call blocks, so each question would wait out its whole time-out.
     if (pidError || pid == ownPid())
         return;
+    self->forget();
     self->focused_ = static_cast<AtspiAccessible*>(g_object_ref(event->source));
     self->focusedPid_ = pid;
+    self->holdsFocus_ = true;
     Error roleError;
     AtspiRole role = atspi_accessible_get_role(event->source, &roleError);
     if (!roleError)
@@ -400,8 +405,10 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chron
     if (!front || !front->pid || *front->pid == ownPid())
         return nullptr;
     setTimeout(timeout);
-    if (focused_ && focusedPid_ == *front->pid && hasState(focused_, ATSPI_STATE_FOCUSED))
+    if (focused_ && focusedPid_ == *front->pid && hasState(focused_, ATSPI_STATE_FOCUSED)) {
+        holdsFocus_ = true;
         return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout);
+    }
     if (focused_ && focusedPid_ != *front->pid)
         forget();
     // No focus event from the front application yet (it started before us): look for it.
@@ -411,6 +418,7 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chron
     forget();
     focused_ = found;
     focusedPid_ = *front->pid;
+    holdsFocus_ = true;
     Error roleError;
     AtspiRole role = atspi_accessible_get_role(found, &roleError);
     if (!roleError)
@@ -421,7 +429,7 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chron
 std::optional<AccessibleRole> AtspiAccessibility::focusedRole()
 {
     auto front = window_.frontApplication();
-    if (!focused_ || !front || front->pid != focusedPid_)
+    if (!focused_ || !holdsFocus_ || !front || front->pid != focusedPid_)
         return std::nullopt;
     return focusedRole_;
 }
