@@ -249,8 +249,8 @@ void PanelController::captured(
     openTrigger_ = std::move(trigger);
     position(context.inputAnchor);
     panel_->setCompositing(environment_.compositing());
-    if (rest)
-        readRestAfterFirstFrame(std::move(rest));
+    model_->setCaptureRest(std::move(rest));
+    watchFirstFrame();
     panel_->makeKeyAndOrderFront();
     installKeyMonitor();
     isCapturing_ = false;
@@ -277,13 +277,14 @@ private:
     std::function<void()> drawn_;
 };
 
-void PanelController::readRestAfterFirstFrame(ContextCapture::CaptureRest rest)
+void PanelController::watchFirstFrame()
 {
-    model_->setCaptureRest(std::move(rest));
     std::weak_ptr<bool> alive = alive_;
     firstFrameWatch_ = std::make_unique<FirstFrameWatch>([this, alive, openID = model_->openID()] {
-        if (alive.lock() && model_->openID() == openID)
-            model_->readCaptureRest();
+        if (!alive.lock() || model_->openID() != openID)
+            return;
+        model_->readCaptureRest();
+        model_->prepareSearch();
     });
     panel_->winId(); // the window exists before it is first shown
     panel_->windowHandle()->installEventFilter(firstFrameWatch_.get());

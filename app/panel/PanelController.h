@@ -133,8 +133,9 @@ private:
     void proceed(Trigger trigger, bool captureText, bool preferCopy, Prepare prepare);
     void captured(
         Trigger trigger, const Prepare& prepare, CapturedContext context, ContextCapture::CaptureRest rest);
-    // Reads the rest of the capture once the panel has drawn its first frame.
-    void readRestAfterFirstFrame(ContextCapture::CaptureRest rest);
+    // Once the panel has drawn its first frame: the rest of the capture and the search's
+    // preparation.
+    void watchFirstFrame();
     void pasteAndClose(const std::string& text, const std::optional<std::string>& html);
     void position(const std::optional<base::Rect>& anchor);
     void installKeyMonitor();

@@ -120,6 +120,14 @@ public:
     // latest when an action takes the context. A new opening drops it.
     void setCaptureRest(ContextCapture::CaptureRest rest) { captureRest_ = std::move(rest); }
     void readCaptureRest();
+    // Readies the search of the opening's rows, which a first keystroke would do otherwise.
+    void prepareSearch() const { searchTexts(); }
+
+    // A row's title and snippet body as the search compares them.
+    struct SearchTexts {
+        std::string title;
+        std::optional<std::string> body;
+    };
     void prepareEmoji(const CapturedContext& context);
     // From the result screen back to the list as it was left.
     void backToList();
@@ -159,6 +167,7 @@ private:
     }
     // Puts rows at the front of `allItems_`, with their search texts.
     void insertItems(std::vector<PanelItem> rows);
+    const std::vector<SearchTexts>& searchTexts() const;
     void setScreen(Screen screen);
     void setMenu(std::optional<ActionsMenu> menu);
     void setNotice(std::optional<std::string> notice);
@@ -187,12 +196,9 @@ private:
     bool commandHeld_ = false;
     std::optional<std::string> notice_;
     std::vector<PanelItem> allItems_;
-    // The rows' titles and snippet bodies as the search compares them, folded once per row.
-    struct SearchTexts {
-        std::string title;
-        std::optional<std::string> body;
-    };
-    std::vector<SearchTexts> searchTexts_;
+    // The rows' titles and snippet bodies as the search compares them, folded once per row and
+    // opening; none until first needed.
+    mutable std::optional<std::vector<SearchTexts>> searchTexts_;
     int64_t openID_ = 0;
     AIRunner::PasteAndClose pasteAndClose_ = [](const std::string&, const std::optional<std::string>&) {};
     AIRunner ai_;
