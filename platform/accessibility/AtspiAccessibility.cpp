@@ -89,15 +89,32 @@ bool hasState(AtspiAccessible* accessible, AtspiStateType state)
     return contains;
 }
 
+// Whether the element has the focus and whether it is editable, from one read of its states.
+std::pair<bool, bool> focusAndEditable(AtspiAccessible* accessible)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
+    if (!states)
+        return {false, false};
+    std::pair answer{bool(atspi_state_set_contains(states, ATSPI_STATE_FOCUSED)),
+        bool(atspi_state_set_contains(states, ATSPI_STATE_EDITABLE))};
+    g_object_unref(states);
+    return answer;
+}
+
 constexpr int64_t kTextUnitsPerMillisecond = 2048;
 constexpr auto kLongestTextTimeout = std::chrono::milliseconds(4000);
 
 class AtspiElement final : public AccessibleElement {
 public:
-    AtspiElement(AtspiAccessible* accessible, int32_t pid, std::chrono::milliseconds timeout)
+    // What the focus tracker read already is not asked again: each question is a round trip to
+    // the application while the user waits for the panel.
+    AtspiElement(AtspiAccessible* accessible, int32_t pid, std::chrono::milliseconds timeout,
+        std::optional<AccessibleRole> role = std::nullopt, std::optional<bool> editable = std::nullopt)
         : accessible_(static_cast<AtspiAccessible*>(g_object_ref(accessible)))
         , pid_(pid)
         , timeout_(timeout)
+        , role_(role)
+        , editable_(editable)
     {
     }
     ~AtspiElement() override { g_object_unref(accessible_); }
@@ -106,6 +123,8 @@ public:
 
     std::optional<AccessibleRole> role() override
     {
+        if (role_)
+            return role_;
         setTimeout(timeout_);
         Error error;
         AtspiRole role = atspi_accessible_get_role(accessible_, &error);
@@ -116,6 +135,8 @@ public:
 
     bool isEditable() override
     {
+        if (editable_)
+            return *editable_;
         setTimeout(timeout_);
         return hasState(accessible_, ATSPI_STATE_EDITABLE);
     }
@@ -257,6 +278,8 @@ private:
     AtspiAccessible* accessible_;
     int32_t pid_;
     std::chrono::milliseconds timeout_;
+    std::optional<AccessibleRole> role_;
+    std::optional<bool> editable_;
 };
 
 constexpr auto kTrackerTimeout = std::chrono::milliseconds(250);
@@ -405,9 +428,11 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chron
     if (!front || !front->pid || *front->pid == ownPid())
         return nullptr;
     setTimeout(timeout);
-    if (focused_ && focusedPid_ == *front->pid && hasState(focused_, ATSPI_STATE_FOCUSED)) {
-        holdsFocus_ = true;
-        return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout);
+    if (focused_ && focusedPid_ == *front->pid) {
+        if (auto [focus, editable] = focusAndEditable(focused_); focus) {
+            holdsFocus_ = true;
+            return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout, focusedRole_, editable);
+        }
     }
     if (focused_ && focusedPid_ != *front->pid)
         forget();
@@ -423,7 +448,7 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chron
     AtspiRole role = atspi_accessible_get_role(found, &roleError);
     if (!roleError)
         focusedRole_ = mapRole(role);
-    return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout);
+    return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout, focusedRole_);
 }
 
 std::optional<AccessibleRole> AtspiAccessibility::focusedRole()
