@@ -9,7 +9,9 @@
 
 #include "app/Snapshots.h"
 #include "app/onboarding/OnboardingView.h"
+#include "app/stores/Storage.h"
 #include "base/qt/QtMainLoop.h"
+#include "bench/PanelBenchFixture.h"
 #include "platform/keys/KeyCodes.h"
 #include "tests/app_x11/LexoraSession.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
@@ -31,6 +33,8 @@
 #include <thread>
 
 namespace {
+
+constexpr int kItemsAtScale = 10'000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -244,7 +248,10 @@ void hotkeyToPanel(benchmark::State& state, std::chrono::milliseconds settle)
     hotkeyRounds(state, program.pid(), helper, keyboard, settle);
 }
 
-static void HotkeyToPanelFocused(benchmark::State& state) { hotkeyToPanel(state, std::chrono::milliseconds(0)); }
+static void HotkeyToPanelFocused(benchmark::State& state)
+{
+    hotkeyToPanel(state, std::chrono::milliseconds(0));
+}
 BENCHMARK(HotkeyToPanelFocused)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 static void HotkeyToPanelFocusSettled(benchmark::State& state)
@@ -265,7 +272,8 @@ static void HotkeyToPlainWindowFloor(benchmark::State& state)
     test::ChildProcess floor("./hotkey_window",
         std::vector<std::string>{"QT_QPA_PLATFORM=xcb",
             "HOTKEY_WINDOW_KEYCODE=" + std::to_string(*platform::KeyCodes::xKeycode(61))});
-    if (!keyboard.isAvailable() || !helper.readLine(30).starts_with("ready ") || floor.readLine(30) != "ready") {
+    if (!keyboard.isAvailable() || !helper.readLine(30).starts_with("ready ")
+        || floor.readLine(30) != "ready") {
         state.SkipWithError("the floor or the helper did not start");
         return;
     }
@@ -325,6 +333,20 @@ static void ScreenshotRun(benchmark::State& state)
     state.counters["budget_s"] = waits + 5;
 }
 BENCHMARK(ScreenshotRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The panel over a user's data at scale: 10,000 snippets and 10,000 actions in the program's
+// database. Last, as it leaves them there.
+static void HotkeyToPanelAtScale(benchmark::State& state)
+{
+    if (!session) {
+        state.SkipWithError("the desktop did not start");
+        return;
+    }
+    session->desktop.prepareDatabase(
+        [](lexora::Storage& storage) { bench::fillAtScale(storage.db(), kItemsAtScale); });
+    hotkeyToPanel(state, std::chrono::milliseconds(500));
+}
+BENCHMARK(HotkeyToPanelAtScale)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 int main(int argc, char** argv)
 {

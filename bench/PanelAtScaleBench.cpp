@@ -1,9 +1,19 @@
 // The panel over a user's data at scale: 10,000 snippets and 10,000 AI actions. The rows of one
-// opening, the whole preparation of the list the hotkey shows, and a keystroke of a search.
+// opening, the whole preparation of the list the hotkey shows, a keystroke of a search, and
+// from the hotkey to the panel with its views shown and holding the keyboard.
+#include "OffscreenBenchmarks.h"
+#include "app/panel/ActionPanel.h"
+#include "app/panel/PanelController.h"
 #include "app/panel/PanelEngine.h"
 #include "app/panel/PanelProviders.h"
+#include "app/panel/PanelRootView.h"
 #include "app/textio/RichTextDocuments.h"
 #include "bench/PanelBenchFixture.h"
+#include "platform/windows/sim/SimWindowFocus.h"
+#include "tests/support/RecordingWindowOpener.h"
+
+#include <QApplication>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -15,17 +25,7 @@ struct LargeDesktop : bench::PanelDesktop {
     LargeDesktop()
     {
         // Straight into the database, then one reload: a store reloads its whole list per save.
-        auto& db = model.storage->db();
-        for (int i = 0; i < kItems; ++i) {
-            db.save(lexora::Snippet{base::newUUID(), ";k" + std::to_string(i),
-                "Добрый день!\nВысылаю документы по проекту " + std::to_string(i), true});
-            lexora::AIAction action;
-            action.id = base::newUUID();
-            action.title = "Действие " + std::to_string(i);
-            action.prompt = "Перепиши текст: {{text}}";
-            action.sortOrder = 100 + i;
-            db.save(action);
-        }
+        bench::fillAtScale(model.storage->db(), kItems);
         model.snippets.reload();
         model.actions.reload();
     }
@@ -59,8 +59,8 @@ BENCHMARK(BM_AssembleRows)->Unit(benchmark::kMillisecond);
 
 void BM_PrepareList(benchmark::State& state)
 {
-    lexora::PanelEngine engine(fixture().model, std::make_shared<lexora::RichTextDocuments>(),
-        lexora::PanelEngine::sharedRates());
+    lexora::PanelEngine engine(
+        fixture().model, std::make_shared<lexora::RichTextDocuments>(), lexora::PanelEngine::sharedRates());
     auto context = capture();
     for (auto _ : state) {
         engine.prepareList(context);
@@ -71,8 +71,8 @@ BENCHMARK(BM_PrepareList)->Unit(benchmark::kMillisecond);
 
 void BM_SearchKeystroke(benchmark::State& state)
 {
-    lexora::PanelEngine engine(fixture().model, std::make_shared<lexora::RichTextDocuments>(),
-        lexora::PanelEngine::sharedRates());
+    lexora::PanelEngine engine(
+        fixture().model, std::make_shared<lexora::RichTextDocuments>(), lexora::PanelEngine::sharedRates());
     engine.prepareList(capture());
     const std::vector<std::string> queries = {"д", "де", "дей", "докум", "k12", "zz"};
     size_t next = 0;
@@ -84,6 +84,36 @@ void BM_SearchKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
+// The controller with the program's rows and views on the simulated desktop, over one screen; the
+// capture answers at once.
+void BM_HotkeyToPanelShown(benchmark::State& state)
+{
+    test::RecordingWindowOpener opener;
+    platform::sim::SimWindowFocus focus;
+    auto environment = bench::panelEnvironment(opener, focus, capture, [] { return base::Point{700, 400}; });
+    lexora::PanelController controller(fixture().model, std::make_shared<lexora::RichTextDocuments>(),
+        std::move(environment), [](const lexora::CapturedContext& context, lexora::AppModel& model) {
+            return lexora::PanelProviders::items(context, model);
+        });
+    controller.setContent(new lexora::PanelRootView(controller.model()));
+    QWidget front;
+    front.show();
+    for (auto _ : state) {
+        controller.showPanel();
+        // The activation arrives as a window-system event; the first frame is painted with it.
+        for (int round = 0; round < 100 && !controller.panel().isKeyWindow(); ++round)
+            QApplication::processEvents();
+        QApplication::processEvents();
+        state.PauseTiming();
+        controller.hide();
+        front.activateWindow();
+        for (int round = 0; round < 100 && !front.isActiveWindow(); ++round)
+            QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HotkeyToPanelShown)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runOffscreenBenchmarks<QApplication>(argc, argv); }

@@ -8,6 +8,7 @@
 #include "app/runtime/AppModel.h"
 #include "app/stores/Storage.h"
 #include "base/ManualMainLoop.h"
+#include "bench/PanelBenchFixture.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "platform/windows/sim/SimWindowFocus.h"
 #include "tests/support/RecordingWindowOpener.h"
@@ -46,24 +47,14 @@ struct Bench {
             rows.push_back({lexora::PanelItemID::snippet(title), lexora::PanelItem::Section::snippets, title,
                 std::nullopt, "star", lexora::PanelItem::Kind::insert(title), std::nullopt});
         }
-        lexora::PanelController::Environment environment;
-        environment.opener = &opener;
-        environment.focus = &focus;
-        environment.capture = [this](bool, std::function<void(lexora::CapturedContext)> done) {
-            lexora::CapturedContext context;
-            context.text = selected;
-            context.isEditable = true;
-            context.inputAnchor = base::Rect{300, 600, 2, 18};
-            done(context);
-        };
-        environment.anchorOnly = [] { return lexora::CapturedContext{}; };
-        environment.accessibilityGranted = [] { return true; };
-        environment.commandDown = [] { return false; };
-        environment.screens = [] {
-            return std::vector<lexora::PanelScreen>{{{0, 0, 1440, 900}, {0, 25, 1440, 875}}};
-        };
-        environment.mouseLocation = [this] { return mouse; };
-        environment.compositing = [] { return true; };
+        auto environment = bench::panelEnvironment(
+            opener, focus,
+            [this] {
+                lexora::CapturedContext context;
+                context.text = selected;
+                return context;
+            },
+            [this] { return mouse; });
         if (selection) {
             controller = std::make_unique<lexora::PanelController>(model, nullptr, std::move(environment));
             controller->setContent(new lexora::PanelRootView(controller->model()));

@@ -9,7 +9,9 @@ namespace lexora {
 std::vector<PanelItem> AIActionsProvider::items(const PanelProviderContext& context) const
 {
     std::vector<PanelItem> rows;
-    for (const AIAction& action : context.app.actions.enabled()) {
+    for (const AIAction& action : context.app.actions.all.get()) {
+        if (!action.isEnabled)
+            continue;
         bool satisfied = PromptTemplate::isSatisfied(action.prompt, context.templateContext);
         bool fromClipboard
             = satisfied && PromptTemplate::usesClipboard(action.prompt, context.templateContext);

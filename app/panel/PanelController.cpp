@@ -58,7 +58,8 @@ protected:
         // keyboard back. Closing removes this monitor, so only the controller is touched after.
         PanelController& controller = controller_;
         controller.keyHandling_ = true;
-        bool handled = PanelKeys::handle(*controller.model_, *press, [&controller] { controller.closeByKey(); });
+        bool handled
+            = PanelKeys::handle(*controller.model_, *press, [&controller] { controller.closeByKey(); });
         controller.keyHandling_ = false;
         return handled;
     }
@@ -72,9 +73,11 @@ PanelController::Environment PanelController::desktop(WindowOpener& opener, plat
     Environment environment;
     environment.opener = &opener;
     environment.focus = focus;
-    environment.capture = [](bool preferCopy, std::function<void(CapturedContext)> done) {
-        ContextCapture::capture(preferCopy, std::move(done));
-    };
+    // The controller asked whether accessibility works for this opening already.
+    environment.capture
+        = [](bool preferCopy, std::function<void(CapturedContext, ContextCapture::CaptureRest)> done) {
+              ContextCapture::captureFirst(preferCopy, true, std::move(done));
+          };
     environment.anchorOnly = [] { return ContextCapture::anchorOnly(); };
     environment.accessibilityGranted = [] { return orvane::SystemPermission::accessibility.isGranted(); };
     environment.commandDown
@@ -226,27 +229,65 @@ void PanelController::proceed(Trigger trigger, bool captureText, bool preferCopy
     if (pasteBack_)
         pasteBack_->recordPrevious(panel_->winId());
     if (!captureText) {
-        captured(std::move(trigger), prepare, environment_.anchorOnly());
+        captured(std::move(trigger), prepare, environment_.anchorOnly(), nullptr);
         return;
     }
     std::weak_ptr<bool> alive = alive_;
     environment_.capture(preferCopy,
-        [this, alive, trigger = std::move(trigger), prepare = std::move(prepare)](CapturedContext context) {
+        [this, alive, trigger = std::move(trigger), prepare = std::move(prepare)](
+            CapturedContext context, ContextCapture::CaptureRest rest) {
             if (alive.lock())
-                captured(trigger, prepare, std::move(context));
+                captured(trigger, prepare, std::move(context), std::move(rest));
         });
 }
 
-void PanelController::captured(Trigger trigger, const Prepare& prepare, CapturedContext context)
+void PanelController::captured(
+    Trigger trigger, const Prepare& prepare, CapturedContext context, ContextCapture::CaptureRest rest)
 {
     prepare(context);
     model_->setCommandHeld(environment_.commandDown());
     openTrigger_ = std::move(trigger);
     position(context.inputAnchor);
     panel_->setCompositing(environment_.compositing());
+    model_->setCaptureRest(std::move(rest));
+    watchFirstFrame();
     panel_->makeKeyAndOrderFront();
     installKeyMonitor();
     isCapturing_ = false;
+}
+
+// Watches the panel's window for its first exposure: Qt paints the frame while delivering it, so
+// a task posted then runs after the frame.
+class PanelController::FirstFrameWatch final : public QObject {
+public:
+    explicit FirstFrameWatch(std::function<void()> drawn)
+        : drawn_(std::move(drawn))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && drawn_ && static_cast<QWindow*>(watched)->isExposed())
+            base::mainLoop().post(std::exchange(drawn_, nullptr));
+        return false;
+    }
+
+private:
+    std::function<void()> drawn_;
+};
+
+void PanelController::watchFirstFrame()
+{
+    std::weak_ptr<bool> alive = alive_;
+    firstFrameWatch_ = std::make_unique<FirstFrameWatch>([this, alive, openID = model_->openID()] {
+        if (!alive.lock() || model_->openID() != openID)
+            return;
+        model_->readCaptureRest();
+        model_->prepareSearch();
+    });
+    panel_->winId(); // the window exists before it is first shown
+    panel_->windowHandle()->installEventFilter(firstFrameWatch_.get());
 }
 
 void PanelController::hide()

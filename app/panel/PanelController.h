@@ -6,6 +6,7 @@
 #include "app/panel/PanelItemProvider.h"
 #include "app/panel/PanelKeys.h"
 #include "app/panel/PanelPositioning.h"
+#include "app/textio/ContextCapture.h"
 #include "core/context/CapturedContext.h"
 #include "core/panel/PanelItem.h"
 
@@ -67,7 +68,11 @@ public:
         // Notes and brings back the window the user came from; none: pastes go to whatever is
         // active after the delay.
         platform::WindowFocus* focus = nullptr;
-        std::function<void(bool preferCopy, std::function<void(CapturedContext)> done)> capture;
+        // Called once accessibility was found working for the opening. `done` gets what the panel
+        // opens on, and what is left to read once it shows, or none.
+        std::function<void(
+            bool preferCopy, std::function<void(CapturedContext, ContextCapture::CaptureRest)> done)>
+            capture;
         // The front application, the clipboard and the caret, with no text.
         std::function<CapturedContext()> anchorOnly;
         std::function<bool()> accessibilityGranted;
@@ -122,10 +127,15 @@ public:
 private:
     using Prepare = std::function<void(const CapturedContext&)>;
     class KeyMonitor;
+    class FirstFrameWatch;
 
     void present(Trigger trigger, bool captureText, bool preferCopy, Prepare prepare);
     void proceed(Trigger trigger, bool captureText, bool preferCopy, Prepare prepare);
-    void captured(Trigger trigger, const Prepare& prepare, CapturedContext context);
+    void captured(
+        Trigger trigger, const Prepare& prepare, CapturedContext context, ContextCapture::CaptureRest rest);
+    // Once the panel has drawn its first frame: the rest of the capture and the search's
+    // preparation.
+    void watchFirstFrame();
     void pasteAndClose(const std::string& text, const std::optional<std::string>& html);
     void position(const std::optional<base::Rect>& anchor);
     void installKeyMonitor();
@@ -150,6 +160,7 @@ private:
     PanelDrag drag_;
     std::optional<Trigger> openTrigger_;
     std::unique_ptr<base::Timer> reopenWait_;
+    std::unique_ptr<FirstFrameWatch> firstFrameWatch_;
     // Cleared when the controller goes, so that late captures and handed-out closures find nobody.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace lexora {
 
@@ -65,10 +66,9 @@ PanelEngine::PanelEngine(
     AppModel& app, std::shared_ptr<const RichTextReader> reader, CurrencyService rates, ItemSource items)
     : app_(app)
     , rates_(std::move(rates))
-    , items_(items ? std::move(items)
-                     : ItemSource([](const CapturedContext& capture, AppModel& model) {
-                           return PanelProviders::items(capture, model);
-                       }))
+    , items_(items ? std::move(items) : ItemSource([](const CapturedContext& capture, AppModel& model) {
+        return PanelProviders::items(capture, model);
+    }))
     , ai_(app, std::move(reader))
     , emoji_(app.emoji)
 {
@@ -87,9 +87,11 @@ void PanelEngine::touch()
         changed.emit();
 }
 
-void PanelEngine::insertItems(std::vector<PanelItem> rows)
+namespace {
+
+std::vector<PanelEngine::SearchTexts> foldedTexts(std::span<const PanelItem> rows)
 {
-    std::vector<SearchTexts> texts;
+    std::vector<PanelEngine::SearchTexts> texts;
     texts.reserve(rows.size());
     for (const PanelItem& row : rows) {
         std::optional<std::string> body;
@@ -97,11 +99,31 @@ void PanelEngine::insertItems(std::vector<PanelItem> rows)
             body = SearchText::folded(row.kind.snippetValue().text);
         texts.push_back({SearchText::folded(row.title), std::move(body)});
     }
-    searchTexts_.insert(
-        searchTexts_.begin(), std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
-    allItems_.insert(
-        allItems_.begin(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    return texts;
+}
+
+} // namespace
+
+void PanelEngine::insertItems(std::vector<PanelItem> rows)
+{
+    if (searchTexts_) {
+        std::vector<SearchTexts> texts = foldedTexts(rows);
+        searchTexts_->insert(searchTexts_->begin(), std::make_move_iterator(texts.begin()),
+            std::make_move_iterator(texts.end()));
+    }
+    if (allItems_.empty())
+        allItems_ = std::move(rows);
+    else
+        allItems_.insert(
+            allItems_.begin(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     touch();
+}
+
+const std::vector<PanelEngine::SearchTexts>& PanelEngine::searchTexts() const
+{
+    if (!searchTexts_)
+        searchTexts_ = foldedTexts(allItems_);
+    return *searchTexts_;
 }
 
 void PanelEngine::setQuery(std::string query)
@@ -165,12 +187,14 @@ void PanelEngine::prepareList(const CapturedContext& context)
     setNotice(std::nullopt);
     setMenu(std::nullopt);
     context_ = context;
+    captureRest_ = nullptr;
     touch();
     setQuery("");
     setSelection(0);
     setScreen(Screen::list);
     allItems_.clear();
-    searchTexts_.clear();
+    // Folded at the first search, or once the panel has drawn its first frame.
+    searchTexts_.reset();
     insertItems(items_(context_, app_));
     bumpFocus();
     auto quantity = TextDetector::analyze(context_.text).quantity;
@@ -209,6 +233,7 @@ void PanelEngine::prepareEmoji(const CapturedContext& context)
     ai_.reset();
     ++openID_;
     context_ = context;
+    captureRest_ = nullptr;
     touch();
     emoji_.reset();
     // A menu opened over the list must not take the emoji screen's Return.
@@ -292,9 +317,10 @@ std::vector<PanelItem> PanelEngine::visibleItems() const
     };
     std::vector<Scored> scored;
     std::string folded = SearchText::folded(q);
+    const std::vector<SearchTexts>& searchTexts = this->searchTexts();
     for (size_t position = 0; position < allItems_.size(); ++position) {
         const PanelItem& item = allItems_[position];
-        const SearchTexts& texts = searchTexts_[position];
+        const SearchTexts& texts = searchTexts[position];
         double score = PanelSearch::scoreFolded(folded, texts.title, texts.body);
         if (score <= 0)
             continue;
@@ -383,8 +409,15 @@ void PanelEngine::remember(const PanelItem& item)
         app_.history.recordUse(item.id);
 }
 
+void PanelEngine::readCaptureRest()
+{
+    if (auto rest = std::exchange(captureRest_, nullptr))
+        rest(context_);
+}
+
 void PanelEngine::runAction(const AIAction& action)
 {
+    readCaptureRest();
     ai_.run(
         {action.prompt, action.model, action.title, action.icon, action.mode, true, action.keepFormatting},
         context_);

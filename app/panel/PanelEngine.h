@@ -3,6 +3,7 @@
 #include "app/panel/AIRunner.h"
 #include "app/panel/EmojiPickerModel.h"
 #include "app/settings/SettingsSection.h"
+#include "app/textio/ContextCapture.h"
 #include "base/MainLoop.h"
 #include "base/Observable.h"
 #include "core/context/CapturedContext.h"
@@ -115,6 +116,18 @@ public:
     // Every opening: the list screen for a captured context, with currency rows when the
     // selection is an amount of money.
     void prepareList(const CapturedContext& context);
+    // What is left to read of the opening's capture once the panel shows; it is read at the
+    // latest when an action takes the context. A new opening drops it.
+    void setCaptureRest(ContextCapture::CaptureRest rest) { captureRest_ = std::move(rest); }
+    void readCaptureRest();
+    // Readies the search of the opening's rows, which a first keystroke would do otherwise.
+    void prepareSearch() const { searchTexts(); }
+
+    // A row's title and snippet body as the search compares them.
+    struct SearchTexts {
+        std::string title;
+        std::optional<std::string> body;
+    };
     void prepareEmoji(const CapturedContext& context);
     // From the result screen back to the list as it was left.
     void backToList();
@@ -154,6 +167,7 @@ private:
     }
     // Puts rows at the front of `allItems_`, with their search texts.
     void insertItems(std::vector<PanelItem> rows);
+    const std::vector<SearchTexts>& searchTexts() const;
     void setScreen(Screen screen);
     void setMenu(std::optional<ActionsMenu> menu);
     void setNotice(std::optional<std::string> notice);
@@ -173,6 +187,7 @@ private:
     ItemSource items_;
     Screen screen_ = Screen::list;
     CapturedContext context_;
+    ContextCapture::CaptureRest captureRest_;
     std::string query_;
     int64_t selection_ = 0;
     std::optional<ActionsMenu> menu_;
@@ -181,12 +196,9 @@ private:
     bool commandHeld_ = false;
     std::optional<std::string> notice_;
     std::vector<PanelItem> allItems_;
-    // The rows' titles and snippet bodies as the search compares them, folded once per row.
-    struct SearchTexts {
-        std::string title;
-        std::optional<std::string> body;
-    };
-    std::vector<SearchTexts> searchTexts_;
+    // The rows' titles and snippet bodies as the search compares them, folded once per row and
+    // opening; none until first needed.
+    mutable std::optional<std::vector<SearchTexts>> searchTexts_;
     int64_t openID_ = 0;
     AIRunner::PasteAndClose pasteAndClose_ = [](const std::string&, const std::optional<std::string>&) {};
     AIRunner ai_;

@@ -55,6 +55,15 @@ void PanelListModel::setRows(
     endResetModel();
 }
 
+bool PanelListModel::shows(const std::vector<PanelItem>& items) const
+{
+    return std::ranges::equal(items, rows_, [](const PanelItem& x, const Row& row) {
+        const PanelItem& y = row.item;
+        return x.id == y.id && x.section == y.section && x.title == y.title && x.subtitle == y.subtitle
+            && x.icon == y.icon && x.unavailable == y.unavailable && x.kind.kind() == y.kind.kind();
+    });
+}
+
 void PanelListModel::setSelection(int64_t selection)
 {
     if (selection == selection_)

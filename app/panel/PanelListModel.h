@@ -32,6 +32,9 @@ public:
     void setSelection(int64_t selection);
     int64_t selection() const { return selection_; }
     const PanelItem& item(int row) const { return rows_[size_t(row)].item; }
+    // Whether the rows are these, as far as anything drawn tells (rows are otherwise compared by
+    // id only).
+    bool shows(const std::vector<PanelItem>& items) const;
     bool isPinned(int row) const { return rows_[size_t(row)].pinned; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

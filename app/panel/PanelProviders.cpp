@@ -30,15 +30,19 @@ const std::vector<std::unique_ptr<PanelItemProvider>>& all()
     return providers;
 }
 
-std::vector<PanelItem> items(const CapturedContext& capture, AppModel& app, const SelectionConverter& convertLayout)
+std::vector<PanelItem> items(
+    const CapturedContext& capture, AppModel& app, const SelectionConverter& convertLayout)
 {
     PanelProviderContext context{capture, TextDetector::analyze(capture.text),
         app.settings.templateContext(capture.text, capture.clipboard, capture.appName), app, convertLayout};
+    std::vector<std::vector<PanelItem>> parts;
+    size_t count = 0;
+    for (const auto& provider : all())
+        count += parts.emplace_back(provider->items(context)).size();
     std::vector<PanelItem> rows;
-    for (const auto& provider : all()) {
-        auto more = provider->items(context);
-        rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    }
+    rows.reserve(count);
+    for (auto& part : parts)
+        rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     return rows;
 }
 

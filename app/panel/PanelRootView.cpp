@@ -31,15 +31,6 @@ ActionsMenuView::Menu menuOf(const PanelEngine::ActionsMenu& menu)
     return out;
 }
 
-// What a row shows; rows are otherwise compared by id only.
-bool sameRows(const std::vector<PanelItem>& a, const std::vector<PanelItem>& b)
-{
-    return std::ranges::equal(a, b, [](const PanelItem& x, const PanelItem& y) {
-        return x.id == y.id && x.section == y.section && x.title == y.title && x.subtitle == y.subtitle
-            && x.icon == y.icon && x.unavailable == y.unavailable && x.kind.kind() == y.kind.kind();
-    });
-}
-
 } // namespace
 
 PanelRootView::PanelRootView(PanelEngine& model, QWidget* parent)
@@ -78,9 +69,8 @@ void PanelRootView::sync()
         list_->setContext(model.context().text, model.context().appName);
         list_->setCalculation(model.calculation());
         std::vector<PanelItem> rows = model.visibleItems();
-        if (!sameRows(rows, shownRows_) || model.isSearching() != shownSearching_
+        if (!list_->rows()->shows(rows) || model.isSearching() != shownSearching_
             || model.app().history.pinned.get() != shownPins_) {
-            shownRows_ = rows;
             shownSearching_ = model.isSearching();
             shownPins_ = model.app().history.pinned.get();
             list_->setRows(std::move(rows), shownSearching_, shownPins_);

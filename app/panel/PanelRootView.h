@@ -55,8 +55,8 @@ private:
     ResultView* result_ = nullptr;
     EmojiGridView* emoji_ = nullptr;
     base::Subscription modelRule_;
-    // What the list shows, so that a change of the selection alone does not rebuild the rows.
-    std::vector<PanelItem> shownRows_;
+    // How the list shows its rows (which it holds), so that a change of the selection alone does
+    // not rebuild them.
     bool shownSearching_ = false;
     std::vector<PanelItemID> shownPins_;
     // The list starts at its top for each opening and each new search.

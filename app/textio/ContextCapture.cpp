@@ -37,67 +37,91 @@ CapturedContext frontmostOnly()
 CapturedContext anchorOnly()
 {
     CapturedContext context = frontmostOnly();
-    if (!accessibilityGranted())
-        return context;
     if (auto focused = FocusedText::current(FocusedText::kPanelTimeout))
         context.inputAnchor = inputAnchor(*focused, focused->isEditable());
     return context;
 }
 
-std::optional<base::Rect> inputAnchor(const FocusedText& focused, std::optional<bool> isEditable)
+namespace {
+
+std::optional<base::Rect> anchorAt(
+    const FocusedText& focused, std::optional<bool> isEditable, std::optional<platform::TextRange> range)
 {
     if (isEditable != true)
         return std::nullopt;
-    if (auto bounds = focused.selectionBounds())
+    if (auto bounds = focused.selectionBounds(range))
         return bounds;
-    if (auto bounds = focused.caretBounds())
+    if (auto bounds = focused.caretBounds(range))
         return bounds;
     if (auto frame = focused.frame(); frame && frame->height <= kMaxAnchorFieldHeight)
         return frame;
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<base::Rect> inputAnchor(const FocusedText& focused, std::optional<bool> isEditable)
+{
+    return anchorAt(focused, isEditable, isEditable == true ? focused.selectedRange() : std::nullopt);
+}
+
 void capture(bool preferCopy, std::function<void(CapturedContext)> done)
+{
+    captureFirst(preferCopy, accessibilityGranted(),
+        [done = std::move(done)](CapturedContext context, CaptureRest rest) {
+            if (rest)
+                rest(context);
+            done(std::move(context));
+        });
+}
+
+void captureFirst(bool preferCopy, bool granted, std::function<void(CapturedContext, CaptureRest)> done)
 {
     auto context = std::make_shared<CapturedContext>(frontmostOnly());
     if (!context->clipboardConcealed)
         context->clipboardRich = Clipboard::richData();
-    if (!accessibilityGranted()) {
-        done(std::move(*context));
+    if (!granted) {
+        done(std::move(*context), nullptr);
         return;
     }
     std::optional<FocusedText> focused = FocusedText::current(FocusedText::kPanelTimeout);
+    // Read once: the anchor and the selection both start from it.
+    std::optional<platform::TextRange> range;
     if (focused) {
         context->isEditable = focused->isEditable();
-        context->inputAnchor = inputAnchor(*focused, context->isEditable);
+        range = focused->selectedRange();
+        context->inputAnchor = anchorAt(*focused, context->isEditable, range);
     }
     // A password field's selection is never copied, whatever its application answers. (A keyboard
     // grab is no sign here: our own hotkey's grab is active while its key is down.)
     if (focused && focused->isSecure()) {
-        done(std::move(*context));
+        done(std::move(*context), nullptr);
         return;
     }
 
+    // The formatting of a selection read through accessibility waits for the panel: it needs no
+    // focus, and a toolkit answers it run by run.
+    auto rest = std::make_shared<CaptureRest>();
     // Accessibility's answer; true when it settles the capture.
-    auto readSelection = [focused, context]() -> bool {
+    auto readSelection = [focused, context, range, rest]() -> bool {
         if (!focused)
             return false;
-        auto selected = focused->selectedText();
+        auto selected = focused->selectedText(range);
         if (!selected)
             return false;
-        auto range = focused->selectedRange();
         if (!selected->empty()) {
             context->text = *selected;
-            if (range)
-                if (auto attributed = focused->attributedSelection())
-                    context->selectionRich = RichData{std::nullopt, std::nullopt, std::move(*attributed)};
+            *rest = [focused = *focused, range](CapturedContext& captured) {
+                if (auto attributed = focused.attributedSelection(range))
+                    captured.selectionRich = RichData{std::nullopt, std::nullopt, std::move(*attributed)};
+            };
             return true;
         }
         // Only a caret in a text field: nothing to copy.
-        return context->isEditable == true && range && range->length == 0;
+        return context->isEditable == true && range->length == 0;
     };
 
-    auto finish = [context, done = std::move(done)]() { done(std::move(*context)); };
+    auto finish = [context, rest, done = std::move(done)]() { done(std::move(*context), std::move(*rest)); };
     if (preferCopy) {
         Clipboard::copySelection(Clipboard::kCopyTimeout,
             [context, readSelection, finish](std::optional<Clipboard::Copied> copied) {

@@ -61,6 +61,15 @@ std::optional<std::string> FocusedText::selectedText() const
     return element_->selectedText();
 }
 
+std::optional<std::string> FocusedText::selectedText(std::optional<TextRange> range) const
+{
+    if (!range || range->location < 0 || range->length < 0 || isSecure())
+        return std::nullopt;
+    if (range->length == 0)
+        return std::string();
+    return element_->text(*range);
+}
+
 std::optional<std::string> FocusedText::textBefore(int64_t location, int64_t length) const
 {
     if (location < 0 || length < 0 || isSecure())
@@ -93,17 +102,15 @@ std::optional<base::Rect> FocusedText::bounds(TextRange range) const
     return screenRectFromNative(*native);
 }
 
-std::optional<base::Rect> FocusedText::selectionBounds() const
+std::optional<base::Rect> FocusedText::selectionBounds(std::optional<TextRange> range) const
 {
-    auto range = selectedRange();
     if (!range)
         return std::nullopt;
     return bounds({range->location, std::min(range->length, kMaxBoundsLength)});
 }
 
-std::optional<base::Rect> FocusedText::caretBounds() const
+std::optional<base::Rect> FocusedText::caretBounds(std::optional<TextRange> range) const
 {
-    auto range = selectedRange();
     if (!range)
         return std::nullopt;
     if (range->length == 0 && range->location > 0)
@@ -119,9 +126,8 @@ std::optional<base::Rect> FocusedText::frame() const
     return screenRectFromNative(*native);
 }
 
-std::optional<AttributedText> FocusedText::attributedSelection() const
+std::optional<AttributedText> FocusedText::attributedSelection(std::optional<TextRange> range) const
 {
-    auto range = selectedRange();
     if (!range || range->length > kMaxAttributedLength || isSecure())
         return std::nullopt;
     auto runs = element_->attributedText(*range);

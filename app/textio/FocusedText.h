@@ -39,17 +39,22 @@ public:
     std::optional<platform::AccessibleRole> role() const;
     std::optional<platform::TextRange> selectedRange() const;
     std::optional<std::string> selectedText() const;
+    // The text of a selected range read before; a reader that needs the range too asks for it once.
+    std::optional<std::string> selectedText(std::optional<platform::TextRange> range) const;
     // At most `length` units ending at an empty selection (a caret).
     std::optional<std::string> textBeforeCaret(int64_t length) const;
     // At most `length` units ending where the selection starts.
     std::optional<std::string> textBeforeSelection(int64_t length) const;
     // The selection's start, at most `kMaxBoundsLength` units of it.
-    std::optional<base::Rect> selectionBounds() const;
+    std::optional<base::Rect> selectionBounds() const { return selectionBounds(selectedRange()); }
+    std::optional<base::Rect> selectionBounds(std::optional<platform::TextRange> range) const;
     // The unit before an empty caret, else the selection's start.
-    std::optional<base::Rect> caretBounds() const;
+    std::optional<base::Rect> caretBounds() const { return caretBounds(selectedRange()); }
+    std::optional<base::Rect> caretBounds(std::optional<platform::TextRange> range) const;
     std::optional<base::Rect> frame() const;
     // The selected range with its formatting; none for a selection over `kMaxAttributedLength`.
-    std::optional<AttributedText> attributedSelection() const;
+    std::optional<AttributedText> attributedSelection() const { return attributedSelection(selectedRange()); }
+    std::optional<AttributedText> attributedSelection(std::optional<platform::TextRange> range) const;
 
 private:
     std::optional<base::Rect> bounds(platform::TextRange range) const;

@@ -6,6 +6,7 @@
 #include "core/transform/TextTransform.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -53,7 +54,10 @@ struct PanelItem {
             lastResult,
         };
 
-        static Kind ai(AIAction action) { return Kind(Case::ai, std::move(action)); }
+        static Kind ai(AIAction action)
+        {
+            return Kind(Case::ai, std::make_shared<const AIAction>(std::move(action)));
+        }
         static Kind freeCommand(std::string prompt) { return Kind(Case::freeCommand, std::move(prompt)); }
         static Kind transform(TextTransform transform) { return Kind(Case::transform, transform); }
         static Kind open(std::string url) { return Kind(Case::open, std::move(url)); }
@@ -64,7 +68,10 @@ struct PanelItem {
         static Kind reveal(std::string path) { return Kind(Case::reveal, std::move(path)); }
         static Kind insert(std::string text) { return Kind(Case::insert, std::move(text)); }
         static Kind copy(std::string text) { return Kind(Case::copy, std::move(text)); }
-        static Kind snippet(Snippet snippet) { return Kind(Case::snippet, std::move(snippet)); }
+        static Kind snippet(Snippet snippet)
+        {
+            return Kind(Case::snippet, std::make_shared<const Snippet>(std::move(snippet)));
+        }
         static Kind stats() { return Kind(Case::stats, std::monostate{}); }
         static Kind appendToClipboard() { return Kind(Case::appendToClipboard, std::monostate{}); }
         static Kind pastePlain() { return Kind(Case::pastePlain, std::monostate{}); }
@@ -73,8 +80,11 @@ struct PanelItem {
 
         Case kind() const { return case_; }
         // Each accessor is for the cases named; asking another case is a programming error.
-        const AIAction& action() const { return std::get<AIAction>(payload_); } // ai
-        const Snippet& snippetValue() const { return std::get<Snippet>(payload_); } // snippet
+        const AIAction& action() const { return *std::get<std::shared_ptr<const AIAction>>(payload_); } // ai
+        const Snippet& snippetValue() const
+        {
+            return *std::get<std::shared_ptr<const Snippet>>(payload_);
+        } // snippet
         TextTransform transformValue() const { return std::get<TextTransform>(payload_); } // transform
         // freeCommand: the prompt; open, openWith: the URL; reveal: the path; insert, copy: the text.
         const std::string& text() const;
@@ -86,7 +96,9 @@ struct PanelItem {
             std::string url;
             std::string app;
         };
-        using Payload = std::variant<std::monostate, AIAction, std::string, TextTransform, OpenWith, Snippet>;
+        // An action and a snippet are shared: rows are copied at every keystroke, ten thousand of them.
+        using Payload = std::variant<std::monostate, std::shared_ptr<const AIAction>, std::string,
+            TextTransform, OpenWith, std::shared_ptr<const Snippet>>;
 
         Kind(Case c, Payload payload)
             : case_(c)

@@ -89,15 +89,32 @@ bool hasState(AtspiAccessible* accessible, AtspiStateType state)
     return contains;
 }
 
+// Whether the element has the focus and whether it is editable, from one read of its states.
+std::pair<bool, bool> focusAndEditable(AtspiAccessible* accessible)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
+    if (!states)
+        return {false, false};
+    std::pair answer{bool(atspi_state_set_contains(states, ATSPI_STATE_FOCUSED)),
+        bool(atspi_state_set_contains(states, ATSPI_STATE_EDITABLE))};
+    g_object_unref(states);
+    return answer;
+}
+
 constexpr int64_t kTextUnitsPerMillisecond = 2048;
 constexpr auto kLongestTextTimeout = std::chrono::milliseconds(4000);
 
 class AtspiElement final : public AccessibleElement {
 public:
-    AtspiElement(AtspiAccessible* accessible, int32_t pid, std::chrono::milliseconds timeout)
+    // What the focus tracker read already is not asked again: each question is a round trip to
+    // the application while the user waits for the panel.
+    AtspiElement(AtspiAccessible* accessible, int32_t pid, std::chrono::milliseconds timeout,
+        std::optional<AccessibleRole> role = std::nullopt, std::optional<bool> editable = std::nullopt)
         : accessible_(static_cast<AtspiAccessible*>(g_object_ref(accessible)))
         , pid_(pid)
         , timeout_(timeout)
+        , role_(role)
+        , editable_(editable)
     {
     }
     ~AtspiElement() override { g_object_unref(accessible_); }
@@ -106,6 +123,8 @@ public:
 
     std::optional<AccessibleRole> role() override
     {
+        if (role_)
+            return role_;
         setTimeout(timeout_);
         Error error;
         AtspiRole role = atspi_accessible_get_role(accessible_, &error);
@@ -116,6 +135,8 @@ public:
 
     bool isEditable() override
     {
+        if (editable_)
+            return *editable_;
         setTimeout(timeout_);
         return hasState(accessible_, ATSPI_STATE_EDITABLE);
     }
@@ -257,6 +278,8 @@ private:
     AtspiAccessible* accessible_;
     int32_t pid_;
     std::chrono::milliseconds timeout_;
+    std::optional<AccessibleRole> role_;
+    std::optional<bool> editable_;
 };
 
 constexpr auto kTrackerTimeout = std::chrono::milliseconds(250);
@@ -308,6 +331,7 @@ void AtspiAccessibility::forget()
         g_object_unref(focused_);
     focused_ = nullptr;
     focusedPid_ = 0;
+    holdsFocus_ = false;
     focusedRole_.reset();
 }
 
@@ -321,13 +345,15 @@ void AtspiAccessibility::onFocus(AtspiEvent* event, void* data)
     auto* self = static_cast<AtspiAccessibility*>(data);
     if (!event->source)
         return;
+    // An element that lost the focus is kept, to be asked first at the next lookup: the panel
+    // takes the keyboard from it, and it gets it back with no new event when the panel goes.
     if (event->detail1 == 0) {
         if (event->source == self->focused_)
-            self->forget();
+            self->holdsFocus_ = false;
         return;
     }
     setTimeout(kTrackerTimeout);
-    self->forget();
+    self->holdsFocus_ = false;
     // The bus daemon answers this one; the element's own questions go to its process.
     Error pidError;
     auto pid = int32_t(atspi_accessible_get_process_id(event->source, &pidError));
@@ -335,8 +361,10 @@ void AtspiAccessibility::onFocus(AtspiEvent* event, void* data)
     // main thread this call blocks, so each question would wait out its whole time-out.
     if (pidError || pid == ownPid())
         return;
+    self->forget();
     self->focused_ = static_cast<AtspiAccessible*>(g_object_ref(event->source));
     self->focusedPid_ = pid;
+    self->holdsFocus_ = true;
     Error roleError;
     AtspiRole role = atspi_accessible_get_role(event->source, &roleError);
     if (!roleError)
@@ -400,8 +428,12 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chron
     if (!front || !front->pid || *front->pid == ownPid())
         return nullptr;
     setTimeout(timeout);
-    if (focused_ && focusedPid_ == *front->pid && hasState(focused_, ATSPI_STATE_FOCUSED))
-        return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout);
+    if (focused_ && focusedPid_ == *front->pid) {
+        if (auto [focus, editable] = focusAndEditable(focused_); focus) {
+            holdsFocus_ = true;
+            return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout, focusedRole_, editable);
+        }
+    }
     if (focused_ && focusedPid_ != *front->pid)
         forget();
     // No focus event from the front application yet (it started before us): look for it.
@@ -411,17 +443,18 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chron
     forget();
     focused_ = found;
     focusedPid_ = *front->pid;
+    holdsFocus_ = true;
     Error roleError;
     AtspiRole role = atspi_accessible_get_role(found, &roleError);
     if (!roleError)
         focusedRole_ = mapRole(role);
-    return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout);
+    return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout, focusedRole_);
 }
 
 std::optional<AccessibleRole> AtspiAccessibility::focusedRole()
 {
     auto front = window_.frontApplication();
-    if (!focused_ || !front || front->pid != focusedPid_)
+    if (!focused_ || !holdsFocus_ || !front || front->pid != focusedPid_)
         return std::nullopt;
     return focusedRole_;
 }

@@ -12,8 +12,9 @@ class ActiveWindow;
 
 // Accessibility through AT-SPI 2 (libatspi). A main-thread client: libatspi keeps its time-outs
 // in globals and answers events on GLib's default context, which the Qt main loop iterates. A
-// focus tracker registered at start remembers the last focused element; it is handed out only
-// while its process owns the active window and it still has the focus.
+// focus tracker registered at start remembers the last focused element of another process, also
+// once it lost the focus; it is handed out only while its process owns the active window and it
+// has the focus again.
 class AtspiAccessibility final : public Accessibility {
 public:
     explicit AtspiAccessibility(ActiveWindow& window);
@@ -36,6 +37,8 @@ private:
     AtspiAccessible* focused_ = nullptr;
     int32_t focusedPid_ = 0;
     std::optional<AccessibleRole> focusedRole_;
+    // Whether `focused_` was last seen with the focus: its role is only told then.
+    bool holdsFocus_ = false;
 };
 
 } // namespace platform

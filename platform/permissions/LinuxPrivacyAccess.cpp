@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <systemd/sd-bus.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -40,42 +41,44 @@ sd_bus* openSession()
     return session;
 }
 
-// Applications expose their widgets only while org.a11y.Status.IsEnabled is true: Qt and
-// Chromium read it at start and on change.
-bool accessibilityEnabled(sd_bus* session)
+// What the accessibility launcher answers: the bus's address, and whether applications are told
+// to expose their widgets (org.a11y.Status.IsEnabled: Qt and Chromium read it at start and on
+// change).
+struct LauncherAnswers {
+    int pending = 2;
+    bool failed = false;
+    std::string address;
+    bool enabled = false;
+};
+
+int onAddress(sd_bus_message* reply, void* data, sd_bus_error*)
 {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    int enabled = 0;
-    int read = sd_bus_get_property_trivial(
-        session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled", &error, 'b', &enabled);
-    sd_bus_error_free(&error);
-    return read >= 0 && enabled;
+    auto& answers = *static_cast<LauncherAnswers*>(data);
+    --answers.pending;
+    const char* text = nullptr;
+    if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "s", &text) < 0 || !text)
+        answers.failed = true;
+    else
+        answers.address = text;
+    return 0;
 }
 
-// Accessibility works when the session bus knows the accessibility bus's address, a connection
-// to that address starts, and applications are told to expose themselves.
-bool accessibilityWorks()
+int onEnabled(sd_bus_message* reply, void* data, sd_bus_error*)
 {
-    sd_bus* session = openSession();
-    if (!session)
-        return false;
-    sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    std::string address;
-    if (sd_bus_call_method(
-            session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", &error, &reply, "")
-        >= 0) {
-        const char* text = nullptr;
-        if (sd_bus_message_read(reply, "s", &text) >= 0 && text)
-            address = text;
-    }
-    sd_bus_error_free(&error);
-    sd_bus_message_unref(reply);
-    bool enabled = !address.empty() && accessibilityEnabled(session);
-    sd_bus_unref(session);
-    if (!enabled)
-        return false;
+    auto& answers = *static_cast<LauncherAnswers*>(data);
+    --answers.pending;
+    int enabled = 0;
+    if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_enter_container(reply, 'v', "b") < 0
+        || sd_bus_message_read(reply, "b", &enabled) < 0)
+        answers.failed = true;
+    else
+        answers.enabled = enabled;
+    return 0;
+}
 
+// Whether a connection to the accessibility bus at `address` starts.
+bool accessibilityBusStarts(const std::string& address)
+{
     sd_bus* accessibility = nullptr;
     bool started = sd_bus_new(&accessibility) >= 0 && sd_bus_set_address(accessibility, address.c_str()) >= 0
         && sd_bus_set_bus_client(accessibility, 1) >= 0 && sd_bus_start(accessibility) >= 0;
@@ -132,6 +135,74 @@ LinuxPrivacyAccess::LinuxPrivacyAccess(Display* display)
 }
 
 Display* LinuxPrivacyAccess::display() const { return shared_ ? sharedX11Display() : display_; }
+
+LinuxPrivacyAccess::~LinuxPrivacyAccess() { sd_bus_unref(session_); }
+
+// The session bus stays open between questions: the panel asks at every hotkey, and a connection
+// costs more than both questions. It is opened again when it broke or the session changed.
+sd_bus* LinuxPrivacyAccess::sessionBus()
+{
+    const char* variable = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string address = variable ? variable : "";
+    if (session_ && (address != sessionAddress_ || sd_bus_is_open(session_) <= 0)) {
+        sd_bus_unref(session_);
+        session_ = nullptr;
+    }
+    if (!session_) {
+        session_ = openSession();
+        sessionAddress_ = address;
+    }
+    return session_;
+}
+
+// Accessibility works when the session bus knows the accessibility bus's address, a connection
+// to that address starts, and applications are told to expose themselves. Asked anew each time:
+// a switch turned off or on counts at once.
+bool LinuxPrivacyAccess::accessibilityWorks()
+{
+    std::lock_guard lock(sessionMutex_);
+    sd_bus* session = sessionBus();
+    if (!session)
+        return false;
+    // Both questions go out at once, and their answers are waited for together.
+    LauncherAnswers answers;
+    sd_bus_slot* addressCall = nullptr;
+    sd_bus_slot* enabledCall = nullptr;
+    bool sent = sd_bus_call_method_async(session, &addressCall, "org.a11y.Bus", "/org/a11y/bus",
+                    "org.a11y.Bus", "GetAddress", onAddress, &answers, "")
+            >= 0
+        && sd_bus_call_method_async(session, &enabledCall, "org.a11y.Bus", "/org/a11y/bus",
+               "org.freedesktop.DBus.Properties", "Get", onEnabled, &answers, "ss", "org.a11y.Status",
+               "IsEnabled")
+            >= 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kCallTimeoutUsec);
+    bool broken = !sent;
+    while (sent && answers.pending > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        int processed = sd_bus_process(session, nullptr);
+        if (processed < 0) {
+            broken = true;
+            break;
+        }
+        if (processed == 0 && sd_bus_wait(session, uint64_t(left.count())) < 0) {
+            broken = true;
+            break;
+        }
+    }
+    // Unanswered calls are forgotten with their slots.
+    sd_bus_slot_unref(addressCall);
+    sd_bus_slot_unref(enabledCall);
+    if (broken) {
+        sd_bus_unref(session_);
+        session_ = nullptr;
+    }
+    if (answers.pending > 0 || answers.failed || answers.address.empty() || !answers.enabled)
+        return false;
+    return accessibilityBusStarts(answers.address);
+}
 
 PrivacyState LinuxPrivacyAccess::state(Privacy privacy)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
+#include <string>
 
 struct _XDisplay;
 typedef struct _XDisplay Display;
+typedef struct sd_bus sd_bus;
 
 namespace platform {
 
@@ -49,6 +52,9 @@ public:
     // `display` is the X connection to ask (nullptr: no X server); by default the shared one.
     LinuxPrivacyAccess();
     explicit LinuxPrivacyAccess(Display* display);
+    ~LinuxPrivacyAccess() override;
+    LinuxPrivacyAccess(const LinuxPrivacyAccess&) = delete;
+    LinuxPrivacyAccess& operator=(const LinuxPrivacyAccess&) = delete;
 
     PrivacyState state(Privacy privacy) override;
     void request(Privacy privacy, std::function<void(bool granted)> answer) override;
@@ -56,9 +62,14 @@ public:
 
 private:
     Display* display() const;
+    bool accessibilityWorks();
+    sd_bus* sessionBus();
 
     bool shared_;
     Display* display_ = nullptr;
+    std::mutex sessionMutex_;
+    sd_bus* session_ = nullptr;
+    std::string sessionAddress_;
 };
 
 } // namespace platform

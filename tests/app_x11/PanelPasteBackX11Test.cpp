@@ -47,12 +47,12 @@ TEST(PanelPasteBackX11, ResultsArriveInThePreviousWindow)
     lexora::PanelController::Environment environment = lexora::PanelController::desktop(opener, &focus);
     environment.accessibilityGranted = [] { return true; };
     // The sink has no selection to copy: the capture is simulated, the way back is real.
-    environment.capture = [](bool, std::function<void(lexora::CapturedContext)> done) {
+    environment.capture = [](bool, auto done) {
         lexora::CapturedContext context;
         context.text = "привет";
         context.isEditable = true;
         context.appName = "paste sink";
-        done(context);
+        done(context, nullptr);
     };
     lexora::PanelController controller(app, nullptr, std::move(environment));
     controller.setContent(new QLineEdit);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -164,4 +165,27 @@ TEST(AccessibilityBus, GrantedWhenTheBusAnswersAndApplicationsExposeThemselves)
         EXPECT_EQ(answer, true);
         EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
     }
+}
+
+TEST(AccessibilityBus, ANewSessionIsAskedOnceTheOldOneIsGone)
+{
+    PrivateBus accessibility;
+    auto first = std::make_unique<PrivateBus>();
+    PrivateBus second;
+    LEXORA_REQUIRE(!first->address().empty() && !second.address().empty() && !accessibility.address().empty(),
+        "dbus-daemon is not available");
+    setenv("DBUS_SESSION_BUS_ADDRESS", first->address().c_str(), 1);
+    platform::LinuxPrivacyAccess access;
+    {
+        AccessibilityLauncher launcher(first->address(), accessibility.address(), true);
+        ASSERT_TRUE(launcher.ready());
+        EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
+    }
+    // The session's bus ends while the answer's connection is kept; a new session starts.
+    first.reset();
+    EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
+    setenv("DBUS_SESSION_BUS_ADDRESS", second.address().c_str(), 1);
+    AccessibilityLauncher launcher(second.address(), accessibility.address(), true);
+    ASSERT_TRUE(launcher.ready());
+    EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
 }

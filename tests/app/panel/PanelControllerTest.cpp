@@ -38,12 +38,12 @@ protected:
         PanelController::Environment environment;
         environment.opener = &opener;
         environment.focus = &focus;
-        environment.capture = [this](bool preferCopy, std::function<void(CapturedContext)> done) {
+        environment.capture = [this](bool preferCopy, auto done) {
             captures.push_back(preferCopy);
             if (slowCapture)
                 pendingCapture = std::move(done);
             else
-                done(context);
+                done(context, rest);
         };
         environment.anchorOnly = [this] {
             ++anchorOnlyCaptures;
@@ -121,8 +121,10 @@ protected:
     CapturedContext context;
     std::vector<bool> captures;
     int anchorOnlyCaptures = 0;
+    // What the capture leaves for after the panel shows.
+    lexora::ContextCapture::CaptureRest rest;
     bool slowCapture = false;
-    std::function<void(CapturedContext)> pendingCapture;
+    std::function<void(CapturedContext, lexora::ContextCapture::CaptureRest)> pendingCapture;
     bool granted = true;
     bool commandDown = false;
     base::Point mouse{700, 400};
@@ -146,6 +148,64 @@ TEST_F(PanelControllerTest, OpensAtTheCaretWithTheListPrepared)
     EXPECT_EQ(captures, std::vector<bool>{false});
     // The card's top 8 below the caret, its left 16 to the left of it.
     EXPECT_EQ(controller->panel().frame(), (base::Rect{284 - 50, 132 - 50, 620, 560}));
+}
+
+TEST_F(PanelControllerTest, TheRestOfTheCaptureIsReadAfterThePanelsFirstFrame)
+{
+    std::vector<std::string> reads;
+    rest = [&](CapturedContext& captured) {
+        QWindow* window = controller->panel().windowHandle();
+        reads.push_back(shown() && window && window->isExposed() ? "drawn" : "not drawn");
+        captured.selectionRich = lexora::RichData{"жирный", std::nullopt, std::nullopt};
+    };
+    controller->showPanel();
+    ASSERT_TRUE(shown());
+    EXPECT_TRUE(reads.empty()) << "the panel shows first";
+    EXPECT_EQ(controller->model().visibleItems().size(), 3u) << "with its rows";
+    EXPECT_EQ(controller->model().context().text, "выделено");
+    for (int round = 0; round < 100 && reads.empty(); ++round) {
+        QApplication::processEvents();
+        loop.advance(0ms);
+    }
+    EXPECT_EQ(reads, std::vector<std::string>{"drawn"});
+    ASSERT_TRUE(controller->model().context().selectionRich);
+    EXPECT_EQ(controller->model().context().selectionRich->html, "жирный");
+}
+
+TEST_F(PanelControllerTest, AnActionTakenBeforeTheFirstFrameReadsTheRestFirst)
+{
+    AIAction formatted = action("С форматированием", lexora::ResultMode::preview);
+    formatted.keepFormatting = true;
+    model.actions.save(formatted);
+    int reads = 0;
+    rest = [&](CapturedContext& captured) {
+        ++reads;
+        captured.selectionRich = lexora::RichData{"жирный", std::nullopt, std::nullopt};
+    };
+    controller->showPanel();
+    ASSERT_TRUE(shown());
+    controller->model().activate(PanelItem{PanelItemID::aiAction(formatted.id), PanelItem::Section::ai,
+        formatted.title, std::nullopt, "sparkles", PanelItem::Kind::ai(formatted), std::nullopt});
+    ASSERT_EQ(provider->calls->size(), 1u);
+    EXPECT_NE(provider->calls->at(0).request.user.find("**жирный**"), std::string::npos);
+    settle();
+    loop.advance(10ms);
+    EXPECT_EQ(reads, 1) << "read once";
+}
+
+TEST_F(PanelControllerTest, TheRestOfAnEarlierOpeningNeverReachesALaterOne)
+{
+    rest = [](CapturedContext& captured) {
+        captured.selectionRich = lexora::RichData{"прежний", std::nullopt, std::nullopt};
+    };
+    controller->showPanel();
+    rest = nullptr;
+    controller->showEmoji();
+    loop.advance(60ms);
+    ASSERT_EQ(controller->openTrigger(), Trigger::emoji());
+    settle();
+    loop.advance(10ms);
+    EXPECT_FALSE(controller->model().context().selectionRich);
 }
 
 TEST_F(PanelControllerTest, ASecondEntryClosesOrReopensAfterTheWait)
@@ -191,7 +251,7 @@ TEST_F(PanelControllerTest, EntriesWhileCapturingAreDropped)
     controller->showPanel();
     EXPECT_EQ(captures.size(), 1u);
     EXPECT_FALSE(shown());
-    pendingCapture(context);
+    pendingCapture(context, nullptr);
     EXPECT_TRUE(shown());
     EXPECT_EQ(controller->openTrigger(), Trigger::panel());
     EXPECT_FALSE(controller->isCapturing());

@@ -349,6 +349,23 @@ TEST_F(PanelEngineTest, CurrencyRowsJoinOnlyTheOpeningTheyWereAskedFor)
     EXPECT_EQ(conversions.size(), 3u);
 }
 
+TEST_F(PanelEngineTest, RowsThatArriveLateAreSearchedLikeTheRestWheneverTheSearchWasReadied)
+{
+    model.settings.currencies.set({"EUR"});
+    for (bool readiedFirst : {true, false}) {
+        open({row(PanelItemID::dynamic("link"), Section::smart, "Ссылка"),
+                 row(transform("a"), Section::transform, "Регистр")},
+            "100 USD");
+        if (readiedFirst)
+            panel->prepareSearch();
+        conversions.back().done({{"EUR", 92}});
+        panel->setQuery("eur");
+        EXPECT_EQ(visible(), (std::vector<std::string>{"= 92 EUR", "Спросить ИИ: eur"})) << readiedFirst;
+        panel->setQuery("рег");
+        EXPECT_EQ(visible(), (std::vector<std::string>{"Регистр", "Спросить ИИ: рег"})) << readiedFirst;
+    }
+}
+
 TEST_F(PanelEngineTest, ACurrencyAnswerAfterTheModelIsGoneDoesNothing)
 {
     open({}, "100 USD");

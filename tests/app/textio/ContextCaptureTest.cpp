@@ -84,6 +84,39 @@ TEST_F(ContextCaptureTest, SelectionReadThroughAccessibilityWithItsFormatting)
     EXPECT_EQ(accessibility.timeouts, std::vector<std::chrono::milliseconds>{250ms});
 }
 
+TEST_F(ContextCaptureTest, ThePanelsCaptureLeavesTheFormattingForLaterAndAsksNoPermission)
+{
+    app->focused->attributed = std::vector<platform::TextAttributeRun>{{"world", {{"weight", "700"}}}};
+    struct Case {
+        const char* name;
+        std::optional<TextRange> selection;
+        bool leavesRest;
+    };
+    const Case cases[] = {{"a selection", TextRange{6, 5}, true}, {"a caret", TextRange{5, 0}, false}};
+    for (const Case& c : cases) {
+        app->focused->selection = c.selection;
+        int asked = privacy.reads[platform::Privacy::accessibility];
+        std::optional<CapturedContext> first;
+        lexora::ContextCapture::CaptureRest rest;
+        lexora::ContextCapture::captureFirst(false, true, [&](CapturedContext context, auto left) {
+            first = std::move(context);
+            rest = std::move(left);
+        });
+        ASSERT_TRUE(first) << c.name;
+        EXPECT_EQ(privacy.reads[platform::Privacy::accessibility], asked) << c.name;
+        EXPECT_EQ(first->text, c.leavesRest ? "world" : "") << c.name;
+        EXPECT_TRUE(first->inputAnchor) << c.name;
+        EXPECT_FALSE(first->selectionRich) << c.name;
+        ASSERT_EQ(bool(rest), c.leavesRest) << c.name;
+        if (!rest)
+            continue;
+        rest(*first);
+        ASSERT_TRUE(first->selectionRich && first->selectionRich->attributed) << c.name;
+        EXPECT_TRUE(first->selectionRich->attributed->runs.at(0).attributes.bold) << c.name;
+    }
+    EXPECT_TRUE(app->presses.empty());
+}
+
 TEST_F(ContextCaptureTest, ACaretInATextFieldNeedsNoCopy)
 {
     app->focused->selection = TextRange{5, 0};
@@ -147,7 +180,8 @@ TEST_F(ContextCaptureTest, APasswordFieldIsNeverCopied)
 TEST_F(ContextCaptureTest, AClipboardMarkedSecretIsConcealed)
 {
     EXPECT_FALSE(lexora::ContextCapture::frontmostOnly().clipboardConcealed);
-    pasteboard.write({{{Pasteboard::kTextType, "hunter2"}, {lexora::Clipboard::passwordManagerHint, "secret"}}});
+    pasteboard.write(
+        {{{Pasteboard::kTextType, "hunter2"}, {lexora::Clipboard::passwordManagerHint, "secret"}}});
     EXPECT_TRUE(lexora::ContextCapture::frontmostOnly().clipboardConcealed);
 }
 
