@@ -84,7 +84,7 @@ public:
             return inner_.replay(keys);
         swallowNext = false;
         swallowedAt = Clock::now();
-        gate_->sent(1, platform::X11InputThread::now());
+        gate_->sent(keys.front().xKeycode, keys.front().isDown, platform::X11InputThread::now());
         inner_.replay(std::vector<TapGate::HeldKey>(keys.begin() + 1, keys.end()));
     }
     void holdChanged() override { inner_.holdChanged(); }

@@ -25,6 +25,9 @@ int64_t identity(const TapGate::HeldKey& key)
     return key.xKeycode != 0 ? int64_t(key.xKeycode) : (int64_t(1) << 32) + key.keyCode;
 }
 
+// A played key's name in the hold gate: its X key event.
+uint64_t replayName(uint32_t xKeycode, bool down) { return (uint64_t(xKeycode) << 1 | (down ? 1 : 0)) + 1; }
+
 template <size_t N> bool among(const int64_t (&keys)[N], int64_t keyCode)
 {
     return std::find(std::begin(keys), std::end(keys), keyCode) != std::end(keys);
@@ -84,9 +87,7 @@ void TapGate::releaseUpNow(HeldKey key, double now)
     key.text.clear();
     key.heldAt = now;
     releaseNow_.push_back(std::move(key));
-    ++state_.hold.replaysInFlight;
-    ++state_.hold.unsent;
-    state_.hold.lastRelease = now;
+    state_.hold.expect(1, now);
 }
 
 void TapGate::releaseKeysHeldDown(double now)
@@ -122,9 +123,7 @@ std::vector<TapGate::HeldKey> TapGate::pressKeysStillHeld(double now)
             down.isDown = true;
             down.heldAt = now;
             out.push_back(std::move(down));
-            ++state_.hold.replaysInFlight;
-            ++state_.hold.unsent;
-            state_.hold.lastRelease = now;
+            state_.hold.expect(1, now);
         }
     }
     changed_.emit();
@@ -199,10 +198,14 @@ bool TapGate::filter(
         const bool passedRepeat = passedUp && isDown;
         if (passedUp)
             releaseUpNow(copy, now);
-        held = !passedUp && hold.admit(isReplay, now, [&] {
-            upBeforeRepeat(copy);
-            return std::optional<HeldKey>(copy);
-        });
+        held = !passedUp
+            && hold.admit(
+                isReplay, now,
+                [&] {
+                    upBeforeRepeat(copy);
+                    return std::optional<HeldKey>(copy);
+                },
+                isReplay ? replayName(event.xKeycode, isDown) : 0);
         // The window system already let this key through: holding it would type it twice; a
         // played key-up went after its key-down already, holding it would put it behind later keys.
         if (held && (grabbed == false || (isReplay && !isDown))) {
@@ -283,6 +286,12 @@ void TapGate::sent(size_t count, double now)
     state_.hold.sent(int(count), now);
 }
 
+void TapGate::sent(uint32_t xKeycode, bool down, double now)
+{
+    std::lock_guard lock(mutex_);
+    state_.hold.sentOne(replayName(xKeycode, down), now);
+}
+
 void TapGate::caughtUp()
 {
     std::lock_guard lock(mutex_);
@@ -319,8 +328,7 @@ std::vector<TapGate::HeldKey> TapGate::takeHeld(bool force, double now)
                 if (!it->isDown && down.erase(identity(*it))) {
                     out.push_back(std::move(*it));
                     it = hold.held.erase(it);
-                    ++hold.replaysInFlight;
-                    ++hold.unsent;
+                    hold.expect(1, now);
                 } else {
                     if (it->isDown)
                         down.erase(identity(*it)); // pressed again: the next key-up is that press's

@@ -47,13 +47,14 @@ public:
     // Held keys come and go with every word; their queue's blocks are recycled, so the input
     // thread allocates nothing while it holds.
     using HeldQueue = std::pmr::deque<HeldKey>;
+    using SentQueue = std::pmr::deque<SentReplay>;
 
     struct State {
         explicit State(std::pmr::memory_resource* pool)
-            : hold(HeldQueue(pool))
+            : hold(HeldQueue(pool), SentQueue(pool))
         {
         }
-        HoldGate<HeldKey, HeldQueue> hold;
+        HoldGate<HeldKey, HeldQueue, SentQueue> hold;
         bool undoArmed = false;
         bool decideOnSpace = false;
         // Secure input: nothing is held or reported.
@@ -105,9 +106,11 @@ public:
     // everything held (counted as replays in flight; holding then stops until `caughtUp`).
     std::vector<HeldKey> overdue(double now);
     std::optional<double> nextDeadline() const;
-    // Tap thread: `count` released keys went out to be played again at `now`; a key is lost only
-    // once it was sent and still has not come back in time.
+    // `count` released keys went out to be played again at `now`, unnamed: any replay may be
+    // theirs. A key is lost only once it was sent and still has not come back in time.
     void sent(size_t count, double now);
+    // Tap thread: one released key went out to be played again at `now`, as this X key event.
+    void sent(uint32_t xKeycode, bool down, double now);
     // Main thread, after each message: holding resumes once nothing overdue is pending.
     void caughtUp();
 

@@ -166,7 +166,7 @@ struct X11InputThread::Impl {
         if (!keys.empty()) {
             XFlush(display);
             if (current && current->sent)
-                current->sent(keys.size(), X11InputThread::now());
+                current->sent(keys, X11InputThread::now());
         }
         // Older grabs matter only while their events may still be queued.
         while (grabs.size() > 4)
