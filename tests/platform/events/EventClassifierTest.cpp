@@ -21,7 +21,7 @@ InputEvent key(uint32_t keycode, bool down)
 
 } // namespace
 
-TEST(EventClassifier, OursOnlyAtTheHeadOfTheQueue)
+TEST(EventClassifier, OursOnlyAsTheNextEventOfAConnection)
 {
     const auto t0 = ExpectedEventQueue::Clock::time_point{} + 100s;
     struct Step {
@@ -53,8 +53,8 @@ TEST(EventClassifier, OursOnlyAtTheHeadOfTheQueue)
     };
     for (const Case& c : cases) {
         ExpectedEventQueue queue;
-        queue.push(37, true, EventMark::ownInput, t0);
-        queue.push(55, true, EventMark::switcherTyping, t0);
+        queue.push(37, true, EventMark::ownInput, nullptr, t0);
+        queue.push(55, true, EventMark::switcherTyping, nullptr, t0);
         EventClassifier classifier(queue);
         classifier.setXTestDevices({kXTest});
         for (const Step& step : c.steps) {
@@ -62,6 +62,57 @@ TEST(EventClassifier, OursOnlyAtTheHeadOfTheQueue)
             classifier.classify(event, step.device, step.at);
             EXPECT_EQ(event.source, step.source) << c.name;
             EXPECT_EQ(event.mark, step.mark) << c.name;
+        }
+    }
+}
+
+// A fix types on its own connection while the input thread plays a held key again on another:
+// the server keeps each connection's order, not the order in which they were queued.
+TEST(EventClassifier, EachConnectionKeepsItsOrderButNotTheOrderAcrossThem)
+{
+    int fixConnection = 0, inputConnection = 0;
+    constexpr uint32_t kBackspace = 22, kLetter = 38, kOther = 50;
+    constexpr auto typing = EventMark::switcherTyping;
+    struct Step {
+        uint32_t keycode;
+        bool down;
+        InputSource source;
+        EventMark mark;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"the fix's keys before the replay",
+            {{kBackspace, true, InputSource::own, typing}, {kBackspace, false, InputSource::own, typing},
+                {kLetter, true, InputSource::own, EventMark::replay}}},
+        {"the replay before the fix's keys",
+            {{kLetter, true, InputSource::own, EventMark::replay}, {kBackspace, true, InputSource::own, typing},
+                {kBackspace, false, InputSource::own, typing}}},
+        {"as queued: the replay between the fix's keys",
+            {{kBackspace, true, InputSource::own, typing}, {kLetter, true, InputSource::own, EventMark::replay},
+                {kBackspace, false, InputSource::own, typing}}},
+        {"a connection's later event first is another program's",
+            {{kBackspace, false, InputSource::foreign, EventMark::none},
+                {kBackspace, true, InputSource::own, typing}}},
+        {"another program's key matches no connection",
+            {{kOther, true, InputSource::foreign, EventMark::none},
+                {kLetter, true, InputSource::own, EventMark::replay}}},
+    };
+    const auto t0 = ExpectedEventQueue::Clock::time_point{} + 100s;
+    for (const Case& c : cases) {
+        ExpectedEventQueue queue;
+        queue.push(kBackspace, true, typing, &fixConnection, t0);
+        queue.push(kLetter, true, EventMark::replay, &inputConnection, t0);
+        queue.push(kBackspace, false, typing, &fixConnection, t0);
+        EventClassifier classifier(queue);
+        classifier.setXTestDevices({kXTest});
+        for (const Step& step : c.steps) {
+            InputEvent event = key(step.keycode, step.down);
+            classifier.classify(event, kXTest, t0);
+            EXPECT_EQ(event.source, step.source) << c.name << ", key " << step.keycode;
+            EXPECT_EQ(event.mark, step.mark) << c.name << ", key " << step.keycode;
         }
     }
 }
