@@ -81,6 +81,26 @@ void TapGate::upBeforeRepeat(const HeldKey& key)
     held.push_back(std::move(up));
 }
 
+bool TapGate::holdModifierAround(const HeldKey& up)
+{
+    const uint32_t modifier = modifiersOf({up.keyCode});
+    auto& held = state_.hold.held;
+    // Keys behind a held press or release of it are played with that one already.
+    const auto last = std::find_if(
+        held.rbegin(), held.rend(), [&](const HeldKey& key) { return identity(key) == identity(up); });
+    const auto first = std::find_if(
+        last.base(), held.end(), [&](const HeldKey& key) { return (key.modifiers & modifier) != 0; });
+    if (modifier == 0 || first == held.end())
+        return false;
+    HeldKey down = up;
+    down.isDown = true;
+    down.text.clear();
+    down.heldAt = first->heldAt;
+    held.insert(first, std::move(down));
+    held.push_back(up);
+    return true;
+}
+
 void TapGate::releaseUpNow(HeldKey key, double now)
 {
     key.isDown = false;
@@ -196,7 +216,7 @@ bool TapGate::filter(
         // later repeats are held as presses of their own, and the user's key-up behind them.
         const bool passedUp = grabbed == true && takePassedDown(event.xKeycode);
         const bool passedRepeat = passedUp && isDown;
-        if (passedUp)
+        if (passedUp && !(isModifier && !isDown && holdModifierAround(copy)))
             releaseUpNow(copy, now);
         held = !passedUp
             && hold.admit(

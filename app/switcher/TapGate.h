@@ -148,6 +148,10 @@ private:
     // types a press of a key that is already down only as its own repeat, which an application
     // may drop.
     void upBeforeRepeat(const HeldKey& key);
+    // A modifier the application saw go down comes up inside the grab while keys typed under it
+    // are held: it is played down again before the first of them, and up behind them all, or
+    // they would be played without it (a capital lost). False when no held key was typed under it.
+    bool holdModifierAround(const HeldKey& up);
     // The key's key-up goes to the application at once, counted as a replay in flight.
     void releaseUpNow(HeldKey key, double now);
 

@@ -358,3 +358,45 @@ TEST(TapGate, AKeyHeldDownInsideTheGrabComesUpForTheApplicationBeforeItsRepeats)
         EXPECT_EQ(codes(gate.takeHeld(true, 10.4)), c.played) << c.name;
     }
 }
+
+// Shift went down to the application before the grab took hold after a Space, and comes up
+// inside it: a letter typed under it and held for the decision is played with Shift down again,
+// or the capital is lost. With nothing held under it, it comes up at once.
+TEST(TapGate, AShiftThatWentDownBeforeTheGrabStillShiftsTheLettersHeldUnderIt)
+{
+    const struct {
+        const char* name;
+        bool letterUnderShift;
+        std::vector<int64_t> givenBack;
+        std::vector<int64_t> played;
+    } cases[] = {
+        {"a letter typed under it", true, {}, {SHIFT, A, up(A), up(SHIFT)}},
+        {"a letter typed after it", false, {up(SHIFT)}, {A, up(A)}},
+    };
+    for (const auto& c : cases) {
+        TapGate gate;
+        TapThread tap;
+        auto filter = [&](InputEvent e, double at, bool grabbed) { return tap.filter(gate, e, at, grabbed); };
+        auto shifted = [](InputEvent e) {
+            e.heldKeys = {SHIFT};
+            return e;
+        };
+        gate.update([](TapGate::State& s) { s.decideOnSpace = true; });
+        EXPECT_FALSE(filter(key(SPACE, true), 10.0, false)) << c.name;
+        EXPECT_FALSE(filter(key(SHIFT, true), 10.1, false)) << c.name;
+        if (c.letterUnderShift) {
+            EXPECT_TRUE(filter(shifted(key(A, true)), 10.15, true)) << c.name;
+            EXPECT_TRUE(filter(shifted(key(A, false)), 10.17, true)) << c.name;
+            EXPECT_TRUE(filter(key(SHIFT, false), 10.2, true)) << c.name;
+        } else {
+            EXPECT_TRUE(filter(key(SHIFT, false), 10.15, true)) << c.name;
+            EXPECT_TRUE(filter(key(A, true), 10.17, true)) << c.name;
+            EXPECT_TRUE(filter(key(A, false), 10.2, true)) << c.name;
+        }
+        EXPECT_EQ(codes(tap.call([&] { return gate.overdue(10.2); })), c.givenBack) << c.name;
+        gate.update([](TapGate::State& s) { s.hold.decisionMade(); });
+        if (!c.givenBack.empty())
+            filter(key(SHIFT, false, R), 10.22, false);
+        EXPECT_EQ(codes(gate.takeHeld(false, 10.3)), c.played) << c.name;
+    }
+}
