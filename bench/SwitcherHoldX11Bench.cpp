@@ -84,7 +84,7 @@ public:
             return inner_.replay(keys);
         swallowNext = false;
         swallowedAt = Clock::now();
-        gate_->sent(1, platform::X11InputThread::now());
+        gate_->sent(keys.front().xKeycode, keys.front().isDown, platform::X11InputThread::now());
         inner_.replay(std::vector<TapGate::HeldKey>(keys.begin() + 1, keys.end()));
     }
     void holdChanged() override { inner_.holdChanged(); }
@@ -252,8 +252,9 @@ void aSwallowedReplayTurnsHoldingOff(benchmark::State& state)
             return;
         }
         // The keys typed while a fix runs are held and played again after it: the first of them
-        // is swallowed, and the user types on at the same pace.
-        desktop.type("ghbdtn", BuiltinLayouts::us());
+        // is swallowed, and the user types on at the same pace. A Space first: a key of the last
+        // run still on its way makes a word of its own, not part of this one.
+        desktop.type(" ghbdtn", BuiltinLayouts::us());
         desktop.key(kSpace, true);
         desktop.key(kSpace, false);
         desktop.tap->swallowNext = true;

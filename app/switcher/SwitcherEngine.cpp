@@ -335,11 +335,7 @@ void SwitcherEngine::receive(const TapMessage& message)
             // Refused: the user's Backspace still deletes. Both events come back through the
             // tap as replays, so they are counted in flight like released keys.
             const double now = seconds(base::mainLoop().now());
-            gate_->update([now](TapGate::State& state) {
-                state.hold.replaysInFlight += 2;
-                state.hold.unsent += 2;
-                state.hold.lastRelease = now;
-            });
+            gate_->update([now](TapGate::State& state) { state.hold.expect(2, now); });
             uint32_t xKeycode = platform::KeyCodes::xKeycode(kBackspace).value_or(0);
             post({TapGate::HeldKey{kBackspace, xKeycode, true, 0, false, {}},
                 TapGate::HeldKey{kBackspace, xKeycode, false, 0, false, {}}});

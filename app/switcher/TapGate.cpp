@@ -25,6 +25,9 @@ int64_t identity(const TapGate::HeldKey& key)
     return key.xKeycode != 0 ? int64_t(key.xKeycode) : (int64_t(1) << 32) + key.keyCode;
 }
 
+// A played key's name in the hold gate: its X key event.
+uint64_t replayName(uint32_t xKeycode, bool down) { return (uint64_t(xKeycode) << 1 | (down ? 1 : 0)) + 1; }
+
 template <size_t N> bool among(const int64_t (&keys)[N], int64_t keyCode)
 {
     return std::find(std::begin(keys), std::end(keys), keyCode) != std::end(keys);
@@ -78,15 +81,33 @@ void TapGate::upBeforeRepeat(const HeldKey& key)
     held.push_back(std::move(up));
 }
 
+bool TapGate::holdModifierAround(const HeldKey& up)
+{
+    const uint32_t modifier = modifiersOf({up.keyCode});
+    auto& held = state_.hold.held;
+    // Keys behind a held press or release of it are played with that one already.
+    const auto last = std::find_if(
+        held.rbegin(), held.rend(), [&](const HeldKey& key) { return identity(key) == identity(up); });
+    const auto first = std::find_if(
+        last.base(), held.end(), [&](const HeldKey& key) { return (key.modifiers & modifier) != 0; });
+    if (modifier == 0 || first == held.end())
+        return false;
+    HeldKey down = up;
+    down.isDown = true;
+    down.text.clear();
+    down.heldAt = first->heldAt;
+    held.insert(first, std::move(down));
+    held.push_back(up);
+    return true;
+}
+
 void TapGate::releaseUpNow(HeldKey key, double now)
 {
     key.isDown = false;
     key.text.clear();
     key.heldAt = now;
     releaseNow_.push_back(std::move(key));
-    ++state_.hold.replaysInFlight;
-    ++state_.hold.unsent;
-    state_.hold.lastRelease = now;
+    state_.hold.expect(1, now);
 }
 
 void TapGate::releaseKeysHeldDown(double now)
@@ -122,9 +143,7 @@ std::vector<TapGate::HeldKey> TapGate::pressKeysStillHeld(double now)
             down.isDown = true;
             down.heldAt = now;
             out.push_back(std::move(down));
-            ++state_.hold.replaysInFlight;
-            ++state_.hold.unsent;
-            state_.hold.lastRelease = now;
+            state_.hold.expect(1, now);
         }
     }
     changed_.emit();
@@ -197,12 +216,16 @@ bool TapGate::filter(
         // later repeats are held as presses of their own, and the user's key-up behind them.
         const bool passedUp = grabbed == true && takePassedDown(event.xKeycode);
         const bool passedRepeat = passedUp && isDown;
-        if (passedUp)
+        if (passedUp && !(isModifier && !isDown && holdModifierAround(copy)))
             releaseUpNow(copy, now);
-        held = !passedUp && hold.admit(isReplay, now, [&] {
-            upBeforeRepeat(copy);
-            return std::optional<HeldKey>(copy);
-        });
+        held = !passedUp
+            && hold.admit(
+                isReplay, now,
+                [&] {
+                    upBeforeRepeat(copy);
+                    return std::optional<HeldKey>(copy);
+                },
+                isReplay ? replayName(event.xKeycode, isDown) : 0);
         // The window system already let this key through: holding it would type it twice; a
         // played key-up went after its key-down already, holding it would put it behind later keys.
         if (held && (grabbed == false || (isReplay && !isDown))) {
@@ -283,6 +306,12 @@ void TapGate::sent(size_t count, double now)
     state_.hold.sent(int(count), now);
 }
 
+void TapGate::sent(uint32_t xKeycode, bool down, double now)
+{
+    std::lock_guard lock(mutex_);
+    state_.hold.sentOne(replayName(xKeycode, down), now);
+}
+
 void TapGate::caughtUp()
 {
     std::lock_guard lock(mutex_);
@@ -319,8 +348,7 @@ std::vector<TapGate::HeldKey> TapGate::takeHeld(bool force, double now)
                 if (!it->isDown && down.erase(identity(*it))) {
                     out.push_back(std::move(*it));
                     it = hold.held.erase(it);
-                    ++hold.replaysInFlight;
-                    ++hold.unsent;
+                    hold.expect(1, now);
                 } else {
                     if (it->isDown)
                         down.erase(identity(*it)); // pressed again: the next key-up is that press's

@@ -47,13 +47,14 @@ public:
     // Held keys come and go with every word; their queue's blocks are recycled, so the input
     // thread allocates nothing while it holds.
     using HeldQueue = std::pmr::deque<HeldKey>;
+    using SentQueue = std::pmr::deque<SentReplay>;
 
     struct State {
         explicit State(std::pmr::memory_resource* pool)
-            : hold(HeldQueue(pool))
+            : hold(HeldQueue(pool), SentQueue(pool))
         {
         }
-        HoldGate<HeldKey, HeldQueue> hold;
+        HoldGate<HeldKey, HeldQueue, SentQueue> hold;
         bool undoArmed = false;
         bool decideOnSpace = false;
         // Secure input: nothing is held or reported.
@@ -105,9 +106,11 @@ public:
     // everything held (counted as replays in flight; holding then stops until `caughtUp`).
     std::vector<HeldKey> overdue(double now);
     std::optional<double> nextDeadline() const;
-    // Tap thread: `count` released keys went out to be played again at `now`; a key is lost only
-    // once it was sent and still has not come back in time.
+    // `count` released keys went out to be played again at `now`, unnamed: any replay may be
+    // theirs. A key is lost only once it was sent and still has not come back in time.
     void sent(size_t count, double now);
+    // Tap thread: one released key went out to be played again at `now`, as this X key event.
+    void sent(uint32_t xKeycode, bool down, double now);
     // Main thread, after each message: holding resumes once nothing overdue is pending.
     void caughtUp();
 
@@ -145,6 +148,10 @@ private:
     // types a press of a key that is already down only as its own repeat, which an application
     // may drop.
     void upBeforeRepeat(const HeldKey& key);
+    // A modifier the application saw go down comes up inside the grab while keys typed under it
+    // are held: it is played down again before the first of them, and up behind them all, or
+    // they would be played without it (a capital lost). False when no held key was typed under it.
+    bool holdModifierAround(const HeldKey& up);
     // The key's key-up goes to the application at once, counted as a replay in flight.
     void releaseUpNow(HeldKey key, double now);
 

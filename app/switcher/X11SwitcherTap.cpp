@@ -43,7 +43,10 @@ bool X11SwitcherTap::start(std::shared_ptr<TapGate> gate, Handler handler)
     interceptor->wantsHold = [gate] { return gate->wantsHold(); };
     interceptor->overdue = [gate](double now) { return replayKeys(gate->overdue(now)); };
     interceptor->nextDeadline = [gate] { return gate->nextDeadline(); };
-    interceptor->sent = [gate](size_t count, double now) { gate->sent(count, now); };
+    interceptor->sent = [gate](const std::vector<platform::X11InputThread::ReplayKey>& keys, double now) {
+        for (const auto& key : keys)
+            gate->sent(key.xKeycode, key.down, now);
+    };
     gate_ = gate;
     interceptor_ = interceptor;
     thread_.intercept(std::move(interceptor));
@@ -64,11 +67,11 @@ void X11SwitcherTap::stop()
 
 void X11SwitcherTap::replay(const std::vector<TapGate::HeldKey>& keys)
 {
-    auto playable = replayKeys(keys);
     // A key without an X key code cannot be played: it is gone from the moment it was released.
-    if (playable.size() < keys.size() && gate_)
-        gate_->sent(keys.size() - playable.size(), platform::X11InputThread::now());
-    thread_.replay(std::move(playable));
+    for (const TapGate::HeldKey& key : keys)
+        if (key.xKeycode == 0 && gate_)
+            gate_->sent(0, key.isDown, platform::X11InputThread::now());
+    thread_.replay(replayKeys(keys));
 }
 
 void X11SwitcherTap::holdChanged() { thread_.wake(); }

@@ -149,7 +149,7 @@ struct X11InputThread::Impl {
             const bool inItsGroup = key.down && key.group && readState(state) && state->group != *key.group;
             if (inItsGroup && !std::exchange(primed, true))
                 primeXTestKeyboard();
-            expected.push(key.xKeycode, key.down, EventMark::replay);
+            expected.push(key.xKeycode, key.down, EventMark::replay, display);
             if (inItsGroup)
                 XkbLockGroup(display, XkbUseCoreKbd, *key.group);
             XTestFakeKeyEvent(display, key.xKeycode, key.down ? True : False, CurrentTime);
@@ -166,7 +166,7 @@ struct X11InputThread::Impl {
         if (!keys.empty()) {
             XFlush(display);
             if (current && current->sent)
-                current->sent(keys.size(), X11InputThread::now());
+                current->sent(keys, X11InputThread::now());
         }
         // Older grabs matter only while their events may still be queued.
         while (grabs.size() > 4)
@@ -179,7 +179,7 @@ struct X11InputThread::Impl {
     void primeXTestKeyboard()
     {
         const int unmapped = 8;
-        expected.push(unmapped, false, EventMark::switcherTyping);
+        expected.push(unmapped, false, EventMark::switcherTyping, display);
         XTestFakeKeyEvent(display, unmapped, False, CurrentTime);
     }
 
@@ -202,7 +202,7 @@ struct X11InputThread::Impl {
         if (keycode >= replayedDown.size() || !replayedDown[keycode])
             return;
         replayedDown[keycode] = false;
-        expected.push(keycode, false, EventMark::switcherTyping);
+        expected.push(keycode, false, EventMark::switcherTyping, display);
         XTestFakeKeyEvent(display, keycode, False, CurrentTime);
         XFlush(display);
     }

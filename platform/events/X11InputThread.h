@@ -51,8 +51,8 @@ public:
         // Keys held past their deadline, played again at once; and the next deadline.
         std::function<std::vector<ReplayKey>(double now)> overdue;
         std::function<std::optional<double>()> nextDeadline;
-        // After keys were played again: how many went to the server, and when.
-        std::function<void(size_t count, double now)> sent;
+        // After keys were played again: those that went to the server, in order, and when.
+        std::function<void(const std::vector<ReplayKey>& keys, double now)> sent;
     };
     // nullptr removes it and releases the keyboard. Any thread.
     void intercept(std::shared_ptr<Interceptor> interceptor);

@@ -59,7 +59,7 @@ X11KeySender::~X11KeySender()
 
 void X11KeySender::send(uint32_t keycode, bool down, EventMark mark)
 {
-    expected_.push(keycode, down, mark);
+    expected_.push(keycode, down, mark, display_);
     XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
 }
 

@@ -221,6 +221,31 @@ TEST_F(SwitcherTapX11Test, AShiftReleasedInsideTheGrabBreaksNeitherIntakeNorHold
     EXPECT_TRUE(owner.problems.empty()) << owner.problems.front();
 }
 
+// Shift went down to the application before the grab, and comes up inside it after a letter
+// typed under it: the letter is still played as a capital.
+TEST_F(SwitcherTapX11Test, ALetterTypedUnderAShiftThatWentDownBeforeTheGrabKeepsItsCapital)
+{
+    key(kShift, true);
+    user->sync();
+    engine->fixStarted();
+    ASSERT_TRUE(test::spinUntil([&] { return input->isHolding(); }, 5));
+    type("h");
+    ASSERT_TRUE(holds(position('h')));
+    key(kShift, false);
+    // Held behind the letter, or given back and come back as a replay.
+    ASSERT_TRUE(test::spinUntil([&] {
+        return engine->gate().read([](const TapGate::State& s) {
+            return std::any_of(s.hold.held.begin(), s.hold.held.end(),
+                       [](const TapGate::HeldKey& k) { return k.keyCode == kShift && !k.isDown; })
+                || (s.hold.lastRelease > 0 && s.hold.replaysInFlight == 0);
+        });
+    }));
+    endTheFix();
+    EXPECT_TRUE(gateIsQuiet());
+    EXPECT_TRUE(desktop.sinkShows("H")) << desktop.sinkText();
+    EXPECT_TRUE(owner.problems.empty()) << owner.problems.front();
+}
+
 // A password prompt grabs the keyboard: what the user types then is neither recorded nor held.
 TEST_F(SwitcherTapX11Test, AnotherClientsKeyboardGrabIsSecureInput)
 {

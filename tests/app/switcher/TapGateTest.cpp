@@ -106,7 +106,13 @@ struct Take {
 struct Act {
     std::function<void(TapGate::State&)> change;
 };
-using Step = std::variant<Event, Take, Act>;
+// The input thread played a released key again.
+struct Sent {
+    int64_t keyCode = 0;
+    bool down = true;
+    double at = 0;
+};
+using Step = std::variant<Event, Take, Act, Sent>;
 
 std::vector<int64_t> codes(const std::vector<TapGate::HeldKey>& keys)
 {
@@ -171,6 +177,11 @@ TEST(TapGate, ClassifiesHoldsAndReleasesAcrossTwoThreads)
                 Act{[](TapGate::State& s) { s.hold.sent(1, 1.0); }},
                 Event{key(S, true), 1.6, false, {Case::key, Case::replaysLost}}, Act{work},
                 Event{key(S, true), 1.7, false, {Case::key}}}},
+        {"a lost replay times out from its own send, not from keys played after it that came back",
+            {Act{work}, Event{key(A, true), 0, true, {}}, Act{[](TapGate::State& s) { s.hold.working = false; }},
+                Take{false, 1.0, {A}}, Sent{A, true, 1.0}, Event{key(S, true), 1.1, true, {}},
+                Take{true, 1.3, {S}}, Sent{S, true, 1.3}, Event{key(S, true, R), 1.35, false, {Case::key}},
+                Event{key(S, false), 1.6, false, {Case::replaysLost}}}},
         {"a click passes and is reported without touching the hold",
             {Act{work}, Event{click(), 0, false, {Case::mouseDown}}, Take{true, 0, {}}}},
         {"secure input: nothing held, nothing reported",
@@ -211,6 +222,8 @@ TEST(TapGate, ClassifiesHoldsAndReleasesAcrossTwoThreads)
                 EXPECT_EQ(messages, e->messages) << scenario.name << ", key " << e->event.keyCode;
             } else if (auto* t = std::get_if<Take>(&step)) {
                 EXPECT_EQ(codes(gate.takeHeld(t->force, t->at)), t->keyCodes) << scenario.name;
+            } else if (auto* played = std::get_if<Sent>(&step)) {
+                tap.call([&] { gate.sent(uint32_t(played->keyCode + 8), played->down, played->at); });
             } else {
                 gate.update(std::get<Act>(step).change);
             }
@@ -343,5 +356,47 @@ TEST(TapGate, AKeyHeldDownInsideTheGrabComesUpForTheApplicationBeforeItsRepeats)
         EXPECT_TRUE(givenBack(10.3).empty()) << c.name;
         gate.update([](TapGate::State& s) { s.hold.working = false; });
         EXPECT_EQ(codes(gate.takeHeld(true, 10.4)), c.played) << c.name;
+    }
+}
+
+// Shift went down to the application before the grab took hold after a Space, and comes up
+// inside it: a letter typed under it and held for the decision is played with Shift down again,
+// or the capital is lost. With nothing held under it, it comes up at once.
+TEST(TapGate, AShiftThatWentDownBeforeTheGrabStillShiftsTheLettersHeldUnderIt)
+{
+    const struct {
+        const char* name;
+        bool letterUnderShift;
+        std::vector<int64_t> givenBack;
+        std::vector<int64_t> played;
+    } cases[] = {
+        {"a letter typed under it", true, {}, {SHIFT, A, up(A), up(SHIFT)}},
+        {"a letter typed after it", false, {up(SHIFT)}, {A, up(A)}},
+    };
+    for (const auto& c : cases) {
+        TapGate gate;
+        TapThread tap;
+        auto filter = [&](InputEvent e, double at, bool grabbed) { return tap.filter(gate, e, at, grabbed); };
+        auto shifted = [](InputEvent e) {
+            e.heldKeys = {SHIFT};
+            return e;
+        };
+        gate.update([](TapGate::State& s) { s.decideOnSpace = true; });
+        EXPECT_FALSE(filter(key(SPACE, true), 10.0, false)) << c.name;
+        EXPECT_FALSE(filter(key(SHIFT, true), 10.1, false)) << c.name;
+        if (c.letterUnderShift) {
+            EXPECT_TRUE(filter(shifted(key(A, true)), 10.15, true)) << c.name;
+            EXPECT_TRUE(filter(shifted(key(A, false)), 10.17, true)) << c.name;
+            EXPECT_TRUE(filter(key(SHIFT, false), 10.2, true)) << c.name;
+        } else {
+            EXPECT_TRUE(filter(key(SHIFT, false), 10.15, true)) << c.name;
+            EXPECT_TRUE(filter(key(A, true), 10.17, true)) << c.name;
+            EXPECT_TRUE(filter(key(A, false), 10.2, true)) << c.name;
+        }
+        EXPECT_EQ(codes(tap.call([&] { return gate.overdue(10.2); })), c.givenBack) << c.name;
+        gate.update([](TapGate::State& s) { s.hold.decisionMade(); });
+        if (!c.givenBack.empty())
+            filter(key(SHIFT, false, R), 10.22, false);
+        EXPECT_EQ(codes(gate.takeHeld(false, 10.3)), c.played) << c.name;
     }
 }

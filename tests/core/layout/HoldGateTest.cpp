@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using lexora::HoldGate;
 
@@ -93,6 +95,52 @@ TEST(HoldGate, TheTimeOutRunsFromWhenTheReplaysWereSent)
         EXPECT_EQ(admit(gate, "b", 10.0 + c.freshAfter), !c.lost) << c.freshAfter;
         EXPECT_EQ(gate.replaysLost, c.lost) << c.freshAfter;
         EXPECT_EQ(gate.replaysInFlight, c.lost ? 0 : 1);
+    }
+}
+
+// Each replay's time-out runs from its own send. Replays come back in the order sent: keys
+// released after a lost replay come back before it, and must not restart its clock; one that
+// comes back late is not lost.
+TEST(HoldGate, EachReplayTimesOutFromItsOwnSend)
+{
+    enum class Step { send, back, fresh };
+    const struct {
+        const char* what;
+        std::vector<std::tuple<Step, char, double>> steps; // the last is a fresh key
+        bool lost;
+    } cases[] = {
+        {"keys released later came back first",
+            {{Step::send, 'a', 0}, {Step::send, 'b', 0.3}, {Step::back, 'b', 0.35}, {Step::fresh, 'c', 0.6}},
+            true},
+        {"keys released later are still out",
+            {{Step::send, 'a', 0}, {Step::send, 'b', 0.3}, {Step::fresh, 'c', 0.6}}, true},
+        {"not yet the time-out", {{Step::send, 'a', 0}, {Step::send, 'b', 0.3}, {Step::back, 'b', 0.35},
+                                     {Step::fresh, 'c', 0.45}},
+            false},
+        {"the late one came back",
+            {{Step::send, 'a', 0}, {Step::send, 'b', 0.3}, {Step::back, 'a', 0.55}, {Step::fresh, 'c', 0.6}},
+            false},
+        {"all came back late",
+            {{Step::send, 'a', 0}, {Step::back, 'a', 0.9}, {Step::fresh, 'c', 1.0}}, false},
+    };
+    for (const auto& c : cases) {
+        Gate gate;
+        for (const auto& [step, name, at] : c.steps) {
+            const std::string event(1, name);
+            if (step == Step::send) {
+                gate.awaitDecision();
+                admit(gate, event, at);
+                gate.decisionMade();
+                gate.release(at);
+                gate.sentOne(uint64_t(name), at);
+            } else if (step == Step::back) {
+                gate.admit(true, at, [&] { return std::optional<std::string>(event); }, uint64_t(name));
+            } else {
+                const bool waits = gate.replaysInFlight > 0 && !c.lost;
+                EXPECT_EQ(admit(gate, event, at), waits) << c.what;
+            }
+        }
+        EXPECT_EQ(gate.replaysLost, c.lost) << c.what;
     }
 }
 

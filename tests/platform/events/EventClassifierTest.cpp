@@ -19,23 +19,38 @@ InputEvent key(uint32_t keycode, bool down)
     return event;
 }
 
+const auto t0 = ExpectedEventQueue::Clock::time_point{} + 100s;
+
+// One key event from a device at a time, and whose it must be found.
+struct Step {
+    int device;
+    uint32_t keycode;
+    bool down;
+    ExpectedEventQueue::Clock::time_point at;
+    InputSource source;
+    EventMark mark;
+};
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void classifyEach(const Case& c, ExpectedEventQueue& queue)
+{
+    EventClassifier classifier(queue);
+    classifier.setXTestDevices({kXTest});
+    for (const Step& step : c.steps) {
+        InputEvent event = key(step.keycode, step.down);
+        classifier.classify(event, step.device, step.at);
+        EXPECT_EQ(event.source, step.source) << c.name << ", key " << step.keycode;
+        EXPECT_EQ(event.mark, step.mark) << c.name << ", key " << step.keycode;
+    }
+}
+
 } // namespace
 
-TEST(EventClassifier, OursOnlyAtTheHeadOfTheQueue)
+TEST(EventClassifier, OursOnlyAsTheNextEventOfAConnection)
 {
-    const auto t0 = ExpectedEventQueue::Clock::time_point{} + 100s;
-    struct Step {
-        int device;
-        uint32_t keycode;
-        bool down;
-        ExpectedEventQueue::Clock::time_point at;
-        InputSource source;
-        EventMark mark;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-    };
     const Case cases[] = {
         {"ours in order",
             {{kXTest, 37, true, t0, InputSource::own, EventMark::ownInput},
@@ -53,16 +68,38 @@ TEST(EventClassifier, OursOnlyAtTheHeadOfTheQueue)
     };
     for (const Case& c : cases) {
         ExpectedEventQueue queue;
-        queue.push(37, true, EventMark::ownInput, t0);
-        queue.push(55, true, EventMark::switcherTyping, t0);
-        EventClassifier classifier(queue);
-        classifier.setXTestDevices({kXTest});
-        for (const Step& step : c.steps) {
-            InputEvent event = key(step.keycode, step.down);
-            classifier.classify(event, step.device, step.at);
-            EXPECT_EQ(event.source, step.source) << c.name;
-            EXPECT_EQ(event.mark, step.mark) << c.name;
-        }
+        queue.push(37, true, EventMark::ownInput, nullptr, t0);
+        queue.push(55, true, EventMark::switcherTyping, nullptr, t0);
+        classifyEach(c, queue);
+    }
+}
+
+// A fix types on its own connection while the input thread plays a held key again on another:
+// the server keeps each connection's order, not the order in which they were queued.
+TEST(EventClassifier, EachConnectionKeepsItsOrderButNotTheOrderAcrossThem)
+{
+    int fixConnection = 0, inputConnection = 0;
+    constexpr uint32_t kBackspace = 22, kLetter = 38, kOther = 50;
+    constexpr auto typing = EventMark::switcherTyping;
+    constexpr auto replay = EventMark::replay;
+    const Step backspaceDown{kXTest, kBackspace, true, t0, InputSource::own, typing};
+    const Step backspaceUp{kXTest, kBackspace, false, t0, InputSource::own, typing};
+    const Step letter{kXTest, kLetter, true, t0, InputSource::own, replay};
+    const Case cases[] = {
+        {"the fix's keys before the replay", {backspaceDown, backspaceUp, letter}},
+        {"the replay before the fix's keys", {letter, backspaceDown, backspaceUp}},
+        {"as queued: the replay between the fix's keys", {backspaceDown, letter, backspaceUp}},
+        {"a connection's later event first is another program's",
+            {{kXTest, kBackspace, false, t0, InputSource::foreign, EventMark::none}, backspaceDown}},
+        {"another program's key matches no connection",
+            {{kXTest, kOther, true, t0, InputSource::foreign, EventMark::none}, letter}},
+    };
+    for (const Case& c : cases) {
+        ExpectedEventQueue queue;
+        queue.push(kBackspace, true, typing, &fixConnection, t0);
+        queue.push(kLetter, true, replay, &inputConnection, t0);
+        queue.push(kBackspace, false, typing, &fixConnection, t0);
+        classifyEach(c, queue);
     }
 }
 

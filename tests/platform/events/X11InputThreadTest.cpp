@@ -127,6 +127,33 @@ TEST_F(X11InputThreadTest, HeldModifiersAreReleasedBeforeOurCombinationAndStayUp
     EXPECT_FALSE(keys[shift / 8] & (1 << (shift % 8))) << "Shift was pressed again";
 }
 
+// A fix types on one connection of ours while the input thread plays a held key again on its
+// own: the server may take the later queued replay first, and it is still ours.
+TEST_F(X11InputThreadTest, AReplayTheServerTakesBeforeAnotherConnectionsKeysIsStillOurs)
+{
+    Display* typer = XOpenDisplay(server.name().c_str());
+    ASSERT_TRUE(typer);
+    const uint32_t backspace = x(51), a = x(0);
+    // Queued and written, but not yet sent to the server.
+    for (bool down : {true, false}) {
+        queue.push(backspace, down, EventMark::switcherTyping, typer);
+        XTestFakeKeyEvent(typer, backspace, down ? True : False, CurrentTime);
+    }
+    thread->replay({{a, true}, {a, false}});
+    ASSERT_TRUE(waitFor(2));
+    XFlush(typer);
+    ASSERT_TRUE(waitFor(4));
+    XCloseDisplay(typer);
+
+    using K = InputEvent::Kind;
+    EXPECT_EQ(seen,
+        (std::vector<Seen>{{K::keyDown, a, InputSource::own, EventMark::replay},
+            {K::keyUp, a, InputSource::own, EventMark::replay},
+            {K::keyDown, backspace, InputSource::own, EventMark::switcherTyping},
+            {K::keyUp, backspace, InputSource::own, EventMark::switcherTyping}}));
+    EXPECT_EQ(queue.size(), 0u);
+}
+
 TEST_F(X11InputThreadTest, ReportsClicksButNotTheWheel)
 {
     for (unsigned int button : {4u, 5u, 1u, 6u, 3u}) {
