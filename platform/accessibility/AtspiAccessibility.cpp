@@ -94,10 +94,13 @@ constexpr auto kLongestTextTimeout = std::chrono::milliseconds(4000);
 
 class AtspiElement final : public AccessibleElement {
 public:
-    AtspiElement(AtspiAccessible* accessible, int32_t pid, std::chrono::milliseconds timeout)
+    // `role`: the element's role when it is known already.
+    AtspiElement(AtspiAccessible* accessible, int32_t pid, std::chrono::milliseconds timeout,
+        std::optional<AccessibleRole> role = std::nullopt)
         : accessible_(static_cast<AtspiAccessible*>(g_object_ref(accessible)))
         , pid_(pid)
         , timeout_(timeout)
+        , role_(role)
     {
     }
     ~AtspiElement() override { g_object_unref(accessible_); }
@@ -106,6 +109,8 @@ public:
 
     std::optional<AccessibleRole> role() override
     {
+        if (role_)
+            return role_;
         setTimeout(timeout_);
         Error error;
         AtspiRole role = atspi_accessible_get_role(accessible_, &error);
@@ -257,6 +262,7 @@ private:
     AtspiAccessible* accessible_;
     int32_t pid_;
     std::chrono::milliseconds timeout_;
+    std::optional<AccessibleRole> role_;
 };
 
 constexpr auto kTrackerTimeout = std::chrono::milliseconds(250);
@@ -400,8 +406,10 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chron
     if (!front || !front->pid || *front->pid == ownPid())
         return nullptr;
     setTimeout(timeout);
+    // The role was read as the element took the focus: a fix's check of a password field needs
+    // no round trip of its own.
     if (focused_ && focusedPid_ == *front->pid && hasState(focused_, ATSPI_STATE_FOCUSED))
-        return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout);
+        return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout, focusedRole_);
     if (focused_ && focusedPid_ != *front->pid)
         forget();
     // No focus event from the front application yet (it started before us): look for it.
@@ -415,7 +423,7 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chron
     AtspiRole role = atspi_accessible_get_role(found, &roleError);
     if (!roleError)
         focusedRole_ = mapRole(role);
-    return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout);
+    return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout, focusedRole_);
 }
 
 std::optional<AccessibleRole> AtspiAccessibility::focusedRole()
