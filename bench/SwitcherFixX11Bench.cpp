@@ -30,6 +30,7 @@
 #include "platform/input_sources/XkbKeyboardSources.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/X11KeySender.h"
+#include "platform/qt/X11KeyboardSwitchFilter.h"
 #include "platform/windows/X11ActiveWindow.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 
@@ -440,6 +441,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     base::QtMainLoop loop;
     base::installMainLoop(&loop);
+    // As the program runs: Qt keeps its keymap when the switcher's keys follow the user's.
+    auto keyboardSwitch = platform::X11KeyboardSwitchFilter::install();
     {
         Desktop state;
         const std::string problem = state.start();
