@@ -331,8 +331,12 @@ void fixAfterASpace(benchmark::State& state)
                 state.SkipWithError("a key of the word did not reach the switcher");
                 return;
             }
+        // Settled, as a user's word is before its Space: shown in the field and no key held.
+        if (!d.pollUntilEndsWith(word)) {
+            state.SkipWithError("the word did not reach the field");
+            return;
+        }
         d.stamps = {};
-        // Settled, as a user's word is before its Space.
         bench::sleepUntil([&] { return !d.input->isHolding(); });
         const auto press = Clock::now();
         d.user->key(x(kSpace), true);
