@@ -30,6 +30,7 @@
 #include "platform/input_sources/XkbKeyboardSources.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/X11KeySender.h"
+#include "platform/qt/X11KeyboardSwitchFilter.h"
 #include "platform/windows/X11ActiveWindow.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 
@@ -330,8 +331,12 @@ void fixAfterASpace(benchmark::State& state)
                 state.SkipWithError("a key of the word did not reach the switcher");
                 return;
             }
+        // Settled, as a user's word is before its Space: shown in the field and no key held.
+        if (!d.pollUntilEndsWith(word)) {
+            state.SkipWithError("the word did not reach the field");
+            return;
+        }
         d.stamps = {};
-        // Settled, as a user's word is before its Space.
         bench::sleepUntil([&] { return !d.input->isHolding(); });
         const auto press = Clock::now();
         d.user->key(x(kSpace), true);
@@ -440,6 +445,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     base::QtMainLoop loop;
     base::installMainLoop(&loop);
+    // As the program runs: Qt keeps its keymap when the switcher's keys follow the user's.
+    auto keyboardSwitch = platform::X11KeyboardSwitchFilter::install();
     {
         Desktop state;
         const std::string problem = state.start();

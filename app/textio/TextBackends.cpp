@@ -2,6 +2,7 @@
 
 #include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/qt/QtPasteboard.h"
+#include "platform/qt/X11KeyboardSwitchFilter.h"
 #include "platform/windows/X11ActiveWindow.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,7 @@ TextBackends::TextBackends()
     platform::installActiveWindow(activeWindow_.get());
     accessibility_ = std::make_unique<platform::AtspiAccessibility>(*activeWindow_);
     platform::installAccessibility(accessibility_.get());
+    keyboardSwitch_ = platform::X11KeyboardSwitchFilter::install();
 }
 
 TextBackends::~TextBackends()

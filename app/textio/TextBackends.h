@@ -6,12 +6,14 @@ namespace platform {
 class AtspiAccessibility;
 class QtPasteboard;
 class X11ActiveWindow;
+class X11KeyboardSwitchFilter;
 } // namespace platform
 
 namespace lexora {
 
 // The real clipboard, active window and accessibility of the desktop, installed for the
-// process while this lives. The X11 ones only on an X server.
+// process while this lives, and Qt kept from rebuilding its keymap at every switch of keyboard
+// device. The X11 ones only on an X server.
 class TextBackends {
 public:
     TextBackends();
@@ -21,6 +23,7 @@ private:
     std::unique_ptr<platform::QtPasteboard> pasteboard_;
     std::unique_ptr<platform::X11ActiveWindow> activeWindow_;
     std::unique_ptr<platform::AtspiAccessibility> accessibility_;
+    std::unique_ptr<platform::X11KeyboardSwitchFilter> keyboardSwitch_;
 };
 
 } // namespace lexora

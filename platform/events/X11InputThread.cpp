@@ -6,6 +6,7 @@
 #include "platform/events/ServerTime.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/KeyTranslation.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Errors.h"
 
 #include <X11/XKBlib.h>
@@ -45,7 +46,7 @@ struct X11InputThread::Impl {
     std::atomic<bool> listening{false};
     EventClassifier classifier;
     std::unique_ptr<KeyTranslation> translation;
-    std::array<Atom, 4> keymapNames{};
+    std::array<unsigned long, 4> keymapNames{};
     ServerTime serverTime;
     std::set<uint32_t> down; // X key codes held now
     // Keys the XTEST device holds down because we played their key-down again. A key-up that
@@ -244,27 +245,9 @@ struct X11InputThread::Impl {
 
     void reloadKeymap()
     {
-        keymapNames = currentKeymapNames();
+        keymapNames = x11KeymapNames(display);
         if (auto fresh = KeyTranslation::fromServer(XGetXCBConnection(display)))
             translation = std::move(fresh);
-    }
-
-    // What the core keyboard's keymap was built from: one round trip, where building it again
-    // takes several and a compile.
-    std::array<Atom, 4> currentKeymapNames()
-    {
-        std::array<Atom, 4> names{};
-        XkbDescPtr keyboard = XkbAllocKeyboard();
-        if (!keyboard)
-            return names;
-        keyboard->device_spec = XkbUseCoreKbd;
-        constexpr unsigned which
-            = XkbKeycodesNameMask | XkbTypesNameMask | XkbCompatNameMask | XkbSymbolsNameMask;
-        if (XkbGetNames(display, which, keyboard) == Success && keyboard->names)
-            names = {keyboard->names->keycodes, keyboard->names->types, keyboard->names->compat,
-                keyboard->names->symbols};
-        XkbFreeKeyboard(keyboard, 0, True);
-        return names;
     }
 
     void post(InputEvent event)
@@ -359,7 +342,7 @@ struct X11InputThread::Impl {
                 // Sent each time keys come from another device than the last (our replays by
                 // XTest, then the user's keyboard), nearly always with the same keymap: the key
                 // behind it would wait milliseconds for a rebuild.
-                if (currentKeymapNames() != keymapNames)
+                if (x11KeymapNames(display) != keymapNames)
                     reloadKeymap();
             }
         }

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Connection.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -20,6 +21,21 @@ std::string x11DisplayName()
 {
     const char* name = std::getenv("DISPLAY");
     return name ? name : "";
+}
+
+std::array<unsigned long, 4> x11KeymapNames(Display* display)
+{
+    std::array<unsigned long, 4> names{};
+    XkbDescPtr keyboard = XkbAllocKeyboard();
+    if (!keyboard)
+        return names;
+    keyboard->device_spec = XkbUseCoreKbd;
+    constexpr unsigned which = XkbKeycodesNameMask | XkbTypesNameMask | XkbCompatNameMask | XkbSymbolsNameMask;
+    if (XkbGetNames(display, which, keyboard) == Success && keyboard->names)
+        names = {keyboard->names->keycodes, keyboard->names->types, keyboard->names->compat,
+            keyboard->names->symbols};
+    XkbFreeKeyboard(keyboard, 0, True);
+    return names;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 // Xlib's macros (None, Bool, Status …) stay out of our headers.
@@ -13,6 +14,9 @@ namespace platform {
 Display* sharedX11Display();
 // $DISPLAY, or empty.
 std::string x11DisplayName();
+// What the core keyboard's keymap was built from (its keycodes, types, compat and symbols names):
+// one round trip, where building it again takes several and a compile. Zeros when unreadable.
+std::array<unsigned long, 4> x11KeymapNames(Display* display);
 
 } // namespace platform
 

@@ -119,3 +119,20 @@ TEST_F(SwitcherTyperX11, ACancelledRunPressesBackTheShiftTheUserHolds)
     user->key(shift, false);
     EXPECT_TRUE(test::spinUntil([&] { return desktop.sinkText().ends_with("C"); })) << desktop.sinkText();
 }
+
+// The user presses Shift halfway through the retyping: the keys after it still come out as
+// typed, not as capitals.
+TEST_F(SwitcherTyperX11, AShiftPressedHalfwayDoesNotJoinTheKeysAfterIt)
+{
+    SwitcherTyper typer(*sender, services);
+    const uint32_t shift = x(56);
+
+    bool done = false;
+    typer.type("abcdef", 50, [&] { done = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return !desktop.sinkText().empty(); }));
+    user->key(shift, true);
+    user->sync();
+    ASSERT_TRUE(test::spinUntil([&] { return done; }));
+    user->key(shift, false);
+    EXPECT_TRUE(desktop.sinkShows("abcdef")) << desktop.sinkText();
+}
