@@ -170,6 +170,7 @@ void AppDelegate::launchAfterIcon()
     if (const auto& problem = model.storage->openingError())
         orvane::Toast::show("Изменения не сохранятся", *problem, "exclamationmark.triangle.fill");
     updates_->start();
+    orvane::Log::info(kStartedNote);
 }
 
 void AppDelegate::startSwitcher(AppModel& model)

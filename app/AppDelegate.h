@@ -38,6 +38,8 @@ public:
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
+    // Logged once everything the program listens to is set up; the tray icon shows before that.
+    static constexpr const char* kStartedNote = "Lexora запущена";
     static constexpr auto kWarmUpDelay = std::chrono::milliseconds(1000);
     static constexpr auto kNewsDelay = std::chrono::milliseconds(1000);
     static constexpr auto kConsentDelay = std::chrono::milliseconds(2000);

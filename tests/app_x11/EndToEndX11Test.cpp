@@ -161,6 +161,10 @@ protected:
             60))
             << "the tray icon was not embedded in the tray host\n"
             << program_->output();
+        // The icon shows before the keyboard tap and the hotkeys are set up.
+        ASSERT_TRUE(test::spinUntil([&] { return test::hasStarted(*desktop_); }, 60))
+            << "the program did not finish its start\n"
+            << program_->output() << test::programLog(*desktop_);
 
         helper_ = std::make_unique<test::ChildProcess>("./accessible_helper",
             std::vector<std::string>{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_QPA_PLATFORM=xcb"});

@@ -36,7 +36,7 @@ std::string fileText(const std::filesystem::path& path)
 
 std::string logOf(const test::LexoraDesktop& desktop)
 {
-    return fileText(desktop.home() / "state" / "Lexora" / "lexora.log");
+    return test::programLog(desktop);
 }
 
 // Whether `pid` has a handler for SIGTERM, as the kernel shows it.

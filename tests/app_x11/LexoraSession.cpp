@@ -1,5 +1,6 @@
 #include "tests/app_x11/LexoraSession.h"
 
+#include "app/AppDelegate.h"
 #include "app/runtime/Keychain.h"
 #include "app/stores/SettingsStore.h"
 #include "app/stores/Storage.h"
@@ -333,6 +334,19 @@ std::string LexoraProcess::output() const
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string programLog(const LexoraDesktop& desktop)
+{
+    std::ifstream file(desktop.home() / "state" / "Lexora" / "lexora.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool hasStarted(const LexoraDesktop& desktop)
+{
+    return programLog(desktop).find(lexora::AppDelegate::kStartedNote) != std::string::npos;
 }
 
 unsigned long embeddedTrayIcon(Display* display, pid_t trayHost, pid_t program)

@@ -93,6 +93,11 @@ private:
     std::filesystem::path outputFile_;
 };
 
+// The program's log in the desktop's home.
+std::string programLog(const LexoraDesktop& desktop);
+// Whether the program has set up its hotkeys, keyboard tap and panel: its tray icon shows before.
+bool hasStarted(const LexoraDesktop& desktop);
+
 // The program's tray icon once the tray host has embedded it and shows it, else 0.
 unsigned long embeddedTrayIcon(Display* display, pid_t trayHost, pid_t program);
 // The window of `program` that is active now, else 0.
