@@ -105,6 +105,10 @@ void FixRunner::finish(int token)
     working_ = false;
     interrupted_ = false;
     lastEnd_ = base::mainLoop().now();
+    // What follows the fix (a held key pressed again, keys held meanwhile) is played over the
+    // input thread's own connection, and must not overtake the fix's last keys.
+    if (services_.typer)
+        services_.typer->settle();
     engine_.fixEnded(std::exchange(resetPending_, false));
 }
 

@@ -139,10 +139,6 @@ void SwitcherTyper::next()
         }
     }
     sender_.restoreModifiers(std::exchange(lifted_, {}), kMark);
-    // What follows the run (a held key pressed again, keys held meanwhile) is played by the
-    // input thread's own connection, and must not overtake the run's last keys.
-    if (!steps_.empty())
-        sender_.sync();
     if (auto done = std::exchange(done_, nullptr))
         done();
 }
