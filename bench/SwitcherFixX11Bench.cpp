@@ -97,6 +97,7 @@ public:
     {
         inner_.restoreModifiers(lifted, mark);
     }
+    void sync() override { inner_.sync(); }
 
 private:
     platform::KeySender& inner_;

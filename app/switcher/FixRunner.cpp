@@ -105,6 +105,10 @@ void FixRunner::finish(int token)
     working_ = false;
     interrupted_ = false;
     lastEnd_ = base::mainLoop().now();
+    // What follows the fix (a held key pressed again, keys held meanwhile) is played over the
+    // input thread's own connection, and must not overtake the fix's last keys.
+    if (services_.typer)
+        services_.typer->settle();
     engine_.fixEnded(std::exchange(resetPending_, false));
 }
 
@@ -177,16 +181,24 @@ void FixRunner::check(const std::shared_ptr<Replacement>& job)
     }
 
     const int erase = std::max(0, buffer.screenLength(range.lowerBound) - job->erased);
-    const std::string tail = joined(buffer.keysIn({range.upperBound, buffer.keys.size()}));
+    const auto tailKeys = buffer.keysIn({range.upperBound, buffer.keys.size()});
     const int delay = engine_.owner().settings().keyDelayMs;
-    const std::string text = joined(job->with) + tail;
-    auto typeNow = [this, job, text] {
+    const std::string text = joined(job->with) + joined(tailKeys);
+    // A Space still held after the word comes up for the fix and goes down again after it,
+    // typing its space then.
+    std::optional<TypedKey> lastOfTail;
+    if (!tailKeys.empty() && tailKeys.back().stroke && tailKeys.back().isWhitespace())
+        lastOfTail = tailKeys.back();
+    auto typeNow = [this, job, text, lastOfTail] {
         if (interrupted_)
             return job->done(false);
-        selectLayout(job->target, [this, job, text] {
+        selectLayout(job->target, [this, job, text, lastOfTail] {
             if (interrupted_)
                 return job->done(false);
-            type(text, job->target, [this, job] {
+            std::string typed = text;
+            if (lastOfTail && engine_.leaveToPressAgain(lastOfTail->stroke->keyCode))
+                typed.resize(typed.size() - lastOfTail->text.size());
+            type(typed, job->target, [this, job] {
                 if (interrupted_ || engine_.buffer().keys.size() < job->range.upperBound)
                     return job->done(false);
                 engine_.retyped(job->range, job->with);

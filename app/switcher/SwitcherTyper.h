@@ -49,6 +49,8 @@ public:
     // Posts nothing more of the running operation (a layout it switched comes back) and calls
     // its `done` on the next turn of the main loop.
     void cancel();
+    // Returns once the window system has taken every key typed so far.
+    void settle() { sender_.sync(); }
 
 private:
     // One press, or a paste; a group switch rides with the press that needs it.

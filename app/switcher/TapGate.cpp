@@ -115,6 +115,7 @@ void TapGate::releaseKeysHeldDown(double now)
     {
         std::lock_guard lock(mutex_);
         liftedForFix_.clear();
+        leftToPress_.clear();
         for (int64_t key : state_.userKeysDown) {
             if (key >= int64_t(passedDown_.size()) || !takePassedDown(uint32_t(key)))
                 continue;
@@ -134,20 +135,44 @@ std::vector<TapGate::HeldKey> TapGate::pressKeysStillHeld(double now)
     {
         std::lock_guard lock(mutex_);
         for (int64_t key : std::exchange(liftedForFix_, {})) {
-            if (std::find(state_.userKeysDown.begin(), state_.userKeysDown.end(), key)
-                == state_.userKeysDown.end())
+            const bool stillHeld = std::find(state_.userKeysDown.begin(), state_.userKeysDown.end(), key)
+                != state_.userKeysDown.end();
+            const bool owesText = std::erase(leftToPress_, key) > 0;
+            if (!stillHeld && !owesText)
                 continue;
+            pressedForText_[size_t(key)] = owesText;
             HeldKey down;
             down.xKeycode = uint32_t(key);
             down.keyCode = platform::KeyCodes::fromXKeycode(down.xKeycode).value_or(-1);
             down.isDown = true;
             down.heldAt = now;
-            out.push_back(std::move(down));
+            out.push_back(down);
             state_.hold.expect(1, now);
+            if (!stillHeld) {
+                down.isDown = false;
+                out.push_back(std::move(down));
+                state_.hold.expect(1, now);
+            }
         }
+        leftToPress_.clear();
     }
     changed_.emit();
     return out;
+}
+
+bool TapGate::leaveToPressAgain(int64_t keyCode)
+{
+    const auto xKeycode = platform::KeyCodes::xKeycode(keyCode);
+    if (!xKeycode)
+        return false;
+    const int64_t key = *xKeycode;
+    std::lock_guard lock(mutex_);
+    const auto& down = state_.userKeysDown;
+    if (std::find(liftedForFix_.begin(), liftedForFix_.end(), key) == liftedForFix_.end()
+        || std::find(down.begin(), down.end(), key) == down.end())
+        return false;
+    leftToPress_.push_back(key);
+    return true;
 }
 
 void TapGate::heldFollowTheLayout()
@@ -244,6 +269,11 @@ bool TapGate::filter(
             upBeforeRepeat(copy);
             hold.held.push_back(copy);
             held = true;
+        } else if (!held && isReplay && isDown && grabbed != true && event.xKeycode < pressedForText_.size()
+            && pressedForText_.test(event.xKeycode)) {
+            // The fix left this key's text to this press: the buffer has it, and the fix's undo
+            // stays armed.
+            pressedForText_.reset(event.xKeycode);
         } else if (!held && isDown && !isModifier && !state_.secure) {
             state_.undoArmed = false;
             if (event.keyCode == kSpace && state_.decideOnSpace) {

@@ -91,6 +91,12 @@ public:
     // system's repeat of them; pressed again, they repeat as long as the user holds them.
     std::vector<HeldKey> pressKeysStillHeld(double now);
 
+    // Main thread, as a fix types: true when the key (a position) came up for the fix and the
+    // user still holds it. Its press after the fix then types its text, which the fix leaves
+    // out: a held Space gives one space, not its own and the fix's. Let go meanwhile, it is
+    // pressed and let go after the fix all the same.
+    bool leaveToPressAgain(int64_t keyCode);
+
     // Main thread, as a fix ends: the keys held now follow the layout the fix selected, not the
     // one they were typed in.
     void heldFollowTheLayout();
@@ -162,6 +168,11 @@ private:
     std::vector<HeldKey> releaseNow_;
     // The keys that came up for the running fix, by physical key.
     std::vector<int64_t> liftedForFix_;
+    // Those of them whose text the fix left to their press after it.
+    std::vector<int64_t> leftToPress_;
+    // Keys pressed again whose text is in the switcher's buffer already: their played press is
+    // no new key of the user's.
+    std::bitset<256> pressedForText_;
 
     base::Signal<> changed_;
     mutable std::mutex mutex_;

@@ -22,6 +22,9 @@ public:
     // Presses again those of `lifted` that the user still holds on the keyboard itself; one
     // released meanwhile stays up.
     virtual void restoreModifiers(const std::vector<int64_t>& lifted, EventMark mark) = 0;
+    // Returns once the window system has taken every key sent so far: keys played afterwards
+    // over another connection come after them.
+    virtual void sync() {}
 };
 
 } // namespace platform

@@ -204,6 +204,12 @@ void X11KeySender::press(int64_t keyCode, uint32_t modifiers, EventMark mark)
     XFlush(display_);
 }
 
+void X11KeySender::sync()
+{
+    if (!X11Errors::isBroken(display_))
+        XSync(display_, False);
+}
+
 void X11KeySender::lockGroup(uint32_t group)
 {
     if (X11Errors::isBroken(display_))

@@ -27,6 +27,7 @@ public:
     void lockGroup(uint32_t group) override;
     std::vector<int64_t> liftModifiers(EventMark mark) override;
     void restoreModifiers(const std::vector<int64_t>& lifted, EventMark mark) override;
+    void sync() override;
 
 private:
     X11KeySender(Display* display, ExpectedEventQueue& expected, int xkbEventType);

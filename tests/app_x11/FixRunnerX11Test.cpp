@@ -54,6 +54,28 @@ int64_t position(char c)
     return c == ' ' ? kSpace : int64_t(BuiltinLayouts::us().stroke(std::string(1, c))->keyCode);
 }
 
+// The server's auto-repeat, on at a rate of one test's own; the old rate comes back after it.
+class AutoRepeat {
+public:
+    AutoRepeat(Display* display, unsigned int delay, unsigned int interval)
+        : display_(display)
+    {
+        XkbGetAutoRepeatRate(display_, XkbUseCoreKbd, &delay_, &interval_);
+        XAutoRepeatOn(display_);
+        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, delay, interval);
+        XSync(display_, False);
+    }
+    ~AutoRepeat()
+    {
+        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, delay_, interval_);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+    unsigned int delay_ = 0, interval_ = 0;
+};
+
 // The user's keymap: US and Russian, as a desktop sets it (with the rules' names, from which
 // the layouts get their languages). The server keeps it while the test's connection stays open.
 bool loadKeymap(const std::string& displayName)
@@ -150,6 +172,8 @@ protected:
         services.typer = std::make_unique<SwitcherTyper>(*sender, std::move(typing));
         services.runner = FixRunner::defaultServices();
         services.runner.focusedText = [this]() -> std::optional<FocusedText> {
+            if (onFixCheck)
+                onFixCheck();
             auto element = accessibility->focusedElement(FocusedText::kSwitcherTimeout);
             return element ? std::optional(FocusedText(element)) : std::nullopt;
         };
@@ -235,6 +259,8 @@ protected:
     std::unique_ptr<InputSources> sources;
     SwitcherModule module{SwitcherModule::Services{}};
     std::unique_ptr<LiveSwitcher> live;
+    // Runs as a fix looks up the field, before it erases anything.
+    std::function<void()> onFixCheck;
 };
 
 } // namespace
@@ -350,11 +376,7 @@ TEST_F(FixRunnerX11Test, ABackspaceBehindAKeyTypedAfterTheFixErasesThatKey)
 // every key is up again at the end.
 TEST_F(FixRunnerX11Test, ASpaceHeldThroughTheDecisionTypesItsRepeatsAfterTheFixAndComesUp)
 {
-    unsigned int delay = 0, interval = 0;
-    XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval);
-    XAutoRepeatOn(display);
-    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 200, 40);
-    XSync(display, False);
+    const AutoRepeat repeat(display, 200, 40);
     typeSlowly(" ghbdtn");
     key(kSpace, true);
     test::spinUntil([] { return false; }, 0.6);
@@ -362,7 +384,6 @@ TEST_F(FixRunnerX11Test, ASpaceHeldThroughTheDecisionTypesItsRepeatsAfterTheFixA
     typeSlowly("a");
     const std::regex expected("hello world привет  +ф");
     const bool shown = test::spinUntil([&] { return std::regex_match(fieldText(), expected); }, 5);
-    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
     EXPECT_TRUE(shown) << fieldText();
     EXPECT_TRUE(test::spinUntil([&] { return !aKeyIsDown(); }));
     EXPECT_TRUE(holdingIsOn());
@@ -401,6 +422,40 @@ TEST_F(FixRunnerX11Test, ASpaceHeldPastTheRepeatDelayKeepsRepeatingAfterTheFix)
         EXPECT_TRUE(test::spinUntil([&] { return !aKeyIsDown(); })) << c.held;
         EXPECT_TRUE(holdingIsOn()) << c.held;
     }
+}
+
+// Space held a moment, well short of the repeat delay: one space after the fix, whether the user
+// lets go while the fix is typed or once it is done.
+TEST_F(FixRunnerX11Test, ASpaceLetGoBeforeItRepeatsGivesOneSpaceAfterTheFix)
+{
+    // No repeat however slow the machine: the hold ends long before it.
+    const AutoRepeat repeat(display, 30000, 40);
+    const struct {
+        const char* name;
+        bool duringTheFix;
+    } cases[] = {{"let go as the fix checks the field", true}, {"let go after the fix", false}};
+    std::string shown = "hello world";
+    for (const auto& c : cases) {
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        XSync(display, False);
+        typeSlowly(" ghbdtn");
+        bool checked = false;
+        onFixCheck = [&] {
+            checked = true;
+            if (c.duringTheFix)
+                key(kSpace, false);
+        };
+        key(kSpace, true);
+        EXPECT_TRUE(test::spinUntil([&] { return checked && !live->runner().working(); })) << c.name;
+        if (!c.duringTheFix)
+            key(kSpace, false);
+        onFixCheck = nullptr;
+        typeSlowly("a");
+        shown += " привет ф";
+        EXPECT_TRUE(fieldShows(shown)) << c.name;
+        EXPECT_TRUE(test::spinUntil([&] { return !aKeyIsDown(); })) << c.name;
+    }
+    EXPECT_TRUE(holdingIsOn());
 }
 
 // Keys held while the switcher decides go out in the layout they were typed in, though the user

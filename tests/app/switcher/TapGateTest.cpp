@@ -1,6 +1,7 @@
 #include "app/switcher/TapGate.h"
 
 #include "platform/events/InputEvent.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/keys/KeyModifiers.h"
 
 #include <gtest/gtest.h>
@@ -356,6 +357,53 @@ TEST(TapGate, AKeyHeldDownInsideTheGrabComesUpForTheApplicationBeforeItsRepeats)
         EXPECT_TRUE(givenBack(10.3).empty()) << c.name;
         gate.update([](TapGate::State& s) { s.hold.working = false; });
         EXPECT_EQ(codes(gate.takeHeld(true, 10.4)), c.played) << c.name;
+    }
+}
+
+// A Space held through a fix whose text the fix left to it: pressed again after the fix, and let
+// go there too when the user let go meanwhile. Its played press is no new key of the user's: the
+// buffer has its space, and the fix's undo stays armed.
+TEST(TapGate, ASpaceWhoseTextTheFixLeftToItIsPressedAgainOnceAndUnreported)
+{
+    const struct {
+        const char* name;
+        bool letGoDuringTheFix;
+        std::vector<int64_t> played;
+    } cases[] = {
+        {"still held after the fix", false, {SPACE}},
+        {"let go during the fix", true, {SPACE, up(SPACE)}},
+    };
+    for (const auto& c : cases) {
+        TapGate gate;
+        TapThread tap;
+        // Keys with the server's own key codes: the gate finds the held key by its position.
+        auto space = [](bool down, EventMark mark = EventMark::none) {
+            InputEvent e = key(SPACE, down, mark, down ? " " : "");
+            e.xKeycode = *platform::KeyCodes::xKeycode(SPACE);
+            return e;
+        };
+        auto messages = [&](InputEvent e, double at, bool grabbed) {
+            return tap.call([&] {
+                std::vector<Case> out;
+                gate.filter(e, at, [&](TapMessage m) { out.push_back(m.kind()); }, grabbed);
+                return out;
+            });
+        };
+        EXPECT_EQ(messages(space(true), 10.0, false), std::vector<Case>{Case::key}) << c.name;
+        gate.update([](TapGate::State& s) {
+            s.hold.working = true;
+            s.undoArmed = true;
+        });
+        gate.releaseKeysHeldDown(10.1);
+        EXPECT_EQ(codes(tap.call([&] { return gate.overdue(10.1); })), std::vector<int64_t>{up(SPACE)}) << c.name;
+        EXPECT_FALSE(gate.leaveToPressAgain(A)) << c.name;
+        EXPECT_TRUE(gate.leaveToPressAgain(SPACE)) << c.name;
+        if (c.letGoDuringTheFix)
+            messages(space(false), 10.2, true);
+        gate.update([](TapGate::State& s) { s.hold.working = false; });
+        EXPECT_EQ(codes(gate.pressKeysStillHeld(10.3)), c.played) << c.name;
+        EXPECT_EQ(messages(space(true, R), 10.31, false), std::vector<Case>{}) << c.name;
+        EXPECT_TRUE(gate.read([](const TapGate::State& s) { return s.undoArmed; })) << c.name;
     }
 }
 
