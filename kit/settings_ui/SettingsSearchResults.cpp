@@ -327,19 +327,19 @@ private:
     // What each header and row offers the keyboard and screen readers, in reading order.
     void placeTargets()
     {
-        specs_.clear();
+        places_.clear();
         for (size_t g = 0; g < layouts_.size(); ++g) {
             const SettingsResultGroup& group = groups_[g];
-            specs_.push_back(
+            places_.push_back(
                 {layouts_[g].header, QString::fromStdString(group.info.title), QString(), group.section});
             for (size_t r = 0; r < layouts_[g].rows.size(); ++r)
-                specs_.push_back({layouts_[g].rows[r].rect, group.rows[r].title,
+                places_.push_back({layouts_[g].rows[r].rect, group.rows[r].title,
                     group.rows[r].subtitle.value_or(QString()), group.section});
         }
         // A stand-in keeps its place in reading order across layouts, so that the focused one is
         // never hidden by a keystroke or a resize.
         for (auto it = made_.begin(); it != made_.end();) {
-            if (it->first < specs_.size()) {
+            if (it->first < places_.size()) {
                 configure(it->second, it->first);
                 ++it;
                 continue;
@@ -360,24 +360,24 @@ public:
             return;
         refreshingTargets_ = true;
         std::set<size_t> wanted;
-        if (!specs_.empty()) {
-            wanted.insert({0, specs_.size() - 1});
+        if (!places_.empty()) {
+            wanted.insert({0, places_.size() - 1});
             const int top = owner_->verticalScrollBar()->value();
             const int height = owner_->isVisible() ? owner_->viewport()->height() : kUnplacedHeight;
-            auto first = std::lower_bound(specs_.begin(), specs_.end(), top,
-                [](const TargetSpec& spec, int y) { return spec.rect.bottom() < y; });
-            size_t from = size_t(first - specs_.begin());
+            auto first = std::lower_bound(places_.begin(), places_.end(), top,
+                [](const TargetPlace& place, int y) { return place.rect.bottom() < y; });
+            size_t from = size_t(first - places_.begin());
             from = from > kSpareTargets ? from - kSpareTargets : 0;
             size_t to = from;
-            while (to < specs_.size() && specs_[to].rect.top() <= top + height)
+            while (to < places_.size() && places_[to].rect.top() <= top + height)
                 ++to;
-            to = std::min(to + kSpareTargets, specs_.size());
+            to = std::min(to + kSpareTargets, places_.size());
             for (size_t i = from; i < to; ++i)
                 wanted.insert(i);
             if (auto* focused = dynamic_cast<ResultTarget*>(QApplication::focusWidget());
                 focused && isAncestorOf(focused))
                 for (size_t i = focused->position > 0 ? focused->position - 1 : 0;
-                     i <= std::min(focused->position + 1, specs_.size() - 1); ++i)
+                     i <= std::min(focused->position + 1, places_.size() - 1); ++i)
                     wanted.insert(i);
         }
         for (auto it = made_.begin(); it != made_.end();) {
@@ -404,7 +404,7 @@ private:
     // The view's height taken before the results are shown.
     static constexpr int kUnplacedHeight = 1080;
 
-    struct TargetSpec {
+    struct TargetPlace {
         QRect rect;
         QString name;
         QString description;
@@ -422,8 +422,8 @@ private:
             target = new ResultTarget(this);
             target->onMove = [this](ResultTarget* from, bool forward) { move(from, forward); };
             connect(target, &QAbstractButton::clicked, this, [this, target] {
-                if (owner_->onOpen && target->position < specs_.size())
-                    owner_->onOpen(specs_[target->position].section);
+                if (owner_->onOpen && target->position < places_.size())
+                    owner_->onOpen(places_[target->position].section);
             });
         }
         configure(target, position);
@@ -433,11 +433,11 @@ private:
 
     void configure(ResultTarget* target, size_t position)
     {
-        const TargetSpec& spec = specs_[position];
+        const TargetPlace& place = places_[position];
         target->position = position;
-        target->setGeometry(spec.rect);
-        target->setAccessibleName(spec.name);
-        target->setAccessibleDescription(spec.description);
+        target->setGeometry(place.rect);
+        target->setAccessibleName(place.name);
+        target->setAccessibleDescription(place.description);
         target->lower();
     }
 
@@ -463,7 +463,7 @@ private:
     void move(ResultTarget* from, bool forward)
     {
         const size_t position = from->position;
-        if ((!forward && position == 0) || (forward && position + 1 >= specs_.size()))
+        if ((!forward && position == 0) || (forward && position + 1 >= places_.size()))
             return;
         const size_t next = forward ? position + 1 : position - 1;
         ResultTarget* target = nullptr;
@@ -513,7 +513,7 @@ private:
     std::vector<GroupLayout> layouts_;
     std::map<std::string, QPointer<QWidget>> controls_;
     std::pair<int, int> pressed_{-1, -1};
-    std::vector<TargetSpec> specs_;
+    std::vector<TargetPlace> places_;
     std::map<size_t, ResultTarget*> made_;
     std::vector<ResultTarget*> spare_;
     bool refreshingTargets_ = false;
