@@ -9,14 +9,19 @@ unset LEXORA_UNDER_TEST
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
-# Waits up to $2 seconds (far beyond a start on a loaded machine) for the command $1 to succeed.
-wait_for() {
-    local limit=$(($2 * 10))
-    for ((i = 0; i < limit; i++)); do
-        eval "$1" && return 0
+# Waits up to 60 seconds (far beyond a start on a loaded machine) for the process to take SIGTERM.
+# The kernel tells no one when a handler is installed, so its status is read again and again.
+wait_for_handler() {
+    for ((i = 0; i < 600; i++)); do
+        takes_sigterm "$1" && return 0
         sleep 0.1
     done
     return 1
+}
+
+# Waits up to 60 seconds for the line $2 in the log $1, as the log is written.
+wait_for_line() {
+    grep -q -m1 -- "$2" < <(exec timeout 60 tail -F -n +1 "$1" 2>/dev/null)
 }
 
 # Whether the process has a handler for SIGTERM (bit 15 of SigCgt).
@@ -33,14 +38,14 @@ run_until() {
         XDG_RUNTIME_DIR=$home/run "$app" &
     pid=$!
     log=$home/state/Lexora/lexora.log
-    if ! wait_for "$condition" 60; then
+    if ! eval "$condition"; then
         kill -KILL "$pid" 2>/dev/null
         wait "$pid"
         echo "lexora never reached $moment (status $?)"
         exit 1
     fi
     kill -TERM "$pid"
-    if ! wait_for "! kill -0 $pid 2>/dev/null" 30; then
+    if ! timeout 30 tail --pid="$pid" -f /dev/null; then
         kill -KILL "$pid"
         echo "lexora did not quit on SIGTERM $moment"
         exit 1
@@ -51,6 +56,6 @@ run_until() {
     tail -n 1 "$log" | grep -q '\[INFO\] Выход$' || { echo "no goodbye in the log on SIGTERM $moment"; exit 1; }
 }
 
-run_until "as soon as it takes the signal" 'takes_sigterm $pid' early
-run_until "at its launch line" 'grep -q "Запуск Lexora" "$log" 2>/dev/null' launched
+run_until "as soon as it takes the signal" 'wait_for_handler $pid' early
+run_until "at its launch line" 'wait_for_line "$log" "Запуск Lexora"' launched
 echo "lexora started and quit cleanly"
