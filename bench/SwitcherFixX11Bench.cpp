@@ -32,6 +32,7 @@
 #include "platform/keys/X11KeySender.h"
 #include "platform/qt/X11KeyboardSwitchFilter.h"
 #include "platform/windows/X11ActiveWindow.h"
+#include "tests/app_x11/SwitcherOnXvfb.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 
 #include <QApplication>
@@ -243,14 +244,8 @@ struct Desktop {
 
     LiveSwitcher::Services services()
     {
-        LiveSwitcher::Services services;
-        services.tap = std::make_unique<X11SwitcherTap>(*input);
-        services.sources = sources.get();
-        services.layouts = [this] { return sources->layouts(); };
-        auto typing = SwitcherTyper::Services::onKeyboard(
-            keyboard.get(), [](const std::string&, std::function<void()> done) { done(); });
-        services.typer = std::make_unique<SwitcherTyper>(*timedSender, std::move(typing));
-        services.runner = FixRunner::defaultServices();
+        auto services
+            = test::switcherOnXvfb(std::make_unique<X11SwitcherTap>(*input), *sources, *keyboard, *timedSender);
         auto focusedText = services.runner.focusedText;
         services.runner.focusedText = [this, focusedText]() -> std::optional<FocusedText> {
             stamps.checkStart = Clock::now();

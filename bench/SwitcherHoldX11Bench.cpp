@@ -26,6 +26,7 @@
 
 // Qt before Xlib: Xlib's Bool and Status macros break Qt's headers.
 #include "tests/app_x11/MixedCaseWords.h"
+#include "tests/app_x11/SwitcherOnXvfb.h"
 #include "tests/support/XvfbKeyboard.h"
 #include "tests/support/XvfbServer.h"
 
@@ -136,16 +137,9 @@ struct Desktop {
         SwitcherSettings settings;
         settings.useSystemSpellChecker = false;
         module->setSettings(settings);
-        LiveSwitcher::Services services;
         auto swallowing = std::make_unique<SwallowingTap>(*input);
         tap = swallowing.get();
-        services.tap = std::move(swallowing);
-        services.sources = sources.get();
-        services.layouts = [this] { return sources->layouts(); };
-        auto typing = SwitcherTyper::Services::onKeyboard(
-            keyboard.get(), [](const std::string&, std::function<void()> done) { done(); });
-        services.typer = std::make_unique<SwitcherTyper>(*sender, std::move(typing));
-        services.runner = FixRunner::defaultServices();
+        auto services = test::switcherOnXvfb(std::move(swallowing), *sources, *keyboard, *sender);
         // No application shows the text: the fixes go unchecked.
         services.runner.focusedText = [] { return std::optional<FocusedText>(); };
         services.runner.showNotice = nullptr;

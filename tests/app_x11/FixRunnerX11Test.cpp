@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/MixedCaseWords.h"
+#include "tests/app_x11/SwitcherOnXvfb.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/XvfbKeyboard.h"
@@ -163,14 +164,8 @@ protected:
 
     LiveSwitcher::Services services()
     {
-        LiveSwitcher::Services services;
-        services.tap = std::make_unique<X11SwitcherTap>(*input);
-        services.sources = sources.get();
-        services.layouts = [this] { return sources->layouts(); };
-        auto typing = SwitcherTyper::Services::onKeyboard(
-            keyboard.get(), [](const std::string&, std::function<void()> done) { done(); });
-        services.typer = std::make_unique<SwitcherTyper>(*sender, std::move(typing));
-        services.runner = FixRunner::defaultServices();
+        auto services
+            = test::switcherOnXvfb(std::make_unique<X11SwitcherTap>(*input), *sources, *keyboard, *sender);
         services.runner.focusedText = [this]() -> std::optional<FocusedText> {
             if (onFixCheck)
                 onFixCheck();
