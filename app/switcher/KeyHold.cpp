@@ -93,8 +93,6 @@ void KeyHold::finish()
         [this, alive] {
             if (alive.expired() || working_ || !gate_)
                 return;
-            if (auto keys = gate_->takeHeld(true, now()); !keys.empty())
-                tap_->replay(keys);
             stopTap();
         });
     catchUp();
@@ -116,6 +114,9 @@ void KeyHold::stopTap()
 {
     gateChanged_.reset();
     tap_->stop();
+    // Keys the tap held up to its stop would go with the gate: they are played now.
+    if (auto keys = gate_->takeHeld(true, now()); !keys.empty())
+        tap_->replay(keys);
     gate_.reset();
 }
 
