@@ -131,9 +131,11 @@ void X11ActiveWindow::run()
                     if (!active_ || active_->window != event.xfocus.window)
                         continue;
                 }
+                // A grab's end comes as a FocusOut and a FocusIn, both NotifyUngrab; the server
+                // does not always send the FocusIn when keys race the end.
                 if (event.type == FocusOut && event.xfocus.mode == NotifyGrab)
                     setGrabbed(!ownMenuShown());
-                else if (event.type == FocusIn && event.xfocus.mode == NotifyUngrab)
+                else if (event.xfocus.mode == NotifyUngrab)
                     setGrabbed(false);
             }
         }

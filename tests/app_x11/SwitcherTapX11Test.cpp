@@ -261,8 +261,14 @@ TEST_F(SwitcherTapX11Test, AnotherClientsKeyboardGrabIsSecureInput)
     ASSERT_TRUE(
         test::spinUntil([&] { return engine->gate().read([](const TapGate::State& s) { return s.secure; }); },
             3 * std::chrono::duration<double>(SwitcherEngine::kSecureInputPollInterval).count()));
+    // The grab ends once the tap has seen every key typed into it.
+    bool lastKeySeen = false;
+    auto watch = input->listen([&](const platform::InputEvent& event) {
+        if (event.keyCode == position('d') && event.kind == platform::InputEvent::Kind::keyUp)
+            lastKeySeen = true;
+    });
     type("pw d");
-    user->sync();
+    ASSERT_TRUE(test::spinUntil([&] { return lastKeySeen; }));
     XUngrabKeyboard(prompt, CurrentTime);
     XCloseDisplay(prompt);
     ASSERT_TRUE(test::spinUntil(
