@@ -3,18 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <mutex>
 
 namespace base {
 
 namespace {
 
-CurlLibrary open()
+CurlLibrary functionsOf(void* library)
 {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "libcurl не загружается: %s\n", dlerror());
-        std::abort();
-    }
     auto find = [library](auto& function, const char* name) {
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
         if (!function) {
@@ -24,6 +20,7 @@ CurlLibrary open()
     };
     CurlLibrary curl{};
     find(curl.global_init, "curl_global_init");
+    find(curl.global_cleanup, "curl_global_cleanup");
     find(curl.free, "curl_free");
     find(curl.easy_init, "curl_easy_init");
     find(curl.easy_cleanup, "curl_easy_cleanup");
@@ -48,12 +45,49 @@ CurlLibrary open()
     return curl;
 }
 
+struct Opened {
+    std::mutex mutex;
+    int leases = 0;
+    void* library = nullptr;
+    CurlLibrary functions{};
+};
+
+Opened& opened()
+{
+    // Never destroyed: a detached transfer thread may still hold a lease during exit.
+    static Opened* state = new Opened;
+    return *state;
+}
+
 } // namespace
 
-const CurlLibrary& curl()
+CurlLease::CurlLease()
 {
-    static const CurlLibrary library = open();
-    return library;
+    Opened& state = opened();
+    std::lock_guard lock(state.mutex);
+    if (state.leases++ > 0)
+        return;
+    state.library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!state.library) {
+        std::fprintf(stderr, "libcurl не загружается: %s\n", dlerror());
+        std::abort();
+    }
+    state.functions = functionsOf(state.library);
+    state.functions.global_init(CURL_GLOBAL_DEFAULT);
 }
+
+CurlLease::~CurlLease()
+{
+    Opened& state = opened();
+    std::lock_guard lock(state.mutex);
+    if (--state.leases > 0)
+        return;
+    state.functions.global_cleanup();
+    state.functions = {};
+    dlclose(state.library);
+    state.library = nullptr;
+}
+
+const CurlLibrary& curl() { return opened().functions; }
 
 } // namespace base
