@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <mutex>
 
 namespace base {
@@ -79,13 +80,18 @@ CurlLease::CurlLease()
 CurlLease::~CurlLease()
 {
     Opened& state = opened();
-    std::lock_guard lock(state.mutex);
-    if (--state.leases > 0)
-        return;
-    state.functions.global_cleanup();
-    state.functions = {};
-    dlclose(state.library);
-    state.library = nullptr;
+    {
+        std::lock_guard lock(state.mutex);
+        if (--state.leases > 0)
+            return;
+        state.functions.global_cleanup();
+        state.functions = {};
+        dlclose(state.library);
+        state.library = nullptr;
+    }
+    // A TLS connection's certificate store and buffers leave freed pages behind in the heap of
+    // the thread that ran it.
+    malloc_trim(0);
 }
 
 const CurlLibrary& curl() { return opened().functions; }
