@@ -1,10 +1,14 @@
 #include "base/CurlLibrary.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <malloc.h>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace base {
 
@@ -46,18 +50,55 @@ CurlLibrary functionsOf(void* library)
     return curl;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Transfers that follow one another (an update's feed and file, one answer after another) reuse
+// the open library; it is closed once none has run for this long.
+constexpr auto kIdleBeforeClosing = std::chrono::seconds(1);
+
 struct Opened {
     std::mutex mutex;
+    std::condition_variable released;
     int leases = 0;
+    Clock::time_point lastRelease;
+    bool closerWaiting = false;
     void* library = nullptr;
     CurlLibrary functions{};
 };
 
 Opened& opened()
 {
-    // Never destroyed: a detached transfer thread may still hold a lease during exit.
+    // Never destroyed: a detached transfer thread, or the closer, may still use it during exit.
     static Opened* state = new Opened;
     return *state;
+}
+
+// Runs on a thread of its own, so that neither a transfer's caller nor the main loop waits for
+// the library's cleanup.
+void closeWhenIdle()
+{
+    Opened& state = opened();
+    {
+        std::unique_lock lock(state.mutex);
+        for (;;) {
+            if (state.leases > 0) { // the next lease to go starts another closer
+                state.closerWaiting = false;
+                return;
+            }
+            const auto deadline = state.lastRelease + kIdleBeforeClosing;
+            if (Clock::now() >= deadline)
+                break;
+            state.released.wait_until(lock, deadline);
+        }
+        state.closerWaiting = false;
+        state.functions.global_cleanup();
+        state.functions = {};
+        dlclose(state.library);
+        state.library = nullptr;
+    }
+    // A TLS connection's certificate store and buffers leave freed pages behind in the heap of
+    // the thread that ran it.
+    malloc_trim(0);
 }
 
 } // namespace
@@ -66,7 +107,7 @@ CurlLease::CurlLease()
 {
     Opened& state = opened();
     std::lock_guard lock(state.mutex);
-    if (state.leases++ > 0)
+    if (state.leases++ > 0 || state.library)
         return;
     state.library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!state.library) {
@@ -80,18 +121,20 @@ CurlLease::CurlLease()
 CurlLease::~CurlLease()
 {
     Opened& state = opened();
-    {
-        std::lock_guard lock(state.mutex);
-        if (--state.leases > 0)
-            return;
-        state.functions.global_cleanup();
-        state.functions = {};
-        dlclose(state.library);
-        state.library = nullptr;
+    std::lock_guard lock(state.mutex);
+    if (--state.leases > 0)
+        return;
+    state.lastRelease = Clock::now();
+    if (state.closerWaiting) {
+        state.released.notify_all();
+        return;
     }
-    // A TLS connection's certificate store and buffers leave freed pages behind in the heap of
-    // the thread that ran it.
-    malloc_trim(0);
+    state.closerWaiting = true;
+    try {
+        std::thread(closeWhenIdle).detach();
+    } catch (const std::system_error&) {
+        state.closerWaiting = false; // without a thread to close it, the library stays open
+    }
 }
 
 const CurlLibrary& curl() { return opened().functions; }

@@ -32,10 +32,10 @@ struct CurlLibrary {
     decltype(&curl_url_set) url_set;
 };
 
-// Keeps libcurl open, from any thread: the first lease opens and initialises it, the last one to
-// go cleans it up and closes it, so the few megabytes it and its libraries take stay resident
-// only while a transfer runs. A system without libcurl ends the program at the first lease, as
-// the loader would have ended it at start.
+// Keeps libcurl open, from any thread: the first lease opens and initialises it; a second after the
+// last one went, it is cleaned up and closed, so the few megabytes it and its libraries take stay
+// resident only around transfers. A system without libcurl ends the program at the first lease,
+// as the loader would have ended it at start.
 class CurlLease {
 public:
     CurlLease();

@@ -503,19 +503,28 @@ TEST(TransferError, DescribesCurlCodesInRussian)
     }
 }
 
-// libcurl and the libraries behind it are mapped only while a transfer runs, however it ends; the
-// next transfer opens them again.
-TEST_F(HttpClientTest, TheLibraryIsOpenOnlyWhileATransferRuns)
+// libcurl and the libraries behind it are closed soon after the last transfer, however it ended;
+// the next transfer opens them again.
+TEST_F(HttpClientTest, TheLibraryClosesSoonAfterTheLastTransfer)
 {
     std::atomic<bool> mappedWhileServed = false;
     server.setFallback([&](const test::RecordedRequest& r) {
         mappedWhileServed = curlIsMapped();
         return test::ServerReply::text(r.path == "/missing" ? 404 : 200, "one\ntwo\n");
     });
+    auto closesSoon = [] {
+        const auto deadline = Clock::now() + kPromptly;
+        while (curlIsMapped() && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return !curlIsMapped();
+    };
     const std::pair<const char*, std::function<void()>> transfers[] = {
         {"an answer", [&] { EXPECT_EQ(HttpClient::send(request("/ok")).status, 200); }},
         {"an error status", [&] { EXPECT_EQ(HttpClient::send(request("/missing")).status, 404); }},
-        {"lines", [&] { EXPECT_EQ(lines(request("/lines")), (std::vector<std::string>{"one", "two"})); }},
+        {"lines",
+            [&] {
+                EXPECT_EQ(lines(request("/lines")), (std::vector<std::string>{"one", "two"}));
+            }},
         {"the same again", [&] { EXPECT_EQ(HttpClient::send(request("/ok")).body, "one\ntwo\n"); }},
     };
     for (const auto& [name, transfer] : transfers) {
@@ -523,42 +532,53 @@ TEST_F(HttpClientTest, TheLibraryIsOpenOnlyWhileATransferRuns)
         mappedWhileServed = false;
         transfer();
         EXPECT_TRUE(mappedWhileServed);
-        EXPECT_FALSE(curlIsMapped());
+        EXPECT_TRUE(closesSoon());
     }
 
-    // A failed transfer closes it too, and its error still names curl's reason afterwards.
+    // A failed transfer lets it go too, and its error still names curl's reason afterwards.
     HttpRequest malformed;
     malformed.url = "http://127.0.0.1:99999999/";
     const auto error = transferErrorOf([&] { HttpClient::send(malformed); });
-    EXPECT_FALSE(curlIsMapped());
+    EXPECT_TRUE(closesSoon());
     const std::string description = error.logDescription();
     const base::CurlLease lease;
-    EXPECT_NE(description.find(base::curl().easy_strerror(CURLE_URL_MALFORMAT)), std::string::npos) << description;
+    EXPECT_NE(description.find(base::curl().easy_strerror(CURLE_URL_MALFORMAT)), std::string::npos)
+        << description;
 }
 
-// A transfer that ends while another runs leaves the library to the other.
+// A transfer that ends while another runs leaves the library to the other, for as long as it runs.
 TEST_F(HttpClientTest, TheLibraryStaysOpenForATransferStillRunning)
 {
-    auto stalled = test::ServerReply::eventStream({"started\n"});
-    stalled.stall = true;
-    server.on("GET", "/slow", stalled);
+    // The second line comes well after the library would have been closed without the slow call.
+    auto slowReply = test::ServerReply::eventStream({"started\n", "later\n"});
+    slowReply.parts[1].pauseBefore = 3s;
+    slowReply.stall = true;
+    server.on("GET", "/slow", slowReply);
     server.on("GET", "/quick", test::ServerReply::text(200, "done"));
-    std::atomic<bool> started = false;
+    std::atomic<int> received = 0;
     std::jthread slow([&](std::stop_token stop) {
         try {
-            HttpClient::sendLines(request("/slow", 10s), [&](std::string_view) { started = true; }, stop);
+            HttpClient::sendLines(
+                request("/slow", 10s), [&](std::string_view) { ++received; }, stop);
         } catch (const base::Cancelled&) {
         }
     });
-    const auto deadline = Clock::now() + kPromptly;
-    while (!started && Clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(started);
+    auto waitFor = [&](int lines) {
+        const auto deadline = Clock::now() + 2 * kPromptly;
+        while (received < lines && Clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        return received >= lines;
+    };
+    ASSERT_TRUE(waitFor(1));
 
     EXPECT_EQ(HttpClient::send(request("/quick")).body, "done");
+    EXPECT_TRUE(waitFor(2));
     EXPECT_TRUE(curlIsMapped());
 
     slow.request_stop();
     slow.join();
+    const auto deadline = Clock::now() + kPromptly;
+    while (curlIsMapped() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(curlIsMapped());
 }
