@@ -1,20 +1,21 @@
 #include "base/CurlLibrary.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <malloc.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace base {
 
 namespace {
 
-CurlLibrary open()
+CurlLibrary functionsOf(void* library)
 {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "libcurl не загружается: %s\n", dlerror());
-        std::abort();
-    }
     auto find = [library](auto& function, const char* name) {
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
         if (!function) {
@@ -24,6 +25,7 @@ CurlLibrary open()
     };
     CurlLibrary curl{};
     find(curl.global_init, "curl_global_init");
+    find(curl.global_cleanup, "curl_global_cleanup");
     find(curl.free, "curl_free");
     find(curl.easy_init, "curl_easy_init");
     find(curl.easy_cleanup, "curl_easy_cleanup");
@@ -48,12 +50,93 @@ CurlLibrary open()
     return curl;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Transfers that follow one another (an update's feed and file, one answer after another) reuse
+// the open library; it is closed once none has run for this long.
+constexpr auto kIdleBeforeClosing = std::chrono::seconds(1);
+
+struct Opened {
+    std::mutex mutex;
+    std::condition_variable released;
+    int leases = 0;
+    Clock::time_point lastRelease;
+    bool closerWaiting = false;
+    void* library = nullptr;
+    CurlLibrary functions{};
+};
+
+Opened& opened()
+{
+    // Never destroyed: a detached transfer thread, or the closer, may still use it during exit.
+    static Opened* state = new Opened;
+    return *state;
+}
+
+// Runs on a thread of its own, so that neither a transfer's caller nor the main loop waits for
+// the library's cleanup.
+void closeWhenIdle()
+{
+    Opened& state = opened();
+    {
+        std::unique_lock lock(state.mutex);
+        for (;;) {
+            if (state.leases > 0) { // the next lease to go starts another closer
+                state.closerWaiting = false;
+                return;
+            }
+            const auto deadline = state.lastRelease + kIdleBeforeClosing;
+            if (Clock::now() >= deadline)
+                break;
+            state.released.wait_until(lock, deadline);
+        }
+        state.closerWaiting = false;
+        state.functions.global_cleanup();
+        state.functions = {};
+        dlclose(state.library);
+        state.library = nullptr;
+    }
+    // A TLS connection's certificate store and buffers leave freed pages behind in the heap of
+    // the thread that ran it.
+    malloc_trim(0);
+}
+
 } // namespace
 
-const CurlLibrary& curl()
+CurlLease::CurlLease()
 {
-    static const CurlLibrary library = open();
-    return library;
+    Opened& state = opened();
+    std::lock_guard lock(state.mutex);
+    if (state.leases++ > 0 || state.library)
+        return;
+    state.library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!state.library) {
+        std::fprintf(stderr, "libcurl не загружается: %s\n", dlerror());
+        std::abort();
+    }
+    state.functions = functionsOf(state.library);
+    state.functions.global_init(CURL_GLOBAL_DEFAULT);
 }
+
+CurlLease::~CurlLease()
+{
+    Opened& state = opened();
+    std::lock_guard lock(state.mutex);
+    if (--state.leases > 0)
+        return;
+    state.lastRelease = Clock::now();
+    if (state.closerWaiting) {
+        state.released.notify_all();
+        return;
+    }
+    state.closerWaiting = true;
+    try {
+        std::thread(closeWhenIdle).detach();
+    } catch (const std::system_error&) {
+        state.closerWaiting = false; // without a thread to close it, the library stays open
+    }
+}
+
+const CurlLibrary& curl() { return opened().functions; }
 
 } // namespace base

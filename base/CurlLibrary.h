@@ -4,10 +4,11 @@
 
 namespace base {
 
-// libcurl's functions, from the library opened at the first transfer rather than with the
+// libcurl's functions, from the library opened while a transfer needs it rather than with the
 // program: it and the TLS, Kerberos and LDAP libraries behind it stay out of the program's start.
 struct CurlLibrary {
     decltype(&curl_global_init) global_init;
+    decltype(&curl_global_cleanup) global_cleanup;
     decltype(&curl_free) free;
     decltype(&curl_easy_init) easy_init;
     decltype(&curl_easy_cleanup) easy_cleanup;
@@ -31,8 +32,19 @@ struct CurlLibrary {
     decltype(&curl_url_set) url_set;
 };
 
-// The library, opened once, from any thread. A system without libcurl ends the program here, as
-// the loader would have ended it at start.
+// Keeps libcurl open, from any thread: the first lease opens and initialises it; a second after the
+// last one went, it is cleaned up and closed, so the few megabytes it and its libraries take stay
+// resident only around transfers. A system without libcurl ends the program at the first lease,
+// as the loader would have ended it at start.
+class CurlLease {
+public:
+    CurlLease();
+    ~CurlLease();
+    CurlLease(const CurlLease&) = delete;
+    CurlLease& operator=(const CurlLease&) = delete;
+};
+
+// The open library's functions: call them only while holding a lease.
 const CurlLibrary& curl();
 
 } // namespace base

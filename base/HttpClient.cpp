@@ -25,12 +25,6 @@ constexpr int kMaxConnectionsPerHost = 4;
 // curl_multi_wakeup) end it earlier, and the idle time-out's deadline bounds it too.
 constexpr auto kPollSlice = 500ms;
 
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl().global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
@@ -410,7 +404,8 @@ CURLcode run(
 HttpResponse perform(const HttpRequest& request, const std::function<void(std::string_view)>* onLine,
     const std::function<void(std::string_view)>* onData, std::stop_token stop)
 {
-    initCurlOnce();
+    // Before every handle, so that it outlives them all.
+    CurlLease lease;
     Target target = checkedTarget(request);
     HeaderList headers = makeHeaderList(request.headers);
     if (stop.stop_requested())

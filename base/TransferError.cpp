@@ -10,14 +10,16 @@ TransferError::TransferError(int curlCode, std::string detail)
     , curlCode_(curlCode)
     , detail_(std::move(detail))
 {
+    // curl's text is copied now: the library may be closed by the time the error is logged.
+    CurlLease lease;
+    curlText_ = curl().easy_strerror(static_cast<CURLcode>(curlCode));
 }
 
 bool TransferError::isTimeout() const { return curlCode_ == CURLE_OPERATION_TIMEDOUT; }
 
 std::string TransferError::logDescription() const
 {
-    std::string text = "curl error " + std::to_string(curlCode_) + " ("
-        + curl().easy_strerror(static_cast<CURLcode>(curlCode_)) + ")";
+    std::string text = "curl error " + std::to_string(curlCode_) + " (" + curlText_ + ")";
     if (!detail_.empty())
         text += ": " + detail_;
     return text;

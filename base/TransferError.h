@@ -21,6 +21,7 @@ public:
 private:
     int curlCode_;
     std::string detail_;
+    std::string curlText_;
 };
 
 } // namespace base

@@ -114,7 +114,7 @@ std::unique_ptr<PanelController> PanelController::makeStandard(
     controller->ownFocus_ = std::move(focus);
     auto* root = new PanelRootView(controller->model());
     controller->setContent(root);
-    PanelDragHandle::installAll(root, controller->dragAction());
+    root->setDragAction(controller->dragAction());
     controller->reportBusyTo(updates);
     return controller;
 }

@@ -10,6 +10,7 @@
 #include "app/runtime/AppModel.h"
 #include "core/detect/TextDetector.h"
 
+#include <malloc.h>
 #include <thread>
 
 namespace lexora::PanelProviders {
@@ -50,7 +51,12 @@ void warmUp()
 {
     // The emoji catalog is left to the emoji screen's first opening: a few megabytes a user who
     // never opens it does not carry.
-    std::thread([] { TextDetector::analyze("https://example.org +7 495 123-45-67 2+2"); }).detach();
+    std::thread([] {
+        TextDetector::analyze("https://example.org +7 495 123-45-67 2+2");
+        // Loading the phone metadata and compiling the patterns leaves about a megabyte of freed
+        // pages in this thread's heap, which would otherwise stay resident for good.
+        malloc_trim(0);
+    }).detach();
 }
 
 } // namespace lexora::PanelProviders

@@ -37,28 +37,53 @@ PanelRootView::PanelRootView(PanelEngine& model, QWidget* parent)
     : PanelRootView(parent)
 {
     model_ = &model;
-    auto* list = new ActionListView({[&model](const std::string& query) { model.setQuery(query); },
+    list_ = new ActionListView({[&model](const std::string& query) { model.setQuery(query); },
         [&model](int64_t index) { model.activate(index); },
         [&model](const PanelItemID& id) { model.app().history.togglePin(id); },
         [&model](int64_t index) { model.runMenuEntry(index); }, [&model] { model.toggleActionsMenu(); },
         [&model] { model.openSettings(std::nullopt); }});
-    auto* result = new ResultView(model.ai(),
-        {[&model] { model.backToList(); },
-            [&model](std::optional<SettingsSection> s) { model.openSettings(s); },
-            [&model] { model.toggleActionsMenu(); }, [&model](int64_t index) { model.runMenuEntry(index); }});
-    auto* emoji
-        = new EmojiGridView(model.emoji(), model.app().emoji, [&model] { model.openSettings(std::nullopt); });
-    list_ = list;
-    result_ = result;
-    emoji_ = emoji;
-    setScreens(list, result, emoji);
+    addScreen(Screen::list, list_);
     modelRule_ = model.changed.subscribe([this] { sync(); });
     sync();
+}
+
+// The answer and emoji screens are built when first shown: the hotkey opens the list, and many
+// sessions never show the others, whose widgets would otherwise be resident from the launch on.
+void PanelRootView::build(Screen screen)
+{
+    PanelEngine& model = *model_;
+    if (screen == Screen::result && !result_) {
+        result_ = new ResultView(model.ai(),
+            {[&model] { model.backToList(); },
+                [&model](std::optional<SettingsSection> s) { model.openSettings(s); },
+                [&model] { model.toggleActionsMenu(); },
+                [&model](int64_t index) { model.runMenuEntry(index); }});
+        addScreen(Screen::result, result_);
+    } else if (screen == Screen::emoji && !emoji_) {
+        emoji_ = new EmojiGridView(
+            model.emoji(), model.app().emoji, [&model] { model.openSettings(std::nullopt); });
+        addScreen(Screen::emoji, emoji_);
+    }
+}
+
+void PanelRootView::addScreen(Screen screen, QWidget* widget)
+{
+    screenWidgets_[size_t(screen)] = widget;
+    screens_->addWidget(widget);
+    if (dragAction_)
+        PanelDragHandle::installAll(widget, *dragAction_);
+}
+
+void PanelRootView::setDragAction(const PanelDragAction& action)
+{
+    dragAction_ = action;
+    PanelDragHandle::installAll(this, action);
 }
 
 void PanelRootView::sync()
 {
     PanelEngine& model = *model_;
+    build(Screen(int(model.screen())));
     showScreen(Screen(int(model.screen())));
     std::optional<ActionsMenuView::Menu> menu;
     if (model.menu())
@@ -114,16 +139,17 @@ PanelRootView::PanelRootView(QWidget* parent)
 
 void PanelRootView::setScreens(QWidget* list, QWidget* result, QWidget* emoji)
 {
-    for (QWidget* screen : {list, result, emoji})
-        screens_->addWidget(screen);
+    addScreen(Screen::list, list);
+    addScreen(Screen::result, result);
+    addScreen(Screen::emoji, emoji);
     showScreen(screen_);
 }
 
 void PanelRootView::showScreen(Screen screen)
 {
     screen_ = screen;
-    if (screens_->count() > int(screen))
-        screens_->setCurrentIndex(int(screen));
+    if (QWidget* widget = screenWidgets_[size_t(screen)])
+        screens_->setCurrentWidget(widget);
 }
 
 QWidget* PanelRootView::current() const { return screens_->currentWidget(); }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/panel/PanelDragHandle.h"
 #include "base/Observable.h"
 #include "core/panel/PanelItem.h"
 
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,13 +33,17 @@ public:
     // user does goes to the model's operations.
     explicit PanelRootView(PanelEngine& model, QWidget* parent = nullptr);
 
-    // The three screens, owned from then on.
+    // The three screens, owned from then on. (Over a model, the list is built at once and the
+    // other two when first shown.)
     void setScreens(QWidget* list, QWidget* result, QWidget* emoji);
     void showScreen(Screen screen);
+    // Makes the handles the views marked drag the panel, in the screens built later too.
+    void setDragAction(const PanelDragAction& action);
     Screen screen() const { return screen_; }
     QWidget* card() const { return card_; }
     QWidget* current() const;
     ActionListView* listScreen() const { return list_; }
+    // Null until first shown.
     ResultView* resultScreen() const { return result_; }
     EmojiGridView* emojiScreen() const { return emoji_; }
 
@@ -46,9 +52,13 @@ protected:
 
 private:
     void sync();
+    void build(Screen screen);
+    void addScreen(Screen screen, QWidget* widget);
 
     QWidget* card_;
     QStackedLayout* screens_;
+    std::array<QWidget*, 3> screenWidgets_{};
+    std::optional<PanelDragAction> dragAction_;
     Screen screen_ = Screen::list;
     PanelEngine* model_ = nullptr;
     ActionListView* list_ = nullptr;

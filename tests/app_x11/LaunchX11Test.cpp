@@ -182,6 +182,31 @@ TEST(LaunchX11Libraries, TheIconShowsWithoutTheAudioAndNetworkLibraries)
         EXPECT_EQ(maps.find(library), std::string::npos) << library;
 }
 
+// With a key the launch fetches the model list; once it is in, libcurl and the libraries behind it
+// leave the program until the next transfer.
+TEST(LaunchX11Libraries, TheNetworkLibrariesLeaveOnceTheModelListIsIn)
+{
+    test::LexoraDesktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    ASSERT_TRUE(desktop.storeKey("sk-test"));
+    desktop.prepareDatabase();
+    test::LoopbackServer service;
+    service.on("GET", "/v1/models", test::ServerReply::json(200, R"({"data":[],"has_more":false})"));
+    test::LexoraProcess program(desktop, service.url());
+
+    ASSERT_TRUE(service.waitForRequests(1, std::chrono::seconds(int(kStartSeconds)))) << program.output();
+    EXPECT_EQ(service.requests().front().path, "/v1/models");
+    const std::string mapsPath = "/proc/" + std::to_string(program.pid()) + "/maps";
+    std::string maps;
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            maps = fileText(mapsPath);
+            return maps.find("/libcurl.so") == std::string::npos && maps.find("/libgnutls.so") == std::string::npos;
+        },
+        kStartSeconds))
+        << maps;
+}
+
 // A session whose bus cannot be reached (a second user on a shared display): the program runs
 // without accessibility, says why in the log, and opens its settings at the permissions it lacks.
 TEST(LaunchX11Bus, WithoutASessionBusTheProgramRunsWithoutAccessibility)

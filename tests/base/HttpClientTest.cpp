@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -68,6 +69,14 @@ template <class Call> TransferError transferErrorOf(Call&& call)
     }
     ADD_FAILURE() << "no TransferError";
     return TransferError(CURLE_OK);
+}
+
+// Whether libcurl is mapped into this process now.
+bool curlIsMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return text.find("/libcurl.so") != std::string::npos;
 }
 
 // Requests stop from another thread once `ready` holds; remembers when it did.
@@ -483,6 +492,7 @@ TEST(TransferError, DescribesCurlCodesInRussian)
     };
     for (const auto& [code, text] : cases) {
         SCOPED_TRACE(code);
+        const base::CurlLease lease;
         const TransferError error(code, "detail here");
         EXPECT_STREQ(error.what(), text);
         EXPECT_EQ(error.isTimeout(), code == CURLE_OPERATION_TIMEDOUT);
@@ -491,4 +501,84 @@ TEST(TransferError, DescribesCurlCodesInRussian)
         EXPECT_NE(log.find(base::curl().easy_strerror(static_cast<CURLcode>(code))), std::string::npos) << log;
         EXPECT_NE(log.find("detail here"), std::string::npos) << log;
     }
+}
+
+// libcurl and the libraries behind it are closed soon after the last transfer, however it ended;
+// the next transfer opens them again.
+TEST_F(HttpClientTest, TheLibraryClosesSoonAfterTheLastTransfer)
+{
+    std::atomic<bool> mappedWhileServed = false;
+    server.setFallback([&](const test::RecordedRequest& r) {
+        mappedWhileServed = curlIsMapped();
+        return test::ServerReply::text(r.path == "/missing" ? 404 : 200, "one\ntwo\n");
+    });
+    auto closesSoon = [] {
+        const auto deadline = Clock::now() + kPromptly;
+        while (curlIsMapped() && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return !curlIsMapped();
+    };
+    const std::pair<const char*, std::function<void()>> transfers[] = {
+        {"an answer", [&] { EXPECT_EQ(HttpClient::send(request("/ok")).status, 200); }},
+        {"an error status", [&] { EXPECT_EQ(HttpClient::send(request("/missing")).status, 404); }},
+        {"lines",
+            [&] {
+                EXPECT_EQ(lines(request("/lines")), (std::vector<std::string>{"one", "two"}));
+            }},
+        {"the same again", [&] { EXPECT_EQ(HttpClient::send(request("/ok")).body, "one\ntwo\n"); }},
+    };
+    for (const auto& [name, transfer] : transfers) {
+        SCOPED_TRACE(name);
+        mappedWhileServed = false;
+        transfer();
+        EXPECT_TRUE(mappedWhileServed);
+        EXPECT_TRUE(closesSoon());
+    }
+
+    // A failed transfer lets it go too, and its error still names curl's reason afterwards.
+    HttpRequest malformed;
+    malformed.url = "http://127.0.0.1:99999999/";
+    const auto error = transferErrorOf([&] { HttpClient::send(malformed); });
+    EXPECT_TRUE(closesSoon());
+    const std::string description = error.logDescription();
+    const base::CurlLease lease;
+    EXPECT_NE(description.find(base::curl().easy_strerror(CURLE_URL_MALFORMAT)), std::string::npos)
+        << description;
+}
+
+// A transfer that ends while another runs leaves the library to the other, for as long as it runs.
+TEST_F(HttpClientTest, TheLibraryStaysOpenForATransferStillRunning)
+{
+    // The second line comes well after the library would have been closed without the slow call.
+    auto slowReply = test::ServerReply::eventStream({"started\n", "later\n"});
+    slowReply.parts[1].pauseBefore = 3s;
+    slowReply.stall = true;
+    server.on("GET", "/slow", slowReply);
+    server.on("GET", "/quick", test::ServerReply::text(200, "done"));
+    std::atomic<int> received = 0;
+    std::jthread slow([&](std::stop_token stop) {
+        try {
+            HttpClient::sendLines(
+                request("/slow", 10s), [&](std::string_view) { ++received; }, stop);
+        } catch (const base::Cancelled&) {
+        }
+    });
+    auto waitFor = [&](int lines) {
+        const auto deadline = Clock::now() + 2 * kPromptly;
+        while (received < lines && Clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        return received >= lines;
+    };
+    ASSERT_TRUE(waitFor(1));
+
+    EXPECT_EQ(HttpClient::send(request("/quick")).body, "done");
+    EXPECT_TRUE(waitFor(2));
+    EXPECT_TRUE(curlIsMapped());
+
+    slow.request_stop();
+    slow.join();
+    const auto deadline = Clock::now() + kPromptly;
+    while (curlIsMapped() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(curlIsMapped());
 }

@@ -88,6 +88,9 @@ TEST_F(PanelRootViewTest, TheListFollowsTheModelAndTypingReachesIt)
 TEST_F(PanelRootViewTest, ScreensFollowTheModel)
 {
     open("выделенный текст");
+    // The answer and emoji screens are built when first shown.
+    EXPECT_EQ(root.resultScreen(), nullptr);
+    EXPECT_EQ(root.emojiScreen(), nullptr);
     panel.activate(int64_t(1)); // the statistics: a ready-made result
     QApplication::processEvents();
     EXPECT_EQ(root.screen(), PanelRootView::Screen::result);
@@ -142,7 +145,7 @@ TEST_F(PanelRootViewTest, AWheelScrollStaysUntilTheSelectionMovesOrTheSearchChan
 TEST_F(PanelRootViewTest, TheSearchTextSelectsWithTheMouseAndOnlyTheGlassAndMarginsDrag)
 {
     int drags = 0;
-    PanelDragHandle::installAll(&root, {[&] { ++drags; }, [] {}});
+    root.setDragAction({[&] { ++drags; }, [] {}});
     QWindow* window = root.windowHandle();
     auto drag = [&](const QWidget& widget, QPoint from) {
         QPoint start = widget.mapTo(&root, from);
