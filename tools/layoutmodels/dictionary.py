@@ -88,3 +88,20 @@ def wordlist(path):
         return []
     with open(path, encoding="utf-8", errors="replace") as f:
         return [line.strip() for line in f if line.strip()]
+
+
+def wordnet(folder, min_length):
+    """The single-word lemmas (hyphenated compounds included) of WordNet's index files with at
+    least `min_length` characters: shorter ones are mostly abbreviations ("ect")."""
+    words = []
+    for part in ("noun", "verb", "adj", "adv"):
+        path = os.path.join(folder, "index." + part)
+        if not os.path.exists(path):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                # The licence header lines start with spaces; multi-word lemmas join with "_".
+                lemma = line.split(" ", 1)[0]
+                if lemma and "_" not in lemma and len(lemma) >= min_length:
+                    words.append(lemma)
+    return words

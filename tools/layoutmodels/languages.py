@@ -79,7 +79,12 @@ LANGUAGES = {
         "alphabet": "abcdefghijklmnopqrstuvwxyz-'",
         "hunspell": "en_US",
         "layout": "usPlain",
-        "wordlists": ["/usr/share/dict/american-english"],
+        # The larger SCOWL list and WordNet's lemmas add rarer words, names and hyphenated
+        # compounds ("well-mannered") of everyday English.
+        "wordlists": ["/usr/share/dict/american-english", "/usr/share/dict/american-english-huge"],
+        "wordnet": "/usr/share/wordnet",
+        # A form of one or two letters stays only when the text uses it as often as a common word.
+        "min_short_class": 12,
         "train": [
             {"package": "gimp-help-en", "kind": "html"},
             {"package": "libreoffice-help-en-us", "kind": "html"},

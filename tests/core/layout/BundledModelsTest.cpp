@@ -132,6 +132,12 @@ TEST(BundledModels, DetectorFixesWordsTypedInTheWrongLayoutAndKeepsOthers)
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "соратників"},
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "королівські"},
         {BuiltinLayouts::us(), BuiltinLayouts::ukrainian(), "layout"},
+        // Edge keys that type punctuation in English around one or two letters that are no
+        // English word.
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "даю"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "мою"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "бою"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "бій"},
     };
     for (auto sensitivity :
         {SwitcherSensitivity::cautious, SwitcherSensitivity::normal, SwitcherSensitivity::bold}) {
