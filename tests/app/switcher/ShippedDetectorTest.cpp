@@ -84,6 +84,8 @@ TEST_F(ShippedDetectorTest, FixesCommonWordsTypedInTheWrongLayout)
         {B::us(), "[jhjij", "хорошо"},
         {B::us(), "ct,t", "себе"}, // "ctt" would be a drawn-out "ct"; the comma is a letter
         {B::us(), "nt,t", "тебе"},
+        // The spell checker accepts "bp-pf" part by part.
+        {B::us(), "bp-pf", "из-за"},
     };
     expectFixed(cases);
 }
