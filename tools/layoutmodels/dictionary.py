@@ -1,7 +1,10 @@
 """Word forms of a Hunspell dictionary, grouped by the dictionary entry (lemma) they come from."""
 
+import glob
 import os
 import re
+import subprocess
+import tempfile
 
 HUNSPELL_DIR = "/usr/share/hunspell"
 
@@ -105,3 +108,18 @@ def wordnet(folder, min_length):
                 if lemma and "_" not in lemma and len(lemma) >= min_length:
                     words.append(lemma)
     return words
+
+
+def ocr_words(language):
+    """The word list of Tesseract's model of a language (tesseract-ocr-<language>): forms common in
+    web text, unpacked with Tesseract's own tools. Empty when the model is not installed."""
+    models = glob.glob(f"/usr/share/tesseract-ocr/*/tessdata/{language}.traineddata")
+    if not models:
+        return []
+    with tempfile.TemporaryDirectory() as folder:
+        prefix = os.path.join(folder, language + ".")
+        subprocess.run(["combine_tessdata", "-u", models[0], prefix], check=True, capture_output=True)
+        listing = os.path.join(folder, "words.txt")
+        subprocess.run(["dawg2wordlist", prefix + "lstm-unicharset", prefix + "lstm-word-dawg", listing],
+                       check=True, capture_output=True)
+        return wordlist(listing)

@@ -132,6 +132,9 @@ LANGUAGES = {
         # The Ukrainian text is small: the dictionary's forms fill in the trigrams it lacks.
         "dict_weight": 0.5,
         "wordlists": ["/usr/share/dict/ukrainian"],
+        # The file holds two fifths of the dictionary's forms: of those the text lacks, the
+        # forms of the OCR model's word list come first.
+        "ocr_words": "ukr",
         "train": [
             {"package": "gimp-help-uk", "kind": "html"},
             {"package": "manpages-uk", "kind": "man"},

@@ -210,6 +210,15 @@ def known_forms(config, counts, lemma_groups, extra_words):
     return classes, commonness, forms
 
 
+def prefer(commonness, common_forms):
+    """Ranks forms of a list of common words ahead of the other forms the text does not show, when
+    the dictionary is cut to fit: their entries' commonness becomes half an occurrence."""
+    for w in common_forms:
+        w = languages.normalize(w)
+        if w in commonness and not commonness[w]:
+            commonness[w] = 0.5
+
+
 def rare_short_forms(config, classes, counts):
     """Forms of one or two letters that the text uses less often than the language's
     `min_short_class` asks: option letters and abbreviations of manuals ("-j", "LF"), no words."""

@@ -138,6 +138,11 @@ TEST(BundledModels, DetectorFixesWordsTypedInTheWrongLayoutAndKeepsOthers)
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "мою"},
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "бою"},
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "бій"},
+        // Forms the cut dictionary keeps because the OCR model's word list holds them.
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "відчувається"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "прислухався"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "самовпевнений"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "феодальній"},
     };
     for (auto sensitivity :
         {SwitcherSensitivity::cautious, SwitcherSensitivity::normal, SwitcherSensitivity::bold}) {
