@@ -123,3 +123,8 @@ def ocr_words(language):
         subprocess.run(["dawg2wordlist", prefix + "lstm-unicharset", prefix + "lstm-word-dawg", listing],
                        check=True, capture_output=True)
         return wordlist(listing)
+
+
+def names(words):
+    """The capitalised words of four letters and more of a word list: names, mostly."""
+    return [w for w in words if len(w) >= 4 and w.isalpha() and w[0].isupper() and w[1:].islower()]

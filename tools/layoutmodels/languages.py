@@ -105,6 +105,7 @@ LANGUAGES = {
         "hunspell": "ru_RU",
         "layout": "ruPCPlain",
         "wordlists": [],
+        "ocr": "rus",
         "train": [
             {"package": "gimp-help-ru", "kind": "html"},
             {"package": "libreoffice-help-ru", "kind": "html"},
@@ -132,9 +133,9 @@ LANGUAGES = {
         # The Ukrainian text is small: the dictionary's forms fill in the trigrams it lacks.
         "dict_weight": 0.5,
         "wordlists": ["/usr/share/dict/ukrainian"],
-        # The file holds two fifths of the dictionary's forms: of those the text lacks, the
-        # forms of the OCR model's word list come first.
-        "ocr_words": "ukr",
+        # Tesseract's OCR model of the language: its word list adds names, and its forms come first
+        # among those the text lacks when the dictionary is cut to fit (the file holds two fifths).
+        "ocr": "ukr",
         "train": [
             {"package": "gimp-help-uk", "kind": "html"},
             {"package": "manpages-uk", "kind": "man"},

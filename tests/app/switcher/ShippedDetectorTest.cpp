@@ -108,6 +108,11 @@ TEST_F(ShippedDetectorTest, FixesEverydayWordsOfStoriesAndDialogue)
         {B::russian(), "цудд-ьфттукув", "well-mannered"},
         {B::russian(), "пфгтедуеув", "gauntleted"},
         {B::russian(), "Рфддщсл", "Hallock"},
+        // Names and words of the OCR model's Russian word list.
+        {B::us(), "Recnj", "Кусто"},
+        {B::us(), "Kjnvfy", "Лотман"},
+        {B::us(), "Cfaj", "Сафо"},
+        {B::us(), "gfnnthys", "паттерны"},
     };
     expectFixed(cases);
 }

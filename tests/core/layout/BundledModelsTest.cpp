@@ -143,6 +143,9 @@ TEST(BundledModels, DetectorFixesWordsTypedInTheWrongLayoutAndKeepsOthers)
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "прислухався"},
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "самовпевнений"},
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "феодальній"},
+        // Words of that list that the Ukrainian dictionary lacks.
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "скачати"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "папки"},
     };
     for (auto sensitivity :
         {SwitcherSensitivity::cautious, SwitcherSensitivity::normal, SwitcherSensitivity::bold}) {
