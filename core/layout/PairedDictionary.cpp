@@ -19,7 +19,26 @@ bool PairedDictionary::operator()(const std::string& word, const std::string& la
     if (!dictionary_)
         return false;
     // The twin is a model lookup; the dictionary may be a slow spell checker.
-    return !hasFrequentTwin(word, language) && dictionary_(word, language);
+    return !hasFrequentTwin(word, language) && !hasUnknownPart(word, language) && dictionary_(word, language);
+}
+
+bool PairedDictionary::hasUnknownPart(const std::string& word, const std::string& language) const
+{
+    if (word.find('-') == std::string::npos || !models_)
+        return false;
+    auto model = models_(language);
+    if (!model)
+        return false;
+    std::string_view rest = word;
+    while (true) {
+        size_t hyphen = rest.find('-');
+        std::string_view part = rest.substr(0, hyphen);
+        if (!part.empty() && !model->frequencyClass(part))
+            return true;
+        if (hyphen == std::string_view::npos)
+            return false;
+        rest.remove_prefix(hyphen + 1);
+    }
 }
 
 bool PairedDictionary::hasFrequentTwin(const std::string& word, const std::string& language) const

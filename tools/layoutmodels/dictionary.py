@@ -1,7 +1,10 @@
 """Word forms of a Hunspell dictionary, grouped by the dictionary entry (lemma) they come from."""
 
+import glob
 import os
 import re
+import subprocess
+import tempfile
 
 HUNSPELL_DIR = "/usr/share/hunspell"
 
@@ -88,3 +91,40 @@ def wordlist(path):
         return []
     with open(path, encoding="utf-8", errors="replace") as f:
         return [line.strip() for line in f if line.strip()]
+
+
+def wordnet(folder, min_length):
+    """The single-word lemmas (hyphenated compounds included) of WordNet's index files with at
+    least `min_length` characters: shorter ones are mostly abbreviations ("ect")."""
+    words = []
+    for part in ("noun", "verb", "adj", "adv"):
+        path = os.path.join(folder, "index." + part)
+        if not os.path.exists(path):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                # The licence header lines start with spaces; multi-word lemmas join with "_".
+                lemma = line.split(" ", 1)[0]
+                if lemma and "_" not in lemma and len(lemma) >= min_length:
+                    words.append(lemma)
+    return words
+
+
+def ocr_words(language):
+    """The word list of Tesseract's model of a language (tesseract-ocr-<language>): forms common in
+    web text, unpacked with Tesseract's own tools. Empty when the model is not installed."""
+    models = glob.glob(f"/usr/share/tesseract-ocr/*/tessdata/{language}.traineddata")
+    if not models:
+        return []
+    with tempfile.TemporaryDirectory() as folder:
+        prefix = os.path.join(folder, language + ".")
+        subprocess.run(["combine_tessdata", "-u", models[0], prefix], check=True, capture_output=True)
+        listing = os.path.join(folder, "words.txt")
+        subprocess.run(["dawg2wordlist", prefix + "lstm-unicharset", prefix + "lstm-word-dawg", listing],
+                       check=True, capture_output=True)
+        return wordlist(listing)
+
+
+def names(words):
+    """The capitalised words of four letters and more of a word list: names, mostly."""
+    return [w for w in words if len(w) >= 4 and w.isalpha() and w[0].isupper() and w[1:].islower()]

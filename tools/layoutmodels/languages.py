@@ -79,7 +79,12 @@ LANGUAGES = {
         "alphabet": "abcdefghijklmnopqrstuvwxyz-'",
         "hunspell": "en_US",
         "layout": "usPlain",
-        "wordlists": ["/usr/share/dict/american-english"],
+        # The larger SCOWL list and WordNet's lemmas add rarer words, names and hyphenated
+        # compounds ("well-mannered") of everyday English.
+        "wordlists": ["/usr/share/dict/american-english", "/usr/share/dict/american-english-huge"],
+        "wordnet": "/usr/share/wordnet",
+        # A form of one or two letters stays only when the text uses it as often as a common word.
+        "min_short_class": 12,
         "train": [
             {"package": "gimp-help-en", "kind": "html"},
             {"package": "libreoffice-help-en-us", "kind": "html"},
@@ -100,6 +105,7 @@ LANGUAGES = {
         "hunspell": "ru_RU",
         "layout": "ruPCPlain",
         "wordlists": [],
+        "ocr": "rus",
         "train": [
             {"package": "gimp-help-ru", "kind": "html"},
             {"package": "libreoffice-help-ru", "kind": "html"},
@@ -127,6 +133,9 @@ LANGUAGES = {
         # The Ukrainian text is small: the dictionary's forms fill in the trigrams it lacks.
         "dict_weight": 0.5,
         "wordlists": ["/usr/share/dict/ukrainian"],
+        # Tesseract's OCR model of the language: its word list adds names, and its forms come first
+        # among those the text lacks when the dictionary is cut to fit (the file holds two fifths).
+        "ocr": "ukr",
         "train": [
             {"package": "gimp-help-uk", "kind": "html"},
             {"package": "manpages-uk", "kind": "man"},

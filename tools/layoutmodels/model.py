@@ -210,6 +210,25 @@ def known_forms(config, counts, lemma_groups, extra_words):
     return classes, commonness, forms
 
 
+def prefer(commonness, common_forms):
+    """Ranks forms of a list of common words ahead of the other forms the text does not show, when
+    the dictionary is cut to fit: their entries' commonness becomes half an occurrence."""
+    for w in common_forms:
+        w = languages.normalize(w)
+        if w in commonness and not commonness[w]:
+            commonness[w] = 0.5
+
+
+def rare_short_forms(config, classes, counts):
+    """Forms of one or two letters that the text uses less often than the language's
+    `min_short_class` asks: option letters and abbreviations of manuals ("-j", "LF"), no words."""
+    least = config.get("min_short_class")
+    if not least:
+        return set()
+    total = sum(counts.values())
+    return {w for w in classes if len(w) <= 2 and (not counts.get(w) or frequency_class(counts[w], total) < least)}
+
+
 def build(language, config, counts, classes, commonness, dropped=frozenset(), dict_weight=0.0,
           max_bytes=MAX_FILE_BYTES, text_weight="tokens", letter_counts=None):
     """The model file of one language; `dropped` forms train the trigrams but leave the dictionary.
@@ -251,7 +270,7 @@ def build(language, config, counts, classes, commonness, dropped=frozenset(), di
     entries = hashed_entries(kept, apostrophes)
     data = encode(language, alphabet, mean, std, full.logp, entries)
     stats = {
-        "tokens": total, "text types": len(counts), "known forms": len(classes), "dropped twins": len(dropped), "kept forms": len(kept),
+        "tokens": total, "text types": len(counts), "known forms": len(classes), "dropped forms": len(dropped), "kept forms": len(kept),
         "hashes": len(entries), "mean": mean, "std": std, "middle words": middle, "bytes": len(data),
         "classes": dict(sorted(Counter(kept.values()).items())),
     }

@@ -24,6 +24,11 @@ protected:
     ShippedDetectorTest()
     {
         SystemSpellChecker::install(&spelling);
+        // The switcher's first question starts a dictionary's load in the background; its words
+        // are judged once the load is done, so the checker here answers with the dictionaries loaded.
+        for (const std::string& name : spelling.availableLanguages())
+            if (name.starts_with("en_") || name.starts_with("ru_"))
+                (void)spelling.check("a", name);
         LiveSwitcher::Services services;
         services.tap
             = std::make_unique<SimSwitcherTap>(bus, [this](const platform::InputEvent& e) { bus.emit(e); });
@@ -62,6 +67,7 @@ protected:
 TEST_F(ShippedDetectorTest, FixesCommonWordsTypedInTheWrongLayout)
 {
     ASSERT_TRUE(module.settings().useSystemSpellChecker);
+    ASSERT_TRUE(SystemSpellChecker::isWord("house", "en") && SystemSpellChecker::isWord("дом", "ru"));
     const Case cases[] = {
         // Rare Russian forms the spell checker knows, and the commonest English words.
         {B::russian(), "еру", "the"},
@@ -78,6 +84,8 @@ TEST_F(ShippedDetectorTest, FixesCommonWordsTypedInTheWrongLayout)
         {B::us(), "[jhjij", "хорошо"},
         {B::us(), "ct,t", "себе"}, // "ctt" would be a drawn-out "ct"; the comma is a letter
         {B::us(), "nt,t", "тебе"},
+        // The spell checker accepts "bp-pf" part by part.
+        {B::us(), "bp-pf", "из-за"},
     };
     expectFixed(cases);
 }
@@ -96,6 +104,26 @@ TEST_F(ShippedDetectorTest, FixesEverydayWordsOfStoriesAndDialogue)
         {B::russian(), "сшмшдшыфешщт", "civilisation"},
         {B::russian(), "рфкв-уфктув", "hard-earned"},
         {B::russian(), "ецщ-рфтвув", "two-handed"},
+        // Rarer words, names and hyphenated compounds of the larger English word lists.
+        {B::russian(), "цудд-ьфттукув", "well-mannered"},
+        {B::russian(), "пфгтедуеув", "gauntleted"},
+        {B::russian(), "Рфддщсл", "Hallock"},
+        // Names and words of the OCR model's Russian word list.
+        {B::us(), "Recnj", "Кусто"},
+        {B::us(), "Kjnvfy", "Лотман"},
+        {B::us(), "Cfaj", "Сафо"},
+        {B::us(), "gfnnthys", "паттерны"},
+    };
+    expectFixed(cases);
+}
+
+TEST_F(ShippedDetectorTest, FixesShortWordsWhoseEdgesTypePunctuationInEnglish)
+{
+    // What is left between the punctuation is one or two Latin letters: an option letter or an
+    // abbreviation of manuals, not an English word.
+    const Case cases[] = {
+        {B::us(), "lf.", "даю"},
+        {B::us(), ",j.!", "бою!"},
     };
     expectFixed(cases);
 }

@@ -132,6 +132,20 @@ TEST(BundledModels, DetectorFixesWordsTypedInTheWrongLayoutAndKeepsOthers)
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "соратників"},
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "королівські"},
         {BuiltinLayouts::us(), BuiltinLayouts::ukrainian(), "layout"},
+        // Edge keys that type punctuation in English around one or two letters that are no
+        // English word.
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "даю"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "мою"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "бою"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "бій"},
+        // Forms the cut dictionary keeps because the OCR model's word list holds them.
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "відчувається"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "прислухався"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "самовпевнений"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "феодальній"},
+        // Words of that list that the Ukrainian dictionary lacks.
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "скачати"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "папки"},
     };
     for (auto sensitivity :
         {SwitcherSensitivity::cautious, SwitcherSensitivity::normal, SwitcherSensitivity::bold}) {

@@ -10,7 +10,7 @@ namespace B = lexora::BuiltinLayouts;
 
 TEST(PairedDictionary, RefusesFormsThatTypeAFarMoreFrequentWordOfTheOtherLayout)
 {
-    auto en = test::flatModel("en", 0.0f, {{"the", 22}, {"key", 15}, {"hey", 14}});
+    auto en = test::flatModel("en", 0.0f, {{"the", 22}, {"key", 15}, {"hey", 14}, {"well", 16}, {"made", 14}});
     auto ru = test::flatModel("ru", 0.0f, {{"привет", 15}});
     LayoutDetector::ModelSource models
         = [&](const std::optional<std::string>& language) -> std::shared_ptr<const LanguageModel> {
@@ -33,6 +33,10 @@ TEST(PairedDictionary, RefusesFormsThatTypeAFarMoreFrequentWordOfTheOtherLayout)
         {"рун", "ru", true}, // "hey" is not frequent enough
         {"the", "en", true}, // "еру" is no Russian word of the model
         {"еру", "uk", true}, // not a language of the pair
+        {"bp-pf", "en", false}, // «из-за»: the checker takes each part for an abbreviation
+        {"bp-", "en", false},
+        {"well-made", "en", true},
+        {"Well-Made", "en", true},
     };
     for (const Case& c : cases) {
         asked.clear();
