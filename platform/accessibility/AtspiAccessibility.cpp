@@ -5,6 +5,7 @@
 
 #include <atspi/atspi.h>
 
+#include <chrono>
 #include <deque>
 #include <unistd.h>
 
@@ -147,19 +148,21 @@ public:
         AtspiText* text = owned.object;
         if (!text)
             return std::nullopt;
-        Error error;
-        int selections = atspi_text_get_n_selections(text, &error);
-        if (error)
-            return std::nullopt;
-        if (selections > 0) {
-            Error rangeError;
-            AtspiRange* range = atspi_text_get_selection(text, 0, &rangeError);
-            if (rangeError || !range)
-                return std::nullopt;
+        // The first selection is asked for at once, not after the count of selections: one round
+        // trip less for a selection. Toolkits answer it without a selection with an error or an
+        // empty range, and the caret is asked for then; an application that let the question
+        // time out is not asked again.
+        auto asked = std::chrono::steady_clock::now();
+        Error rangeError;
+        AtspiRange* range = atspi_text_get_selection(text, 0, &rangeError);
+        if (!rangeError && range && range->end_offset > range->start_offset && range->start_offset >= 0) {
             TextRange result{range->start_offset, range->end_offset - range->start_offset};
             g_free(range);
             return result;
         }
+        g_free(range);
+        if (rangeError && std::chrono::steady_clock::now() - asked >= timeout_)
+            return std::nullopt;
         Error caretError;
         int caret = atspi_text_get_caret_offset(text, &caretError);
         if (caretError)

@@ -100,6 +100,15 @@ bool enableAccessibility()
     return set >= 0;
 }
 
+// The launcher's switch changed, or the launcher came or went.
+int onLauncherChanged(sd_bus_message*, void* news, sd_bus_error*)
+{
+    auto& told = *static_cast<LinuxPrivacyAccess::LauncherNews*>(news);
+    told.knownWorking = false;
+    told.changed = true;
+    return 0;
+}
+
 bool audioServerRuns()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -138,16 +147,23 @@ Display* LinuxPrivacyAccess::display() const { return shared_ ? sharedX11Display
 
 LinuxPrivacyAccess::~LinuxPrivacyAccess() { sd_bus_unref(session_); }
 
+void LinuxPrivacyAccess::dropSession()
+{
+    // The matches go with the connection.
+    sd_bus_unref(session_);
+    session_ = nullptr;
+    watching_ = false;
+    news_.knownWorking = false;
+}
+
 // The session bus stays open between questions: the panel asks at every hotkey, and a connection
 // costs more than both questions. It is opened again when it broke or the session changed.
 sd_bus* LinuxPrivacyAccess::sessionBus()
 {
     const char* variable = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     std::string address = variable ? variable : "";
-    if (session_ && (address != sessionAddress_ || sd_bus_is_open(session_) <= 0)) {
-        sd_bus_unref(session_);
-        session_ = nullptr;
-    }
+    if (session_ && (address != sessionAddress_ || sd_bus_is_open(session_) <= 0))
+        dropSession();
     if (!session_) {
         session_ = openSession();
         sessionAddress_ = address;
@@ -156,14 +172,50 @@ sd_bus* LinuxPrivacyAccess::sessionBus()
 }
 
 // Accessibility works when the session bus knows the accessibility bus's address, a connection
-// to that address starts, and applications are told to expose themselves. Asked anew each time:
-// a switch turned off or on counts at once.
+// to that address starts, and applications are told to expose themselves. An answer that it
+// works is kept while the launcher says nothing: asking takes the launcher's process a wake-up
+// at every hotkey. Its switch turned off, or the launcher gone or replaced, counts at the next
+// question; an answer that it does not work is never kept.
 bool LinuxPrivacyAccess::accessibilityWorks()
 {
     std::lock_guard lock(sessionMutex_);
     sd_bus* session = sessionBus();
     if (!session)
         return false;
+    // The launcher's signals that came since the last question, read without waiting.
+    int processed = 0;
+    while ((processed = sd_bus_process(session, nullptr)) > 0) { }
+    if (processed < 0) {
+        dropSession();
+        session = sessionBus();
+        if (!session)
+            return false;
+    }
+    if (news_.knownWorking)
+        return true;
+    // Set up before the questions go out, on the same connection: a change after the answer
+    // comes as a signal.
+    if (!watching_) {
+        watching_ = sd_bus_add_match_async(session, nullptr,
+                        "type='signal',path='/org/a11y/bus',interface='org.freedesktop.DBus.Properties',"
+                        "member='PropertiesChanged',arg0='org.a11y.Status'",
+                        onLauncherChanged, nullptr, &news_)
+                >= 0
+            && sd_bus_add_match_async(session, nullptr,
+                   "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                   "member='NameOwnerChanged',arg0='org.a11y.Bus'",
+                   onLauncherChanged, nullptr, &news_)
+                >= 0;
+    }
+    // A change that comes while the questions are out may postdate their answers.
+    news_.changed = false;
+    bool works = askAccessibility(session);
+    news_.knownWorking = works && watching_ && !news_.changed && session_ == session;
+    return works;
+}
+
+bool LinuxPrivacyAccess::askAccessibility(sd_bus* session)
+{
     // Both questions go out at once, and their answers are waited for together.
     LauncherAnswers answers;
     sd_bus_slot* addressCall = nullptr;
@@ -195,10 +247,8 @@ bool LinuxPrivacyAccess::accessibilityWorks()
     // Unanswered calls are forgotten with their slots.
     sd_bus_slot_unref(addressCall);
     sd_bus_slot_unref(enabledCall);
-    if (broken) {
-        sd_bus_unref(session_);
-        session_ = nullptr;
-    }
+    if (broken)
+        dropSession();
     if (answers.pending > 0 || answers.failed || answers.address.empty() || !answers.enabled)
         return false;
     return accessibilityBusStarts(answers.address);
@@ -225,8 +275,12 @@ PrivacyState LinuxPrivacyAccess::state(Privacy privacy)
 
 void LinuxPrivacyAccess::request(Privacy privacy, std::function<void(bool granted)> answer)
 {
-    if (privacy == Privacy::accessibility)
+    if (privacy == Privacy::accessibility) {
         enableAccessibility();
+        // The launcher's signal of the change may still be on its way.
+        std::lock_guard lock(sessionMutex_);
+        news_.knownWorking = false;
+    }
     answer(state(privacy) == PrivacyState::granted);
 }
 

@@ -46,7 +46,8 @@ void installPrivacyAccess(PrivacyAccess* access);
 // themselves; posting events: XTest; watching input: XRecord or XInput; screen capture: an X
 // display; microphone: a PulseAudio or PipeWire socket; speech recognition: never). A request
 // for accessibility, and opening its settings, turn it on for the session; the others only read
-// the state again. No settings pane exists.
+// the state again. No settings pane exists. Accessibility found working is not asked again until
+// the session bus tells of a change of the switch or of the launcher.
 class LinuxPrivacyAccess final : public PrivacyAccess {
 public:
     // `display` is the X connection to ask (nullptr: no X server); by default the shared one.
@@ -60,16 +61,29 @@ public:
     void request(Privacy privacy, std::function<void(bool granted)> answer) override;
     bool openSettings(Privacy privacy) override;
 
+    // What the session bus told of the accessibility launcher.
+    struct LauncherNews {
+        // Accessibility worked when last asked, and no change has come since.
+        bool knownWorking = false;
+        // A change came while the questions were out.
+        bool changed = false;
+    };
+
 private:
     Display* display() const;
     bool accessibilityWorks();
+    bool askAccessibility(sd_bus* session);
     sd_bus* sessionBus();
+    void dropSession();
 
     bool shared_;
     Display* display_ = nullptr;
     std::mutex sessionMutex_;
     sd_bus* session_ = nullptr;
     std::string sessionAddress_;
+    // The launcher's changes come to `session_` once this is set.
+    bool watching_ = false;
+    LauncherNews news_;
 };
 
 } // namespace platform

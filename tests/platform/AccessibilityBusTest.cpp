@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
+#include <chrono>
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -112,6 +113,16 @@ private:
             call, "s", static_cast<AccessibilityLauncher*>(self)->answer_.c_str());
     }
 
+    // As the real launcher does, a change is told to the session.
+    static int setEnabled(sd_bus* bus, const char* path, const char* interface, const char* property,
+        sd_bus_message* value, void* enabled, sd_bus_error*)
+    {
+        int read = sd_bus_message_read(value, "b", static_cast<int*>(enabled));
+        if (read < 0)
+            return read;
+        return sd_bus_emit_properties_changed(bus, path, interface, property, nullptr);
+    }
+
     static constexpr sd_bus_vtable kVtable[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("GetAddress", "", "s", getAddress, SD_BUS_VTABLE_UNPRIVILEGED),
@@ -119,18 +130,46 @@ private:
     };
     static constexpr sd_bus_vtable kStatusVtable[] = {
         SD_BUS_VTABLE_START(0),
-        SD_BUS_WRITABLE_PROPERTY("IsEnabled", "b", nullptr, nullptr, 0, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_WRITABLE_PROPERTY("IsEnabled", "b", nullptr, setEnabled, 0,
+            SD_BUS_VTABLE_UNPRIVILEGED | SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
         SD_BUS_VTABLE_END,
     };
 
     std::string answer_;
-    // sd-bus reads and writes the property in place, as a C int.
+    // sd-bus reads the property in place, as a C int.
     int enabled_ = 0;
     sd_bus* bus_ = nullptr;
     bool ready_ = false;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// Sets the launcher's switch as a settings program does, over a connection of its own.
+bool setSwitch(const std::string& sessionAddress, bool enabled)
+{
+    sd_bus* bus = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    bool set = sd_bus_new(&bus) >= 0 && sd_bus_set_address(bus, sessionAddress.c_str()) >= 0
+        && sd_bus_set_bus_client(bus, 1) >= 0 && sd_bus_start(bus) >= 0
+        && sd_bus_set_property(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled", &error,
+               "b", int(enabled))
+            >= 0;
+    sd_bus_error_free(&error);
+    sd_bus_flush_close_unref(bus);
+    return set;
+}
+
+// The launcher's news reaches the answer as a signal, a moment after the change.
+bool settlesTo(platform::LinuxPrivacyAccess& access, PrivacyState expected)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (access.state(Privacy::accessibility) != expected) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -151,9 +190,10 @@ TEST(AccessibilityBus, GrantedWhenTheBusAnswersAndApplicationsExposeThemselves)
         EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
     }
     {
+        // The launcher that answered has gone; this one names a bus that is not there.
         AccessibilityLauncher launcher(session.address(), "unix:path=/nonexistent/at-spi-bus", true);
         ASSERT_TRUE(launcher.ready());
-        EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
+        EXPECT_TRUE(settlesTo(access, PrivacyState::denied));
     }
     {
         // The bus answers, but Qt and Chromium applications expose nothing until it is enabled.
@@ -188,4 +228,24 @@ TEST(AccessibilityBus, ANewSessionIsAskedOnceTheOldOneIsGone)
     AccessibilityLauncher launcher(second.address(), accessibility.address(), true);
     ASSERT_TRUE(launcher.ready());
     EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
+}
+
+TEST(AccessibilityBus, TheSwitchTurnedOffOrOnCountsAtTheNextQuestion)
+{
+    PrivateBus session;
+    PrivateBus accessibility;
+    LEXORA_REQUIRE(
+        !session.address().empty() && !accessibility.address().empty(), "dbus-daemon is not available");
+    setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
+    platform::LinuxPrivacyAccess access;
+    AccessibilityLauncher launcher(session.address(), accessibility.address(), true);
+    ASSERT_TRUE(launcher.ready());
+    EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
+    EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
+
+    // Turned off by another program while the working answer is kept.
+    ASSERT_TRUE(setSwitch(session.address(), false));
+    EXPECT_TRUE(settlesTo(access, PrivacyState::denied));
+    ASSERT_TRUE(setSwitch(session.address(), true));
+    EXPECT_TRUE(settlesTo(access, PrivacyState::granted));
 }
