@@ -95,6 +95,7 @@ void closeWhenIdle()
         state.functions = {};
         dlclose(state.library);
         state.library = nullptr;
+        state.released.notify_all();
     }
     // A TLS connection's certificate store and buffers leave freed pages behind in the heap of
     // the thread that ran it.
@@ -138,5 +139,12 @@ CurlLease::~CurlLease()
 }
 
 const CurlLibrary& curl() { return opened().functions; }
+
+bool waitUntilCurlIsClosed(std::chrono::milliseconds timeout)
+{
+    Opened& state = opened();
+    std::unique_lock lock(state.mutex);
+    return state.released.wait_for(lock, timeout, [&] { return !state.library && state.leases == 0; });
+}
 
 } // namespace base

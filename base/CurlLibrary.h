@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <curl/curl.h>
 
 namespace base {
@@ -46,5 +47,8 @@ public:
 
 // The open library's functions: call them only while holding a lease.
 const CurlLibrary& curl();
+
+// Waits until no lease is left and the library is closed; false when `timeout` passed first.
+bool waitUntilCurlIsClosed(std::chrono::milliseconds timeout);
 
 } // namespace base

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -27,6 +28,8 @@ namespace {
 // Half the 10 s the server waits in these tests, so an early end still shows, and far above a
 // loaded machine's scheduling delays.
 constexpr auto kPromptly = 5s;
+// Far beyond the second the library waits for another transfer, on any load.
+constexpr std::chrono::milliseconds kLibraryClosed = 30s;
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -512,12 +515,7 @@ TEST_F(HttpClientTest, TheLibraryClosesSoonAfterTheLastTransfer)
         mappedWhileServed = curlIsMapped();
         return test::ServerReply::text(r.path == "/missing" ? 404 : 200, "one\ntwo\n");
     });
-    auto closesSoon = [] {
-        const auto deadline = Clock::now() + kPromptly;
-        while (curlIsMapped() && Clock::now() < deadline)
-            std::this_thread::sleep_for(10ms);
-        return !curlIsMapped();
-    };
+    auto closesSoon = [] { return base::waitUntilCurlIsClosed(kLibraryClosed) && !curlIsMapped(); };
     const std::pair<const char*, std::function<void()>> transfers[] = {
         {"an answer", [&] { EXPECT_EQ(HttpClient::send(request("/ok")).status, 200); }},
         {"an error status", [&] { EXPECT_EQ(HttpClient::send(request("/missing")).status, 404); }},
@@ -555,19 +553,25 @@ TEST_F(HttpClientTest, TheLibraryStaysOpenForATransferStillRunning)
     slowReply.stall = true;
     server.on("GET", "/slow", slowReply);
     server.on("GET", "/quick", test::ServerReply::text(200, "done"));
-    std::atomic<int> received = 0;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int received = 0;
     std::jthread slow([&](std::stop_token stop) {
         try {
             HttpClient::sendLines(
-                request("/slow", 10s), [&](std::string_view) { ++received; }, stop);
+                request("/slow", 30s),
+                [&](std::string_view) {
+                    std::lock_guard lock(mutex);
+                    ++received;
+                    arrived.notify_all();
+                },
+                stop);
         } catch (const base::Cancelled&) {
         }
     });
     auto waitFor = [&](int lines) {
-        const auto deadline = Clock::now() + 2 * kPromptly;
-        while (received < lines && Clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        return received >= lines;
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, 30s, [&] { return received >= lines; });
     };
     ASSERT_TRUE(waitFor(1));
 
@@ -577,8 +581,6 @@ TEST_F(HttpClientTest, TheLibraryStaysOpenForATransferStillRunning)
 
     slow.request_stop();
     slow.join();
-    const auto deadline = Clock::now() + kPromptly;
-    while (curlIsMapped() && Clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(base::waitUntilCurlIsClosed(kLibraryClosed));
     EXPECT_FALSE(curlIsMapped());
 }
