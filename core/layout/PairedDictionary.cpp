@@ -1,5 +1,6 @@
 #include "core/layout/PairedDictionary.h"
 
+#include "base/Strings.h"
 #include "core/layout/LayoutConverter.h"
 
 #include <algorithm>
@@ -29,16 +30,8 @@ bool PairedDictionary::hasUnknownPart(const std::string& word, const std::string
     auto model = models_(language);
     if (!model)
         return false;
-    std::string_view rest = word;
-    while (true) {
-        size_t hyphen = rest.find('-');
-        std::string_view part = rest.substr(0, hyphen);
-        if (!part.empty() && !model->frequencyClass(part))
-            return true;
-        if (hyphen == std::string_view::npos)
-            return false;
-        rest.remove_prefix(hyphen + 1);
-    }
+    return std::ranges::any_of(base::split(word, "-"),
+        [&](std::string_view part) { return !part.empty() && !model->frequencyClass(part); });
 }
 
 bool PairedDictionary::hasFrequentTwin(const std::string& word, const std::string& language) const
