@@ -245,10 +245,13 @@ protected:
         unsigned long icon
             = test::embeddedTrayIcon(desktop_->display(), desktop_->trayHost(), program_->pid());
         ASSERT_NE(icon, 0u);
+        test::KeyboardGrabWatch grab(desktop_->display());
         user_->rightClick(icon);
         ASSERT_TRUE(
             test::spinUntil([&] { return test::openMenuOf(desktop_->display(), program_->pid()); }, 30))
             << "the tray menu did not open";
+        // Keys pressed before the menu holds the keyboard go to the window behind it.
+        ASSERT_TRUE(grab.waitForGrab(30)) << "the tray menu did not take the keyboard";
         // The menu opens with no row chosen: Up chooses its last row.
         user_->press(User::kUp);
         user_->press(User::kReturn);

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -382,6 +383,56 @@ unsigned long openMenuOf(Display* display, pid_t program)
             return window;
     }
     return 0;
+}
+
+KeyboardGrabWatch::KeyboardGrabWatch(Display* desktop)
+    : display_(XOpenDisplay(XDisplayString(desktop)))
+{
+    if (!display_)
+        return;
+    XSelectInput(display_, DefaultRootWindow(display_), FocusChangeMask);
+    watchFocus();
+}
+
+KeyboardGrabWatch::~KeyboardGrabWatch()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+void KeyboardGrabWatch::watchFocus()
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus != None && focus != PointerRoot)
+        XSelectInput(display_, focus, FocusChangeMask);
+    XSync(display_, False);
+}
+
+bool KeyboardGrabWatch::waitForGrab(double seconds)
+{
+    if (!display_)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != FocusIn && event.type != FocusOut)
+                continue;
+            if (event.xfocus.mode == NotifyGrab)
+                return true;
+            // The focus moved on before the grab: the window it went to is the one to watch.
+            if (event.type == FocusOut && event.xfocus.mode == NotifyNormal)
+                watchFocus();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        poll(&connection, 1, int(left.count()));
+    }
 }
 
 } // namespace test

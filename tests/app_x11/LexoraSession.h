@@ -105,4 +105,23 @@ unsigned long activeWindowOf(Display* display, pid_t program);
 // A mapped menu (an override-redirect window) of `program`, else 0.
 unsigned long openMenuOf(Display* display, pid_t program);
 
+// Sees another client take the keyboard: the window that has the focus (the root while none has)
+// is told its focus left for a grab. Made before whatever grabs, so that no grab is missed: a
+// menu shows before it holds the keyboard, and keys pressed in between go elsewhere.
+class KeyboardGrabWatch {
+public:
+    explicit KeyboardGrabWatch(Display* desktop);
+    ~KeyboardGrabWatch();
+    KeyboardGrabWatch(const KeyboardGrabWatch&) = delete;
+    KeyboardGrabWatch& operator=(const KeyboardGrabWatch&) = delete;
+
+    // Whether a grab began within `seconds`.
+    bool waitForGrab(double seconds);
+
+private:
+    void watchFocus();
+
+    Display* display_ = nullptr;
+};
+
 } // namespace test
