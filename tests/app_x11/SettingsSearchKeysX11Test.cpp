@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QWindow>
 
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
@@ -81,6 +82,9 @@ protected:
             });
         view->resize(900, 600);
         view->show();
+        // The window manager acts on an activation only once it has mapped the window.
+        if (!test::spinUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }, 30))
+            return false;
         view->activateWindow();
         field()->setFocus(Qt::OtherFocusReason);
         return test::spinUntil([&] {
@@ -88,7 +92,7 @@ protected:
             int revert = 0;
             XGetInputFocus(display, &focused, &revert);
             return focused == Window(view->winId()) && QApplication::focusWidget() == field();
-        });
+        }, 30);
     }
 
     void press(unsigned keycode)
