@@ -53,6 +53,8 @@ void ActionPanel::setContent(QWidget* content)
 
 void ActionPanel::setCompositing(bool compositing)
 {
+    if (setTranslucent(compositing))
+        windowHandle()->installEventFilter(this);
     maskedToCard_ = !compositing;
     if (!maskedToCard_) {
         clearMask();

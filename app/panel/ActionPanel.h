@@ -30,7 +30,9 @@ public:
     QWidget* content() const { return content_; }
 
     // Without a compositor a translucent band paints black on X11: then the window is clipped to
-    // its card and the views should leave out the shadow.
+    // its card and the views should leave out the shadow. The window is translucent only with a
+    // compositor: an opaque one shows the same pixels without, and the window manager maps it
+    // sooner. Only while hidden.
     void setCompositing(bool compositing);
     bool isMaskedToCard() const { return maskedToCard_; }
 

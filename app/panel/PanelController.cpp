@@ -128,6 +128,8 @@ PanelController::PanelController(AppModel& app, std::shared_ptr<const RichTextRe
           std::make_unique<PanelEngine>(app, std::move(reader), PanelEngine::sharedRates(), std::move(items)))
     , panel_(std::make_unique<ActionPanel>())
 {
+    // Its window is made for the desktop as it is now, not at the first opening.
+    panel_->setCompositing(environment_.compositing());
     if (environment_.focus)
         pasteBack_ = std::make_unique<PasteBack>(*environment_.focus);
     std::weak_ptr<bool> alive = alive_;

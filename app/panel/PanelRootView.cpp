@@ -159,15 +159,16 @@ void PanelRootView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF card(PanelStyle::kBand, PanelStyle::kBand, PanelStyle::kCardWidth, PanelStyle::kCardHeight);
-    PanelStyle::paintShadow(painter, card, PanelStyle::kCardRadius, 30, 14, 0.22);
     QColor fill = palette().color(QPalette::Base);
     // Without a compositor the window is cut to the card's pixels and shows them as painted: an
-    // antialiased edge's transparent part would be near-black, so every pixel inside is filled.
+    // antialiased edge's transparent part would be near-black, so every pixel inside is filled,
+    // and the shadow, outside the cut, is not painted at all.
     if (QRegion masked = window()->mask(); !masked.isEmpty()) {
         painter.setClipRegion(masked.translated(-mapTo(window(), QPoint(0, 0))));
         painter.fillRect(card.toAlignedRect(), fill);
         painter.setClipping(false);
     } else {
+        PanelStyle::paintShadow(painter, card, PanelStyle::kCardRadius, 30, 14, 0.22);
         QPainterPath shape;
         shape.addRoundedRect(card, PanelStyle::kCardRadius, PanelStyle::kCardRadius);
         fill.setAlphaF(float(kFillOpacity));

@@ -43,12 +43,7 @@ FloatingPanel::FloatingPanel(const base::Rect& frame, int level, bool focusable,
     if (!style_.canBecomeKey)
         setFocusPolicy(Qt::NoFocus);
     setFrame(frame);
-    // Every desktop, like every Space elsewhere; told before the window is first mapped.
-    if ((style_.collectionBehavior & FloatingPanelStyle::kCanJoinAllSpaces)
-        && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        create();
-        platform::x11ShowOnAllDesktops(platform::sharedX11Display(), winId());
-    }
+    prepareNativeWindow();
 }
 
 FloatingPanel::~FloatingPanel() = default;
@@ -96,6 +91,29 @@ void FloatingPanel::makeKeyAndOrderFront()
 }
 
 void FloatingPanel::orderOut() { hide(); }
+
+bool FloatingPanel::setTranslucent(bool translucent)
+{
+    if (testAttribute(Qt::WA_TranslucentBackground) == translucent || isVisible())
+        return false;
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    if (!testAttribute(Qt::WA_WState_Created))
+        return false;
+    destroy();
+    create();
+    prepareNativeWindow();
+    return true;
+}
+
+void FloatingPanel::prepareNativeWindow()
+{
+    // Every desktop, like every Space elsewhere; told before the window is first mapped.
+    if ((style_.collectionBehavior & FloatingPanelStyle::kCanJoinAllSpaces)
+        && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        create();
+        platform::x11ShowOnAllDesktops(platform::sharedX11Display(), winId());
+    }
+}
 
 void FloatingPanel::mousePressEvent(QMouseEvent* event)
 {

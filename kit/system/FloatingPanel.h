@@ -35,10 +35,16 @@ public:
     void makeKeyAndOrderFront();
     void orderOut();
 
+    // Whether the window has an alpha channel. The native window is made anew when this changes
+    // (its visual is fixed when it is made), so only while hidden; true when it was made anew.
+    bool setTranslucent(bool translucent);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void prepareNativeWindow();
+
     FloatingPanelStyle style_;
 };
 

@@ -176,6 +176,43 @@ TEST(PanelWindowX11, WithoutACompositorTheCardsCornersHaveNoDarkEdge)
             }
 }
 
+// Only a compositor blends an alpha channel: without one the panel's window is opaque, which the
+// window manager maps sooner. Made anew when that changes, the window is still on every desktop,
+// still takes the keyboard and still keeps presses in its band from the views.
+TEST(PanelWindowX11, ItsWindowHasAnAlphaChannelOnlyWithACompositor)
+{
+    test::X11Desktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    Display* display = platform::sharedX11Display();
+    lexora::ActionPanel panel;
+    int outside = 0;
+    panel.onClickOutside = [&] { ++outside; };
+    panel.setContent(new QLineEdit);
+    panel.setFrame(lexora::PanelPositioning::windowFrame(lexora::PanelPositioning::cardAt({300, 200})));
+    for (bool compositing : {false, true, false}) {
+        SCOPED_TRACE(compositing ? "with a compositor" : "without a compositor");
+        panel.setCompositing(compositing);
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(display, Window(panel.winId()), &attributes));
+        EXPECT_EQ(attributes.depth, compositing ? 32 : 24);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, Window(panel.winId()), XInternAtom(display, "_NET_WM_DESKTOP", False), 0, 1,
+            False, XA_CARDINAL, &type, &format, &count, &after, &data);
+        ASSERT_TRUE(data && count == 1);
+        EXPECT_EQ(uint32_t(*reinterpret_cast<unsigned long*>(data)), 0xFFFFFFFFu);
+        XFree(data);
+
+        ASSERT_TRUE(openWithKeyboard(panel, desktop.display()));
+        int before = outside;
+        QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(outside, before + 1);
+        panel.orderOut();
+    }
+}
+
 // Hidden while it has the keyboard and shown again, the panel is the key window once more: its
 // keys (Escape among them) go by that.
 TEST(PanelWindowX11, ReopenedItIsTheKeyWindowAgain)
