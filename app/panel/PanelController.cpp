@@ -228,6 +228,9 @@ void PanelController::proceed(Trigger trigger, bool captureText, bool preferCopy
         return;
     }
     isCapturing_ = true;
+    // Before the panel is shown, the window the user came from is still the active one.
+    if (pasteBack_)
+        pasteBack_->recordPrevious(panel_->winId());
     if (!captureText) {
         captured(std::move(trigger), prepare, environment_.anchorOnly(), nullptr);
         return;
@@ -252,10 +255,6 @@ void PanelController::captured(
     model_->setCaptureRest(std::move(rest));
     watchFirstFrame();
     panel_->makeKeyAndOrderFront();
-    // Read while the window manager maps the panel: still the window the user came from, as the
-    // panel asks for the keyboard only once this thread has seen it mapped.
-    if (pasteBack_)
-        pasteBack_->recordPrevious(panel_->winId());
     installKeyMonitor();
     isCapturing_ = false;
 }

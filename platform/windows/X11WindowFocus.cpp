@@ -3,8 +3,11 @@
 #include "platform/x11/X11Errors.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace platform {
@@ -12,23 +15,25 @@ namespace {
 
 Atom internAtom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
-std::optional<Window> windowProperty(Display* display, Window window, Atom property)
+xcb_get_property_cookie_t askWindowProperty(xcb_connection_t* connection, xcb_window_t window, Atom property)
 {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<Window> result;
-    if (XGetWindowProperty(
-            display, window, property, 0, 1, False, XA_WINDOW, &actualType, &format, &count, &after, &data)
-            == Success
-        && data && format == 32 && count == 1) {
-        Window value = *reinterpret_cast<unsigned long*>(data);
-        if (value != None)
+    return xcb_get_property(connection, 0, window, xcb_atom_t(property), XCB_ATOM_WINDOW, 0, 1);
+}
+
+// The window a property names; none when it is unset, names no window, or its owner is gone.
+std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
+{
+    // An error is taken here, or it would reach Xlib's handler as an event.
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+    free(error);
+    std::optional<xcb_window_t> result;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4) {
+        xcb_window_t value = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+        if (value != XCB_NONE)
             result = value;
     }
-    if (data)
-        XFree(data);
+    free(reply);
     return result;
 }
 
@@ -41,33 +46,45 @@ X11WindowFocus::X11WindowFocus(Display* display)
 
 bool X11WindowFocus::hasWindowManager()
 {
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    Atom check = internAtom(display_, "_NET_SUPPORTING_WM_CHECK");
+    return managerConfirms(
+        windowProperty(connection, askWindowProperty(connection, DefaultRootWindow(display_), check)));
+}
+
+bool X11WindowFocus::managerConfirms(std::optional<unsigned long> child)
+{
     // An EWMH manager names a child window of its own that carries the same property; a stale
     // property of a manager that has gone points nowhere.
-    Window root = DefaultRootWindow(display_);
-    Atom check = internAtom(display_, "_NET_SUPPORTING_WM_CHECK");
-    std::optional<Window> child = windowProperty(display_, root, check);
     if (!child)
         return false;
-    X11ErrorTrap trap(display_);
-    std::optional<Window> self = windowProperty(display_, *child, check);
-    return trap.sync().empty() && self == child;
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    Atom check = internAtom(display_, "_NET_SUPPORTING_WM_CHECK");
+    return windowProperty(connection, askWindowProperty(connection, xcb_window_t(*child), check)) == child;
 }
 
 std::optional<WindowFocus::WindowID> X11WindowFocus::activeWindow()
 {
     if (!display_)
         return std::nullopt;
-    if (hasWindowManager()) {
-        std::optional<Window> active
-            = windowProperty(display_, DefaultRootWindow(display_), internAtom(display_, "_NET_ACTIVE_WINDOW"));
-        return active ? std::optional<WindowID>(*active) : std::nullopt;
-    }
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    if (focus == None || focus == PointerRoot)
+    // Asked together: the panel waits on these before it is shown.
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    xcb_window_t root = DefaultRootWindow(display_);
+    auto check = askWindowProperty(connection, root, internAtom(display_, "_NET_SUPPORTING_WM_CHECK"));
+    auto active = askWindowProperty(connection, root, internAtom(display_, "_NET_ACTIVE_WINDOW"));
+    auto focus = xcb_get_input_focus(connection);
+    std::optional<xcb_window_t> child = windowProperty(connection, check);
+    std::optional<xcb_window_t> activeWindow = windowProperty(connection, active);
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_input_focus_reply_t* focusReply = xcb_get_input_focus_reply(connection, focus, &error);
+    free(error);
+    xcb_window_t focused = focusReply ? focusReply->focus : XCB_NONE;
+    free(focusReply);
+    if (managerConfirms(child))
+        return activeWindow ? std::optional<WindowID>(*activeWindow) : std::nullopt;
+    if (focused == XCB_NONE || focused == XCB_INPUT_FOCUS_POINTER_ROOT)
         return std::nullopt;
-    return focus;
+    return focused;
 }
 
 bool X11WindowFocus::activate(WindowID window)

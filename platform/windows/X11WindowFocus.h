@@ -19,6 +19,8 @@ public:
 
 private:
     bool hasWindowManager();
+    // Whether `child`, read from the root's _NET_SUPPORTING_WM_CHECK, names a live manager.
+    bool managerConfirms(std::optional<unsigned long> child);
 
     Display* display_;
 };
