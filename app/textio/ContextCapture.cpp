@@ -37,7 +37,7 @@ CapturedContext frontmostOnly()
 CapturedContext anchorOnly()
 {
     CapturedContext context = frontmostOnly();
-    if (auto focused = FocusedText::current(FocusedText::kPanelTimeout))
+    if (auto focused = FocusedText::currentWithSelection(FocusedText::kPanelTimeout))
         context.inputAnchor = inputAnchor(*focused, focused->isEditable());
     return context;
 }
@@ -84,7 +84,7 @@ void captureFirst(bool preferCopy, bool granted, std::function<void(CapturedCont
         done(std::move(*context), nullptr);
         return;
     }
-    std::optional<FocusedText> focused = FocusedText::current(FocusedText::kPanelTimeout);
+    std::optional<FocusedText> focused = FocusedText::currentWithSelection(FocusedText::kPanelTimeout);
     // Read once: the anchor and the selection both start from it.
     std::optional<platform::TextRange> range;
     if (focused) {

@@ -20,6 +20,14 @@ std::optional<FocusedText> FocusedText::current(std::chrono::milliseconds timeou
     return FocusedText(std::move(element));
 }
 
+std::optional<FocusedText> FocusedText::currentWithSelection(std::chrono::milliseconds timeout)
+{
+    auto element = platform::accessibility().focusedElementWithRange(timeout);
+    if (!element)
+        return std::nullopt;
+    return FocusedText(std::move(element));
+}
+
 FocusedText::FocusedText(std::shared_ptr<platform::AccessibleElement> element)
     : element_(std::move(element))
 {

@@ -30,6 +30,9 @@ public:
     // None when accessibility is off, nothing is focused, or the focus is not in the active
     // window.
     static std::optional<FocusedText> current(std::chrono::milliseconds timeout);
+    // The same, its selection read along with it: one round trip less for a caller that reads
+    // the selection at once and lets go of the element.
+    static std::optional<FocusedText> currentWithSelection(std::chrono::milliseconds timeout);
 
     explicit FocusedText(std::shared_ptr<platform::AccessibleElement> element);
 

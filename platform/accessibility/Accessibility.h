@@ -76,6 +76,12 @@ public:
     // element belongs to another process than the active window's (its text would go to the
     // wrong application).
     virtual std::shared_ptr<AccessibleElement> focusedElement(std::chrono::milliseconds timeout) = 0;
+    // The same, its first `selectedRange` read along with it: for a caller that asks for the
+    // range at once, never for one that keeps the element while the application changes.
+    virtual std::shared_ptr<AccessibleElement> focusedElementWithRange(std::chrono::milliseconds timeout)
+    {
+        return focusedElement(timeout);
+    }
     // The role of the focused element as the focus events told, without a read; none when
     // nothing in the active window is focused.
     virtual std::optional<AccessibleRole> focusedRole() = 0;

@@ -1,6 +1,7 @@
 #include "platform/accessibility/AtspiAccessibility.h"
 
 #include "base/LogSink.h"
+#include "platform/accessibility/AtspiFocusRead.h"
 #include "platform/windows/ActiveWindow.h"
 
 #include <atspi/atspi.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -91,15 +93,16 @@ bool hasState(AtspiAccessible* accessible, AtspiStateType state)
 }
 
 // Whether the element has the focus and whether it is editable, from one read of its states.
-std::pair<bool, bool> focusAndEditable(AtspiAccessible* accessible)
+std::optional<AtspiFocusRead> focusAndEditable(AtspiAccessible* accessible)
 {
     AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
     if (!states)
-        return {false, false};
-    std::pair answer{bool(atspi_state_set_contains(states, ATSPI_STATE_FOCUSED)),
-        bool(atspi_state_set_contains(states, ATSPI_STATE_EDITABLE))};
+        return std::nullopt;
+    AtspiFocusRead read;
+    read.focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+    read.editable = atspi_state_set_contains(states, ATSPI_STATE_EDITABLE);
     g_object_unref(states);
-    return answer;
+    return read;
 }
 
 constexpr int64_t kTextUnitsPerMillisecond = 2048;
@@ -110,13 +113,17 @@ public:
     // What the focus tracker read already is not asked again: each question is a round trip to
     // the application while the user waits for the panel.
     AtspiElement(AtspiAccessible* accessible, int32_t pid, std::chrono::milliseconds timeout,
-        std::optional<AccessibleRole> role = std::nullopt, std::optional<bool> editable = std::nullopt)
+        std::optional<AccessibleRole> role = std::nullopt, std::optional<AtspiFocusRead> read = std::nullopt,
+        bool withRange = false)
         : accessible_(static_cast<AtspiAccessible*>(g_object_ref(accessible)))
         , pid_(pid)
         , timeout_(timeout)
         , role_(role)
-        , editable_(editable)
     {
+        if (read)
+            editable_ = read->editable;
+        if (read && withRange)
+            range_ = read->range;
     }
     ~AtspiElement() override { g_object_unref(accessible_); }
 
@@ -144,6 +151,9 @@ public:
 
     std::optional<TextRange> selectedRange() override
     {
+        // Read with the states once, for the capture that asked for this element.
+        if (auto read = std::exchange(range_, std::nullopt))
+            return *read;
         Owned<AtspiText> owned{textInterface()};
         AtspiText* text = owned.object;
         if (!text)
@@ -283,6 +293,7 @@ private:
     std::chrono::milliseconds timeout_;
     std::optional<AccessibleRole> role_;
     std::optional<bool> editable_;
+    std::optional<std::optional<TextRange>> range_;
 };
 
 constexpr auto kTrackerTimeout = std::chrono::milliseconds(250);
@@ -425,6 +436,16 @@ AtspiAccessible* AtspiAccessibility::searchFocus(int32_t pid)
 
 std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chrono::milliseconds timeout)
 {
+    return find(timeout, false);
+}
+
+std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElementWithRange(std::chrono::milliseconds timeout)
+{
+    return find(timeout, true);
+}
+
+std::shared_ptr<AccessibleElement> AtspiAccessibility::find(std::chrono::milliseconds timeout, bool withRange)
+{
     if (!listener_)
         return nullptr;
     auto front = window_.frontApplication();
@@ -432,9 +453,10 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::chron
         return nullptr;
     setTimeout(timeout);
     if (focused_ && focusedPid_ == *front->pid) {
-        if (auto [focus, editable] = focusAndEditable(focused_); focus) {
+        auto read = withRange ? AtspiFocusRead::ask(focused_, timeout) : focusAndEditable(focused_);
+        if (read && read->focused) {
             holdsFocus_ = true;
-            return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout, focusedRole_, editable);
+            return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout, focusedRole_, read, withRange);
         }
     }
     if (focused_ && focusedPid_ != *front->pid)

@@ -21,6 +21,7 @@ public:
     ~AtspiAccessibility() override;
 
     std::shared_ptr<AccessibleElement> focusedElement(std::chrono::milliseconds timeout) override;
+    std::shared_ptr<AccessibleElement> focusedElementWithRange(std::chrono::milliseconds timeout) override;
     std::optional<AccessibleRole> focusedRole() override;
 
     // Bounds of the walk through the front application when no focus event was seen.
@@ -30,6 +31,7 @@ public:
 private:
     static void onFocus(AtspiEvent* event, void* self);
     AtspiAccessible* searchFocus(int32_t pid);
+    std::shared_ptr<AccessibleElement> find(std::chrono::milliseconds timeout, bool withRange);
     void forget();
 
     ActiveWindow& window_;

@@ -119,6 +119,26 @@ TEST_F(AtspiAccessibilityTest, ReadsTheFocusedTextSelectionAndExtents)
     EXPECT_EQ(joined, "hello world");
 }
 
+// Asked with its range, the element of a known focus comes with its states, selection and caret
+// read in one round trip; what it says must be what the toolkit answers one question at a time.
+TEST_F(AtspiAccessibilityTest, TheKnownFocusComesWithItsSelectionOrCaret)
+{
+    struct Case {
+        const char* command;
+        TextRange range;
+    };
+    for (const Case& c : {Case{"focus line 6 11", {6, 5}}, Case{"focus line 4 4", {4, 0}}}) {
+        SCOPED_TRACE(c.command);
+        LEXORA_REQUIRE(focus(c.command, AccessibleRole::text), "the helper's fields are not seen through AT-SPI");
+        auto element = accessibility_->focusedElementWithRange(250ms);
+        ASSERT_TRUE(element);
+        EXPECT_TRUE(element->isEditable());
+        EXPECT_EQ(element->selectedRange(), c.range);
+        // Asked again, the element asks the toolkit.
+        EXPECT_EQ(element->selectedRange(), c.range);
+    }
+}
+
 TEST_F(AtspiAccessibilityTest, APasswordFieldIsSecure)
 {
     auto element = focus("focus password", AccessibleRole::passwordText);

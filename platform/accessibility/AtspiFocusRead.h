@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/accessibility/Accessibility.h"
+
+#include <chrono>
+#include <optional>
+
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace platform {
+
+// What the panel needs of the focused element before it can be shown, asked in one round trip
+// instead of one question after another: its states, its first selection and its caret.
+struct AtspiFocusRead {
+    bool focused = false;
+    bool editable = false;
+    // The selection, else the caret as an empty range; none when the element answers neither
+    // (it has no text).
+    std::optional<TextRange> range;
+
+    // Asked on libatspi's own connection to the element's process; none when it has none.
+    static std::optional<AtspiFocusRead> ask(AtspiAccessible* accessible, std::chrono::milliseconds timeout);
+};
+
+} // namespace platform
