@@ -210,13 +210,50 @@ def known_forms(config, counts, lemma_groups, extra_words):
     return classes, commonness, forms
 
 
-def prefer(commonness, common_forms):
-    """Ranks forms of a list of common words ahead of the other forms the text does not show, when
-    the dictionary is cut to fit: their entries' commonness becomes half an occurrence."""
-    for w in common_forms:
-        w = languages.normalize(w)
-        if w in commonness and not commonness[w]:
-            commonness[w] = 0.5
+# Commonness, for forms the text lacks, of a form of a list of common words and of the other forms
+# of its dictionary entry: below one occurrence, so forms of entries the text shows come first.
+LISTED_COMMONNESS = 0.5
+LISTED_ENTRY_COMMONNESS = 0.25
+
+
+def prefer(commonness, common_forms, lemma_groups=()):
+    """Ranks forms of a list of common words, and then the other forms of their dictionary entries
+    (a verb the list has in two forms is common in all of them), ahead of the other forms the text
+    does not show, when the dictionary is cut to fit."""
+    listed = {languages.normalize(w) for w in common_forms}
+    for group in lemma_groups:
+        forms = {languages.normalize(w) for w in group}
+        if forms & listed:
+            for w in forms:
+                if w in commonness and not commonness[w]:
+                    commonness[w] = LISTED_ENTRY_COMMONNESS
+    for w in listed:
+        if w in commonness and commonness[w] < LISTED_COMMONNESS:
+            commonness[w] = LISTED_COMMONNESS
+
+
+# Commonness, for forms the text lacks whose entries neither the text nor the list shows, of forms
+# with the ending the text uses most per dictionary form; the others in proportion.
+ENDING_COMMONNESS = 0.2
+ENDING_LENGTH = 2
+
+
+def rank_by_ending(commonness, counts):
+    """Ranks the forms that nothing else ranks by how often the text uses the dictionary's forms
+    with the same ending, per such form: an adjective's or a plural's ending is common, a rare verb
+    form's is not. Without this the shortest forms would come first."""
+    forms, tokens = Counter(), Counter()
+    for w in commonness:
+        ending = w[-ENDING_LENGTH:]
+        forms[ending] += 1
+        tokens[ending] += counts.get(w, 0)
+    rate = {ending: tokens[ending] / forms[ending] for ending in forms}
+    best = max(rate.values(), default=0)
+    if not best:
+        return
+    for w, common in commonness.items():
+        if not common:
+            commonness[w] = ENDING_COMMONNESS * rate[w[-ENDING_LENGTH:]] / best
 
 
 def rare_short_forms(config, classes, counts):

@@ -146,6 +146,14 @@ TEST(BundledModels, DetectorFixesWordsTypedInTheWrongLayoutAndKeepsOthers)
         // Words of that list that the Ukrainian dictionary lacks.
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "скачати"},
         {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "папки"},
+        // Other forms of entries that list holds in some form: it has "підкорився", "спізнився".
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "підкоріться"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "спізнилися"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "перерозподіляв"},
+        // Forms nothing names, kept by how common their ending is rather than by their shortness.
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "командирський"},
+        {BuiltinLayouts::ukrainian(), BuiltinLayouts::us(), "посланників"},
+        {BuiltinLayouts::russianPC(), BuiltinLayouts::us(), "неуравновешенных"},
     };
     for (auto sensitivity :
         {SwitcherSensitivity::cautious, SwitcherSensitivity::normal, SwitcherSensitivity::bold}) {
