@@ -87,10 +87,18 @@ void captureFirst(bool preferCopy, bool granted, std::function<void(CapturedCont
     std::optional<FocusedText> focused = FocusedText::currentWithSelection(FocusedText::kPanelTimeout);
     // Read once: the anchor and the selection both start from it.
     std::optional<platform::TextRange> range;
+    // A field's selection is read with its extents, in one request, unless a copy is to take it.
+    std::optional<std::string> selected;
     if (focused) {
         context->isEditable = focused->isEditable();
         range = focused->selectedRange();
-        context->inputAnchor = anchorAt(*focused, context->isEditable, range);
+        std::optional<base::Rect> bounds;
+        if (!preferCopy && context->isEditable == true && range && range->length > 0) {
+            FocusedText::Selection selection = focused->selection(*range);
+            bounds = selection.bounds;
+            selected = std::move(selection.text);
+        }
+        context->inputAnchor = bounds ? bounds : anchorAt(*focused, context->isEditable, range);
     }
     // A password field's selection is never copied, whatever its application answers. (A keyboard
     // grab is no sign here: our own hotkey's grab is active while its key is down.)
@@ -103,14 +111,14 @@ void captureFirst(bool preferCopy, bool granted, std::function<void(CapturedCont
     // focus, and a toolkit answers it run by run.
     auto rest = std::make_shared<CaptureRest>();
     // Accessibility's answer; true when it settles the capture.
-    auto readSelection = [focused, context, range, rest]() -> bool {
+    auto readSelection = [focused, context, range, rest, selected]() -> bool {
         if (!focused)
             return false;
-        auto selected = focused->selectedText(range);
-        if (!selected)
+        auto text = selected ? selected : focused->selectedText(range);
+        if (!text)
             return false;
-        if (!selected->empty()) {
-            context->text = *selected;
+        if (!text->empty()) {
+            context->text = *text;
             *rest = [focused = *focused, range](CapturedContext& captured) {
                 if (auto attributed = focused.attributedSelection(range))
                     captured.selectionRich = RichData{std::nullopt, std::nullopt, std::move(*attributed)};

@@ -102,19 +102,37 @@ std::optional<std::string> FocusedText::textBeforeSelection(int64_t length) cons
     return textBefore(range->location, length);
 }
 
-std::optional<base::Rect> FocusedText::bounds(TextRange range) const
+namespace {
+
+std::optional<base::Rect> onScreen(std::optional<base::Rect> native)
 {
-    auto native = element_->bounds(range);
     if (!native || native->width < 0 || native->height <= 0)
         return std::nullopt;
     return screenRectFromNative(*native);
 }
 
+TextRange measured(TextRange selection)
+{
+    return {selection.location, std::min(selection.length, FocusedText::kMaxBoundsLength)};
+}
+
+} // namespace
+
+std::optional<base::Rect> FocusedText::bounds(TextRange range) const { return onScreen(element_->bounds(range)); }
+
 std::optional<base::Rect> FocusedText::selectionBounds(std::optional<TextRange> range) const
 {
     if (!range)
         return std::nullopt;
-    return bounds({range->location, std::min(range->length, kMaxBoundsLength)});
+    return bounds(measured(*range));
+}
+
+FocusedText::Selection FocusedText::selection(TextRange range) const
+{
+    if (range.location < 0 || range.length <= 0 || isSecure())
+        return {selectionBounds(range), selectedText(range)};
+    auto both = element_->boundsAndText(measured(range), range);
+    return {onScreen(both.bounds), std::move(both.text)};
 }
 
 std::optional<base::Rect> FocusedText::caretBounds(std::optional<TextRange> range) const

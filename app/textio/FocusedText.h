@@ -51,6 +51,14 @@ public:
     // The selection's start, at most `kMaxBoundsLength` units of it.
     std::optional<base::Rect> selectionBounds() const { return selectionBounds(selectedRange()); }
     std::optional<base::Rect> selectionBounds(std::optional<platform::TextRange> range) const;
+
+    struct Selection {
+        std::optional<base::Rect> bounds;
+        // None for a password field, whose text is never read.
+        std::optional<std::string> text;
+    };
+    // `selectionBounds(range)` and `selectedText(range)` in one request.
+    Selection selection(platform::TextRange range) const;
     // The unit before an empty caret, else the selection's start.
     std::optional<base::Rect> caretBounds() const { return caretBounds(selectedRange()); }
     std::optional<base::Rect> caretBounds(std::optional<platform::TextRange> range) const;

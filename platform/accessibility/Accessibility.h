@@ -64,6 +64,16 @@ public:
     virtual std::optional<base::Rect> bounds(TextRange range) = 0;
     virtual std::optional<base::Rect> frame() = 0;
     virtual std::optional<std::vector<TextAttributeRun>> attributedText(TextRange range) = 0;
+
+    struct BoundsAndText {
+        std::optional<base::Rect> bounds;
+        std::optional<std::string> text;
+    };
+    // `bounds(boundsRange)` and `text(textRange)`, asked together where the backend can.
+    virtual BoundsAndText boundsAndText(TextRange boundsRange, TextRange textRange)
+    {
+        return {bounds(boundsRange), text(textRange)};
+    }
 };
 
 // The accessibility interface of the desktop.

@@ -193,10 +193,7 @@ public:
     std::optional<std::string> text(TextRange range) override
     {
         Owned<AtspiText> owned{textInterface()};
-        // A long text takes its owner a while to put together and send (10 MB: 0.7 s on a busy
-        // machine); an owner that answers at all answers in proportion to the length.
-        setTimeout(std::min(timeout_ + std::chrono::milliseconds(range.length / kTextUnitsPerMillisecond),
-            kLongestTextTimeout));
+        setTimeout(textTimeout(range));
         AtspiText* text = owned.object;
         if (!text)
             return std::nullopt;
@@ -280,7 +277,23 @@ public:
         return runs;
     }
 
+    BoundsAndText boundsAndText(TextRange boundsRange, TextRange textRange) override
+    {
+        if (auto both = AtspiFocusRead::boundsAndText(
+                accessible_, boundsRange, timeout_, textRange, textTimeout(textRange)))
+            return *both;
+        return {bounds(boundsRange), text(textRange)};
+    }
+
 private:
+    // A long text takes its owner a while to put together and send (10 MB: 0.7 s on a busy
+    // machine); an owner that answers at all answers in proportion to the length.
+    std::chrono::milliseconds textTimeout(TextRange range) const
+    {
+        return std::min(
+            timeout_ + std::chrono::milliseconds(range.length / kTextUnitsPerMillisecond), kLongestTextTimeout);
+    }
+
     // The text interface, after setting this element's time-out for the reads that follow.
     AtspiText* textInterface()
     {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 namespace {
@@ -100,6 +101,52 @@ std::optional<int64_t> caret(DBusMessage* reply)
     return offset;
 }
 
+// Toolkits answer (iiii), or Qt four plain integers.
+std::optional<base::Rect> extents(DBusMessage* reply)
+{
+    DBusMessageIter iter;
+    if (!reply || !dbus_message_iter_init(reply, &iter))
+        return std::nullopt;
+    DBusMessageIter field = iter;
+    if (dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_STRUCT)
+        dbus_message_iter_recurse(&iter, &field);
+    std::array<dbus_int32_t, 4> values{};
+    for (dbus_int32_t& value : values) {
+        if (dbus_message_iter_get_arg_type(&field) != DBUS_TYPE_INT32)
+            return std::nullopt;
+        dbus_message_iter_get_basic(&field, &value);
+        dbus_message_iter_next(&field);
+    }
+    return base::Rect{double(values[0]), double(values[1]), double(values[2]), double(values[3])};
+}
+
+std::optional<std::string> text(DBusMessage* reply)
+{
+    const char* value = nullptr;
+    if (!reply || !dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &value, DBUS_TYPE_INVALID) || !value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+// A call to the element's own object; nullptr when the element has no connection of its own.
+DBusMessage* callTo(AtspiAccessible* accessible, const char* interface, const char* method)
+{
+    AtspiObject* object = ATSPI_OBJECT(accessible);
+    if (!object->app || !object->app->bus || !object->app->bus_name || !object->path)
+        return nullptr;
+    return dbus_message_new_method_call(object->app->bus_name, object->path, interface, method);
+}
+
+DBusMessage* rangeCall(AtspiAccessible* accessible, const char* method, TextRange range)
+{
+    DBusMessage* call = callTo(accessible, ATSPI_DBUS_INTERFACE_TEXT, method);
+    auto start = dbus_int32_t(range.location);
+    auto end = dbus_int32_t(range.location + range.length);
+    if (call)
+        dbus_message_append_args(call, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end, DBUS_TYPE_INVALID);
+    return call;
+}
+
 } // namespace
 
 std::optional<AtspiFocusRead> AtspiFocusRead::ask(AtspiAccessible* accessible, std::chrono::milliseconds timeout)
@@ -107,9 +154,7 @@ std::optional<AtspiFocusRead> AtspiFocusRead::ask(AtspiAccessible* accessible, s
     AtspiObject* object = ATSPI_OBJECT(accessible);
     if (!object->app || !object->app->bus || !object->app->bus_name || !object->path)
         return std::nullopt;
-    auto call = [&](const char* interface, const char* method) {
-        return dbus_message_new_method_call(object->app->bus_name, object->path, interface, method);
-    };
+    auto call = [&](const char* interface, const char* method) { return callTo(accessible, interface, method); };
     DBusMessage* getSelection = call(ATSPI_DBUS_INTERFACE_TEXT, "GetSelection");
     dbus_int32_t first = 0;
     if (getSelection)
@@ -141,6 +186,23 @@ std::optional<AtspiFocusRead> AtspiFocusRead::ask(AtspiAccessible* accessible, s
             read.range = TextRange{*offset, 0};
     }
     return read;
+}
+
+std::optional<AccessibleElement::BoundsAndText> AtspiFocusRead::boundsAndText(AtspiAccessible* accessible,
+    TextRange boundsRange, std::chrono::milliseconds boundsTimeout, TextRange textRange,
+    std::chrono::milliseconds textTimeout)
+{
+    DBusMessage* getExtents = rangeCall(accessible, "GetRangeExtents", boundsRange);
+    if (!getExtents)
+        return std::nullopt;
+    dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
+    dbus_message_append_args(getExtents, DBUS_TYPE_UINT32, &screen, DBUS_TYPE_INVALID);
+    DBusConnection* bus = ATSPI_OBJECT(accessible)->app->bus;
+    DBusPendingCall* askedExtents = send(bus, getExtents, boundsTimeout);
+    DBusPendingCall* askedText = send(bus, rangeCall(accessible, "GetText", textRange), textTimeout);
+    Reply extentsReply(askedExtents);
+    Reply textReply(askedText);
+    return AccessibleElement::BoundsAndText{extents(extentsReply.message), text(textReply.message)};
 }
 
 } // namespace platform

@@ -20,6 +20,12 @@ struct AtspiFocusRead {
 
     // Asked on libatspi's own connection to the element's process; none when it has none.
     static std::optional<AtspiFocusRead> ask(AtspiAccessible* accessible, std::chrono::milliseconds timeout);
+
+    // The screen extents of one range and the text of another, asked together; none when the
+    // element has no connection of its own.
+    static std::optional<AccessibleElement::BoundsAndText> boundsAndText(AtspiAccessible* accessible,
+        TextRange boundsRange, std::chrono::milliseconds boundsTimeout, TextRange textRange,
+        std::chrono::milliseconds textTimeout);
 };
 
 } // namespace platform

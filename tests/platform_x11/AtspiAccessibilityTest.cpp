@@ -108,6 +108,10 @@ TEST_F(AtspiAccessibilityTest, ReadsTheFocusedTextSelectionAndExtents)
     ASSERT_TRUE(bounds);
     EXPECT_GT(bounds->height, 0);
     EXPECT_GT(bounds->width, 0);
+    // Asked together, as the panel asks for a selection's extents and text.
+    auto both = element->boundsAndText({6, 2}, {6, 5});
+    EXPECT_EQ(both.bounds, element->bounds({6, 2}));
+    EXPECT_EQ(both.text, "world");
     auto frame = element->frame();
     ASSERT_TRUE(frame);
     EXPECT_GE(frame->width, bounds->width);
