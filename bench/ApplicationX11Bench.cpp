@@ -22,6 +22,7 @@
 
 #include "tests/support/XvfbKeyboard.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -204,6 +205,7 @@ void hotkeyRounds(benchmark::State& state, pid_t target, test::ChildProcess& hel
 {
     Display* display = session->desktop.display();
     unsigned long window = 0;
+    std::vector<double> rounds;
     for (auto _ : state) {
         helper.send("focus line 0 11");
         bool ready = helper.readLine(30) == "focused"
@@ -214,11 +216,17 @@ void hotkeyRounds(benchmark::State& state, pid_t target, test::ChildProcess& hel
         auto start = Clock::now();
         press(keyboard, 61); // right Alt
         bool opened = pollUntil([&] { return (window = test::activeWindowOf(display, target)) != 0; }, 30);
-        state.SetIterationTime(seconds(Clock::now() - start));
+        rounds.push_back(seconds(Clock::now() - start));
+        state.SetIterationTime(rounds.back());
         if (!ready || !opened) {
             state.SkipWithError("the window did not open");
             break;
         }
+    }
+    // Beside the mean, which the first opening weighs on.
+    if (!rounds.empty()) {
+        std::sort(rounds.begin(), rounds.end());
+        state.counters["median_ms"] = rounds[rounds.size() / 2] * 1000;
     }
 }
 
