@@ -71,6 +71,19 @@ private:
     std::string address_;
 };
 
+// A session bus, the process's own, with an accessibility bus beside it.
+struct Session {
+    Session()
+    {
+        if (ready())
+            setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    }
+    bool ready() const { return !bus.address().empty() && !accessibility.address().empty(); }
+
+    PrivateBus bus;
+    PrivateBus accessibility;
+};
+
 // Plays the accessibility launcher: answers org.a11y.Bus.GetAddress on the session bus.
 class AccessibilityLauncher {
 public:
@@ -159,45 +172,89 @@ bool setSwitch(const std::string& sessionAddress, bool enabled)
     return set;
 }
 
-// The launcher's news reaches the answer as a signal, a moment after the change.
-bool settlesTo(platform::LinuxPrivacyAccess& access, PrivacyState expected)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (access.state(Privacy::accessibility) != expected) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// Hears what the launcher tells the session, as the answer's own connection hears it.
+class LauncherNews {
+public:
+    explicit LauncherNews(const std::string& sessionAddress)
+    {
+        ready_ = sd_bus_new(&bus_) >= 0 && sd_bus_set_address(bus_, sessionAddress.c_str()) >= 0
+            && sd_bus_set_bus_client(bus_, 1) >= 0 && sd_bus_start(bus_) >= 0
+            && sd_bus_add_match(bus_, nullptr,
+                   "type='signal',path='/org/a11y/bus',interface='org.freedesktop.DBus.Properties',"
+                   "member='PropertiesChanged',arg0='org.a11y.Status'",
+                   onNews, &heard_)
+                >= 0
+            && sd_bus_add_match(bus_, nullptr,
+                   "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                   "member='NameOwnerChanged',arg0='org.a11y.Bus'",
+                   onNews, &heard_)
+                >= 0;
     }
-    return true;
-}
+    ~LauncherNews() { sd_bus_flush_close_unref(bus_); }
+    LauncherNews(const LauncherNews&) = delete;
+    LauncherNews& operator=(const LauncherNews&) = delete;
+
+    // Waits until `count` pieces of news have come in all, then for a round trip to the bus
+    // daemon: by its answer the daemon has passed them on to every other listener too.
+    bool heard(int count)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ready_ && heard_ < count) {
+            auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                deadline - std::chrono::steady_clock::now());
+            int processed = sd_bus_process(bus_, nullptr);
+            if (left.count() <= 0 || processed < 0
+                || (processed == 0 && sd_bus_wait(bus_, uint64_t(left.count())) < 0))
+                return false;
+        }
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        bool answered = ready_
+            && sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                   "org.freedesktop.DBus.Peer", "Ping", &error, nullptr, "")
+                >= 0;
+        sd_bus_error_free(&error);
+        return answered;
+    }
+
+private:
+    static int onNews(sd_bus_message*, void* heard, sd_bus_error*)
+    {
+        ++*static_cast<int*>(heard);
+        return 0;
+    }
+
+    sd_bus* bus_ = nullptr;
+    bool ready_ = false;
+    int heard_ = 0;
+};
 
 } // namespace
 
 TEST(AccessibilityBus, GrantedWhenTheBusAnswersAndApplicationsExposeThemselves)
 {
-    PrivateBus session;
-    PrivateBus accessibility;
-    LEXORA_REQUIRE(
-        !session.address().empty() && !accessibility.address().empty(), "dbus-daemon is not available");
-    setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
+    Session session;
+    LEXORA_REQUIRE(session.ready(), "dbus-daemon is not available");
     platform::LinuxPrivacyAccess access;
+    LauncherNews news(session.bus.address());
 
     // Nobody on the session bus knows the accessibility bus.
     EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
     {
-        AccessibilityLauncher launcher(session.address(), accessibility.address(), true);
+        AccessibilityLauncher launcher(session.bus.address(), session.accessibility.address(), true);
         ASSERT_TRUE(launcher.ready());
         EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
     }
     {
         // The launcher that answered has gone; this one names a bus that is not there.
-        AccessibilityLauncher launcher(session.address(), "unix:path=/nonexistent/at-spi-bus", true);
+        AccessibilityLauncher launcher(session.bus.address(), "unix:path=/nonexistent/at-spi-bus", true);
         ASSERT_TRUE(launcher.ready());
-        EXPECT_TRUE(settlesTo(access, PrivacyState::denied));
+        // The first launcher took the name and let it go, and this one took it.
+        ASSERT_TRUE(news.heard(3));
+        EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
     }
     {
         // The bus answers, but Qt and Chromium applications expose nothing until it is enabled.
-        AccessibilityLauncher launcher(session.address(), accessibility.address(), false);
+        AccessibilityLauncher launcher(session.bus.address(), session.accessibility.address(), false);
         ASSERT_TRUE(launcher.ready());
         EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
         std::optional<bool> answer;
@@ -232,20 +289,20 @@ TEST(AccessibilityBus, ANewSessionIsAskedOnceTheOldOneIsGone)
 
 TEST(AccessibilityBus, TheSwitchTurnedOffOrOnCountsAtTheNextQuestion)
 {
-    PrivateBus session;
-    PrivateBus accessibility;
-    LEXORA_REQUIRE(
-        !session.address().empty() && !accessibility.address().empty(), "dbus-daemon is not available");
-    setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
+    Session session;
+    LEXORA_REQUIRE(session.ready(), "dbus-daemon is not available");
     platform::LinuxPrivacyAccess access;
-    AccessibilityLauncher launcher(session.address(), accessibility.address(), true);
+    AccessibilityLauncher launcher(session.bus.address(), session.accessibility.address(), true);
     ASSERT_TRUE(launcher.ready());
     EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
     EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
 
     // Turned off by another program while the working answer is kept.
-    ASSERT_TRUE(setSwitch(session.address(), false));
-    EXPECT_TRUE(settlesTo(access, PrivacyState::denied));
-    ASSERT_TRUE(setSwitch(session.address(), true));
-    EXPECT_TRUE(settlesTo(access, PrivacyState::granted));
+    LauncherNews news(session.bus.address());
+    ASSERT_TRUE(setSwitch(session.bus.address(), false));
+    ASSERT_TRUE(news.heard(1));
+    EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::denied);
+    ASSERT_TRUE(setSwitch(session.bus.address(), true));
+    ASSERT_TRUE(news.heard(2));
+    EXPECT_EQ(access.state(Privacy::accessibility), PrivacyState::granted);
 }
