@@ -113,17 +113,15 @@ public:
     // What the focus tracker read already is not asked again: each question is a round trip to
     // the application while the user waits for the panel.
     AtspiElement(AtspiAccessible* accessible, int32_t pid, std::chrono::milliseconds timeout,
-        std::optional<AccessibleRole> role = std::nullopt, std::optional<AtspiFocusRead> read = std::nullopt,
-        bool withRange = false)
+        std::optional<AccessibleRole> role = std::nullopt, std::optional<bool> editable = std::nullopt,
+        std::optional<std::optional<TextRange>> range = std::nullopt)
         : accessible_(static_cast<AtspiAccessible*>(g_object_ref(accessible)))
         , pid_(pid)
         , timeout_(timeout)
         , role_(role)
+        , editable_(editable)
+        , range_(range)
     {
-        if (read)
-            editable_ = read->editable;
-        if (read && withRange)
-            range_ = read->range;
     }
     ~AtspiElement() override { g_object_unref(accessible_); }
 
@@ -469,7 +467,11 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::find(std::chrono::millise
         auto read = withRange ? AtspiFocusRead::ask(focused_, timeout) : focusAndEditable(focused_);
         if (read && read->focused) {
             holdsFocus_ = true;
-            return std::make_shared<AtspiElement>(focused_, focusedPid_, timeout, focusedRole_, read, withRange);
+            std::optional<std::optional<TextRange>> range;
+            if (withRange)
+                range = read->range;
+            return std::make_shared<AtspiElement>(
+                focused_, focusedPid_, timeout, focusedRole_, read->editable, range);
         }
     }
     if (focused_ && focusedPid_ != *front->pid)

@@ -60,7 +60,8 @@ bool hasState(const std::array<uint32_t, 2>& states, AtspiStateType state)
 std::optional<std::array<uint32_t, 2>> states(DBusMessage* reply)
 {
     DBusMessageIter iter;
-    if (!reply || !dbus_message_iter_init(reply, &iter) || dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY
+    if (!reply || !dbus_message_iter_init(reply, &iter)
+        || dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY
         || dbus_message_iter_get_element_type(&iter) != DBUS_TYPE_UINT32)
         return std::nullopt;
     DBusMessageIter words;
@@ -79,7 +80,8 @@ std::optional<TextRange> selection(DBusMessage* reply)
 {
     dbus_int32_t start = 0, end = 0;
     if (!reply
-        || !dbus_message_get_args(reply, nullptr, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end, DBUS_TYPE_INVALID))
+        || !dbus_message_get_args(
+            reply, nullptr, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end, DBUS_TYPE_INVALID))
         return std::nullopt;
     // Toolkits answer it without a selection with an empty range.
     if (end <= start || start < 0)
@@ -90,7 +92,8 @@ std::optional<TextRange> selection(DBusMessage* reply)
 std::optional<int64_t> caret(DBusMessage* reply)
 {
     DBusMessageIter iter;
-    if (!reply || !dbus_message_iter_init(reply, &iter) || dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT)
+    if (!reply || !dbus_message_iter_init(reply, &iter)
+        || dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT)
         return std::nullopt;
     DBusMessageIter value;
     dbus_message_iter_recurse(&iter, &value);
@@ -123,17 +126,25 @@ std::optional<base::Rect> extents(DBusMessage* reply)
 std::optional<std::string> text(DBusMessage* reply)
 {
     const char* value = nullptr;
-    if (!reply || !dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &value, DBUS_TYPE_INVALID) || !value)
+    if (!reply || !dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &value, DBUS_TYPE_INVALID)
+        || !value)
         return std::nullopt;
     return std::string(value);
 }
 
-// A call to the element's own object; nullptr when the element has no connection of its own.
-DBusMessage* callTo(AtspiAccessible* accessible, const char* interface, const char* method)
+// libatspi's connection to the element's process; nullptr when it has none.
+DBusConnection* busOf(AtspiAccessible* accessible)
 {
     AtspiObject* object = ATSPI_OBJECT(accessible);
     if (!object->app || !object->app->bus || !object->app->bus_name || !object->path)
         return nullptr;
+    return object->app->bus;
+}
+
+// A call to the element's own object; only for an element with a connection.
+DBusMessage* callTo(AtspiAccessible* accessible, const char* interface, const char* method)
+{
+    AtspiObject* object = ATSPI_OBJECT(accessible);
     return dbus_message_new_method_call(object->app->bus_name, object->path, interface, method);
 }
 
@@ -149,12 +160,14 @@ DBusMessage* rangeCall(AtspiAccessible* accessible, const char* method, TextRang
 
 } // namespace
 
-std::optional<AtspiFocusRead> AtspiFocusRead::ask(AtspiAccessible* accessible, std::chrono::milliseconds timeout)
+std::optional<AtspiFocusRead> AtspiFocusRead::ask(
+    AtspiAccessible* accessible, std::chrono::milliseconds timeout)
 {
-    AtspiObject* object = ATSPI_OBJECT(accessible);
-    if (!object->app || !object->app->bus || !object->app->bus_name || !object->path)
+    DBusConnection* bus = busOf(accessible);
+    if (!bus)
         return std::nullopt;
-    auto call = [&](const char* interface, const char* method) { return callTo(accessible, interface, method); };
+    auto call
+        = [&](const char* interface, const char* method) { return callTo(accessible, interface, method); };
     DBusMessage* getSelection = call(ATSPI_DBUS_INTERFACE_TEXT, "GetSelection");
     dbus_int32_t first = 0;
     if (getSelection)
@@ -167,7 +180,6 @@ std::optional<AtspiFocusRead> AtspiFocusRead::ask(AtspiAccessible* accessible, s
             getCaret, DBUS_TYPE_STRING, &textInterface, DBUS_TYPE_STRING, &caretOffset, DBUS_TYPE_INVALID);
 
     // All three are on their way before the first answer is awaited.
-    DBusConnection* bus = object->app->bus;
     DBusPendingCall* askedStates = send(bus, call(ATSPI_DBUS_INTERFACE_ACCESSIBLE, "GetState"), timeout);
     DBusPendingCall* askedSelection = send(bus, getSelection, timeout);
     DBusPendingCall* askedCaret = send(bus, getCaret, timeout);
@@ -192,12 +204,13 @@ std::optional<AccessibleElement::BoundsAndText> AtspiFocusRead::boundsAndText(At
     TextRange boundsRange, std::chrono::milliseconds boundsTimeout, TextRange textRange,
     std::chrono::milliseconds textTimeout)
 {
-    DBusMessage* getExtents = rangeCall(accessible, "GetRangeExtents", boundsRange);
-    if (!getExtents)
+    DBusConnection* bus = busOf(accessible);
+    if (!bus)
         return std::nullopt;
+    DBusMessage* getExtents = rangeCall(accessible, "GetRangeExtents", boundsRange);
     dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
-    dbus_message_append_args(getExtents, DBUS_TYPE_UINT32, &screen, DBUS_TYPE_INVALID);
-    DBusConnection* bus = ATSPI_OBJECT(accessible)->app->bus;
+    if (getExtents)
+        dbus_message_append_args(getExtents, DBUS_TYPE_UINT32, &screen, DBUS_TYPE_INVALID);
     DBusPendingCall* askedExtents = send(bus, getExtents, boundsTimeout);
     DBusPendingCall* askedText = send(bus, rangeCall(accessible, "GetText", textRange), textTimeout);
     Reply extentsReply(askedExtents);

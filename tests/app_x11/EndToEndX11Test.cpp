@@ -272,7 +272,8 @@ protected:
         user_->press(User::kSpace);
         user_->type("ghbdtn", lexora::BuiltinLayouts::us(), 0);
         user_->press(User::kSpace);
-        EXPECT_TRUE(fieldShows("hello world привет ")) << fieldText() << "\n" << program_->output();
+        EXPECT_TRUE(fieldShows("hello world привет "))
+            << fieldText() << "\n" << program_->output() << test::programLog(*desktop_);
     }
 
     std::unique_ptr<test::LexoraDesktop> desktop_;
