@@ -28,9 +28,10 @@ public:
     int drain();
     // Moves the clock forward, firing due timers in time order and draining posts between them.
     void advance(std::chrono::milliseconds by);
-    // Drains until `done()` holds, waiting in real time for posts from other threads.
+    // Drains until `done()` holds, waiting in real time for posts from other threads; by default
+    // far longer than any busy machine takes, as only a failure waits it out.
     bool runUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds realTimeout = std::chrono::seconds(5));
+                  std::chrono::milliseconds realTimeout = std::chrono::seconds(30));
     size_t pendingTimers() const;
     // The wall clock's reading at virtual time zero.
     void setWallClock(std::chrono::system_clock::time_point at);
