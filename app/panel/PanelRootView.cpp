@@ -3,6 +3,7 @@
 #include "app/panel/ActionListView.h"
 #include "app/panel/EmojiGridView.h"
 #include "app/panel/PanelEngine.h"
+#include "app/panel/PanelListModel.h"
 #include "app/panel/PanelStyle.h"
 #include "app/panel/ResultView.h"
 #include "app/runtime/AppModel.h"
