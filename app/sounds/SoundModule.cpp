@@ -3,6 +3,7 @@
 // audio libraries behind it.
 #include "app/sounds/SoundModule.h"
 
+#include <QCoreApplication>
 #include <QSoundEffect>
 #include <QString>
 #include <QUrl>
@@ -19,10 +20,16 @@ std::map<std::string, std::unique_ptr<QSoundEffect>>& effects()
     return loaded;
 }
 
+// The effects go while the application still exists, at the start of its destructor: left to the
+// static map's destructor at exit, they would post to an application already gone.
+void releaseEffects() { effects().clear(); }
+
 } // namespace
 
 extern "C" bool lexoraPlaySound(const char* url)
 {
+    if (effects().empty())
+        qAddPostRoutine(releaseEffects);
     std::unique_ptr<QSoundEffect>& effect = effects()[url];
     if (!effect) {
         effect = std::make_unique<QSoundEffect>();

@@ -4,6 +4,7 @@
 #include "base/Json.h"
 #include "base/TextScan.h"
 #include "core/layout/BuiltinLayouts.h"
+#include "core/layout/SwitcherSettings.h"
 #include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/pasteboard/X11SelectionReader.h"
@@ -53,8 +54,8 @@ test::ServerReply streamedAnswer()
 }
 
 // A user's own AI actions (one on the selection, one on the selection or the clipboard) and
-// snippet, and the layout switcher on or off.
-void fillDatabase(lexora::Storage& storage, bool switcherOn)
+// snippet, and the layout switcher on or off, with its sound after a fix or without.
+void fillDatabase(lexora::Storage& storage, bool switcherOn, bool switcherSound)
 {
     lexora::SnippetsStore snippets(storage);
     snippets.save({base::newUUID(), ";sig", kSnippetText, true});
@@ -70,6 +71,9 @@ void fillDatabase(lexora::Storage& storage, bool switcherOn)
     save("Echo", "{Выделенный текст}", lexora::ResultMode::replace);
     save("Tidy", "Исправь ошибки", lexora::ResultMode::preview);
     storage.saveSetting("switcher.enabled", switcherOn ? "1" : "0");
+    lexora::SwitcherSettings settings;
+    settings.playSound = switcherSound;
+    storage.saveSetting("switcher.settings", base::dumpJson(settings.toJson()));
 }
 
 // The user's hands: keys of the server's own keyboard, in a chosen layout group.
@@ -142,14 +146,14 @@ private:
 // The whole desktop around the running program, with the helper's text field in front.
 class EndToEndX11Test : public ::testing::Test {
 protected:
-    void start(bool switcherOn, const char* keyService = lexora::Keychain::kService)
+    void start(bool switcherOn, const char* keyService = lexora::Keychain::kService, bool switcherSound = false)
     {
         desktop_ = std::make_unique<test::LexoraDesktop>();
         LEXORA_REQUIRE(desktop_->isReady(), desktop_->missing());
         user_ = std::make_unique<User>(desktop_->display());
         LEXORA_REQUIRE(user_->isAvailable(), "Xvfb has no keyboard device of its own");
         ASSERT_TRUE(desktop_->storeKey(kApiKey, keyService));
-        desktop_->prepareDatabase([&](lexora::Storage& storage) { fillDatabase(storage, switcherOn); });
+        desktop_->prepareDatabase([&](lexora::Storage& storage) { fillDatabase(storage, switcherOn, switcherSound); });
         service_.on("GET", "/v1/models", test::ServerReply::json(200, R"({"data":[],"has_more":false})"));
         service_.on("POST", "/v1/messages", streamedAnswer());
 
@@ -263,9 +267,9 @@ protected:
     }
 
     // With the switcher on, a word typed in the wrong layout is retyped in the right one.
-    void typeAWordInTheWrongLayout()
+    void typeAWordInTheWrongLayout(bool withSound = false)
     {
-        start(true);
+        start(true, lexora::Keychain::kService, withSound);
         if (HasFatalFailure() || IsSkipped())
             return;
         focusHelper("focus line 11 11");
@@ -331,6 +335,26 @@ TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
 }
 
 TEST_F(EndToEndX11Test, AWordTypedInTheWrongLayoutIsRetyped) { typeAWordInTheWrongLayout(); }
+
+// The fix's sound loads the sound module; quitting afterwards still ends the program cleanly,
+// and leaves no crash file for the next start to report.
+TEST_F(EndToEndX11Test, QuittingAfterTheSwitchersSoundEndsCleanly)
+{
+    typeAWordInTheWrongLayout(true);
+    if (HasFatalFailure() || HasFailure() || IsSkipped())
+        return;
+    ASSERT_TRUE(test::spinUntil([&] { return program_->maps("/liblexora_sounds.so"); }, 30))
+        << "the fix played no sound\n"
+        << test::programLog(*desktop_);
+    quitFromTheTray();
+    if (HasFatalFailure())
+        return;
+    const std::filesystem::path reports = desktop_->home() / "state" / "Lexora" / "reports";
+    if (!std::filesystem::exists(reports))
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator(reports))
+        EXPECT_NE(entry.path().extension(), ".crash") << entry.path();
+}
 
 // After a snippet the program owns the clipboard it put back; quitting hands it to the desktop's
 // clipboard manager, so the text the user copied stays on the clipboard.

@@ -337,6 +337,15 @@ std::string LexoraProcess::output() const
     return text.str();
 }
 
+bool LexoraProcess::maps(const std::string& name) const
+{
+    std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
 std::string programLog(const LexoraDesktop& desktop)
 {
     std::ifstream file(desktop.home() / "state" / "Lexora" / "lexora.log");

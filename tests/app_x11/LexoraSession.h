@@ -86,6 +86,8 @@ public:
     std::optional<int> waitForExit(double seconds);
     // What it printed so far, for a failure's message.
     std::string output() const;
+    // Whether it has a file whose path contains `name` mapped (a library it opened).
+    bool maps(const std::string& name) const;
 
 private:
     pid_t pid_ = -1;
