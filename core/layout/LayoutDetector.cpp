@@ -26,6 +26,17 @@ bool isValidCoreCharacter(std::string_view c)
     return c == "-" || c == "'" || c == "\u2019" || base::isLetter(c);
 }
 
+// Whether the text holds nothing but letters and the marks words carry at their edges.
+bool hasOnlyWordMarks(std::string_view text)
+{
+    bool plain = true;
+    base::forEachCharacter(text, [&](std::string_view c) {
+        plain = base::isLetter(c) || LayoutDetector::commonEdgePunctuation().contains(std::string(c));
+        return plain;
+    });
+    return plain;
+}
+
 size_t letterCount(std::string_view text)
 {
     size_t count = 0;
@@ -285,6 +296,9 @@ bool LayoutDetector::isNeverTyped(std::string_view typed) const
 
 bool LayoutDetector::isDrawnOut(std::string_view typed, const std::optional<KeyLayout>& typedLayout) const
 {
+    // "{vv" is «Хмм» typed on English, not a drawn-out word: no word carries a brace.
+    if (!hasOnlyWordMarks(typed))
+        return false;
     std::vector<std::string> letters;
     bool onlyLetters = true;
     base::forEachCharacter(coreView(typed), [&](std::string_view c) {
@@ -351,7 +365,7 @@ LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys,
     std::vector<KeyLayout> others = othersThan(typedLayout, layouts);
     if (isProtected(keys, others))
         return LayoutDecision::keep();
-    if (isNeverTyped(typed) || isDrawnOut(typed, typedLayout))
+    if (isNeverTyped(typed))
         return LayoutDecision::keep();
 
     std::vector<LayoutEvaluation> conversions = candidates(keys, others);
@@ -359,6 +373,8 @@ LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys,
         for (const LayoutEvaluation& e : conversions)
             if (matcher().always.contains(LanguageModel::normalize(e.core)))
                 return {LayoutDecision::Verdict::convert, e};
+    if (isDrawnOut(typed, typedLayout))
+        return LayoutDecision::keep();
 
     const LayoutEvaluation* best = highestScore(conversions);
     size_t bestLetters = best ? base::graphemeCount(best->core) : 0;
@@ -406,13 +422,7 @@ bool LayoutDetector::shouldConvert(
     bool currentInDictionary = current.inDictionary();
 
     if (best.inDictionary() && base::graphemeCount(current.core) < base::graphemeCount(best.core)) {
-        bool outsideEdgeSet = false;
-        base::forEachCharacter(current.text, [&](std::string_view ch) {
-            if (!base::isLetter(ch) && !commonEdgePunctuation().contains(std::string(ch)))
-                outsideEdgeSet = true;
-            return !outsideEdgeSet;
-        });
-        if (outsideEdgeSet || k >= j + 3) {
+        if (!hasOnlyWordMarks(current.text) || k >= j + 3) {
             currentInDictionary = false;
             c = kInvalidNaturalness;
         }

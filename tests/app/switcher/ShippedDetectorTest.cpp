@@ -5,6 +5,8 @@
 #include "app/switcher/SimSwitcherTap.h"
 #include "app/switcher/SystemSpellChecker.h"
 #include "core/layout/BuiltinLayouts.h"
+#include "core/layout/LayoutRules.h"
+#include "core/layout/SwitcherSettings.h"
 #include "platform/events/sim/SimInputEventSource.h"
 #include "platform/spelling/HunspellSpellChecker.h"
 #include "tests/core/layout/LayoutFixture.h"
@@ -37,13 +39,26 @@ protected:
     }
     ~ShippedDetectorTest() override { SystemSpellChecker::install(nullptr); }
 
-    // What the automatic fix makes of the last word: its replacement, or the typed text when
-    // the word stays.
+    // What the automatic fix makes of the typed text, whose last word it judges.
     std::string afterSpace(const KeyLayout& layout, const std::string& text)
     {
         TypedBuffer buffer = test::typed({{&layout, text + " "}});
         auto plan = live->makeFixer().autoPlan(buffer, module.settings().fixShortWords);
-        return plan ? plan->replacementText() : text;
+        if (!plan)
+            return text;
+        return text.substr(0, text.size() - plan->originalText().size()) + plan->replacementText();
+    }
+
+    // The same at another sensitivity, with the given rules.
+    std::string afterSpace(
+        const KeyLayout& layout, const std::string& text, SwitcherSensitivity sensitivity, LayoutRules rules)
+    {
+        SwitcherSettings settings = module.settings();
+        settings.sensitivity = sensitivity;
+        module.setSettings(settings);
+        module.setRules(std::move(rules));
+        live->dropFixer();
+        return afterSpace(layout, text);
     }
 
     struct Case {
@@ -148,4 +163,18 @@ TEST_F(ShippedDetectorTest, LaterFixesDoNotCarrySuchWordsAlong)
     auto manual = live->makeFixer().manualPlan(tail, ManualScope::smartTail, std::nullopt);
     ASSERT_TRUE(manual);
     EXPECT_EQ(manual->replacementText(), "hello");
+}
+
+TEST_F(ShippedDetectorTest, RepeatedLettersAfterAKeyThatTypesALetterInRussianAreNoDrawnOutWord)
+{
+    for (auto s : allCases<SwitcherSensitivity>()) {
+        EXPECT_EQ(afterSpace(B::us(), "{vv", s, LayoutRules()), "Хмм") << rawValue(s);
+        EXPECT_EQ(afterSpace(B::us(), "[vv", s, LayoutRules()), "хмм") << rawValue(s);
+    }
+}
+
+TEST_F(ShippedDetectorTest, AlwaysWordsConvertAtEverySensitivity)
+{
+    for (auto s : allCases<SwitcherSensitivity>())
+        EXPECT_EQ(afterSpace(B::us(), "ll", s, LayoutRules({}, {"ДД"}, {}, {})), "дд") << rawValue(s);
 }

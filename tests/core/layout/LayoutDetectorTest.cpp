@@ -251,17 +251,53 @@ TEST(LayoutDetector, NeverWordsMatchTypedTextAndCoreInNormalForm)
 
 TEST(LayoutDetector, AlwaysWordsConvertBeforeEveryOtherTest)
 {
-    Models models;
-    models.en = 0.0f;
-    models.enWords = {{"lf", 20}}; // the typed word is a frequent dictionary word
-    LayoutRules rules({}, {"ДА"}, {}, {});
-    for (auto s : allCases<SwitcherSensitivity>()) {
-        auto d = detector(models, s, rules, 5);
-        auto decision = d.decide(typedIn(B::us(), "lf"), B::us(), pair());
-        EXPECT_EQ(decision.verdict, Verdict::convert) << rawValue(s);
-        ASSERT_TRUE(decision.target);
-        EXPECT_EQ(decision.target->text, "да");
+    struct Case {
+        const char* typed;
+        const char* always;
+        const char* converted;
+    };
+    const Case cases[] = {
+        {"lf", "ДА", "да"},
+        {"ll", "ДД", "дд"}, // one letter repeated, which otherwise keeps as a drawn-out word
+    };
+    for (const Case& c : cases) {
+        Models models;
+        models.en = 0.0f;
+        models.enWords = {{c.typed, 20}}; // the typed word is a frequent dictionary word
+        LayoutRules rules({}, {c.always}, {}, {});
+        for (auto s : allCases<SwitcherSensitivity>()) {
+            auto d = detector(models, s, rules, 5);
+            auto decision = d.decide(typedIn(B::us(), c.typed), B::us(), pair());
+            EXPECT_EQ(decision.verdict, Verdict::convert) << c.typed << " at " << rawValue(s);
+            ASSERT_TRUE(decision.target);
+            EXPECT_EQ(decision.target->text, c.converted);
+        }
     }
+}
+
+TEST(LayoutDetector, DrawnOutWordsKeepOnlyWithTheMarksWordsCarry)
+{
+    struct Case {
+        const KeyLayout& typed;
+        const char* text;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        // «Хмм» typed on English: the brace is the word's first letter.
+        {B::us(), "{vv", Verdict::convert},
+        {B::us(), "[vv", Verdict::convert},
+        {B::russian(), "ммм", Verdict::keep},
+        {B::russian(), "ммм!", Verdict::keep},
+    };
+    Models models;
+    models.en = models.ru = -4.0f;
+    models.ruWords = {{"хмм", 8}};
+    models.enWords = {{"vvv", 15}};
+    for (auto s : allCases<SwitcherSensitivity>())
+        for (const Case& c : cases)
+            EXPECT_EQ(
+                detector(models, s).decide(typedIn(c.typed, c.text), c.typed, pair()).verdict, c.verdict)
+                << c.text << " at " << rawValue(s);
 }
 
 TEST(LayoutDetector, TooShortCountsTheLargerOfTypedLettersAndConversionCore)
