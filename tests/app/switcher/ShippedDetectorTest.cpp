@@ -1,5 +1,6 @@
 // The switcher's decisions as the program ships them: the bundled models, the system spell
-// checker (Debian's Hunspell dictionaries) as the extra dictionary, the default settings.
+// checker (Debian's Hunspell dictionaries) as the extra dictionary, the default settings unless a
+// test says otherwise.
 
 #include "app/switcher/LiveSwitcher.h"
 #include "app/switcher/SimSwitcherTap.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 using namespace lexora;
 namespace B = lexora::BuiltinLayouts;
@@ -165,12 +168,30 @@ TEST_F(ShippedDetectorTest, LaterFixesDoNotCarrySuchWordsAlong)
     EXPECT_EQ(manual->replacementText(), "hello");
 }
 
-TEST_F(ShippedDetectorTest, RepeatedLettersAfterAKeyThatTypesALetterInRussianAreNoDrawnOutWord)
+TEST_F(ShippedDetectorTest, KeysThatTypeLettersInRussianAreConvertedWithTheWord)
 {
-    for (auto s : allCases<SwitcherSensitivity>()) {
-        EXPECT_EQ(afterSpace(B::us(), "{vv", s, LayoutRules()), "Хмм") << rawValue(s);
-        EXPECT_EQ(afterSpace(B::us(), "[vv", s, LayoutRules()), "хмм") << rawValue(s);
-    }
+    using S = SwitcherSensitivity;
+    struct Row {
+        const char* typed;
+        const char* fixed;
+        std::vector<S> at;
+    };
+    // Fixed at the sensitivities listed, kept as typed at the others.
+    const Row rows[] = {
+        // Keys that type punctuation on the English layout start these words.
+        {",'r ghbdtn", ",'r привет", {S::cautious, S::normal, S::bold}}, // «бэк» is no known word
+        {"<jyecysq", "Бонусный", {S::normal, S::bold}},
+        {",fue", "багу", {S::bold}},
+        // "Хмм" typed on English is no drawn-out interjection.
+        {"{vv", "Хмм", {S::cautious, S::normal, S::bold}},
+        {"[vv", "хмм", {S::cautious, S::normal, S::bold}},
+    };
+    for (const Row& row : rows)
+        for (S s : allCases<S>()) {
+            bool fixed = std::find(row.at.begin(), row.at.end(), s) != row.at.end();
+            EXPECT_EQ(afterSpace(B::us(), row.typed, s, LayoutRules()), fixed ? row.fixed : row.typed)
+                << row.typed << " at " << rawValue(s);
+        }
 }
 
 TEST_F(ShippedDetectorTest, AlwaysWordsConvertAtEverySensitivity)

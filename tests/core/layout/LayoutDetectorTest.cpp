@@ -221,6 +221,30 @@ TEST(LayoutDetector, CandidateKeepsTypedEdgePunctuationForADictionaryWord)
     EXPECT_TRUE(detector(models).candidates(typedIn(B::us(), "x"), {}).empty());
 }
 
+TEST(LayoutDetector, CandidateKeepsALeadingMarkOnlyWhereAWordCanStart)
+{
+    // Each conversion's shorter core is a dictionary word, which used to win over the whole word.
+    struct Case {
+        const char* typed;
+        const char* word; // in the Russian dictionary
+        const char* candidate;
+    };
+    const Case cases[] = {
+        {",fue", "агу", "багу"},
+        {",'r", "к", "бэк"},
+        {"<jyecysq", "онусный", "Бонусный"},
+        // Quotes open words.
+        {"\"ghbdtn", "привет", "\"привет"},
+        {"'ghbdtn", "привет", "'привет"},
+    };
+    for (const Case& c : cases) {
+        Models models;
+        models.ruWords = {{c.word, 10}};
+        EXPECT_EQ(detector(models).candidates(typedIn(B::us(), c.typed), pair())[1].text, c.candidate)
+            << c.typed;
+    }
+}
+
 TEST(LayoutDetector, DecidesTheWrongLayout)
 {
     Models models;
@@ -393,6 +417,13 @@ TEST(LayoutDetector, ShouldConvertBySensitivity)
         {"only best, class 7 weak", ev("x", none, -2.1), ev("y", 7, -1), 6, false, true, true},
         {"only best, class 9 gap", ev("x", none, -1), ev("y", 9, 0.5), 6, true, true, true},
         {"only best, class 9 no gap", ev("x", none, -1), ev("y", 9, -0.5), 6, false, false, true},
+        // A key before the typed letters types a mark no word opens with, and a letter in the
+        // conversion: the typed reading is no text.
+        {"stray lead", ev(",fue", none, -0.4), ev("багу", none, -2.5), 4, false, false, true},
+        {"stray lead, long", ev("<jyecysq", none, -6), ev("Бонусный", none, -1.6), 8, false, true, true},
+        {"stray lead, key mash", ev("<jyecysq", none, -6), ev("Бонусный", none, -3), 8, false, false, true},
+        {"a quote opens words", ev("'fue", none, -0.4), ev("эагу", none, -2.5), 4, false, false, false},
+        {"markup", ev("<jyecysq>", none, -6), ev("БонусныйЮ", none, -5), 9, false, false, false},
     };
     for (const Case& c : cases) {
         Models models;
