@@ -46,14 +46,16 @@ bool hasOnlyWordMarks(std::string_view text)
 // that close words: "<div>" is markup, ",fue" is no text at all.
 bool leadsWithStrayMark(const LayoutEvaluation& e)
 {
-    size_t start = e.core.empty() ? e.text.size() : e.text.find(e.core);
+    size_t start = e.core.empty() ? std::string::npos : e.text.find(e.core);
+    if (start == std::string::npos)
+        return false;
     std::string_view text(e.text);
     bool stray = false;
     base::forEachCharacter(text.substr(0, start), [&](std::string_view c) {
         stray = !opensWord(c);
         return !stray;
     });
-    return stray && hasOnlyWordMarks(text.substr(std::min(text.size(), start + e.core.size())));
+    return stray && hasOnlyWordMarks(text.substr(start + e.core.size()));
 }
 
 size_t letterCount(std::string_view text)
