@@ -53,6 +53,13 @@ const std::vector<KeyLayout>& pair()
     return layouts;
 }
 
+// A word typed in a layout, and the verdict it gets.
+struct VerdictCase {
+    const KeyLayout& typed;
+    const char* text;
+    Verdict verdict;
+};
+
 LayoutEvaluation ev(const std::string& text, std::optional<int> frequency, double naturalness)
 {
     return LayoutEvaluation{B::us(), text, LayoutDetector::core(text), true, frequency, naturalness};
@@ -120,12 +127,7 @@ TEST(LayoutDetector, ACapitalTypedByATrailingPunctuationKeyDoesNotProtect)
 {
     // Each word's conversion is a frequent dictionary word that reads naturally, so only the
     // protection rules can keep it.
-    struct Case {
-        const KeyLayout& typed;
-        const char* text;
-        Verdict verdict;
-    };
-    const Case cases[] = {
+    const VerdictCase cases[] = {
         {B::russian(), "ершыЖ", Verdict::convert}, // "this:"
         {B::russian(), "ершыЖЖ", Verdict::convert}, // "this::"
         {B::russian(), "ершЫЖ", Verdict::keep}, // "thiS:": the capital before the run still counts
@@ -301,12 +303,7 @@ TEST(LayoutDetector, AlwaysWordsConvertBeforeEveryOtherTest)
 
 TEST(LayoutDetector, DrawnOutWordsKeepOnlyWithTheMarksWordsCarry)
 {
-    struct Case {
-        const KeyLayout& typed;
-        const char* text;
-        Verdict verdict;
-    };
-    const Case cases[] = {
+    const VerdictCase cases[] = {
         // «Хмм» typed on English: the brace is the word's first letter.
         {B::us(), "{vv", Verdict::convert},
         {B::us(), "[vv", Verdict::convert},
@@ -318,7 +315,7 @@ TEST(LayoutDetector, DrawnOutWordsKeepOnlyWithTheMarksWordsCarry)
     models.ruWords = {{"хмм", 8}};
     models.enWords = {{"vvv", 15}};
     for (auto s : allCases<SwitcherSensitivity>())
-        for (const Case& c : cases)
+        for (const VerdictCase& c : cases)
             EXPECT_EQ(
                 detector(models, s).decide(typedIn(c.typed, c.text), c.typed, pair()).verdict, c.verdict)
                 << c.text << " at " << rawValue(s);
