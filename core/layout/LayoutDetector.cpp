@@ -18,12 +18,44 @@ constexpr double kMaxClamp = 3.0;
 constexpr double kDictionaryBonus = 4.0;
 constexpr double kClassBonus = 0.15;
 constexpr double kVariantMargin = 0.5;
+// The models score words near zero and key mash below this.
+constexpr double kKeyMash = -3.0;
 // "хм", "ах", "ну": the interjections whose last letter people draw out.
 constexpr size_t kLongestDrawnOutWord = 2;
 
 bool isValidCoreCharacter(std::string_view c)
 {
     return c == "-" || c == "'" || c == "\u2019" || base::isLetter(c);
+}
+
+// The marks that may stand right before a word's first letter.
+bool opensWord(std::string_view mark) { return mark == "'" || mark == "\""; }
+
+// Whether the text holds nothing but letters and the marks words carry at their edges.
+bool hasOnlyWordMarks(std::string_view text)
+{
+    bool plain = true;
+    base::forEachCharacter(text, [&](std::string_view c) {
+        plain = base::isLetter(c) || LayoutDetector::commonEdgePunctuation().contains(std::string(c));
+        return plain;
+    });
+    return plain;
+}
+
+// Whether a word's text opens with a mark no word opens with and ends with none but the marks
+// that close words: "<div>" is markup, ",fue" is no text at all.
+bool leadsWithStrayMark(const LayoutEvaluation& e)
+{
+    size_t start = e.core.empty() ? std::string::npos : e.text.find(e.core);
+    if (start == std::string::npos)
+        return false;
+    std::string_view text(e.text);
+    bool stray = false;
+    base::forEachCharacter(text.substr(0, start), [&](std::string_view c) {
+        stray = !opensWord(c);
+        return !stray;
+    });
+    return stray && hasOnlyWordMarks(text.substr(start + e.core.size()));
 }
 
 size_t letterCount(std::string_view text)
@@ -232,10 +264,20 @@ LayoutEvaluation LayoutDetector::candidate(std::span<const TypedKey> keys, const
             || LayoutConverter::isPunctuationKey(keys.back()));
     if (!edges)
         return base;
+    // A leading key keeps its typed mark only when that mark opens words: ",fue" is «багу», not
+    // «,агу».
+    bool leadingOpensWord = true;
+    for (size_t i = 0; i < keys.size() && LayoutConverter::isPunctuationKey(keys[i]); ++i) {
+        std::string rendered;
+        LayoutConverter::appendRendering(rendered, keys[i], layout);
+        leadingOpensWord = leadingOpensWord && (rendered == keys[i].text || opensWord(keys[i].text));
+    }
     std::vector<LayoutEvaluation> variants;
     std::vector<std::string> seen{base.text};
     constexpr std::pair<bool, bool> kVariants[] = {{true, true}, {false, true}, {true, false}};
     for (auto [leading, trailing] : kVariants) {
+        if (leading && !leadingOpensWord)
+            continue;
         std::string text = LayoutConverter::renderKeepingEdgePunctuation(keys, layout, leading, trailing);
         if (std::find(seen.begin(), seen.end(), text) != seen.end())
             continue;
@@ -285,6 +327,9 @@ bool LayoutDetector::isNeverTyped(std::string_view typed) const
 
 bool LayoutDetector::isDrawnOut(std::string_view typed, const std::optional<KeyLayout>& typedLayout) const
 {
+    // "{vv" is «Хмм» typed on English, not a drawn-out word: no word carries a brace.
+    if (!hasOnlyWordMarks(typed))
+        return false;
     std::vector<std::string> letters;
     bool onlyLetters = true;
     base::forEachCharacter(coreView(typed), [&](std::string_view c) {
@@ -326,7 +371,7 @@ bool LayoutDetector::turnsLettersIntoPunctuation(std::span<const TypedKey> keys,
             continue;
         const std::string& mark = rendered[i];
         auto at = std::ptrdiff_t(i);
-        bool fits = at < first ? mark == "'" || mark == "\""
+        bool fits = at < first ? opensWord(mark)
             : at > last        ? commonEdgePunctuation().contains(mark)
                                : isValidCoreCharacter(mark);
         if (!fits)
@@ -351,7 +396,7 @@ LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys,
     std::vector<KeyLayout> others = othersThan(typedLayout, layouts);
     if (isProtected(keys, others))
         return LayoutDecision::keep();
-    if (isNeverTyped(typed) || isDrawnOut(typed, typedLayout))
+    if (isNeverTyped(typed))
         return LayoutDecision::keep();
 
     std::vector<LayoutEvaluation> conversions = candidates(keys, others);
@@ -359,6 +404,8 @@ LayoutDecision LayoutDetector::decide(std::span<const TypedKey> keys,
         for (const LayoutEvaluation& e : conversions)
             if (matcher().always.contains(LanguageModel::normalize(e.core)))
                 return {LayoutDecision::Verdict::convert, e};
+    if (isDrawnOut(typed, typedLayout))
+        return LayoutDecision::keep();
 
     const LayoutEvaluation* best = highestScore(conversions);
     size_t bestLetters = best ? base::graphemeCount(best->core) : 0;
@@ -404,16 +451,18 @@ bool LayoutDetector::shouldConvert(
     int k = best.frequency.value_or(0);
     int j = current.frequency.value_or(0);
     bool currentInDictionary = current.inDictionary();
+    // The typed reading is no text: a key before its letters types a mark no word opens with,
+    // and a letter in the conversion (",fue" is «багу», "<jyecysq" «Бонусный»).
+    bool strayLead = false;
 
-    if (best.inDictionary() && base::graphemeCount(current.core) < base::graphemeCount(best.core)) {
-        bool outsideEdgeSet = false;
-        base::forEachCharacter(current.text, [&](std::string_view ch) {
-            if (!base::isLetter(ch) && !commonEdgePunctuation().contains(std::string(ch)))
-                outsideEdgeSet = true;
-            return !outsideEdgeSet;
-        });
-        if (outsideEdgeSet || k >= j + 3) {
-            currentInDictionary = false;
+    if (base::graphemeCount(current.core) < base::graphemeCount(best.core)) {
+        if (best.inDictionary()) {
+            if (!hasOnlyWordMarks(current.text) || k >= j + 3) {
+                currentInDictionary = false;
+                c = kInvalidNaturalness;
+            }
+        } else if (!currentInDictionary && leadsWithStrayMark(current)) {
+            strayLead = true;
             c = kInvalidNaturalness;
         }
     }
@@ -423,7 +472,8 @@ bool LayoutDetector::shouldConvert(
         case SwitcherSensitivity::cautious:
             return false;
         case SwitcherSensitivity::normal:
-            return letters >= 5 && c < -2.5 && b > -1.5 && c + 3.0 < b;
+            // Against a reading that is no text, a conversion need only not look like key mash.
+            return letters >= 5 && c < -2.5 && b > (strayLead ? kKeyMash : -1.5) && c + 3.0 < b;
         case SwitcherSensitivity::bold:
             return letters >= 4 && c < -2.0 && c + 2.0 < b;
         }

@@ -1,10 +1,13 @@
 // The switcher's decisions as the program ships them: the bundled models, the system spell
-// checker (Debian's Hunspell dictionaries) as the extra dictionary, the default settings.
+// checker (Debian's Hunspell dictionaries) as the extra dictionary, the default settings unless a
+// test says otherwise.
 
 #include "app/switcher/LiveSwitcher.h"
 #include "app/switcher/SimSwitcherTap.h"
 #include "app/switcher/SystemSpellChecker.h"
 #include "core/layout/BuiltinLayouts.h"
+#include "core/layout/LayoutRules.h"
+#include "core/layout/SwitcherSettings.h"
 #include "platform/events/sim/SimInputEventSource.h"
 #include "platform/spelling/HunspellSpellChecker.h"
 #include "tests/core/layout/LayoutFixture.h"
@@ -12,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 using namespace lexora;
 namespace B = lexora::BuiltinLayouts;
@@ -37,13 +42,26 @@ protected:
     }
     ~ShippedDetectorTest() override { SystemSpellChecker::install(nullptr); }
 
-    // What the automatic fix makes of the last word: its replacement, or the typed text when
-    // the word stays.
+    // What the automatic fix makes of the typed text, whose last word it judges.
     std::string afterSpace(const KeyLayout& layout, const std::string& text)
     {
         TypedBuffer buffer = test::typed({{&layout, text + " "}});
         auto plan = live->makeFixer().autoPlan(buffer, module.settings().fixShortWords);
-        return plan ? plan->replacementText() : text;
+        if (!plan)
+            return text;
+        return text.substr(0, text.size() - plan->originalText().size()) + plan->replacementText();
+    }
+
+    // The same at another sensitivity, with the given rules.
+    std::string afterSpace(
+        const KeyLayout& layout, const std::string& text, SwitcherSensitivity sensitivity, LayoutRules rules)
+    {
+        SwitcherSettings settings = module.settings();
+        settings.sensitivity = sensitivity;
+        module.setSettings(settings);
+        module.setRules(std::move(rules));
+        live->dropFixer();
+        return afterSpace(layout, text);
     }
 
     struct Case {
@@ -148,4 +166,36 @@ TEST_F(ShippedDetectorTest, LaterFixesDoNotCarrySuchWordsAlong)
     auto manual = live->makeFixer().manualPlan(tail, ManualScope::smartTail, std::nullopt);
     ASSERT_TRUE(manual);
     EXPECT_EQ(manual->replacementText(), "hello");
+}
+
+TEST_F(ShippedDetectorTest, KeysThatTypeLettersInRussianAreConvertedWithTheWord)
+{
+    using S = SwitcherSensitivity;
+    struct Row {
+        const char* typed;
+        const char* fixed;
+        std::vector<S> at;
+    };
+    // Fixed at the sensitivities listed, kept as typed at the others.
+    const Row rows[] = {
+        // Keys that type punctuation on the English layout start these words.
+        {",'r ghbdtn", ",'r привет", {S::cautious, S::normal, S::bold}}, // «бэк» is no known word
+        {"<jyecysq", "Бонусный", {S::normal, S::bold}},
+        {",fue", "багу", {S::bold}},
+        // "Хмм" typed on English is no drawn-out interjection.
+        {"{vv", "Хмм", {S::cautious, S::normal, S::bold}},
+        {"[vv", "хмм", {S::cautious, S::normal, S::bold}},
+    };
+    for (const Row& row : rows)
+        for (S s : allCases<S>()) {
+            bool fixed = std::find(row.at.begin(), row.at.end(), s) != row.at.end();
+            EXPECT_EQ(afterSpace(B::us(), row.typed, s, LayoutRules()), fixed ? row.fixed : row.typed)
+                << row.typed << " at " << rawValue(s);
+        }
+}
+
+TEST_F(ShippedDetectorTest, AlwaysWordsConvertAtEverySensitivity)
+{
+    for (auto s : allCases<SwitcherSensitivity>())
+        EXPECT_EQ(afterSpace(B::us(), "ll", s, LayoutRules({}, {"ДД"}, {}, {})), "дд") << rawValue(s);
 }

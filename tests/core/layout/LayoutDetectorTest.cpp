@@ -53,6 +53,13 @@ const std::vector<KeyLayout>& pair()
     return layouts;
 }
 
+// A word typed in a layout, and the verdict it gets.
+struct VerdictCase {
+    const KeyLayout& typed;
+    const char* text;
+    Verdict verdict;
+};
+
 LayoutEvaluation ev(const std::string& text, std::optional<int> frequency, double naturalness)
 {
     return LayoutEvaluation{B::us(), text, LayoutDetector::core(text), true, frequency, naturalness};
@@ -120,12 +127,7 @@ TEST(LayoutDetector, ACapitalTypedByATrailingPunctuationKeyDoesNotProtect)
 {
     // Each word's conversion is a frequent dictionary word that reads naturally, so only the
     // protection rules can keep it.
-    struct Case {
-        const KeyLayout& typed;
-        const char* text;
-        Verdict verdict;
-    };
-    const Case cases[] = {
+    const VerdictCase cases[] = {
         {B::russian(), "ершыЖ", Verdict::convert}, // "this:"
         {B::russian(), "ершыЖЖ", Verdict::convert}, // "this::"
         {B::russian(), "ершЫЖ", Verdict::keep}, // "thiS:": the capital before the run still counts
@@ -221,6 +223,30 @@ TEST(LayoutDetector, CandidateKeepsTypedEdgePunctuationForADictionaryWord)
     EXPECT_TRUE(detector(models).candidates(typedIn(B::us(), "x"), {}).empty());
 }
 
+TEST(LayoutDetector, CandidateKeepsALeadingMarkOnlyWhereAWordCanStart)
+{
+    // Each conversion's shorter core is a dictionary word, which used to win over the whole word.
+    struct Case {
+        const char* typed;
+        const char* word; // in the Russian dictionary
+        const char* candidate;
+    };
+    const Case cases[] = {
+        {",fue", "агу", "багу"},
+        {",'r", "к", "бэк"},
+        {"<jyecysq", "онусный", "Бонусный"},
+        // Quotes open words.
+        {"\"ghbdtn", "привет", "\"привет"},
+        {"'ghbdtn", "привет", "'привет"},
+    };
+    for (const Case& c : cases) {
+        Models models;
+        models.ruWords = {{c.word, 10}};
+        EXPECT_EQ(detector(models).candidates(typedIn(B::us(), c.typed), pair())[1].text, c.candidate)
+            << c.typed;
+    }
+}
+
 TEST(LayoutDetector, DecidesTheWrongLayout)
 {
     Models models;
@@ -251,17 +277,48 @@ TEST(LayoutDetector, NeverWordsMatchTypedTextAndCoreInNormalForm)
 
 TEST(LayoutDetector, AlwaysWordsConvertBeforeEveryOtherTest)
 {
-    Models models;
-    models.en = 0.0f;
-    models.enWords = {{"lf", 20}}; // the typed word is a frequent dictionary word
-    LayoutRules rules({}, {"ДА"}, {}, {});
-    for (auto s : allCases<SwitcherSensitivity>()) {
-        auto d = detector(models, s, rules, 5);
-        auto decision = d.decide(typedIn(B::us(), "lf"), B::us(), pair());
-        EXPECT_EQ(decision.verdict, Verdict::convert) << rawValue(s);
-        ASSERT_TRUE(decision.target);
-        EXPECT_EQ(decision.target->text, "да");
+    struct Case {
+        const char* typed;
+        const char* always;
+        const char* converted;
+    };
+    const Case cases[] = {
+        {"lf", "ДА", "да"},
+        {"ll", "ДД", "дд"}, // one letter repeated, which otherwise keeps as a drawn-out word
+    };
+    for (const Case& c : cases) {
+        Models models;
+        models.en = 0.0f;
+        models.enWords = {{c.typed, 20}}; // the typed word is a frequent dictionary word
+        LayoutRules rules({}, {c.always}, {}, {});
+        for (auto s : allCases<SwitcherSensitivity>()) {
+            auto d = detector(models, s, rules, 5);
+            auto decision = d.decide(typedIn(B::us(), c.typed), B::us(), pair());
+            EXPECT_EQ(decision.verdict, Verdict::convert) << c.typed << " at " << rawValue(s);
+            ASSERT_TRUE(decision.target);
+            EXPECT_EQ(decision.target->text, c.converted);
+        }
     }
+}
+
+TEST(LayoutDetector, DrawnOutWordsKeepOnlyWithTheMarksWordsCarry)
+{
+    const VerdictCase cases[] = {
+        // «Хмм» typed on English: the brace is the word's first letter.
+        {B::us(), "{vv", Verdict::convert},
+        {B::us(), "[vv", Verdict::convert},
+        {B::russian(), "ммм", Verdict::keep},
+        {B::russian(), "ммм!", Verdict::keep},
+    };
+    Models models;
+    models.en = models.ru = -4.0f;
+    models.ruWords = {{"хмм", 8}};
+    models.enWords = {{"vvv", 15}};
+    for (auto s : allCases<SwitcherSensitivity>())
+        for (const VerdictCase& c : cases)
+            EXPECT_EQ(
+                detector(models, s).decide(typedIn(c.typed, c.text), c.typed, pair()).verdict, c.verdict)
+                << c.text << " at " << rawValue(s);
 }
 
 TEST(LayoutDetector, TooShortCountsTheLargerOfTypedLettersAndConversionCore)
@@ -357,6 +414,13 @@ TEST(LayoutDetector, ShouldConvertBySensitivity)
         {"only best, class 7 weak", ev("x", none, -2.1), ev("y", 7, -1), 6, false, true, true},
         {"only best, class 9 gap", ev("x", none, -1), ev("y", 9, 0.5), 6, true, true, true},
         {"only best, class 9 no gap", ev("x", none, -1), ev("y", 9, -0.5), 6, false, false, true},
+        // A key before the typed letters types a mark no word opens with, and a letter in the
+        // conversion: the typed reading is no text.
+        {"stray lead", ev(",fue", none, -0.4), ev("багу", none, -2.5), 4, false, false, true},
+        {"stray lead, long", ev("<jyecysq", none, -6), ev("Бонусный", none, -1.6), 8, false, true, true},
+        {"stray lead, key mash", ev("<jyecysq", none, -6), ev("Бонусный", none, -3), 8, false, false, true},
+        {"a quote opens words", ev("'fue", none, -0.4), ev("эагу", none, -2.5), 4, false, false, false},
+        {"markup", ev("<jyecysq>", none, -6), ev("БонусныйЮ", none, -5), 9, false, false, false},
     };
     for (const Case& c : cases) {
         Models models;
