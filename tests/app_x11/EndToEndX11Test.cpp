@@ -344,7 +344,7 @@ TEST_F(EndToEndX11Test, QuittingLeavesTheRestoredClipboardWithTheClipboardManage
     const std::string copied = "скопированный текст";
     auto clipboardText = [] {
         platform::PasteboardSnapshot snapshot = platform::X11SelectionReader(test::x11TestEnvironment().displayName())
-                                                    .read({5s, 10s, platform::X11SelectionReader::kSizeCapBytes});
+                                                    .read({10s, platform::X11SelectionReader::kSizeCapBytes});
         return snapshot.items.empty() ? std::string() : snapshot.items[0][platform::Pasteboard::kTextType];
     };
     helper_->send("copy " + copied);
