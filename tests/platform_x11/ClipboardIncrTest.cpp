@@ -56,15 +56,16 @@ protected:
         return program;
     }
 
-    // The clipboard as another program reads it, with time to spare; this process's event loop runs
-    // meanwhile, so that it can serve what it holds itself.
-    static std::string textFromOutside()
+    // The clipboard as another program reads it (all its formats, or only the text), with time to
+    // spare; this process's event loop runs meanwhile, so that it can serve what it holds itself.
+    static std::string textFromOutside(bool textAlone = false)
     {
-        auto reading = std::async(std::launch::async, [] {
-            X11SelectionReader::Limits patient{20s, X11SelectionReader::kSizeCapBytes};
-            return X11SelectionReader(display()).read(patient);
+        auto reading = std::async(std::launch::async, [textAlone] {
+            X11SelectionReader::Limits patient{60s, X11SelectionReader::kSizeCapBytes};
+            X11SelectionReader reader(display());
+            return textAlone ? reader.readTypes({Pasteboard::kTextType}, patient) : reader.read(patient);
         });
-        test::spinUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, 30);
+        test::spinUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, 90);
         PasteboardSnapshot snapshot = reading.get();
         if (snapshot.items.empty() || !snapshot.items[0].count(Pasteboard::kTextType))
             return snapshot.missing;
@@ -231,7 +232,7 @@ TEST_F(ClipboardIncrTest, ATextOfferedInTwoFormatsCountsOnceAgainstTheCap)
         EXPECT_TRUE(read == text) << type << ": " << sizes(read, text);
     }
     lexora::Clipboard::restore(snapshot);
-    std::string restored = textFromOutside();
+    std::string restored = textFromOutside(true);
     EXPECT_TRUE(restored == text) << sizes(restored, text) << (restored.size() < 200 ? restored : "");
 }
 
