@@ -80,22 +80,31 @@ private:
     Window window_ = 0;
 };
 
-// Bytes the server has sent to this process's sockets that nobody has read, leaving out `skip`.
-size_t unreadSocketBytes(const std::set<int>& skip)
+// This process's sockets.
+std::set<int> sockets()
 {
-    size_t total = 0;
+    std::set<int> found;
     DIR* dir = opendir("/proc/self/fd");
     while (dirent* entry = dir ? readdir(dir) : nullptr) {
         int fd = std::atoi(entry->d_name);
         struct stat info{};
-        if (entry->d_name[0] == '.' || skip.contains(fd) || fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
-            continue;
+        if (entry->d_name[0] != '.' && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode))
+            found.insert(fd);
+    }
+    if (dir)
+        closedir(dir);
+    return found;
+}
+
+// Bytes the server has sent to `fds` that nobody has read.
+size_t unreadBytes(const std::set<int>& fds)
+{
+    size_t total = 0;
+    for (int fd : fds) {
         int pending = 0;
         if (ioctl(fd, FIONREAD, &pending) == 0)
             total += size_t(pending);
     }
-    if (dir)
-        closedir(dir);
     return total;
 }
 
@@ -104,8 +113,12 @@ protected:
     void SetUp() override
     {
         LEXORA_REQUIRE(server.display(), "Xvfb is not available");
+        const std::set<int> before = sockets();
         sender = X11KeySender::open(server.name(), expected);
         ASSERT_TRUE(sender);
+        for (int fd : sockets())
+            if (!before.contains(fd))
+                senderSockets.insert(fd);
     }
 
     // Another program taps Shift `taps` times and releases it.
@@ -123,12 +136,15 @@ protected:
     test::XvfbServer server;
     ExpectedEventQueue expected;
     std::unique_ptr<X11KeySender> sender;
+    // The sender's connection.
+    std::set<int> senderSockets;
 };
 
 } // namespace
 
 // Another program taps Shift many times and then holds Alt: the sender's Ctrl+C reaches the window
-// as Ctrl+C, however many changes of the modifiers came before.
+// as Ctrl+C, however many changes of the modifiers came before (an odd and an even count each, so
+// that the last change a stale view might hold is Shift down for one and up for the other).
 TEST_F(X11KeySenderTest, AShortcutLiftsTheAltHeldNowWhateverCameBefore)
 {
     FocusedWindow window(server.name());
@@ -137,7 +153,7 @@ TEST_F(X11KeySenderTest, AShortcutLiftsTheAltHeldNowWhateverCameBefore)
     sender->press(0, 0); // A, as the sender's earlier work
     ASSERT_TRUE(window.stateOfPress(x(0)));
 
-    for (int taps : {0, 3'000, 20'000}) {
+    for (int taps : {0, 3'000, 3'001, 5'000, 5'001, 20'000, 20'001}) {
         tapShift(other.get(), taps);
         XTestFakeKeyEvent(other.get(), x(58), True, CurrentTime);
         XSync(other.get(), False);
@@ -158,6 +174,6 @@ TEST_F(X11KeySenderTest, ModifierChangesDoNotPileUpForTheSender)
     sender->sync();
 
     tapShift(other.get(), 100'000);
-    XSync(server.display(), False);
-    EXPECT_LT(unreadSocketBytes({ConnectionNumber(other.get()), ConnectionNumber(server.display())}), size_t(4096));
+    ASSERT_FALSE(senderSockets.empty());
+    EXPECT_LT(unreadBytes(senderSockets), size_t(4096));
 }
