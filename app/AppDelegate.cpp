@@ -191,20 +191,22 @@ void AppDelegate::startSwitcher(AppModel& model)
     if (auto* input = keyboard_->x11Input())
         keyHold_ = std::make_unique<KeyHold>(std::make_unique<X11SwitcherTap>(*input));
     if (SnippetExpander* snippets = keyboard_->snippets())
-        snippets->engine().setKeyHolder([this](SnippetEngine::Work work) {
+        snippets->engine().setKeyHolder([this](SnippetEngine::Work work, std::chrono::milliseconds patience) {
             SwitcherModule& module = switcher_->module();
             auto* live = dynamic_cast<LiveSwitcher*>(module.running());
             if (!live)
-                return keyHold_ && keyHold_->run(std::move(work));
-            return live->runner().run([&module, live, work = std::move(work)](FixRunner::Done done) {
-                work([&module, live, done] {
-                    // The text around the caret changed under the switcher: it forgets what it saw
-                    // typed, as after a click. (It may have been turned off meanwhile.)
-                    if (module.running() == live)
-                        live->runner().interrupt();
-                    done();
-                });
-            });
+                return keyHold_ && keyHold_->run(std::move(work), patience);
+            return live->runner().run(
+                [&module, live, work = std::move(work)](FixRunner::Done done) {
+                    work([&module, live, done] {
+                        // The text around the caret changed under the switcher: it forgets what it
+                        // saw typed, as after a click. (It may have been turned off meanwhile.)
+                        if (module.running() == live)
+                            live->runner().interrupt();
+                        done();
+                    });
+                },
+                patience);
         });
     // Key names follow the same keymap the switcher reads.
     if (auto* keyboardSources = switcher_->keyboardSources())

@@ -66,18 +66,18 @@ void FixRunner::after(std::chrono::milliseconds delay, Done fn)
     });
 }
 
-bool FixRunner::run(Work work)
+bool FixRunner::run(Work work, std::chrono::milliseconds patience)
 {
     // Two fixes typing at once would interleave their keys in the text.
     if (working_)
         return false;
     working_ = true;
     interrupted_ = false;
-    engine_.fixStarted();
+    engine_.fixStarted(patience);
     const int token = ++workToken_;
     std::weak_ptr<bool> alive = alive_;
     watchdog_ = base::mainLoop().postAfter(
-        std::chrono::duration_cast<std::chrono::milliseconds>(kWatchdog), [this, alive, token] {
+        std::chrono::duration_cast<std::chrono::milliseconds>(kWatchdog) + patience, [this, alive, token] {
             if (!alive.expired())
                 watchdog(token);
         });

@@ -70,8 +70,9 @@ public:
     FixRunner(const FixRunner&) = delete;
     FixRunner& operator=(const FixRunner&) = delete;
 
-    // Starts one fix; false, and nothing runs, while another fix works.
-    bool run(Work work);
+    // Starts one fix; false, and nothing runs, while another fix works. `patience`: how much longer
+    // than a fix the work may keep the user's keys (it waits on another program).
+    bool run(Work work, std::chrono::milliseconds patience = std::chrono::milliseconds(0));
     // Erases the keys of `range` and everything typed after it, then types `with` and that tail
     // again (in `target` when given). `done` gets whether the text was retyped and the buffer
     // updated. `erased`: characters at the end the application has erased already.

@@ -55,13 +55,16 @@ bool KeyHold::startTap()
     return true;
 }
 
-bool KeyHold::run(Work work)
+bool KeyHold::run(Work work, std::chrono::milliseconds patience)
 {
     if (working_ || !startTap())
         return false;
     working_ = true;
     settle_.reset();
-    gate_->update([](TapGate::State& state) { state.hold.working = true; });
+    gate_->update([patience](TapGate::State& state) {
+        state.hold.working = true;
+        state.fixDeadline = TapGate::kFixDeadline + std::chrono::duration<double>(patience).count();
+    });
     gate_->releaseKeysHeldDown(now());
     auto finished = std::make_shared<bool>(false);
     std::weak_ptr<bool> alive = alive_;
@@ -80,6 +83,7 @@ void KeyHold::finish()
         return;
     gate_->update([](TapGate::State& state) {
         state.hold.working = false;
+        state.fixDeadline = TapGate::kFixDeadline;
         if (!state.hold.replaysLost)
             state.hold.suspended = false;
     });

@@ -29,8 +29,9 @@ public:
     KeyHold& operator=(const KeyHold&) = delete;
 
     // Runs `work`, which calls `done` once, with the keys held; false, and nothing runs, when the
-    // tap cannot start or another work is running.
-    bool run(Work work);
+    // tap cannot start or another work is running. `patience`: how much longer than a fix the work
+    // may hold a key.
+    bool run(Work work, std::chrono::milliseconds patience = std::chrono::milliseconds(0));
     // The tap is installed.
     bool isActive() const { return gate_ != nullptr; }
 

@@ -185,10 +185,13 @@ void SwitcherEngine::dismissWarning()
     warningDismissed_ = true;
 }
 
-void SwitcherEngine::fixStarted()
+void SwitcherEngine::fixStarted(std::chrono::milliseconds patience)
 {
     fixing_ = true;
-    gate_->update([](TapGate::State& state) { state.hold.working = true; });
+    gate_->update([patience](TapGate::State& state) {
+        state.hold.working = true;
+        state.fixDeadline = TapGate::kFixDeadline + std::chrono::duration<double>(patience).count();
+    });
     gate_->releaseKeysHeldDown(seconds(base::mainLoop().now()));
 }
 
@@ -204,6 +207,7 @@ void SwitcherEngine::fixEnded(bool forget)
     fixing_ = false;
     gate_->update([](TapGate::State& state) {
         state.hold.working = false;
+        state.fixDeadline = TapGate::kFixDeadline;
         if (!state.hold.replaysLost)
             state.hold.suspended = false;
     });

@@ -121,8 +121,8 @@ public:
     bool canWatchTyping() const;
     bool autoAllowed() const;
 
-    // A fix starts typing: the user's keys wait for it.
-    void fixStarted();
+    // A fix starts typing: the user's keys wait for it, `patience` longer than for a fix.
+    void fixStarted(std::chrono::milliseconds patience = std::chrono::milliseconds(0));
     // A long fix goes on: the user's keys no longer wait for it.
     void stopHoldingForFix();
     // The fix ended; `forget`: it was interrupted or refused, so the word context goes.

@@ -311,7 +311,7 @@ std::optional<double> TapGate::nextDeadline() const
         return 0.0;
     if (state_.hold.held.empty())
         return std::nullopt;
-    return state_.hold.held.front().heldAt + (state_.hold.working ? kFixDeadline : kDecisionDeadline);
+    return state_.hold.held.front().heldAt + (state_.hold.working ? state_.fixDeadline : kDecisionDeadline);
 }
 
 std::vector<TapGate::HeldKey> TapGate::overdue(double now)
@@ -321,7 +321,7 @@ std::vector<TapGate::HeldKey> TapGate::overdue(double now)
     // Key-ups of keys the application saw go down: they already count as replays in flight.
     std::vector<HeldKey> out = std::exchange(releaseNow_, {});
     if (hold.held.empty()
-        || now < hold.held.front().heldAt + (hold.working ? kFixDeadline : kDecisionDeadline))
+        || now < hold.held.front().heldAt + (hold.working ? state_.fixDeadline : kDecisionDeadline))
         return out;
     hold.suspended = true;
     state_.overdue = true;

@@ -62,6 +62,9 @@ public:
         // The tap released keys held past their deadline and holds nothing until the engine
         // has caught up.
         bool overdue = false;
+        // How long a key is held at most while a fix runs: longer for work that may wait on
+        // another program (a snippet's paste reads the clipboard's owner).
+        double fixDeadline = kFixDeadline;
         // The user's keys (not modifiers) that are down now, by physical key: those the
         // application saw go down come up for it as a fix starts.
         std::vector<int64_t> userKeysDown;

@@ -156,7 +156,8 @@ std::optional<RichData> richData()
 
 std::optional<std::string> string() { return platform::pasteboard().data(platform::Pasteboard::kTextType); }
 
-bool isConcealed() { return platform::pasteboard().data(passwordManagerHint) == "secret"; }
+// Only the marker is asked for: the secret itself is never fetched.
+bool isConcealed() { return platform::pasteboard().dataOnly(passwordManagerHint) == "secret"; }
 
 void paste(const std::string& text, const std::optional<std::string>& html, std::function<void()> done)
 {

@@ -58,20 +58,22 @@ void SnippetEngine::handleKeyDown(const platform::InputEvent& event)
 void SnippetEngine::expand(const Snippet& snippet)
 {
     isExpanding_ = true;
-    std::string text = services_.render ? services_.render(snippet) : snippet.text;
     size_t deletions = base::graphemeCount(snippet.keyword);
     std::weak_ptr<bool> alive = alive_;
-    // A key typed right after the keyword would land between our Backspaces and the paste.
-    Work work = [this, alive, deletions, text](std::function<void()> done) {
+    // A key typed right after the keyword would land between our Backspaces and the paste. The
+    // keys are held from here: rendering and pasting read the clipboard, which its owner may take
+    // up to the whole read limit to hand over.
+    Work work = [this, alive, deletions, snippet](std::function<void()> done) {
         if (alive.expired())
             return done();
+        std::string text = services_.render ? services_.render(snippet) : snippet.text;
         replace(deletions, text, [this, alive, done] {
             if (alive.lock())
                 finish();
             done();
         });
     };
-    if (!holder_ || !holder_(work))
+    if (!holder_ || !holder_(work, kClipboardPatience))
         work([] {});
 }
 

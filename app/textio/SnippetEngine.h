@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/textio/Clipboard.h"
 #include "base/MainLoop.h"
+#include "platform/pasteboard/Pasteboard.h"
 #include "core/snippets/SnippetMatcher.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +23,9 @@ namespace lexora {
 class SnippetEngine {
 public:
     static constexpr auto kSettleDelay = std::chrono::milliseconds(30);
+    // The expansion reads the clipboard, which may take its owner the whole read limit, and holds
+    // the paste that long before it puts the clipboard back.
+    static constexpr auto kClipboardPatience = platform::Pasteboard::kReadLimit + Clipboard::kPasteRestoreDelay;
 
     struct Services {
         // Pastes through the clipboard (with transient markers) and restores it, then calls `done`.
@@ -33,8 +39,9 @@ public:
     };
     // Runs a piece of work (which calls its `done` once) while the user's keys are held back,
     // then plays them in order; false, and nothing runs, when nothing can hold them now.
+    // `patience`: how much longer than a switcher's fix the work may hold them.
     using Work = std::function<void(std::function<void()> done)>;
-    using KeyHolder = std::function<bool(Work work)>;
+    using KeyHolder = std::function<bool(Work work, std::chrono::milliseconds patience)>;
 
     SnippetEngine(platform::KeySender& sender, Services services);
 

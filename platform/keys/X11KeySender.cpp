@@ -42,21 +42,12 @@ std::unique_ptr<X11KeySender> X11KeySender::open(const std::string& displayName,
         return nullptr;
     }
     X11Errors::adopt(display);
-    // The core keyboard's base modifiers as they change: a press asks the server for the held
-    // keys only when one may be down.
-    int opcode = 0, xkbEvent = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
-    int xkbEventType = -1;
-    if (XkbQueryExtension(display, &opcode, &xkbEvent, &xkbError, &xkbMajor, &xkbMinor)
-        && XkbSelectEventDetails(
-            display, XkbUseCoreKbd, XkbStateNotify, XkbModifierBaseMask, XkbModifierBaseMask))
-        xkbEventType = xkbEvent;
-    return std::unique_ptr<X11KeySender>(new X11KeySender(display, expected, xkbEventType));
+    return std::unique_ptr<X11KeySender>(new X11KeySender(display, expected));
 }
 
-X11KeySender::X11KeySender(Display* display, ExpectedEventQueue& expected, int xkbEventType)
+X11KeySender::X11KeySender(Display* display, ExpectedEventQueue& expected)
     : display_(display)
     , expected_(expected)
-    , xkbEventType_(xkbEventType)
 {
 }
 
@@ -75,7 +66,6 @@ void X11KeySender::send(uint32_t keycode, bool down, EventMark mark)
 std::vector<uint32_t> X11KeySender::heldModifiers()
 {
     char keys[32] = {};
-    const unsigned long query = NextRequest(display_);
     XQueryKeymap(display_, keys);
     std::vector<uint32_t> held;
     for (int64_t position : kModifierPositions) {
@@ -83,32 +73,7 @@ std::vector<uint32_t> X11KeySender::heldModifiers()
         if (code && isDown(keys, *code))
             held.push_back(*code);
     }
-    // The reply holds until a change the server made after it.
-    if (xkbEventType_ >= 0) {
-        baseModifiers_ = held.empty() ? std::optional<unsigned>(0) : std::nullopt;
-        readStateChanges(query);
-    }
     return held;
-}
-
-void X11KeySender::readStateChanges(unsigned long since)
-{
-    // What has arrived, without waiting for more.
-    while (XEventsQueued(display_, QueuedAfterReading) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
-        if (event.type == xkbEventType_ && xkb.any.xkb_type == XkbStateNotify && event.xany.serial >= since)
-            baseModifiers_ = xkb.state.base_mods;
-    }
-}
-
-bool X11KeySender::modifiersMayBeHeld()
-{
-    if (xkbEventType_ < 0)
-        return true;
-    readStateChanges(0);
-    return !baseModifiers_ || *baseModifiers_ != 0 || !restored_.empty();
 }
 
 std::vector<uint32_t> X11KeySender::releaseModifiers(EventMark mark)
@@ -186,9 +151,11 @@ void X11KeySender::press(int64_t keyCode, uint32_t modifiers, EventMark mark)
     auto key = KeyCodes::xKeycode(keyCode);
     if (!key || X11Errors::isBroken(display_))
         return;
-    // The user's held modifiers would join the combination: lift them, and leave them up.
-    if (modifiersMayBeHeld())
-        releaseModifiers(mark);
+    // The user's held modifiers would join the combination: lift them, and leave them up. Only
+    // the server knows what is held now (another program may have pressed a key a moment ago),
+    // so it is asked each time; listening for its changes instead would leave them piling up at
+    // the server between presses.
+    releaseModifiers(mark);
     std::vector<uint32_t> held;
     for (const auto& [bit, position] : kLeftModifierKeys) {
         auto code = KeyCodes::xKeycode(position);

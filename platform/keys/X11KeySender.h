@@ -3,7 +3,6 @@
 #include "platform/keys/KeySender.h"
 
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,14 +29,8 @@ public:
     void sync() override;
 
 private:
-    X11KeySender(Display* display, ExpectedEventQueue& expected, int xkbEventType);
+    X11KeySender(Display* display, ExpectedEventQueue& expected);
     void send(uint32_t keycode, bool down, EventMark mark);
-    // Takes in the modifier changes that have arrived, those the server made from request
-    // `since` on.
-    void readStateChanges(unsigned long since);
-    // Whether a modifier may be down, from the state changes the server has sent so far: no
-    // round trip. Unknown counts as down.
-    bool modifiersMayBeHeld();
     // The X key codes of the modifier keys the core keyboard holds.
     std::vector<uint32_t> heldModifiers();
     // Releases the held modifiers (and any we pressed again that the user has let go); returns
@@ -51,9 +44,6 @@ private:
     // Modifiers pressed again for the user: the XTEST device holds them until we release them,
     // and while it does, it drops our next press of that key.
     std::set<uint32_t> restored_;
-    // XKB's event type on this connection (-1 without it), and the base modifiers it last told.
-    int xkbEventType_;
-    std::optional<unsigned> baseModifiers_;
 };
 
 } // namespace platform

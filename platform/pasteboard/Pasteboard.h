@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -36,6 +37,9 @@ public:
     virtual PasteboardSnapshot snapshot() { return {items(), {}}; }
     // The data of one type of the first item; none when absent or unreadable.
     virtual std::optional<std::string> data(const std::string& type);
+    // The same, asking the owner for nothing but its list of types and that one: a secret's text is
+    // never fetched for it.
+    virtual std::optional<std::string> dataOnly(const std::string& type) { return data(type); }
     // Replaces the content with `items` (none: an empty clipboard).
     virtual void write(const std::vector<PasteboardItem>& items) = 0;
 
@@ -52,6 +56,10 @@ public:
     static constexpr const char* kTextType = "text/plain";
     static constexpr const char* kHtmlType = "text/html";
     static constexpr const char* kRtfType = "text/rtf";
+
+    // A read of another owner's data, all its types together, ends within this; what has not come
+    // by then is missing.
+    static constexpr auto kReadLimit = std::chrono::milliseconds(1000);
 };
 
 // The process's clipboard: the Qt one once the application installs it, or a test's.

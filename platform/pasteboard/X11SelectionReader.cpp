@@ -4,6 +4,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -39,27 +43,61 @@ bool isLeftOut(const std::string& target)
     return kLeftOut.count(target) > 0;
 }
 
-// One requestor window on a connection of its own, converting one target at a time as ICCCM has
-// it: the data in one property, or, when the owner answers INCR, in chunks that each deletion of
-// the property asks for, up to an empty one.
+// Requestor windows on a connection of their own, converting targets as ICCCM has it, one window
+// each: the data in one property, or, when the owner answers INCR, in chunks that each deletion of
+// the property asks for, up to an empty one. Several conversions may be under way at once; each
+// has a window of its own because owners (Qt) follow one chunked transfer per window.
 class Session {
 public:
     enum class Outcome { read, refused, timedOut, tooLarge, broken };
+    // Waiting for the owner's answer, taking its chunks, or over.
+    enum class Stage { answer, chunks, idle };
 
-    // `wake` turns readable when the reader goes: every wait ends then.
-    Session(const std::string& name, const std::string& selection, int wake)
+    struct Transfer {
+        explicit Transfer(Atom target = None, std::string type = {}, bool isAlias = false)
+            : target(target)
+            , type(std::move(type))
+            , isAlias(isAlias)
+        {
+        }
+
+        Atom target;
+        std::string type;
+        // Counts against the size cap only while it fits: a second form of the text.
+        bool isAlias;
+        // None until asked for.
+        Window window = None;
+        Stage stage = Stage::answer;
+        // No more of its data is kept (it may still be drained).
+        bool ended = false;
+        Outcome outcome = Outcome::timedOut;
+        std::string data;
+    };
+
+    // `wake` turns readable when the reader goes, `stop` when a later read wants this one's
+    // drain to end: every wait ends then.
+    Session(const std::string& name, const std::string& selection, int wake, int stop)
         : display_(XOpenDisplay(name.empty() ? nullptr : name.c_str()))
         , wake_(wake)
+        , stop_(stop)
     {
         if (!display_)
             return;
         X11Errors::adopt(display_);
+        // Where the server tells of new owners.
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-        // Chunks are announced by property changes on our window.
-        XSelectInput(display_, window_, PropertyChangeMask);
         clipboard_ = XInternAtom(display_, selection.c_str(), False);
         property_ = XInternAtom(display_, "LEXORA_SELECTION", False);
         incr_ = XInternAtom(display_, "INCR", False);
+        // A new owner during the read: what was read may mix two owners' data.
+        int error = 0;
+        if (XFixesQueryExtension(display_, &fixesEvent_, &error))
+            XFixesSelectSelectionInput(display_, window_, clipboard_,
+                XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
+                    | XFixesSelectionClientCloseNotifyMask);
+        else
+            fixesEvent_ = -1;
+        owner_ = XGetSelectionOwner(display_, clipboard_);
     }
     ~Session()
     {
@@ -76,15 +114,15 @@ public:
 
     explicit operator bool() const { return display_ != nullptr; }
 
-    bool hasOwner() { return XGetSelectionOwner(display_, clipboard_) != None; }
+    bool hasOwner() const { return owner_ != None; }
 
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
 
     bool stopping()
     {
         if (!stopped_) {
-            pollfd fd{wake_, POLLIN, 0};
-            stopped_ = poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+            pollfd fds[2] = {{wake_, POLLIN, 0}, {stop_, POLLIN, 0}};
+            stopped_ = poll(fds, 2, 0) > 0 && ((fds[0].revents | fds[1].revents) & POLLIN);
         }
         return stopped_;
     }
@@ -98,56 +136,78 @@ public:
         return result;
     }
 
-    // The target's data into `data`, at most `room` bytes. Each answer or chunk may take
-    // `perTarget`; nothing waits past `deadline`.
-    Outcome convert(Atom target, milliseconds perTarget, Clock::time_point deadline, size_t room, std::string& data)
+    // Whether the selection got another owner since the session began, as far as the server has
+    // told by now: one round trip.
+    bool ownerChanged()
     {
-        data.clear();
-        target_ = target;
-        stage_ = Stage::answer;
-        XDeleteProperty(display_, window_, property_);
-        XConvertSelection(display_, clipboard_, target, property_, window_, CurrentTime);
-        XFlush(display_);
-        auto until = std::min(deadline, Clock::now() + perTarget);
-        while (stage_ != Stage::idle) {
-            XEvent event;
-            if (!next(event, until))
-                return Outcome::timedOut;
-            switch (advance(event, &data, room)) {
-            case Step::none:
-                break;
-            case Step::progress:
-                if (data.size() > room)
-                    return Outcome::tooLarge;
-                until = std::min(deadline, Clock::now() + perTarget);
-                break;
-            case Step::refused:
-                return Outcome::refused;
-            case Step::tooLarge:
-                return Outcome::tooLarge;
-            case Step::broken:
-                return Outcome::broken;
-            }
-        }
-        return data.size() > room ? Outcome::tooLarge : Outcome::read;
+        if (changed_ || X11Errors::isBroken(display_))
+            return true;
+        XSync(display_, False);
+        XEvent event;
+        if (fixesEvent_ >= 0 && XCheckTypedEvent(display_, fixesEvent_ + XFixesSelectionNotify, &event))
+            changed_ = true;
+        return changed_ || XGetSelectionOwner(display_, clipboard_) != owner_;
     }
 
-    // Takes, and drops, what the owner still sends for a conversion we stopped waiting for.
+    // Asks at once for every transfer's target not asked for yet, each into a property of its own,
+    // and takes the answers until each transfer has ended or `deadline`. The data of all together
+    // stays within `cap` bytes: an alias that does not fit with the rest is given up first (outcome
+    // tooLarge), then the transfer that grew past it.
+    void convert(std::vector<Transfer>& transfers, Clock::time_point deadline, size_t cap)
+    {
+        for (Transfer& transfer : transfers) {
+            if (transfer.window != None)
+                continue;
+            transfer.window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+            // Chunks are announced by property changes on the window.
+            XSelectInput(display_, transfer.window, PropertyChangeMask);
+            XConvertSelection(display_, clipboard_, transfer.target, property_, transfer.window, CurrentTime);
+        }
+        XFlush(display_);
+        transfers_ = &transfers;
+        auto open = [&] {
+            return std::any_of(transfers.begin(), transfers.end(), [](const Transfer& t) { return !t.ended; });
+        };
+        XEvent event;
+        while (open() && next(event, deadline)) {
+            Transfer* transfer = advance(event, true);
+            if (!transfer)
+                continue;
+            size_t used = 0, usedByAliases = 0;
+            for (const Transfer& t : transfers)
+                (t.isAlias ? usedByAliases : used) += t.data.size();
+            if (used + usedByAliases <= cap)
+                continue;
+            // An alias goes first: it is the text again. Past that, the transfer that grew fails.
+            Transfer* over = transfer;
+            for (Transfer& t : transfers)
+                if (t.isAlias && !t.data.empty())
+                    over = &t;
+            if (!over->isAlias && used <= cap)
+                continue;
+            giveUp(*over, Outcome::tooLarge);
+        }
+    }
+
+    // Takes, and drops, what the owner still sends for conversions we stopped waiting for.
     void drain()
     {
+        if (!transfers_)
+            return;
         auto limit = Clock::now() + kDrainLimit;
         auto until = std::min(limit, Clock::now() + kDrainSilence);
+        auto open = [&] {
+            return std::any_of(transfers_->begin(), transfers_->end(),
+                [](const Transfer& t) { return t.window != None && t.stage != Stage::idle; });
+        };
         XEvent event;
-        while (stage_ != Stage::idle && next(event, until)) {
-            if (advance(event, nullptr, 0) == Step::progress)
+        while (open() && next(event, until)) {
+            if (advance(event, false))
                 until = std::min(limit, Clock::now() + kDrainSilence);
         }
     }
 
 private:
-    enum class Stage { idle, answer, chunks };
-    enum class Step { none, progress, refused, tooLarge, broken };
-
     struct Property {
         Atom type = None;
         std::string bytes;
@@ -162,71 +222,106 @@ private:
             auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
             if (left <= 0 || X11Errors::isBroken(display_))
                 return false;
-            pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
-            poll(fds, 2, int(left));
+            pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}, {stop_, POLLIN, 0}};
+            poll(fds, 3, int(left));
             if (stopping())
                 return false;
         }
         XNextEvent(display_, &event);
+        if (fixesEvent_ >= 0 && event.type == fixesEvent_ + XFixesSelectionNotify)
+            changed_ = true;
         return true;
     }
 
-    // What `event` does to the conversion under way; its bytes go to `data` unless that is null.
-    Step advance(const XEvent& event, std::string* data, size_t room)
+    void giveUp(Transfer& transfer, Outcome outcome)
     {
-        if (stage_ == Stage::answer && event.type == SelectionNotify && event.xselection.selection == clipboard_
-            && event.xselection.target == target_) {
-            stage_ = Stage::idle;
-            if (event.xselection.property == None)
-                return Step::refused;
-            std::optional<Property> value = take(room);
-            if (!value)
-                return Step::broken;
-            if (!value->whole)
-                return Step::tooLarge;
-            // Taking the INCR property deleted it, which tells the owner to send the first chunk.
-            if (value->type == incr_)
-                stage_ = Stage::chunks;
-            else if (data)
-                *data = std::move(value->bytes);
-            return Step::progress;
-        }
-        if (stage_ == Stage::chunks && event.type == PropertyNotify && event.xproperty.window == window_
-            && event.xproperty.atom == property_ && event.xproperty.state == PropertyNewValue) {
-            std::optional<Property> chunk = take(kChunkBytes);
-            // Only an empty chunk ends the transfer; a property gone before we read it is an
-            // owner that broke off, and what came so far is not the whole.
-            if (!chunk || !chunk->whole || chunk->type == None) {
-                stage_ = Stage::idle;
-                return Step::broken;
-            }
-            if (chunk->bytes.empty())
-                stage_ = Stage::idle;
-            else if (data)
-                data->append(chunk->bytes);
-            return Step::progress;
-        }
-        return Step::none;
+        transfer.ended = true;
+        transfer.outcome = outcome;
+        std::string().swap(transfer.data);
     }
 
-    // The property, deleted; not whole when it holds more than `limit` bytes, none when it
-    // cannot be read.
-    std::optional<Property> take(size_t limit)
+    // What `event` does to the conversion it belongs to; that conversion, when it moved on. Its
+    // bytes are kept only when `keep` and the conversion has not ended.
+    Transfer* advance(const XEvent& event, bool keep)
+    {
+        if (event.type == SelectionNotify && event.xselection.selection == clipboard_) {
+            for (Transfer& t : *transfers_) {
+                if (t.stage != Stage::answer || t.window != event.xselection.requestor
+                    || t.target != event.xselection.target)
+                    continue;
+                t.stage = Stage::idle;
+                if (event.xselection.property == None) {
+                    if (!t.ended)
+                        giveUp(t, Outcome::refused);
+                    return &t;
+                }
+                std::optional<Property> value = take(t.window, keep && !t.ended ? kChunkBytes : 0);
+                if (!value || (!value->whole && value->type != incr_)) {
+                    if (!t.ended)
+                        giveUp(t, value ? Outcome::tooLarge : Outcome::broken);
+                    return &t;
+                }
+                // Taking the INCR property deleted it, which tells the owner to send the first chunk.
+                if (value->type == incr_) {
+                    t.stage = Stage::chunks;
+                } else if (!t.ended) {
+                    t.data = std::move(value->bytes);
+                    t.ended = true;
+                    t.outcome = Outcome::read;
+                }
+                return &t;
+            }
+            return nullptr;
+        }
+        if (event.type == PropertyNotify && event.xproperty.atom == property_
+            && event.xproperty.state == PropertyNewValue) {
+            for (Transfer& t : *transfers_) {
+                if (t.stage != Stage::chunks || t.window != event.xproperty.window)
+                    continue;
+                std::optional<Property> chunk = take(t.window, keep && !t.ended ? kChunkBytes : 0);
+                // Only an empty chunk ends the transfer; a property gone before we read it is an
+                // owner that broke off, and what came so far is not the whole.
+                if (!chunk || chunk->type == None) {
+                    t.stage = Stage::idle;
+                    if (!t.ended)
+                        giveUp(t, Outcome::broken);
+                    return &t;
+                }
+                if (chunk->bytes.empty() && chunk->whole) {
+                    t.stage = Stage::idle;
+                    if (!t.ended) {
+                        t.ended = true;
+                        t.outcome = Outcome::read;
+                    }
+                } else if (!t.ended) {
+                    t.data.append(chunk->bytes);
+                }
+                return &t;
+            }
+        }
+        return nullptr;
+    }
+
+    // The property, deleted, with at most `limit` bytes of it (0: none, only its type); not whole
+    // when it holds more; none when it cannot be read.
+    std::optional<Property> take(Window window, size_t limit)
     {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* bytes = nullptr;
         long units = long(std::min(limit, kChunkBytes) / 4 + 1);
-        if (XGetWindowProperty(display_, window_, property_, 0, units, True, AnyPropertyType, &type, &format,
+        if (XGetWindowProperty(display_, window, property_, 0, units, True, AnyPropertyType, &type, &format,
                 &count, &after, &bytes)
             != Success)
             return std::nullopt;
         std::unique_ptr<unsigned char, int (*)(void*)> owned(bytes, XFree);
         if (after > 0) {
-            XDeleteProperty(display_, window_, property_);
+            XDeleteProperty(display_, window, property_);
             return Property{type, {}, false};
         }
+        if (limit == 0)
+            return Property{type, count > 0 ? std::string(1, '\0') : std::string()};
         size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
         std::string text = bytes ? std::string(reinterpret_cast<char*>(bytes), count * unit) : std::string();
         return Property{type, std::move(text)};
@@ -237,13 +332,16 @@ private:
 
     Display* display_;
     int wake_;
+    int stop_;
     bool stopped_ = false;
     Window window_ = 0;
+    Window owner_ = None;
     Atom clipboard_ = None;
     Atom property_ = None;
     Atom incr_ = None;
-    Atom target_ = None;
-    Stage stage_ = Stage::idle;
+    int fixesEvent_ = -1;
+    bool changed_ = false;
+    std::vector<Transfer>* transfers_ = nullptr;
 };
 
 // Why the read misses data, for the log; empty when nothing is missing.
@@ -263,20 +361,25 @@ std::string missingFor(Session::Outcome outcome, size_t capBytes)
     return {};
 }
 
-PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits limits, Clock::time_point deadline)
+PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits limits, Clock::time_point deadline,
+    const std::optional<std::vector<std::string>>& only, std::vector<Session::Transfer>& transfers)
 {
     if (!session)
         return {{}, "нет связи с X-сервером"};
     if (!session.hasOwner())
         return {};
-    std::string targets;
-    auto outcome = session.convert(session.atom("TARGETS"), limits.perTarget, deadline, limits.sizeCapBytes, targets);
-    if (outcome != Session::Outcome::read)
-        return {{}, outcome == Session::Outcome::refused ? "владелец буфера обмена не назвал форматы"
-                                                         : missingFor(outcome, limits.sizeCapBytes)};
+    transfers.emplace_back(session.atom("TARGETS"));
+    session.convert(transfers, deadline, limits.sizeCapBytes);
+    const Session::Transfer targets = std::exchange(transfers[0], Session::Transfer(transfers[0].target));
+    transfers[0].window = targets.window;
+    transfers[0].stage = targets.stage;
+    transfers[0].ended = true;
+    if (targets.outcome != Session::Outcome::read)
+        return {{}, targets.outcome == Session::Outcome::refused ? "владелец буфера обмена не назвал форматы"
+                                                                : missingFor(targets.outcome, limits.sizeCapBytes)};
     std::vector<Atom> atoms;
-    const auto* values = reinterpret_cast<const long*>(targets.data());
-    for (size_t i = 0; i < targets.size() / sizeof(long); ++i)
+    const auto* values = reinterpret_cast<const long*>(targets.data.data());
+    for (size_t i = 0; i < targets.data.size() / sizeof(long); ++i)
         atoms.push_back(Atom(values[i]));
     if (atoms.size() > X11SelectionReader::kTargetCap)
         return {{}, "владелец буфера обмена предложил больше " + std::to_string(X11SelectionReader::kTargetCap)
@@ -289,43 +392,47 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
         names.push_back(session.name(atom));
     }
     auto offers = [&](const std::string& target) { return std::find(names.begin(), names.end(), target) != names.end(); };
-
-    PasteboardSnapshot result;
-    PasteboardItem item;
-    size_t used = 0;
-    // Reads one target into the item; false once the rest cannot be read.
-    auto read = [&](Atom atom, const std::string& type) {
-        if (Clock::now() >= deadline || session.stopping()) {
-            result.missing = "не все форматы буфера обмена прочитаны вовремя";
-            return false;
-        }
-        std::string data;
-        auto outcome = session.convert(atom, limits.perTarget, deadline, limits.sizeCapBytes - used, data);
-        if (outcome == Session::Outcome::read) {
-            used += data.size();
-            item[type] = std::move(data);
-        }
-        result.missing = missingFor(outcome, limits.sizeCapBytes);
-        return result.complete();
+    auto wanted = [&](const std::string& type) {
+        return !only || std::find(only->begin(), only->end(), type) != only->end();
     };
-    bool going = true;
+
     // The text first, as UTF8_STRING has it: GTK puts CRLF line ends only into text/plain types.
-    if (offers("UTF8_STRING"))
-        going = read(session.atom("UTF8_STRING"), Pasteboard::kTextType);
+    const bool hasText = offers("UTF8_STRING") && wanted(Pasteboard::kTextType);
+    if (hasText)
+        transfers.emplace_back(session.atom("UTF8_STRING"), Pasteboard::kTextType);
     bool hasPng = offers("image/png");
-    for (size_t i = 0; i < atoms.size() && going; ++i) {
+    std::set<std::string> asked;
+    for (size_t i = 0; i < atoms.size(); ++i) {
         const std::string& target = names[i];
-        if (target.empty() || isLeftOut(target) || item.count(target))
+        if (target.empty() || isLeftOut(target) || !wanted(target) || !asked.insert(target).second)
             continue;
         if (hasPng && target.starts_with("image/") && target != "image/png")
             continue;
-        going = read(atoms[i], target);
+        transfers.emplace_back(atoms[i], target, hasText && target == kUtf8Plain);
     }
+    session.convert(transfers, deadline, limits.sizeCapBytes);
+
+    PasteboardSnapshot result;
+    PasteboardItem item;
+    for (Session::Transfer& transfer : transfers) {
+        if (transfer.type.empty())
+            continue; // the list of targets
+        if (transfer.outcome == Session::Outcome::read)
+            item[transfer.type] = std::move(transfer.data);
+        else if (transfer.isAlias && transfer.outcome == Session::Outcome::tooLarge)
+            continue; // the text again, below
+        else if (result.complete())
+            result.missing = missingFor(transfer.outcome, limits.sizeCapBytes);
+    }
+    if (item.count(Pasteboard::kTextType) && !item.count(kUtf8Plain) && offers(kUtf8Plain) && wanted(kUtf8Plain))
+        item[kUtf8Plain] = item[Pasteboard::kTextType];
     if (!item.count(Pasteboard::kTextType) && item.count(kUtf8Plain))
         item[Pasteboard::kTextType] = item[kUtf8Plain];
+    if (result.complete() && session.ownerChanged())
+        result.missing = "буфер обмена сменился во время чтения";
     if (!item.empty())
         result.items.push_back(std::move(item));
-    else if (result.complete())
+    else if (result.complete() && !only)
         // An owner with data we cannot take: writing "nothing" back would empty the clipboard.
         result.missing = "владелец буфера обмена не отдал ни одного формата";
     return result;
@@ -339,6 +446,8 @@ struct X11SelectionReader::Threads {
     std::condition_variable ended;
     int running = 0;
     int wake = eventfd(0, EFD_CLOEXEC);
+    // The latest read's own stop, which the next read sets to end its drain; -1 once it ended.
+    int latestStop = -1;
 
     ~Threads()
     {
@@ -362,25 +471,49 @@ X11SelectionReader::~X11SelectionReader()
     threads_->ended.wait_for(lock, kStopBound, [this] { return threads_->running == 0; });
 }
 
-PasteboardSnapshot X11SelectionReader::read(Limits limits) const
+PasteboardSnapshot X11SelectionReader::read(Limits limits) const { return start(limits, std::nullopt); }
+
+PasteboardSnapshot X11SelectionReader::readTypes(const std::vector<std::string>& types, Limits limits) const
+{
+    return start(limits, types);
+}
+
+PasteboardSnapshot X11SelectionReader::start(Limits limits, std::optional<std::vector<std::string>> only) const
 {
     auto deadline = Clock::now() + limits.total;
     // The thread owns its connection; a read that overruns is abandoned to finish on its own, and a
-    // transfer left under way is drained there after the answer, until the reader goes.
+    // transfer left under way is drained there after the answer, until the next read or the
+    // reader goes.
     auto result = std::make_shared<std::promise<PasteboardSnapshot>>();
     auto future = result->get_future();
+    int stop = eventfd(0, EFD_CLOEXEC);
     {
         std::lock_guard lock(threads_->mutex);
         ++threads_->running;
+        uint64_t one = 1;
+        if (threads_->latestStop >= 0)
+            [[maybe_unused]] ssize_t written = ::write(threads_->latestStop, &one, sizeof one);
+        threads_->latestStop = stop;
     }
-    std::thread([result, name = displayName_, selection = selection_, limits, deadline, threads = threads_] {
+    std::thread([result = std::move(result), name = displayName_, selection = selection_, limits, deadline,
+                    only = std::move(only), stop, threads = threads_]() mutable {
         {
-            Session session(name, selection, threads->wake);
-            result->set_value(readSelection(session, limits, deadline));
+            Session session(name, selection, threads->wake, stop);
+            std::vector<Session::Transfer> transfers;
+            result->set_value(readSelection(session, limits, deadline, only, transfers));
+            // The snapshot is the caller's now: this thread keeps no copy while it drains.
+            result.reset();
+            for (Session::Transfer& transfer : transfers)
+                std::string().swap(transfer.data);
             if (session)
                 session.drain();
         }
+        // Large transfers leave this thread's heap swollen; it goes back to the system.
+        malloc_trim(0);
         std::lock_guard lock(threads->mutex);
+        if (threads->latestStop == stop)
+            threads->latestStop = -1;
+        close(stop);
         --threads->running;
         threads->ended.notify_all();
     }).detach();

@@ -5,20 +5,23 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 // Reads the CLIPBOARD selection of another program on a connection of its own, on a thread of
-// its own, with a deadline per target and for the whole read: a hung owner costs at most the
-// deadline (Qt's own clipboard waits seconds per read and cannot be bounded). Large data comes
-// in the owner's chunks (INCR) up to a size cap. The window system's bookkeeping targets and the
-// text aliases Qt regenerates are left out; the text is the owner's UTF8_STRING, and its
-// text/plain;charset=utf-8 keeps the owner's bytes.
+// its own, with one deadline for the whole read: a hung owner costs at most the deadline (Qt's own
+// clipboard waits seconds per read and cannot be bounded). Every format is asked for at once, so
+// a slow one does not hold up the others. Large data comes in the owner's chunks (INCR) up to a
+// size cap. The window system's bookkeeping targets and the text aliases Qt regenerates are left
+// out; the text is the owner's UTF8_STRING, and its text/plain;charset=utf-8 keeps the owner's
+// bytes while both fit the cap together (else it is the text again: the cap counts the user's text
+// once). A change of owner during the read makes it incomplete.
 class X11SelectionReader {
 public:
-    static constexpr auto kTargetTimeout = std::chrono::milliseconds(250);
-    static constexpr auto kTotalTimeout = std::chrono::milliseconds(1000);
+    static constexpr auto kTotalTimeout = Pasteboard::kReadLimit;
     static constexpr size_t kSizeCapBytes = size_t(64) << 20;
     // Real owners offer a few dozen formats; more is an owner we do not take.
     static constexpr size_t kTargetCap = 1000;
@@ -26,8 +29,6 @@ public:
     static constexpr auto kStopBound = std::chrono::milliseconds(1000);
 
     struct Limits {
-        // How long an answer or the next chunk may take.
-        std::chrono::milliseconds perTarget = kTargetTimeout;
         std::chrono::milliseconds total = kTotalTimeout;
         size_t sizeCapBytes = kSizeCapBytes;
     };
@@ -36,7 +37,8 @@ public:
     // read (PRIMARY holds what is selected in terminals).
     explicit X11SelectionReader(std::string displayName = {}, std::string selection = "CLIPBOARD");
     // Stops the reads and drains still under way and waits for their threads, at most
-    // `kStopBound`: nothing they use may go before them when the program quits.
+    // `kStopBound`: nothing they use may go before them when the program quits. A read ends the
+    // drain an earlier one left, so the reader keeps at most one at a time.
     ~X11SelectionReader();
     X11SelectionReader(const X11SelectionReader&) = delete;
     X11SelectionReader& operator=(const X11SelectionReader&) = delete;
@@ -45,9 +47,14 @@ public:
     // time or within the cap makes the snapshot incomplete.
     PasteboardSnapshot read(Limits limits) const;
     PasteboardSnapshot read() const { return read(Limits{}); }
+    // Only `types` of the owner's item, of those it offers: the owner is asked for its list of
+    // formats and those, nothing else.
+    PasteboardSnapshot readTypes(const std::vector<std::string>& types, Limits limits) const;
+    PasteboardSnapshot readTypes(const std::vector<std::string>& types) const { return readTypes(types, Limits{}); }
 
 private:
     struct Threads;
+    PasteboardSnapshot start(Limits limits, std::optional<std::vector<std::string>> only) const;
 
     std::string displayName_;
     std::string selection_;

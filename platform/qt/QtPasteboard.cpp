@@ -7,10 +7,31 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <xcb/xcb.h>
+
 namespace platform {
 namespace {
 
 bool isX11() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
+// Whether `window` is one of this process's Qt windows.
+bool isQtWindow(unsigned long window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+// What password managers put beside a secret.
+bool isSecret(const PasteboardSnapshot& snapshot)
+{
+    if (snapshot.items.empty())
+        return false;
+    auto hint = snapshot.items.front().find("x-kde-passwordManagerHint");
+    return hint != snapshot.items.front().end() && hint->second == "secret";
+}
 
 // Our own clipboard content, read without a round trip through the X server.
 std::vector<PasteboardItem> ownItems(const QMimeData* mime)
@@ -40,18 +61,61 @@ QtPasteboard::QtPasteboard()
         if (writing_)
             ++changesDuringWrite_;
     });
+    if (owners_.fd() >= 0) {
+        ownerChanges_ = std::make_unique<QSocketNotifier>(owners_.fd(), QSocketNotifier::Read);
+        QObject::connect(ownerChanges_.get(), &QSocketNotifier::activated, [this] { owners_.takeChanges(); });
+    }
 }
 
 QtPasteboard::~QtPasteboard() { QObject::disconnect(connection_); }
 
+bool QtPasteboard::holdsClipboard(const X11SelectionWatch::Owner& owner)
+{
+    if (!QGuiApplication::clipboard()->ownsClipboard())
+        return false;
+    // Qt learns that another program took the clipboard only when its loop turns; asked then, it
+    // would fetch that program's every format itself, with no time limit.
+    return owner.window == 0 || isQtWindow(owner.window);
+}
+
 PasteboardSnapshot QtPasteboard::snapshot()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->ownsClipboard() || !isX11())
+    if (!isX11())
         return {ownItems(clipboard->mimeData()), {}};
-    if (!read_ || read_->first != changes_)
-        read_ = std::make_pair(changes_, reader_.read());
-    return read_->second;
+    X11SelectionWatch::Owner owner = owners_.current();
+    if (holdsClipboard(owner))
+        return {ownItems(clipboard->mimeData()), {}};
+    if (const PasteboardSnapshot* known = cached(owner))
+        return *known;
+    PasteboardSnapshot snapshot = reader_.read();
+    if (isSecret(snapshot))
+        read_.reset();
+    else
+        read_ = Read{owner, snapshot};
+    return snapshot;
+}
+
+const PasteboardSnapshot* QtPasteboard::cached(const X11SelectionWatch::Owner& owner) const
+{
+    return read_ && owner.window != 0 && read_->owner == owner ? &read_->snapshot : nullptr;
+}
+
+std::optional<std::string> QtPasteboard::dataOnly(const std::string& type)
+{
+    if (!isX11())
+        return Pasteboard::dataOnly(type);
+    X11SelectionWatch::Owner owner = owners_.current();
+    if (holdsClipboard(owner))
+        return Pasteboard::dataOnly(type);
+    std::vector<PasteboardItem> items;
+    if (const PasteboardSnapshot* known = cached(owner))
+        items = known->items;
+    else
+        items = reader_.readTypes({type}).items;
+    if (items.empty() || !items.front().count(type))
+        return std::nullopt;
+    return items.front().at(type);
 }
 
 void QtPasteboard::write(const std::vector<PasteboardItem>& items)

@@ -2,11 +2,13 @@
 
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/pasteboard/X11SelectionReader.h"
+#include "platform/pasteboard/X11SelectionWatch.h"
 
 #include <QMetaObject>
+#include <QSocketNotifier>
 
+#include <memory>
 #include <optional>
-#include <utility>
 
 namespace platform {
 
@@ -21,6 +23,7 @@ public:
     int64_t changeCount() override { return changes_; }
     std::vector<PasteboardItem> items() override { return snapshot().items; }
     PasteboardSnapshot snapshot() override;
+    std::optional<std::string> dataOnly(const std::string& type) override;
     void write(const std::vector<PasteboardItem>& items) override;
     std::optional<std::string> frontSelectionText() override;
     void writeSelection(const std::string& text) override;
@@ -32,8 +35,19 @@ private:
     int64_t changesDuringWrite_ = 0;
     X11SelectionReader reader_;
     X11SelectionReader selectionReader_{{}, "PRIMARY"};
-    // Another owner's item, read once per change.
-    std::optional<std::pair<int64_t, PasteboardSnapshot>> read_;
+    // Another owner's item, read once per owner: the owner's window and the time it took the
+    // clipboard name it, where Qt's change counter may not have moved yet. A secret is not kept.
+    X11SelectionWatch owners_;
+    std::unique_ptr<QSocketNotifier> ownerChanges_;
+    struct Read {
+        X11SelectionWatch::Owner owner;
+        PasteboardSnapshot snapshot;
+    };
+    std::optional<Read> read_;
+    // Whether the clipboard is ours, by the server's word and not only Qt's.
+    bool holdsClipboard(const X11SelectionWatch::Owner& owner);
+    // The cached item while it still belongs to the clipboard's owner.
+    const PasteboardSnapshot* cached(const X11SelectionWatch::Owner& owner) const;
     QMetaObject::Connection connection_;
 };
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/LexoraSession.h"
+#include "tests/platform_x11/ClipboardOwnerText.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Requirement.h"
@@ -231,16 +232,41 @@ protected:
             << program_->output();
     }
 
+    // Keys typed at a person's pace right after a keyword, while the clipboard's owner takes its
+    // time over each request: they come after the snippet's text whatever its pace, and its text is
+    // put back byte for byte where the whole read fits the limit.
     void typeRightAfterAKeyword(bool switcherOn)
     {
         start(switcherOn);
         if (HasFatalFailure() || IsSkipped())
             return;
-        focusHelper("focus line 11 11");
-        user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, 0.06);
-        EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + " and more"))
-            << fieldText() << "\n"
-            << program_->output();
+        const struct {
+            int delayMs;
+            bool restored;
+        } cases[] = {{0, true}, {80, true}, {150, true}, {300, true}, {700, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.delayMs);
+            helper_->send("reset");
+            ASSERT_EQ(helper_->readLine(30), "reset");
+            test::ChildProcess owner("./clipboard_owner", {});
+            owner.send("own 100 serve " + std::to_string(c.delayMs));
+            ASSERT_EQ(owner.readLine(30), "owned");
+            focusHelper("focus line 11 11");
+            user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, 0.06);
+            EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + " and more"))
+                << fieldText() << "\n"
+                << program_->output();
+            const std::string expected = c.restored ? test::clipboardOwnerText(100) : kSnippetText;
+            EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == expected; }, 30)) << clipboardText();
+        }
+    }
+
+    // The clipboard as another program reads it, with time to spare.
+    static std::string clipboardText()
+    {
+        platform::PasteboardSnapshot snapshot = platform::X11SelectionReader(test::x11TestEnvironment().displayName())
+                                                    .read({10s, platform::X11SelectionReader::kSizeCapBytes});
+        return snapshot.items.empty() ? std::string() : snapshot.items[0][platform::Pasteboard::kTextType];
     }
 
     // Quits through the tray menu's last row, «Выйти из Lexora», and checks that the program ended well.
@@ -366,11 +392,6 @@ TEST_F(EndToEndX11Test, QuittingLeavesTheRestoredClipboardWithTheClipboardManage
     test::ChildProcess manager("./clipboard_manager", {});
     ASSERT_EQ(manager.readLine(30), "ready");
     const std::string copied = "скопированный текст";
-    auto clipboardText = [] {
-        platform::PasteboardSnapshot snapshot = platform::X11SelectionReader(test::x11TestEnvironment().displayName())
-                                                    .read({5s, 10s, platform::X11SelectionReader::kSizeCapBytes});
-        return snapshot.items.empty() ? std::string() : snapshot.items[0][platform::Pasteboard::kTextType];
-    };
     helper_->send("copy " + copied);
     ASSERT_EQ(helper_->readLine(30), "copied");
     focusHelper("focus line 11 11");
@@ -432,7 +453,8 @@ TEST_F(EndToEndX11Test, APasswordManagersCopyIsSentNowhere)
 }
 
 // Keys typed at a person's pace right after a keyword, while its expansion deletes and pastes,
-// come out after the snippet's text, in order: held by the running switcher, or without it.
+// come out after the snippet's text, in order: held by the running switcher, or without it; a
+// slow clipboard owner changes neither.
 TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionComeAfterIt) { typeRightAfterAKeyword(true); }
 
 TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionComeAfterItWithTheSwitcherOff) { typeRightAfterAKeyword(false); }

@@ -3,7 +3,8 @@
 // "focus <line|edit|password> [start end]" gives a field the focus (and selects start..end),
 // answered with "focused"; "copy <text>" puts text on the clipboard, "copy-secret <text>" text
 // marked as a password manager marks it, "copy-rich" text, HTML, a type of its own and an image,
-// each answered with "copied"; "dump" prints the clipboard's formats and its HTML.
+// each answered with "copied"; "dump" prints the clipboard's formats and its HTML; "reset" puts the
+// line edit's first text back, answered with "reset".
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -70,6 +71,12 @@ int main(int argc, char** argv)
             mime->setImageData(image);
             QGuiApplication::clipboard()->setMimeData(mime);
             std::printf("copied\n");
+            std::fflush(stdout);
+            return;
+        }
+        if (command == "reset") {
+            line->setText(QStringLiteral("hello world"));
+            std::printf("reset\n");
             std::fflush(stdout);
             return;
         }

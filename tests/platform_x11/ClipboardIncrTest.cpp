@@ -23,7 +23,7 @@ namespace {
 constexpr size_t kMegabyte = size_t(1) << 20;
 
 // The user's clipboard held by a program that sends large text in chunks (INCR), as GTK programs
-// and xclip do, against this process's real clipboard.
+// and xclip do, or that answers in odd ways, against this process's real clipboard.
 class ClipboardIncrTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -49,22 +49,23 @@ protected:
     {
         auto program = std::make_unique<test::ChildProcess>("./clipboard_owner", std::vector<std::string>{});
         int64_t before = board_.changeCount();
-        program->send("own " + std::to_string(bytes) + " " + mode);
+        program->send("own " + std::to_string(bytes) + " " + mode + " 0");
         EXPECT_EQ(program->readLine(), "owned");
         EXPECT_TRUE(test::catchUpWithXServer());
         EXPECT_NE(board_.changeCount(), before);
         return program;
     }
 
-    // The clipboard as another program reads it, with time to spare; this process's event loop runs
-    // meanwhile, so that it can serve what it holds itself.
-    static std::string textFromOutside()
+    // The clipboard as another program reads it (all its formats, or only the text), with time to
+    // spare; this process's event loop runs meanwhile, so that it can serve what it holds itself.
+    static std::string textFromOutside(bool textAlone = false)
     {
-        auto reading = std::async(std::launch::async, [] {
-            X11SelectionReader::Limits patient{5s, 20s, X11SelectionReader::kSizeCapBytes};
-            return X11SelectionReader(display()).read(patient);
+        auto reading = std::async(std::launch::async, [textAlone] {
+            X11SelectionReader::Limits patient{60s, X11SelectionReader::kSizeCapBytes};
+            X11SelectionReader reader(display());
+            return textAlone ? reader.readTypes({Pasteboard::kTextType}, patient) : reader.read(patient);
         });
-        test::spinUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, 30);
+        test::spinUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, 90);
         PasteboardSnapshot snapshot = reading.get();
         if (snapshot.items.empty() || !snapshot.items[0].count(Pasteboard::kTextType))
             return snapshot.missing;
@@ -80,15 +81,18 @@ std::string sizes(const std::string& got, const std::string& expected)
     return "got " + std::to_string(got.size()) + " bytes of " + std::to_string(expected.size());
 }
 
-int threadCount()
+// A number of this process's /proc status, such as "Threads:" or "VmRSS:" (in kB).
+long statusValue(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.starts_with("Threads:"))
-            return std::stoi(line.substr(8));
+        if (line.starts_with(key))
+            return std::stol(line.substr(key.size()));
     return -1;
 }
+
+int threadCount() { return int(statusValue("Threads:")); }
 
 } // namespace
 
@@ -210,5 +214,99 @@ TEST_F(ClipboardIncrTest, QuittingRightAfterAReadIsClean)
         test::ChildProcess reader("./clipboard_reader", {"DISPLAY=" + display()});
         EXPECT_EQ(reader.readLine(30), c.read);
         EXPECT_EQ(reader.exitCode(30), 0);
+    }
+}
+
+// A 35 MB text offered as UTF8_STRING and as text/plain;charset=utf-8, as GTK and Qt programs do,
+// counts once against the 64 MB cap: the snapshot is whole and a paste puts it all back.
+TEST_F(ClipboardIncrTest, ATextOfferedInTwoFormatsCountsOnceAgainstTheCap)
+{
+    const size_t bytes = 35 * kMegabyte;
+    auto program = owner(bytes, "serve");
+    const std::string text = test::clipboardOwnerText(bytes);
+    PasteboardSnapshot snapshot = X11SelectionReader(display()).read({20s, X11SelectionReader::kSizeCapBytes});
+    ASSERT_TRUE(snapshot.complete()) << snapshot.missing;
+    ASSERT_EQ(snapshot.items.size(), 1u);
+    for (const char* type : {Pasteboard::kTextType, "text/plain;charset=utf-8"}) {
+        const std::string& read = snapshot.items[0][type];
+        EXPECT_TRUE(read == text) << type << ": " << sizes(read, text);
+    }
+    lexora::Clipboard::restore(snapshot);
+    std::string restored = textFromOutside(true);
+    EXPECT_TRUE(restored == text) << sizes(restored, text) << (restored.size() < 200 ? restored : "");
+}
+
+// An owner whose transfer never ends: each read stops at the cap or the deadline, leaves at most one
+// drain behind (the next read ends it), and the memory goes back once the reads are over.
+TEST_F(ClipboardIncrTest, AnEndlessTransferCostsBoundedThreadsAndMemory)
+{
+    auto program = owner(5 * kMegabyte, "endless");
+    const int threadsBefore = threadCount();
+    const long residentBefore = statusValue("VmRSS:");
+    {
+        X11SelectionReader reader(display());
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_FALSE(reader.read().complete());
+            EXPECT_LE(threadCount(), threadsBefore + 2) << "after read " << i + 1;
+        }
+    }
+    EXPECT_TRUE(test::spinUntil([&] { return threadCount() <= threadsBefore; }, 30));
+    const long grownKb = statusValue("VmRSS:") - residentBefore;
+    EXPECT_LT(grownKb, 48 * 1024) << "resident memory grew by " << grownKb << " kB";
+}
+
+// A snapshot belongs to the clipboard's owner of the moment: a program that copies while this
+// process's main loop has not turned yet (so Qt has not told of it) is read anew, and a paste
+// would put back its text, not the older one.
+TEST_F(ClipboardIncrTest, ASnapshotIsTheCurrentOwnersEvenBeforeTheMainLoopTurns)
+{
+    auto first = owner(100, "serve");
+    ASSERT_TRUE(test::catchUpWithXServer());
+    PasteboardSnapshot before = lexora::Clipboard::snapshot();
+    ASSERT_EQ(before.items.at(0).at(Pasteboard::kTextType), test::clipboardOwnerText(100));
+    test::ChildProcess second("./clipboard_owner", {});
+    second.send("own 200 serve 0");
+    ASSERT_EQ(second.readLine(), "owned");
+    PasteboardSnapshot now = lexora::Clipboard::snapshot();
+    ASSERT_EQ(now.items.size(), 1u);
+    EXPECT_EQ(now.items[0][Pasteboard::kTextType], test::clipboardOwnerText(200));
+}
+
+// The owner gives the clipboard to another window while the text is read: the snapshot mixes two
+// owners, is incomplete, and is not written back.
+TEST_F(ClipboardIncrTest, AnOwnerChangeDuringTheReadMakesItIncomplete)
+{
+    auto program = owner(100, "handover");
+    PasteboardSnapshot snapshot = X11SelectionReader(display()).read({20s, X11SelectionReader::kSizeCapBytes});
+    EXPECT_FALSE(snapshot.complete());
+}
+
+// A clipboard a password manager marked secret: telling so asks its owner for the list of formats
+// and the mark, never for the text.
+TEST_F(ClipboardIncrTest, ASecretIsKnownWithoutFetchingIt)
+{
+    auto program = owner(100, "secret");
+    EXPECT_TRUE(lexora::Clipboard::isConcealed());
+    program->send("own 100 serve 0"); // a line after the requests, to read up to
+    std::vector<std::string> asked;
+    for (std::string line = program->readLine(); line != "owned"; line = program->readLine()) {
+        ASSERT_FALSE(line.empty());
+        asked.push_back(line);
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"asked TARGETS", "asked x-kde-passwordManagerHint"}));
+}
+
+// An owner that takes its time over every request, each on its own: the whole snapshot has the
+// read limit, not each format, and what comes within it is whole.
+TEST_F(ClipboardIncrTest, TheReadLimitIsForTheWholeSnapshot)
+{
+    for (int delayMs : {0, 150, 300}) {
+        SCOPED_TRACE(delayMs);
+        test::ChildProcess program("./clipboard_owner", {});
+        program.send("own 100 serve " + std::to_string(delayMs));
+        ASSERT_EQ(program.readLine(), "owned");
+        PasteboardSnapshot snapshot = X11SelectionReader(display()).read();
+        ASSERT_TRUE(snapshot.complete()) << snapshot.missing;
+        EXPECT_EQ(snapshot.items.at(0).at(Pasteboard::kTextType), test::clipboardOwnerText(100));
     }
 }

@@ -59,7 +59,7 @@ int main()
         const XSelectionRequestEvent& request = event.xselectionrequest;
         Atom property = request.property == None ? request.target : request.property;
         if (request.selection == manager && request.target == save) {
-            platform::PasteboardSnapshot saved = platform::X11SelectionReader().read({2s, 10s, size_t(64) << 20});
+            platform::PasteboardSnapshot saved = platform::X11SelectionReader().read({10s, size_t(64) << 20});
             if (!saved.complete() || saved.items.empty()) {
                 answer(display, request, None);
                 continue;

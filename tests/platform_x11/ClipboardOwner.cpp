@@ -3,8 +3,12 @@
 // Text larger than one chunk goes out incrementally (INCR). Modes: "serve" sends it all; "stall"
 // never sends the second chunk; "die" exits instead; "vanish" sets the second chunk's property
 // and deletes it before anybody can read it, then stalls; "trickle" sends a chunk every 0.4 s;
-// "crowd" offers 200,000 targets. It tells of every transfer it finished ("sent <bytes>") and of
-// every X error it got ("error <code>").
+// "crowd" offers 200,000 targets; "endless" sends chunks for as long as they are asked for and
+// never the last one; "secret" offers a password manager's mark too and tells of every target
+// asked for ("asked <target>"); "handover" gives the clipboard to a window of its own when asked
+// for the text, then answers. "own <bytes> <mode> <ms>" answers each request that much later, each
+// on its own time. It tells of every transfer it finished ("sent <bytes>") and of every X error it
+// got ("error <code>").
 #include "tests/platform_x11/ClipboardOwnerText.h"
 
 #include <X11/Xatom.h>
@@ -54,13 +58,15 @@ public:
         , incr_(XInternAtom(display, "INCR", False))
         , utf8_(XInternAtom(display, "UTF8_STRING", False))
         , plain_(XInternAtom(display, "text/plain;charset=utf-8", False))
+        , hint_(XInternAtom(display, "x-kde-passwordManagerHint", False))
     {
     }
 
-    void own(size_t bytes, std::string mode)
+    void own(size_t bytes, std::string mode, int delayMs)
     {
         text_ = test::clipboardOwnerText(bytes);
         mode_ = std::move(mode);
+        delay_ = std::chrono::milliseconds(delayMs);
         XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
         if (XGetSelectionOwner(display_, clipboard_) == window_)
             say("owned");
@@ -68,15 +74,48 @@ public:
 
     void handle(const XEvent& event)
     {
-        if (event.type == SelectionRequest)
+        if (event.type == SelectionRequest && delay_.count() > 0)
+            due_.push_back({std::chrono::steady_clock::now() + delay_, event.xselectionrequest});
+        else if (event.type == SelectionRequest)
             answer(event.xselectionrequest);
         else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete)
             sendNext(event.xproperty.window, event.xproperty.atom);
     }
 
+    // Answers the requests that are due; how long until the next one is, -1 without one.
+    int answerDue()
+    {
+        auto now = std::chrono::steady_clock::now();
+        for (auto it = due_.begin(); it != due_.end();) {
+            if (it->first <= now) {
+                answer(it->second);
+                it = due_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        int wait = -1;
+        for (const auto& [at, request] : due_) {
+            auto ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count()) + 1;
+            wait = wait < 0 ? ms : std::min(wait, ms);
+        }
+        return wait;
+    }
+
 private:
     void answer(const XSelectionRequestEvent& request)
     {
+        if (mode_ == "secret") {
+            char* name = XGetAtomName(display_, request.target);
+            say(std::string("asked ") + (name ? name : ""));
+            if (name)
+                XFree(name);
+        }
+        if (mode_ == "handover" && request.target == utf8_) {
+            Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+            XSetSelectionOwner(display_, clipboard_, other, CurrentTime);
+            XSync(display_, False);
+        }
         XSelectionEvent reply{};
         reply.type = SelectionNotify;
         reply.requestor = request.requestor;
@@ -86,10 +125,16 @@ private:
         Atom property = request.property == None ? request.target : request.property;
         if (request.target == targets_) {
             std::vector<Atom> list = {targets_, utf8_, plain_};
+            if (mode_ == "secret")
+                list.push_back(hint_);
             if (mode_ == "crowd")
                 list.resize(200'000, plain_);
             XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                 reinterpret_cast<unsigned char*>(list.data()), int(list.size()));
+            reply.property = property;
+        } else if (request.target == hint_ && mode_ == "secret") {
+            XChangeProperty(display_, request.requestor, property, request.target, 8, PropModeReplace,
+                reinterpret_cast<const unsigned char*>("secret"), 6);
             reply.property = property;
         } else if (request.target == utf8_ || request.target == plain_) {
             if (text_.size() <= kChunkBytes) {
@@ -120,6 +165,9 @@ private:
         if (it->sent > 0 && mode_ == "die")
             ::_exit(0);
         size_t size = std::min(kChunkBytes, text_.size() - it->sent);
+        // Round and round the text, never to the end.
+        if (mode_ == "endless")
+            size = std::min(kChunkBytes, text_.size() - it->sent % text_.size());
         if (it->sent > 0 && mode_ == "vanish") {
             // Grabbed, so that the requestor sees the new value announced and finds no property.
             XGrabServer(display_);
@@ -136,7 +184,8 @@ private:
         if (mode_ == "trickle")
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
         XChangeProperty(display_, requestor, property, it->type, 8, PropModeReplace,
-            reinterpret_cast<const unsigned char*>(text_.data() + it->sent), int(size));
+            reinterpret_cast<const unsigned char*>(text_.data() + it->sent % std::max<size_t>(text_.size(), 1)),
+            int(size));
         XFlush(display_);
         it->sent += size;
         if (size == 0) {
@@ -147,9 +196,11 @@ private:
 
     Display* display_;
     Window window_;
-    Atom clipboard_, targets_, incr_, utf8_, plain_;
+    Atom clipboard_, targets_, incr_, utf8_, plain_, hint_;
     std::string text_;
     std::string mode_;
+    std::chrono::milliseconds delay_{0};
+    std::vector<std::pair<std::chrono::steady_clock::time_point, XSelectionRequestEvent>> due_;
     std::vector<Transfer> transfers_;
 };
 
@@ -169,8 +220,11 @@ int main()
             XNextEvent(display, &event);
             owner.handle(event);
         }
+        int wait = owner.answerDue();
+        if (XPending(display) > 0)
+            continue;
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
-        ::poll(fds, 2, -1);
+        ::poll(fds, 2, wait);
         if (!(fds[0].revents & (POLLIN | POLLHUP)))
             continue;
         char chunk[256];
@@ -182,9 +236,10 @@ int main()
             std::istringstream words(input.substr(0, end));
             std::string verb, mode;
             size_t bytes = 0;
-            words >> verb >> bytes >> mode;
+            int delayMs = 0;
+            words >> verb >> bytes >> mode >> delayMs;
             if (verb == "own")
-                owner.own(bytes, mode);
+                owner.own(bytes, mode, delayMs);
         }
     }
 }

@@ -82,7 +82,7 @@ TEST_F(GtkClipboardTest, ARestoredGtkClipboardIsTheOneGtkCopied)
         // Patient: a loaded machine must not make the read incomplete.
         PasteboardSnapshot snapshot
             = X11SelectionReader(test::x11TestEnvironment().displayName())
-                  .read({5s, 20s, X11SelectionReader::kSizeCapBytes});
+                  .read({20s, X11SelectionReader::kSizeCapBytes});
         ASSERT_TRUE(snapshot.complete()) << snapshot.missing;
         ASSERT_EQ(snapshot.items.size(), 1u);
         const std::string& read = snapshot.items[0][Pasteboard::kTextType];

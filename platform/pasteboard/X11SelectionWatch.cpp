@@ -1,0 +1,63 @@
+#include "platform/pasteboard/X11SelectionWatch.h"
+
+#include "platform/x11/X11Errors.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace platform {
+
+X11SelectionWatch::X11SelectionWatch(const std::string& displayName, const std::string& selection)
+    : display_(XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str()))
+{
+    if (!display_)
+        return;
+    X11Errors::adopt(display_);
+    selection_ = XInternAtom(display_, selection.c_str(), False);
+    int error = 0;
+    if (XFixesQueryExtension(display_, &fixesEvent_, &error))
+        XFixesSelectSelectionInput(display_, DefaultRootWindow(display_), selection_,
+            XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
+                | XFixesSelectionClientCloseNotifyMask);
+    else
+        fixesEvent_ = -1;
+    owner_.window = XGetSelectionOwner(display_, selection_);
+}
+
+X11SelectionWatch::~X11SelectionWatch()
+{
+    if (!display_)
+        return;
+    X11Errors::release(display_);
+    XCloseDisplay(display_);
+}
+
+X11SelectionWatch::Owner X11SelectionWatch::current()
+{
+    if (!display_ || X11Errors::isBroken(display_))
+        return {};
+    XSync(display_, False);
+    takeChanges();
+    // Without XFixes the window is all there is to tell owners apart.
+    if (fixesEvent_ < 0)
+        owner_ = {XGetSelectionOwner(display_, selection_), 0};
+    return owner_;
+}
+
+int X11SelectionWatch::fd() const { return display_ ? ConnectionNumber(display_) : -1; }
+
+void X11SelectionWatch::takeChanges()
+{
+    if (!display_ || X11Errors::isBroken(display_))
+        return;
+    while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (fixesEvent_ < 0 || event.type != fixesEvent_ + XFixesSelectionNotify)
+            continue;
+        const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+        owner_ = {notify.owner, notify.selection_timestamp};
+    }
+}
+
+} // namespace platform
