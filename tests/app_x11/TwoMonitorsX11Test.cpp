@@ -13,10 +13,15 @@
 #include "tests/support/XvfbKeyboard.h"
 #include "tests/support/XvfbServer.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <array>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -124,6 +129,27 @@ public:
         return {x, y, attributes.width, attributes.height};
     }
 
+    // The window with the frame the window manager put around it, once it has told the frame.
+    std::optional<Box> frame(Window window) const
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display(), window, XInternAtom(display(), "_NET_FRAME_EXTENTS", False), 0, 4,
+            False, XA_CARDINAL, &type, &format, &count, &after, &data);
+        std::optional<Box> box;
+        if (data && count == 4) {
+            auto* extents = reinterpret_cast<unsigned long*>(data);
+            Box content = clientArea(window);
+            box = Box{content.x - int(extents[0]), content.y - int(extents[2]),
+                content.width + int(extents[0] + extents[1]), content.height + int(extents[2] + extents[3])};
+        }
+        if (data)
+            XFree(data);
+        return box;
+    }
+
 private:
     test::XvfbServer server_;
     pid_t manager_ = -1;
@@ -225,3 +251,51 @@ TEST_P(TwoMonitorsPanelX11, OnTheSecondMonitorTheWholeCardIsDrawn)
 INSTANTIATE_TEST_SUITE_P(MixedScales, TwoMonitorsPanelX11,
     ::testing::Values(PanelCase{"1;2", 2}, PanelCase{"2;1", 1}),
     [](const auto& info) { return info.param.scale == 2 ? "SecondAtTwice" : "FirstAtTwice"; });
+
+namespace {
+
+struct SettingsCase {
+    const char* name;
+    // The frame the window had at scale 1, in the user defaults; none for a first opening.
+    std::optional<std::array<int, 4>> savedFrame;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
+
+class TwoMonitorsSettingsX11 : public TwoMonitorsX11, public ::testing::WithParamInterface<SettingsCase> { };
+
+} // namespace
+
+// At twice the scale the first monitor is 960 x 600 in the program's units, smaller than the
+// settings window: it opens shrunk to fit, its title bar and all, on that monitor; also from the
+// frame saved at scale 1, which would now reach below the screen and onto the second monitor.
+TEST_P(TwoMonitorsSettingsX11, AtTwiceTheScaleTheWindowOpensWhollyOnOneMonitor)
+{
+    if (const auto& saved = GetParam().savedFrame) {
+        std::filesystem::create_directories(desktop_.home() / "config" / "Lexora");
+        std::ofstream(desktop_.home() / "config" / "Lexora" / "defaults.json")
+            << R"({"orvanekit.windowFrame.Settings":[)" << (*saved)[0] << "," << (*saved)[1] << ","
+            << (*saved)[2] << "," << (*saved)[3] << "]}";
+    }
+    start({{"QT_SCALE_FACTOR", "2"}});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    // A second start opens the running copy's settings.
+    test::LexoraProcess second(desktop_, service_.url(), {}, environment_);
+    ASSERT_TRUE(second.waitForExit(kStartSeconds)) << second.output();
+    Window settings = activeWindow();
+    ASSERT_NE(settings, 0u) << "the settings did not open\n" << program_->output();
+
+    auto onAMonitor = [&] {
+        std::optional<Box> frame = monitors_.frame(settings);
+        return frame && (TwoMonitors::kFirst.contains(*frame) || TwoMonitors::kSecond.contains(*frame));
+    };
+    EXPECT_TRUE(test::spinUntil(onAMonitor, 30))
+        << monitors_.frame(settings).value_or(Box{}) << " with its frame, " << monitors_.clientArea(settings)
+        << " without";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, TwoMonitorsSettingsX11,
+    ::testing::Values(SettingsCase{"FirstOpening", std::nullopt},
+        SettingsCase{"SavedAtScaleOne", std::array<int, 4>{510, 309, 900, 620}}),
+    [](const auto& info) { return std::string(info.param.name); });
