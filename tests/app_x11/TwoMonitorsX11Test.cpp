@@ -118,6 +118,14 @@ public:
     Display* display() const { return server_.display(); }
     const std::string& name() const { return server_.name(); }
 
+    // The X resources, as a desktop's settings daemon or xrdb sets them.
+    void setResources(const std::string& resources)
+    {
+        XChangeProperty(display(), DefaultRootWindow(display()), XA_RESOURCE_MANAGER, XA_STRING, 8,
+            PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+        XSync(display(), False);
+    }
+
     // A top-level window's client area in root coordinates.
     Box clientArea(Window window) const
     {
@@ -256,6 +264,9 @@ namespace {
 
 struct SettingsCase {
     const char* name;
+    // What makes the first monitor's scale 2: a variable of the program's, or else the X
+    // resources' font resolution.
+    test::Environment scale;
     // The frame the window had at scale 1, in the user defaults; none for a first opening.
     std::optional<std::array<int, 4>> savedFrame;
 };
@@ -277,7 +288,9 @@ TEST_P(TwoMonitorsSettingsX11, AtTwiceTheScaleTheWindowOpensWhollyOnOneMonitor)
             << R"({"orvanekit.windowFrame.Settings":[)" << (*saved)[0] << "," << (*saved)[1] << ","
             << (*saved)[2] << "," << (*saved)[3] << "]}";
     }
-    start({{"QT_SCALE_FACTOR", "2"}});
+    if (GetParam().scale.empty())
+        monitors_.setResources("Xft.dpi:\t192\n");
+    start(GetParam().scale);
     if (HasFatalFailure() || IsSkipped())
         return;
     // A second start opens the running copy's settings.
@@ -296,6 +309,9 @@ TEST_P(TwoMonitorsSettingsX11, AtTwiceTheScaleTheWindowOpensWhollyOnOneMonitor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, TwoMonitorsSettingsX11,
-    ::testing::Values(SettingsCase{"FirstOpening", std::nullopt},
-        SettingsCase{"SavedAtScaleOne", std::array<int, 4>{510, 309, 900, 620}}),
+    ::testing::Values(SettingsCase{"FirstOpening", {{"QT_SCALE_FACTOR", "2"}}, std::nullopt},
+        SettingsCase{"SavedAtScaleOne", {{"QT_SCALE_FACTOR", "2"}}, std::array<int, 4>{510, 309, 900, 620}},
+        SettingsCase{"FirstOpeningAtTheFontResolution", {}, std::nullopt},
+        SettingsCase{
+            "FirstOpeningBesideAMonitorAtScaleOne", {{"QT_SCREEN_SCALE_FACTORS", "2;1"}}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
