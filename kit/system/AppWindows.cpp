@@ -69,14 +69,12 @@ void fitOnScreen(QWidget* window)
     // title bar.
     if (margins.isNull())
         margins.setTop(window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    bool fixed = window->minimumSize() == window->maximumSize();
+    bool resizable = window->minimumSize() != window->maximumSize();
     QRect content = window->geometry();
     base::Rect fit = WindowPlacement::fitted(
         {double(content.x()), double(content.y()), double(content.width()), double(content.height())},
         {double(margins.left()), double(margins.top()), double(margins.right()), double(margins.bottom())},
-        fixed ? WindowPlacement::Size{double(content.width()), double(content.height())}
-              : WindowPlacement::Size{},
-        areas);
+        resizable, areas);
     QRect target(int(fit.x), int(fit.y), int(fit.width), int(fit.height));
     if (target == content)
         return;

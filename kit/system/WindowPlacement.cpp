@@ -20,7 +20,7 @@ double inside(double start, double length, double low, double high)
 
 } // namespace
 
-base::Rect fitted(const base::Rect& content, const FrameMargins& frame, const Size& minimum,
+base::Rect fitted(const base::Rect& content, const FrameMargins& frame, bool resizable,
     const std::vector<base::Rect>& areas)
 {
     if (areas.empty())
@@ -34,9 +34,12 @@ base::Rect fitted(const base::Rect& content, const FrameMargins& frame, const Si
             best = shared;
             area = &candidate;
         }
-    double width = std::max(minimum.width, std::min(content.width, area->width - frame.left - frame.right));
-    double height
-        = std::max(minimum.height, std::min(content.height, area->height - frame.top - frame.bottom));
+    double width = content.width;
+    double height = content.height;
+    if (resizable) {
+        width = std::min(width, area->width - frame.left - frame.right);
+        height = std::min(height, area->height - frame.top - frame.bottom);
+    }
     double outerWidth = width + frame.left + frame.right;
     double outerHeight = height + frame.top + frame.bottom;
     double x = inside(outer.x, outerWidth, area->minX(), area->maxX());

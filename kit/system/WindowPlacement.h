@@ -20,16 +20,11 @@ struct FrameMargins {
     bool operator==(const FrameMargins&) const = default;
 };
 
-struct Size {
-    double width = 0;
-    double height = 0;
-};
-
 // The content rectangle for a window asked at `content`, on the screen area (of `areas`, the
 // screens less their panels) that holds most of its frame, or the first when it lies on none:
-// shrunk to fit that area, though never below `minimum` (width, height), and moved inside it.
-// A window larger than the area keeps its title bar on it. Without areas, `content` unchanged.
-base::Rect fitted(const base::Rect& content, const FrameMargins& frame, const Size& minimum,
+// shrunk to fit that area when `resizable`, and moved inside it. A window still larger than the
+// area keeps its title bar on it. Without areas, `content` unchanged.
+base::Rect fitted(const base::Rect& content, const FrameMargins& frame, bool resizable,
     const std::vector<base::Rect>& areas);
 
 } // namespace WindowPlacement

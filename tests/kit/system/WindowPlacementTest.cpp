@@ -5,7 +5,6 @@
 using base::Rect;
 using orvane::WindowPlacement::fitted;
 using orvane::WindowPlacement::FrameMargins;
-using orvane::WindowPlacement::Size;
 
 namespace {
 
@@ -21,23 +20,24 @@ TEST(WindowPlacement, AWindowIsMovedAndShrunkOntoTheScreenHoldingMostOfIt)
     struct Case {
         const char* name;
         Rect content;
-        Size minimum;
+        bool resizable;
         std::vector<Rect> areas;
         Rect expected;
     };
     const Case cases[] = {
-        {"wholly on a screen: unchanged", {510, 309, 900, 620}, {}, kMixed, {510, 309, 900, 620}},
-        {"title bar above the screen: moved down", {100, 10, 900, 620}, {}, kMixed, {100, 24, 900, 620}},
-        {"below the bottom: moved up", {100, 900, 900, 620}, {}, kMixed, {100, 578, 900, 620}},
-        {"across the right edge onto the second: back on the first", {1500, 100, 900, 620}, {}, kMixed,
+        {"wholly on a screen: unchanged", {510, 309, 900, 620}, true, kMixed, {510, 309, 900, 620}},
+        {"title bar above the screen: moved down", {100, 10, 900, 620}, true, kMixed, {100, 24, 900, 620}},
+        {"below the bottom: moved up", {100, 900, 900, 620}, true, kMixed, {100, 578, 900, 620}},
+        {"across the right edge onto the second: back on the first", {1500, 100, 900, 620}, true, kMixed,
             {1018, 100, 900, 620}},
-        {"mostly on the small screen: shrunk to it", {2000, 100, 900, 620}, {}, kMixed, {1978, 24, 900, 574}},
-        {"larger than the screen both ways", {1950, 0, 1800, 1240}, {}, kMixed, {1922, 24, 956, 574}},
-        {"a fixed size that cannot fit keeps its title bar on the screen", {2000, 100, 1000, 700},
-            {1000, 700}, kMixed, {1922, 24, 1000, 700}},
-        {"on no screen: onto the first", {5000, 5000, 900, 620}, {}, kMixed, {1018, 578, 900, 620}},
-        {"no screens: unchanged", {5000, 5000, 900, 620}, {}, {}, {5000, 5000, 900, 620}},
+        {"mostly on the small screen: shrunk to it", {2000, 100, 900, 620}, true, kMixed,
+            {1978, 24, 900, 574}},
+        {"larger than the screen both ways", {1950, 0, 1800, 1240}, true, kMixed, {1922, 24, 956, 574}},
+        {"a fixed size that cannot fit keeps its title bar on the screen", {2000, 100, 1000, 700}, false,
+            kMixed, {1922, 24, 1000, 700}},
+        {"on no screen: onto the first", {5000, 5000, 900, 620}, true, kMixed, {1018, 578, 900, 620}},
+        {"no screens: unchanged", {5000, 5000, 900, 620}, true, {}, {5000, 5000, 900, 620}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fitted(c.content, kFrame, c.minimum, c.areas), c.expected) << c.name;
+        EXPECT_EQ(fitted(c.content, kFrame, c.resizable, c.areas), c.expected) << c.name;
 }
