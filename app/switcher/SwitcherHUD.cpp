@@ -246,8 +246,7 @@ void showWarning(const LayoutWarning::Preview& preview, const std::optional<std:
     if (!s.warningPanel) {
         s.warningPanel = makePanel();
         // The plate takes clicks; it never takes the keyboard.
-        s.warningPanel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        s.warningPanel->setWindowFlag(Qt::WindowTransparentForInput, false);
+        s.warningPanel->setIgnoresMouseEvents(false);
     }
     bool wasVisible = s.warningPanel->isVisible();
     auto convert = [onConvert = std::move(onConvert)] {

@@ -111,6 +111,18 @@ bool FloatingPanel::setTranslucent(bool translucent)
     return true;
 }
 
+void FloatingPanel::setIgnoresMouseEvents(bool ignores)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowTransparentForInput, ignores);
+    // Told to the native window in place: set on the widget, the flags make that window anew, and
+    // X11 then never maps it.
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle())
+        window->setFlags(flags);
+}
+
 bool FloatingPanel::compositing()
 {
     // Offscreen and Wayland draw translucent windows right.

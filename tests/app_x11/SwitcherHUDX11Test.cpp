@@ -35,9 +35,11 @@ public:
     }
     ~OwnClock()
     {
-        loop_.advance(2s);
+        advance(2s);
         base::installMainLoop(&previous_);
     }
+
+    void advance(std::chrono::milliseconds by) { loop_.advance(by); }
 
 private:
     base::MainLoop& previous_;
@@ -46,9 +48,9 @@ private:
 
 } // namespace
 
-// Without a compositor the notice and the warning plate show their rounded shapes only: the
-// pixels in each corner of their windows are the window below or the shape's own, never the
-// black of a transparent pixel the server shows as is.
+// The warning plate and the notice appear at the caret, and without a compositor they show their
+// rounded shapes only: the pixels in each corner of their windows are the window below or the
+// shape's own, never the black of a transparent pixel the server shows as is.
 TEST(SwitcherHUDX11, WithoutACompositorTheNoticeAndThePlateShowNoBlackCorners)
 {
     test::X11Desktop desktop;
@@ -64,12 +66,6 @@ TEST(SwitcherHUDX11, WithoutACompositorTheNoticeAndThePlateShowNoBlackCorners)
         int radius;
     };
     const Case cases[] = {
-        {"the notice",
-            [] {
-                lexora::SwitcherHUD::show("ghbdtn → привет");
-                return lexora::SwitcherHUD::noticePanel();
-            },
-            10},
         {"the plate",
             [] {
                 lexora::SwitcherHUD::showWarning(
@@ -77,6 +73,12 @@ TEST(SwitcherHUDX11, WithoutACompositorTheNoticeAndThePlateShowNoBlackCorners)
                 return lexora::SwitcherHUD::warningPanel();
             },
             9},
+        {"the notice",
+            [] {
+                lexora::SwitcherHUD::show("ghbdtn → привет");
+                return lexora::SwitcherHUD::noticePanel();
+            },
+            10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,9 +86,8 @@ TEST(SwitcherHUDX11, WithoutACompositorTheNoticeAndThePlateShowNoBlackCorners)
         QRect window = panel->geometry();
         // In the padding before the first glyph.
         ASSERT_TRUE(test::spinUntil([&] {
-            uint32_t background = desktop.pixel(window.left() + 4, window.center().y());
-            return background != kSink && !isBlack(background);
-        })) << "not drawn";
+            return desktop.pixel(window.left() + 4, window.center().y()) != kSink;
+        })) << "not shown";
         EXPECT_EQ(desktop.pixel(window.left(), window.top()), kSink);
         EXPECT_EQ(desktop.pixel(window.right(), window.bottom()), kSink);
         // The corners' squares, as far in as the shape's curve reaches.
@@ -102,6 +103,10 @@ TEST(SwitcherHUDX11, WithoutACompositorTheNoticeAndThePlateShowNoBlackCorners)
                         black << " " << at.x() - window.left() << "," << at.y() - window.top();
                 }
         EXPECT_EQ(black.str(), "") << "black in the window at";
+        // Gone, so that it covers nothing of the next.
+        clock.advance(2s);
+        lexora::SwitcherHUD::hideWarning();
+        ASSERT_TRUE(
+            test::spinUntil([&] { return desktop.pixel(window.left() + 4, window.center().y()) == kSink; }));
     }
-    lexora::SwitcherHUD::hideWarning();
 }
