@@ -13,6 +13,7 @@
 #include "app/textio/ContextCapture.h"
 #include "app/textio/RichTextDocuments.h"
 #include "base/MainLoop.h"
+#include "kit/system/FloatingPanel.h"
 #include "kit/system/SystemPermission.h"
 #include "kit/updates/Updates.h"
 #include "platform/qt/Screens.h"
@@ -89,13 +90,7 @@ PanelController::Environment PanelController::desktop(WindowOpener& opener, plat
         return screens;
     };
     environment.mouseLocation = [] { return platform::mouseLocation(); };
-    environment.compositing = [] {
-        // Offscreen and Wayland draw translucent windows right; only bare X11 needs the mask.
-        Display* display = QGuiApplication::platformName() == QLatin1String("xcb")
-            ? platform::sharedX11Display()
-            : nullptr;
-        return !display || platform::x11CompositorRunning(display);
-    };
+    environment.compositing = [] { return orvane::FloatingPanel::compositing(); };
     environment.refreshBrowsers = [] { BrowserList::refreshIfStale(); };
     return environment;
 }

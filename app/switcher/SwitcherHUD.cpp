@@ -18,6 +18,7 @@ namespace lexora::SwitcherHUD {
 namespace {
 
 constexpr int kStatusWindowLevel = 25;
+constexpr int kPlateRadius = 9;
 
 struct State {
     orvane::FloatingPanel* panel = nullptr;
@@ -73,6 +74,17 @@ void place(orvane::FloatingPanel* panel, QSize size)
     std::optional<size_t> main = screens.empty() ? std::nullopt : std::optional<size_t>(0);
     base::Point origin = HUDPlacement::origin(anchor, size.width(), size.height(), screens, main);
     panel->setFrame({origin.x, origin.y, double(size.width()), double(size.height())});
+}
+
+// Without a compositor a translucent window's transparent pixels show black: the window is then
+// opaque and clipped to the rounded shape its view draws.
+void clipToShape(orvane::FloatingPanel* panel, QSize size, int radius)
+{
+    bool compositing = orvane::FloatingPanel::compositing();
+    // Only a hidden window changes its alpha channel; one on screen keeps what it was shown with.
+    if (!panel->isVisible())
+        panel->setTranslucent(compositing);
+    panel->setRoundedMask(compositing ? QRect() : QRect(QPoint(0, 0), size), radius);
 }
 
 QString capsuleStyle(int radius)
@@ -141,7 +153,7 @@ QWidget* warningView(const LayoutWarning::Preview& preview, const std::optional<
     auto* view = new QWidget;
     view->setObjectName("switcherWarning");
     view->setAttribute(Qt::WA_StyledBackground);
-    view->setStyleSheet("#switcherWarning {" + capsuleStyle(9) + "}");
+    view->setStyleSheet("#switcherWarning {" + capsuleStyle(kPlateRadius) + "}");
     QColor secondary = view->palette().color(QPalette::PlaceholderText);
     QColor tertiary = view->palette().color(QPalette::Mid);
 
@@ -221,6 +233,7 @@ void show(const std::string& value)
         s.fade->stop();
     QSize size = setContent(s.panel, noticeView(value));
     place(s.panel, size);
+    clipToShape(s.panel, size, size.height() / 2);
     s.panel->setWindowOpacity(1.0);
     s.panel->orderFrontRegardless();
     startHideTask();
@@ -233,8 +246,7 @@ void showWarning(const LayoutWarning::Preview& preview, const std::optional<std:
     if (!s.warningPanel) {
         s.warningPanel = makePanel();
         // The plate takes clicks; it never takes the keyboard.
-        s.warningPanel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        s.warningPanel->setWindowFlag(Qt::WindowTransparentForInput, false);
+        s.warningPanel->setIgnoresMouseEvents(false);
     }
     bool wasVisible = s.warningPanel->isVisible();
     auto convert = [onConvert = std::move(onConvert)] {
@@ -255,6 +267,7 @@ void showWarning(const LayoutWarning::Preview& preview, const std::optional<std:
     } else {
         place(s.warningPanel, size);
     }
+    clipToShape(s.warningPanel, size, kPlateRadius);
     s.warningPanel->setWindowOpacity(1.0);
     s.warningPanel->orderFrontRegardless();
 }

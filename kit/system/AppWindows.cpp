@@ -1,12 +1,18 @@
 #include "kit/system/AppWindows.h"
 
+#include "base/Geometry.h"
 #include "kit/system/FloatingPanel.h"
+#include "kit/system/WindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <QWindow>
+
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -48,6 +54,59 @@ private:
     std::function<void()> closed_;
 };
 
+// Moves a window, and shrinks it if it must, so that all of it, title bar included, lies on one
+// screen: a frame saved at another scale, or a window larger than a scaled screen, would open
+// partly off it. A resizable window's minimum gives way to the screen; a fixed one keeps its size.
+void fitOnScreen(QWidget* window)
+{
+    std::vector<base::Rect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        QRect area = screen->availableGeometry();
+        areas.push_back({double(area.x()), double(area.y()), double(area.width()), double(area.height())});
+    }
+    QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    // Until the window manager has framed the window its frame is unknown: room is left for a
+    // title bar.
+    if (margins.isNull())
+        margins.setTop(window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    bool resizable = window->minimumSize() != window->maximumSize();
+    QRect content = window->geometry();
+    base::Rect fit = WindowPlacement::fitted(
+        {double(content.x()), double(content.y()), double(content.width()), double(content.height())},
+        {double(margins.left()), double(margins.top()), double(margins.right()), double(margins.bottom())},
+        resizable, areas);
+    QRect target(int(fit.x), int(fit.y), int(fit.width), int(fit.height));
+    if (target == content)
+        return;
+    window->setMinimumSize(window->minimumSize().boundedTo(target.size()));
+    window->setGeometry(target);
+}
+
+// Fits a window again once the window manager has framed it, if the frame it was given is larger
+// than the room left for it.
+class FrameWatcher final : public QObject {
+public:
+    explicit FrameWatcher(QWidget* window)
+        : QObject(window)
+        , window_(window)
+    {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && window_ && window_->windowHandle()->isExposed()) {
+            fitOnScreen(window_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
 class QtModeWindow final : public ModeWindow {
 public:
     explicit QtModeWindow(QWidget* window)
@@ -63,6 +122,11 @@ public:
     {
         if (!window_)
             return;
+        if (!window_->isVisible()) {
+            window_->winId();
+            fitOnScreen(window_);
+            new FrameWatcher(window_);
+        }
         window_->show();
         window_->raise();
         window_->activateWindow();

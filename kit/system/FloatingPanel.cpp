@@ -1,10 +1,13 @@
 #include "kit/system/FloatingPanel.h"
 
 #include "platform/qt/Screens.h"
+#include "platform/windows/X11WindowFocus.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QWindow>
 
 namespace orvane {
@@ -97,12 +100,55 @@ bool FloatingPanel::setTranslucent(bool translucent)
     if (testAttribute(Qt::WA_TranslucentBackground) == translucent || isVisible())
         return false;
     setAttribute(Qt::WA_TranslucentBackground, translucent);
+    // Made translucent, the window stopped painting a background of its own; opaque, it paints
+    // one again under what its views leave out.
+    setAttribute(Qt::WA_NoSystemBackground, translucent);
     if (!testAttribute(Qt::WA_WState_Created))
         return false;
     destroy();
     create();
     prepareNativeWindow();
     return true;
+}
+
+void FloatingPanel::setIgnoresMouseEvents(bool ignores)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowTransparentForInput, ignores);
+    // Told to the native window in place: set on the widget, the flags make that window anew, and
+    // X11 then never maps it.
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle())
+        window->setFlags(flags);
+}
+
+bool FloatingPanel::compositing()
+{
+    // Offscreen and Wayland draw translucent windows right.
+    Display* display
+        = QGuiApplication::platformName() == QLatin1String("xcb") ? platform::sharedX11Display() : nullptr;
+    return !display || platform::x11CompositorRunning(display);
+}
+
+void FloatingPanel::setRoundedMask(const QRect& rect, double radius)
+{
+    if (rect.isEmpty()) {
+        clearMask();
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect), radius, radius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+bool FloatingPanel::event(QEvent* event)
+{
+    // Qt hands the window system a mask in its pixels once, at the scale of the screen the window
+    // was on then, and leaves it as it is when the window moves to a screen of another scale.
+    if (event->type() == QEvent::ScreenChangeInternal && windowHandle() && !mask().isEmpty())
+        windowHandle()->setMask(mask());
+    return QWidget::event(event);
 }
 
 void FloatingPanel::prepareNativeWindow()

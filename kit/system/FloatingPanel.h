@@ -39,7 +39,19 @@ public:
     // (its visual is fixed when it is made), so only while hidden; true when it was made anew.
     bool setTranslucent(bool translucent);
 
+    // Whether clicks pass through the panel to the windows below.
+    void setIgnoresMouseEvents(bool ignores);
+
+    // Whether what lies below shows through a translucent window's transparent pixels. On X11 only
+    // a compositor blends them; without one they show black.
+    static bool compositing();
+
+    // Clips the window to a rounded rectangle of its own coordinates; an empty one clears the clip.
+    // The clip follows the window onto a screen of another scale.
+    void setRoundedMask(const QRect& rect, double radius);
+
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

@@ -73,9 +73,11 @@ bool X11Desktop::sinkShows(const std::string& expected, double seconds)
     return spinUntil([&] { return sinkText() == expected; }, seconds);
 }
 
-uint32_t X11Desktop::pixel(int x, int y)
+uint32_t X11Desktop::pixel(int x, int y) { return rootPixel(display_, x, y); }
+
+uint32_t rootPixel(Display* display, int x, int y)
 {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return 0;
     uint32_t value = uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;

@@ -13,6 +13,9 @@ typedef struct _XDisplay Display;
 
 namespace test {
 
+// The colour of one pixel of the screen, 0xRRGGBB (0 when it cannot be read).
+uint32_t rootPixel(Display* display, int x, int y);
+
 // What the paste-back tests share: a connection of the test's own, the paste sink in front, and
 // the clipboard's shortcuts sent through the XTest key sender.
 class X11Desktop {
