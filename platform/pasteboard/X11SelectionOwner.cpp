@@ -5,6 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <memory>
+#include <poll.h>
+
 namespace platform {
 namespace {
 
@@ -57,6 +60,46 @@ bool selectionHeldByActiveWindow(Display* display, const std::string& selection)
         owner = parentOf(display, owner);
     }
     return false;
+}
+
+std::optional<uint32_t> selectionTime(
+    Display* shared, const std::string& selection, std::chrono::milliseconds timeout)
+{
+    if (!shared)
+        return std::nullopt;
+    std::unique_ptr<Display, int (*)(Display*)> own(XOpenDisplay(DisplayString(shared)), XCloseDisplay);
+    if (!own)
+        return std::nullopt;
+    Display* d = own.get();
+    Atom selectionAtom = XInternAtom(d, selection.c_str(), False);
+    Atom property = XInternAtom(d, "LEXORA_SELECTION_TIME", False);
+    Window requestor = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(d, selectionAtom, XInternAtom(d, "TIMESTAMP", False), property, requestor, CurrentTime);
+    XFlush(d);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    XEvent event;
+    while (!XCheckTypedWindowEvent(d, requestor, SelectionNotify, &event)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable{ConnectionNumber(d), POLLIN, 0};
+        if (left.count() <= 0 || (::poll(&readable, 1, int(left.count())) <= 0 && XPending(d) == 0))
+            return std::nullopt;
+        XPending(d);
+    }
+    if (event.xselection.property == None)
+        return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<uint32_t> time;
+    if (XGetWindowProperty(d, requestor, property, 0, 1, True, AnyPropertyType, &type, &format, &count, &after,
+            &data)
+            == Success
+        && data && format == 32 && count == 1)
+        time = uint32_t(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return time;
 }
 
 } // namespace platform

@@ -6,9 +6,12 @@
 #include <QMetaObject>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace platform {
+
+class TypingTimes;
 
 // The system clipboard through Qt: our writes and the change counter go through QClipboard;
 // another owner's data is read by a bounded selection reader of our own, since Qt's reads wait
@@ -25,6 +28,8 @@ public:
     std::optional<std::string> frontSelectionText() override;
     void writeSelection(const std::string& text) override;
     void releaseSelection() override;
+    // A terminal's selection typed over since it was made is no longer shown: `typing` tells.
+    void judgeSelectionsBy(const TypingTimes* typing) { typing_ = typing; }
 
 private:
     int64_t changes_ = 0;
@@ -32,6 +37,10 @@ private:
     int64_t changesDuringWrite_ = 0;
     X11SelectionReader reader_;
     X11SelectionReader selectionReader_{{}, "PRIMARY"};
+    const TypingTimes* typing_ = nullptr;
+    // The primary selection's text before our writes, put back when the last is released.
+    std::optional<std::string> earlierSelection_;
+    int selectionWrites_ = 0;
     // Another owner's item, read once per change.
     std::optional<std::pair<int64_t, PasteboardSnapshot>> read_;
     QMetaObject::Connection connection_;
