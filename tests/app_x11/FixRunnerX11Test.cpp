@@ -515,6 +515,7 @@ TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsCo
 
     typeSlowly("ghbdtn");
     ASSERT_TRUE(test::spinUntil([&] { return received() == "ghbdtn"; }, 30)) << received();
+    ASSERT_TRUE(test::spinUntil([&] { return live->engine().buffer().text() == "ghbdtn"; }, 30));
     int x = 0, y = 0;
     Window child = None;
     XTranslateCoordinates(display, *xterm, DefaultRootWindow(display), 20, 8, &x, &y, &child);
@@ -525,6 +526,8 @@ TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsCo
     }
     XSync(display, False);
     ASSERT_TRUE(test::spinUntil([&] { return board.frontSelectionText() == "ghbdtn"; }, 30));
+    // The switcher has seen the clicks.
+    ASSERT_TRUE(test::spinUntil([&] { return live->engine().buffer().isEmpty(); }, 30));
 
     live->manualConvert(ManualScope::lastWord);
     EXPECT_TRUE(test::spinUntil([&] { return received().ends_with("привет"); }, 30)) << received();
