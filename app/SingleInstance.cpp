@@ -245,8 +245,9 @@ bool SingleInstance::bindSocket()
         return false;
     }
     if (folderFd_ >= 0)
-        notes_.push_back("Путь сокета для второго запуска длиннее " + std::to_string(sizeof address.sun_path - 1)
-            + " байт: сокет " + socketPath_.string() + " открыт через " + address.sun_path);
+        notes_.push_back("Путь сокета для второго запуска длиннее "
+            + std::to_string(sizeof address.sun_path - 1) + " байт: сокет " + socketPath_.string()
+            + " открыт через " + address.sun_path);
     // Whatever is there was left by a copy that no longer holds the lock.
     ::unlink(socketPath_.c_str());
     socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -113,7 +113,8 @@ void SelectionConversion::convertSelection(const std::string& text, std::functio
     engine_.forgetRefusal();
     // Typing replaces no selection in a terminal: the text just typed at its prompt is erased
     // first; any other stays, and the conversion goes in at the caret.
-    const int erase = frontIsTerminal() && engine_.typedJustBefore(text) ? int(base::graphemes(text).size()) : 0;
+    const int erase
+        = frontIsTerminal() && engine_.typedJustBefore(text) ? int(base::graphemes(text).size()) : 0;
     replaceSelection(conversion->text, conversion->target, erase,
         [this, text, keys = std::move(keys), conversion = *conversion, done](bool landed) {
             if (!landed) {

@@ -11,22 +11,28 @@
 namespace platform {
 namespace {
 
-Window activeWindow(Display* display)
+// One 32-bit item of `property` on `window`, of `type` (AnyPropertyType: any); `take` deletes it.
+std::optional<unsigned long> oneItem(Display* display, Window window, Atom property, Atom type, bool take)
 {
-    Atom atom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    Atom type = None;
+    Atom actual = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    Window active = None;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 1, False, XA_WINDOW, &type, &format,
+    std::optional<unsigned long> item;
+    if (XGetWindowProperty(display, window, property, 0, 1, take ? True : False, type, &actual, &format,
             &count, &after, &data)
             == Success
         && data && format == 32 && count == 1)
-        active = Window(*reinterpret_cast<unsigned long*>(data));
+        item = *reinterpret_cast<unsigned long*>(data);
     if (data)
         XFree(data);
-    return active;
+    return item;
+}
+
+Window activeWindow(Display* display)
+{
+    Atom atom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    return Window(oneItem(display, DefaultRootWindow(display), atom, XA_WINDOW, false).value_or(None));
 }
 
 Window parentOf(Display* display, Window window)
@@ -79,7 +85,8 @@ std::optional<uint32_t> selectionTime(
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     XEvent event;
     while (!XCheckTypedWindowEvent(d, requestor, SelectionNotify, &event)) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd readable{ConnectionNumber(d), POLLIN, 0};
         if (left.count() <= 0 || (::poll(&readable, 1, int(left.count())) <= 0 && XPending(d) == 0))
             return std::nullopt;
@@ -87,19 +94,8 @@ std::optional<uint32_t> selectionTime(
     }
     if (event.xselection.property == None)
         return std::nullopt;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<uint32_t> time;
-    if (XGetWindowProperty(d, requestor, property, 0, 1, True, AnyPropertyType, &type, &format, &count, &after,
-            &data)
-            == Success
-        && data && format == 32 && count == 1)
-        time = uint32_t(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return time;
+    auto time = oneItem(d, requestor, property, AnyPropertyType, true);
+    return time ? std::optional(uint32_t(*time)) : std::nullopt;
 }
 
 } // namespace platform

@@ -115,7 +115,8 @@ void QtPasteboard::writeSelection(const std::string& text)
         } else if (isX11()) {
             PasteboardSnapshot selected = selectionReader_.read();
             if (!selected.items.empty())
-                if (auto earlier = selected.items.front().find(kTextType); earlier != selected.items.front().end())
+                if (auto earlier = selected.items.front().find(kTextType);
+                    earlier != selected.items.front().end())
                     earlierSelection_ = earlier->second;
         }
     }

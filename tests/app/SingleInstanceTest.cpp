@@ -72,10 +72,10 @@ TEST(SingleInstance, NamesTheServerADisplayReaches)
     char host[256] = {};
     ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
     const std::string ownName = std::string(host) + ":5.0";
-    const std::vector<std::pair<const char*, std::string>> cases = {{":0", ":0"}, {":0.1", ":0"},
-        {"unix:174", ":174"}, {"unix:174.0", ":174"}, {"localhost:10.0", ":10"}, {"localhost:174", ":174"},
-        {"127.0.0.1:3.1", ":3"}, {ownName.c_str(), ":5"},
-        {"build-host:10.0", "build-host:10"}, {"", "none"}, {nullptr, "none"}};
+    const std::vector<std::pair<const char*, std::string>> cases
+        = {{":0", ":0"}, {":0.1", ":0"}, {"unix:174", ":174"}, {"unix:174.0", ":174"},
+            {"localhost:10.0", ":10"}, {"localhost:174", ":174"}, {"127.0.0.1:3.1", ":3"},
+            {ownName.c_str(), ":5"}, {"build-host:10.0", "build-host:10"}, {"", "none"}, {nullptr, "none"}};
     const char* saved = std::getenv("DISPLAY");
     std::string kept = saved ? saved : "";
     for (const auto& [display, expected] : cases) {

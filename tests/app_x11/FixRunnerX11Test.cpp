@@ -42,8 +42,8 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace lexora;
 using namespace std::chrono_literals;
@@ -350,8 +350,8 @@ TEST_F(FixRunnerX11Test, TheKeyboardIsLetGoAsSoonAsTheFixIsTyped)
     XIEventMask mask{device, sizeof bits, bits};
     const bool grabbed = test::spinUntil(
         [&] {
-            return XIGrabDevice(display, device, DefaultRootWindow(display), CurrentTime, None, XIGrabModeAsync,
-                       XIGrabModeAsync, False, &mask)
+            return XIGrabDevice(display, device, DefaultRootWindow(display), CurrentTime, None,
+                       XIGrabModeAsync, XIGrabModeAsync, False, &mask)
                 == GrabSuccess;
         },
         0.1);
@@ -508,7 +508,10 @@ TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsCo
     test::ChildProcess terminal(TEST_DATA_DIR "/terminal/in-terminal",
         {"LEXORA_TERMINAL=/usr/bin/xterm", "LEXORA_RECORD=" + record.string()});
     ASSERT_TRUE(test::spinUntil(
-        [&] { return std::filesystem::exists(record.string() + ".ready") && window->frontWindowClass() == "XTerm"; },
+        [&] {
+            return std::filesystem::exists(record.string() + ".ready")
+                && window->frontWindowClass() == "XTerm";
+        },
         30));
     auto xterm = platform::X11WindowFocus(display).activeWindow();
     ASSERT_TRUE(xterm);

@@ -17,8 +17,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
-#include <sys/file.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -120,8 +120,9 @@ public:
             bool planted = held >= 0 && ::fchmod(held, 0666) == 0 && ::fchown(held, kNobody, kNobody) == 0
                 && ::flock(held, LOCK_EX) == 0 && listening >= 0
                 && ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-                && ::chown(socketPath.c_str(), kNobody, kNobody) == 0 && ::chmod(socketPath.c_str(), 0666) == 0
-                && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && ::listen(listening, 8) == 0;
+                && ::chown(socketPath.c_str(), kNobody, kNobody) == 0
+                && ::chmod(socketPath.c_str(), 0666) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
+                && ::listen(listening, 8) == 0;
             char state = planted ? 'y' : 'n';
             [[maybe_unused]] ssize_t told = ::write(ready[1], &state, 1);
             for (;;) {
@@ -188,7 +189,8 @@ protected:
 
     std::unique_ptr<test::LexoraProcess> start(const test::Environment& environment = {})
     {
-        return std::make_unique<test::LexoraProcess>(desktop_, service_.url(), std::vector<std::string>{}, environment);
+        return std::make_unique<test::LexoraProcess>(
+            desktop_, service_.url(), std::vector<std::string>{}, environment);
     }
 
     bool showsTrayIcon(const test::LexoraProcess& program)
@@ -298,7 +300,8 @@ TEST_F(SecondCopyX11, ARunningCopyInADeepRuntimeFolderIsReached)
     const test::Environment environment{{"XDG_RUNTIME_DIR", runtime.string()}};
     auto running = start(environment);
     ASSERT_TRUE(test::spinUntil([&] { return showsTrayIcon(*running); }, kStartSeconds)) << running->output();
-    EXPECT_NE(test::programLog(desktop_).find("/proc/self/fd/"), std::string::npos) << test::programLog(desktop_);
+    EXPECT_NE(test::programLog(desktop_).find("/proc/self/fd/"), std::string::npos)
+        << test::programLog(desktop_);
 
     auto started = std::chrono::steady_clock::now();
     auto second = start(environment);
@@ -321,13 +324,16 @@ TEST_F(SecondCopyX11, AnotherUsersLockAndSocketAreNotTrusted)
     ASSERT_TRUE(stranger.planted());
 
     auto running = start();
-    EXPECT_TRUE(test::spinUntil([&] { return showsTrayIcon(*running) || running->waitForExit(0); }, kStartSeconds));
+    EXPECT_TRUE(
+        test::spinUntil([&] { return showsTrayIcon(*running) || running->waitForExit(0); }, kStartSeconds));
     ASSERT_FALSE(running->waitForExit(0)) << running->output();
     EXPECT_FALSE(stranger.wasAsked());
     EXPECT_EQ(permissionsOf(instanceFolder(desktop_)), 0700u);
     std::string log = test::programLog(desktop_);
-    EXPECT_NE(log.find("Чужой файл в папке запуска не принят и удалён: " + (instanceFolder(desktop_) / instanceName()).string() + ".lock"),
-        std::string::npos) << log;
+    EXPECT_NE(log.find("Чужой файл в папке запуска не принят и удалён: "
+                  + (instanceFolder(desktop_) / instanceName()).string() + ".lock"),
+        std::string::npos)
+        << log;
     EXPECT_NE(log.find(instanceName() + ".socket"), std::string::npos) << log;
 
     // The running copy is the one a later start reaches.

@@ -76,10 +76,7 @@ std::string withoutLineEnds(const std::string& text)
     return text.substr(0, text.find_last_not_of("\r\n") + 1);
 }
 
-std::string selectedText()
-{
-    return capture().value_or(lexora::CapturedContext{}).text;
-}
+std::string selectedText() { return capture().value_or(lexora::CapturedContext{}).text; }
 
 // The desktop's pieces the panel reads a terminal with, as the program wires them: the active
 // window, the clipboard judging a terminal's selection by what was typed since, the key sender,
@@ -127,7 +124,8 @@ protected:
     {
         running.reset();
         running = std::make_unique<test::ChildProcess>(TEST_DATA_DIR "/terminal/in-terminal",
-            std::vector<std::string>{"LEXORA_TERMINAL=/usr/bin/" + program, "LEXORA_RECORD=" + record.string()});
+            std::vector<std::string>{
+                "LEXORA_TERMINAL=/usr/bin/" + program, "LEXORA_RECORD=" + record.string()});
         if (!test::spinUntil(
                 [&] {
                     return std::filesystem::exists(record.string() + ".ready")
@@ -163,7 +161,8 @@ protected:
             sent += codes.size();
         }
         XSync(display, False);
-        EXPECT_TRUE(test::spinUntil([&] { return told >= sent; }, 30)) << told << " of " << sent << " keys told";
+        EXPECT_TRUE(test::spinUntil([&] { return told >= sent; }, 30))
+            << told << " of " << sent << " keys told";
     }
 
     Display* display = nullptr;
