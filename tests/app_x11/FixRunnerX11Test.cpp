@@ -496,6 +496,17 @@ TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsCo
     LEXORA_REQUIRE(test::windowManagerRunning(), "openbox is not available");
     platform::QtPasteboard board;
     platform::installPasteboard(&board);
+    // However the test ends: the conversion turns the Russian layout on, and the tests after
+    // this one type in the first.
+    struct Restore {
+        Display* display;
+        ~Restore()
+        {
+            platform::installPasteboard(nullptr);
+            XkbLockGroup(display, XkbUseCoreKbd, 0);
+            XSync(display, False);
+        }
+    } restore{display};
     test::TempDir dir;
     const auto record = dir / "input";
     auto received = [&] {
@@ -538,5 +549,4 @@ TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsCo
     const std::string all = received();
     ASSERT_EQ(all.size(), 6 + 6 + std::string("привет").size()) << all;
     EXPECT_EQ(all.substr(6, 6).find_first_not_of("\x7f\b"), std::string::npos) << all;
-    platform::installPasteboard(nullptr);
 }
