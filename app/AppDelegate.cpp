@@ -142,6 +142,7 @@ void AppDelegate::launchAfterIcon()
     backends_ = std::make_unique<TextBackends>();
     Keychain::moveFormerKey(AppModel::kKeyAccount);
     keyboard_ = std::make_unique<KeyboardInput>(model);
+    backends_->watchTyping(keyboard_->events());
     startSwitcher(model);
     windows_ = WindowManager::makeStandard(
         model, keyboard_->hotkeyTools(), switcher_->module(), switcher_->module().sources(), *updates_);

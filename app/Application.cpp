@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <pthread.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace lexora {
 namespace {
@@ -89,6 +91,7 @@ bool isPlainStart(const std::vector<std::string>& arguments)
 struct Instance {
     std::unique_ptr<SingleInstance> held; // while this is the running copy
     bool unchecked = false; // no private folder: started without the check
+    std::vector<std::string> notes; // what the check found, for the log
     std::optional<int> exitCode; // this start ends here
 };
 
@@ -99,7 +102,9 @@ Instance claimInstance(const std::vector<std::string>& arguments)
         return instance;
     instance.held
         = std::make_unique<SingleInstance>(SingleInstance::defaultFolder(), SingleInstance::defaultDisplay());
-    switch (instance.held->claim(kHandOverWait, terminating)) {
+    SingleInstance::Claim claim = instance.held->claim(kHandOverWait, terminating);
+    instance.notes = instance.held->notes();
+    switch (claim) {
     case SingleInstance::Claim::first:
         break;
     case SingleInstance::Claim::handedOver:
@@ -135,6 +140,8 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     orvane::setMainAppInfo(info);
     // What the layers below the kit log (an accessibility bus that is missing) goes to the log.
     orvane::Log::installAsBaseSink();
+    for (const std::string& note : instance.notes)
+        orvane::Log::warn(note);
     if (instance.unchecked)
         orvane::Log::warn(
             "Личная папка для отметки о запуске недоступна: второй запуск программы не будет замечен");

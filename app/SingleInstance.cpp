@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <list>
 #include <poll.h>
@@ -12,8 +14,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace lexora {
 namespace {
@@ -23,19 +27,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRetryPause = std::chrono::milliseconds(50);
 constexpr auto kPollSlice = std::chrono::milliseconds(100);
 
-bool addressOf(const std::filesystem::path& path, sockaddr_un& address)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    const std::string& text = path.native();
-    if (text.size() >= sizeof address.sun_path)
-        return false;
-    text.copy(address.sun_path, text.size());
-    return true;
-}
-
-// Only a process of the same user may ask; the folder's mode says so already, the peer's
-// credentials make sure.
+// Only a process of the same user may ask, or answer; the folder's mode says so already, the
+// peer's credentials make sure.
 bool peerIsUs(int fd)
 {
     ucred peer{};
@@ -150,6 +143,8 @@ SingleInstance::~SingleInstance()
     }
     if (lock_ >= 0)
         ::close(lock_);
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
 }
 
 std::filesystem::path SingleInstance::defaultFolder()
@@ -165,13 +160,25 @@ std::string SingleInstance::defaultDisplay()
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return "none";
-    // ":0" and ":0.0" are the same server.
-    std::string name = display;
-    size_t colon = name.rfind(':');
-    size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
-    if (colon != std::string::npos && dot != std::string::npos)
-        name.erase(dot);
-    return name;
+    return serverOf(display);
+}
+
+std::string SingleInstance::serverOf(std::string_view display)
+{
+    // host:number.screen, where the local server is reached with no host, "unix", or a name of
+    // this machine (over TCP, still the same server).
+    size_t colon = display.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::string(display);
+    std::string_view host = display.substr(0, colon);
+    std::string_view number = display.substr(colon + 1);
+    number = number.substr(0, number.find('.'));
+    char name[256] = {};
+    bool named = ::gethostname(name, sizeof name - 1) == 0 && name[0] != 0;
+    if (host == "unix" || host == "localhost" || host == "127.0.0.1" || host == "::1"
+        || (named && host == name))
+        host = {};
+    return std::string(host) + ":" + std::string(number);
 }
 
 bool SingleInstance::makeFolder() const
@@ -195,36 +202,92 @@ bool SingleInstance::takeLock()
     }
 }
 
-bool SingleInstance::bindSocket()
+void SingleInstance::dropUntrusted(const std::filesystem::path& path, bool socket)
 {
-    sockaddr_un address;
-    if (!addressOf(socketPath_, address))
-        return false;
-    // Whatever is there was left by a copy that no longer holds the lock.
-    ::unlink(socketPath_.c_str());
-    socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (socket_ < 0)
-        return false;
-    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::chmod(socketPath_.c_str(), 0600) != 0 || ::listen(socket_, kMaxPending) != 0) {
-        ::close(socket_);
-        socket_ = -1;
-        return false;
+    struct stat info { };
+    if (::lstat(path.c_str(), &info) != 0)
+        return;
+    // A lock another user can open, they can hold; a socket answers for whoever bound it.
+    bool trusted = info.st_uid == ::getuid()
+        && (socket ? S_ISSOCK(info.st_mode) : S_ISREG(info.st_mode) && (info.st_mode & 077) == 0);
+    if (trusted)
+        return;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(info.st_mode & 07777));
+    notes_.push_back("Чужой файл в папке запуска не принят и удалён: " + path.string() + " (владелец "
+        + std::to_string(info.st_uid) + ", права " + mode + ")");
+    ::unlink(path.c_str());
+}
+
+bool SingleInstance::socketAddress(sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::string path = socketPath_.native();
+    if (path.size() >= sizeof address.sun_path) {
+        // The same file, named through the folder's descriptor: a runtime folder can be deeper
+        // than a socket address holds.
+        if (folderFd_ < 0)
+            folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd_ < 0)
+            return false;
+        path = "/proc/self/fd/" + std::to_string(folderFd_) + "/" + socketPath_.filename().native();
+        if (path.size() >= sizeof address.sun_path)
+            return false;
     }
+    path.copy(address.sun_path, path.size());
     return true;
 }
 
-bool SingleInstance::askRunningCopy(Clock::time_point deadline, const std::function<bool()>& cancelled)
+bool SingleInstance::bindSocket()
 {
     sockaddr_un address;
-    if (!addressOf(socketPath_, address))
+    if (!socketAddress(address)) {
+        notes_.push_back("Сокет для второго запуска не создан: путь " + socketPath_.string()
+            + " не помещается в адрес сокета");
         return false;
+    }
+    if (folderFd_ >= 0)
+        notes_.push_back("Путь сокета для второго запуска длиннее "
+            + std::to_string(sizeof address.sun_path - 1) + " байт: сокет " + socketPath_.string()
+            + " открыт через " + address.sun_path);
+    // Whatever is there was left by a copy that no longer holds the lock.
+    ::unlink(socketPath_.c_str());
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket_ >= 0
+        && (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::chmod(socketPath_.c_str(), 0600) != 0 || ::listen(socket_, kMaxPending) != 0)) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+    if (socket_ < 0)
+        notes_.push_back("Сокет для второго запуска не создан (" + std::string(std::strerror(errno))
+            + "): второй запуск не сможет открыть настройки этой копии");
+    return socket_ >= 0;
+}
+
+bool SingleInstance::holderHasNoSocket() const
+{
+    char state[32];
+    ssize_t count = ::pread(lock_, state, sizeof state, 0);
+    return count > 0 && std::string_view(state, size_t(count)) == kNotListening;
+}
+
+SingleInstance::Answer SingleInstance::askRunningCopy(
+    Clock::time_point deadline, const std::function<bool()>& cancelled)
+{
+    sockaddr_un address;
+    if (!socketAddress(address))
+        return Answer::none;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
-    bool accepted = false;
+        return Answer::none;
+    Answer answer = Answer::none;
     // Not there yet (the copy is between its lock and its socket) or its queue is full: try again.
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+    bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (connected && !peerIsUs(fd)) {
+        answer = Answer::stranger;
+    } else if (connected
         && ::send(fd, kShowSettings.data(), kShowSettings.size(), MSG_NOSIGNAL)
             == ssize_t(kShowSettings.size())) {
         std::string reply;
@@ -242,10 +305,11 @@ bool SingleInstance::askRunningCopy(Clock::time_point deadline, const std::funct
             if (count > 0)
                 reply.append(buffer, size_t(count));
         }
-        accepted = reply == kAccepted;
+        if (reply == kAccepted)
+            answer = Answer::accepted;
     }
     ::close(fd);
-    return accepted;
+    return answer;
 }
 
 SingleInstance::Claim SingleInstance::claim(
@@ -253,21 +317,33 @@ SingleInstance::Claim SingleInstance::claim(
 {
     if (!makeFolder())
         return Claim::unavailable;
+    dropUntrusted(lockPath_, false);
+    dropUntrusted(socketPath_, true);
     lock_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock_ < 0)
+    struct stat opened { };
+    if (lock_ < 0 || ::fstat(lock_, &opened) != 0 || opened.st_uid != ::getuid())
         return Claim::unavailable;
     auto deadline = Clock::now() + wait;
     for (;;) {
         // The kernel gives the lock to one of two starts; the holder that ends frees it.
         if (takeLock()) {
-            bindSocket();
+            // A later start reads from the lock whether asking can work, instead of waiting.
+            [[maybe_unused]] int emptied = ::ftruncate(lock_, 0);
+            std::string_view state = bindSocket() ? kListening : kNotListening;
+            [[maybe_unused]] ssize_t written = ::pwrite(lock_, state.data(), state.size(), 0);
             return Claim::first;
         }
         if (errno != EWOULDBLOCK)
             return Claim::unavailable;
-        if (askRunningCopy(deadline, cancelled))
+        Answer answer = askRunningCopy(deadline, cancelled);
+        if (answer == Answer::accepted)
             return Claim::handedOver;
-        if (cancelled() || Clock::now() >= deadline)
+        if (answer == Answer::stranger) {
+            notes_.push_back("На сокете запуска " + socketPath_.string()
+                + " ответил процесс другого пользователя: ему не доверяю, программа запускается");
+            return Claim::unavailable;
+        }
+        if (holderHasNoSocket() || cancelled() || Clock::now() >= deadline)
             return Claim::noAnswer;
         std::this_thread::sleep_for(kRetryPause);
     }

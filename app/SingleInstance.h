@@ -6,13 +6,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+struct sockaddr_un;
 
 namespace lexora {
 
-// One running copy per user and display. The first start holds a lock in the user's private
+// One running copy per user and X server. The first start holds a lock in the user's private
 // runtime folder and listens on a socket beside it; a later start finds the lock taken, asks the
 // running copy to show its settings and ends. The kernel drops the lock with its holder, so a
-// copy that was killed leaves nothing that blocks the next start.
+// copy that was killed leaves nothing that blocks the next start. Only the user's own files and
+// processes are trusted: the lock file says whether its holder listens, the socket's peer must
+// be the same user.
 class SingleInstance {
 public:
     enum class Claim {
@@ -22,7 +27,8 @@ public:
         unavailable, // no private folder for the lock: run without the check
     };
 
-    // `folder` holds the lock and the socket; `display` names the display they are for.
+    // `folder` holds the lock and the socket; `display` names the X server they are for (see
+    // `serverOf`).
     SingleInstance(std::filesystem::path folder, std::string display);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
@@ -36,24 +42,42 @@ public:
     // an empty function stops listening (before the main loop's objects go).
     void listen(std::function<void()> showSettings);
 
+    // What the claim found that the log should tell (another user's files, where the socket
+    // went); the log is not open yet while it runs.
+    const std::vector<std::string>& notes() const { return notes_; }
+
     // $XDG_RUNTIME_DIR/lexora, or /tmp/lexora-<uid> without a runtime folder.
     static std::filesystem::path defaultFolder();
-    // The X display the program will use ($DISPLAY), without its screen number.
+    // The X server the program will use: `serverOf($DISPLAY)`, "none" without one.
     static std::string defaultDisplay();
+    // The server a display name reaches: ":0", "unix:0", "localhost:0.1" and this machine's own
+    // name are all ":0"; another host keeps its name.
+    static std::string serverOf(std::string_view display);
 
     static constexpr std::string_view kShowSettings = "show-settings\n";
     static constexpr std::string_view kAccepted = "ok\n";
     // Connections of later starts waiting for their request to be read at once.
     static constexpr int kMaxPending = 8;
+    // What the running copy writes into its lock file once it knows whether it listens.
+    static constexpr std::string_view kListening = "listening\n";
+    static constexpr std::string_view kNotListening = "not-listening\n";
 
 private:
     struct Listener;
 
+    enum class Answer { accepted, none, stranger };
+
     bool makeFolder() const;
+    // Removes a lock or socket that another user could have made or opened.
+    void dropUntrusted(const std::filesystem::path& path, bool socket);
     bool takeLock();
     bool bindSocket();
-    // One attempt to deliver the request; true once the running copy said it took it.
-    bool askRunningCopy(
+    // The socket's address; a path too long for one is reached through the folder's descriptor.
+    bool socketAddress(sockaddr_un& address);
+    // The holder said it could not make its socket: asking it cannot work.
+    bool holderHasNoSocket() const;
+    // One attempt to deliver the request; `accepted` once the running copy said it took it.
+    Answer askRunningCopy(
         std::chrono::steady_clock::time_point deadline, const std::function<bool()>& cancelled);
 
     std::filesystem::path folder_;
@@ -61,6 +85,8 @@ private:
     std::filesystem::path socketPath_;
     int lock_ = -1;
     int socket_ = -1;
+    int folderFd_ = -1;
+    std::vector<std::string> notes_;
     std::unique_ptr<Listener> listener_;
 };
 

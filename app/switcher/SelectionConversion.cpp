@@ -111,7 +111,11 @@ void SelectionConversion::convertSelection(const std::string& text, std::functio
         return done(false);
     }
     engine_.forgetRefusal();
-    replaceSelection(conversion->text, conversion->target,
+    // Typing replaces no selection in a terminal: the text just typed at its prompt is erased
+    // first; any other stays, and the conversion goes in at the caret.
+    const int erase
+        = frontIsTerminal() && engine_.typedJustBefore(text) ? int(base::graphemes(text).size()) : 0;
+    replaceSelection(conversion->text, conversion->target, erase,
         [this, text, keys = std::move(keys), conversion = *conversion, done](bool landed) {
             if (!landed) {
                 // Nothing is remembered, so the next press converts afresh instead of "reverting"
@@ -129,13 +133,13 @@ void SelectionConversion::convertSelection(const std::string& text, std::functio
 }
 
 void SelectionConversion::replaceSelection(
-    const std::string& text, const KeyLayout& target, std::function<void(bool)> done)
+    const std::string& text, const KeyLayout& target, int erase, std::function<void(bool)> done)
 {
     const SwitcherSettings& settings = engine_.owner().settings();
     const int delay = settings.keyDelayMs;
     const size_t length = base::graphemes(text).size();
     const bool reselect = settings.selectAfterConversion && length <= kTypedLimit && !frontIsTerminal();
-    runner_.selectLayout(target, [this, text, target, delay, length, reselect, done] {
+    runner_.selectLayout(target, [this, text, target, erase, delay, length, reselect, done] {
         if (runner_.interrupted())
             return done(false);
         auto typed = [this, text, delay, length, reselect, done] {
@@ -147,10 +151,18 @@ void SelectionConversion::replaceSelection(
                 });
             });
         };
-        if (length > kTypedLimit && services_.paste)
-            services_.paste(text, typed);
+        auto write = [this, text, target, length, typed, done] {
+            if (runner_.interrupted())
+                return done(false);
+            if (length > kTypedLimit && services_.paste)
+                services_.paste(text, typed);
+            else
+                runner_.type(text, target, typed);
+        };
+        if (erase > 0)
+            runner_.typer().backspace(erase, delay, write);
         else
-            runner_.type(text, target, typed);
+            write();
     });
 }
 

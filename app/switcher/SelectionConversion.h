@@ -73,7 +73,9 @@ public:
 
 private:
     // `done` gets whether the text now stands before the caret (true when the field cannot tell).
-    void replaceSelection(const std::string& text, const KeyLayout& target, std::function<void(bool)> done);
+    // `erase`: characters before the caret to delete first.
+    void replaceSelection(
+        const std::string& text, const KeyLayout& target, int erase, std::function<void(bool)> done);
     // Reads the text before the caret until it ends with `text`, `polls` times at most.
     void verify(const std::string& text, int polls, std::function<void(bool)> done);
     void rememberSelection(std::vector<TypedKey> original, const LayoutFixer::TextConversion& conversion);

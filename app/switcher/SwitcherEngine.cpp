@@ -163,9 +163,18 @@ void SwitcherEngine::resetBuffer()
     clearWarning();
     warningDismissed_ = false;
     buffer_.reset();
+    beforeClick_.reset();
     lastCorrection_.reset();
     pendingDead_.reset();
     armUndo(false);
+}
+
+bool SwitcherEngine::typedJustBefore(std::string_view text) const
+{
+    const TypedBuffer& typed = buffer_.isEmpty() ? beforeClick_ : buffer_;
+    const std::string screen = typed.screenText(0);
+    return !text.empty() && screen.size() >= text.size()
+        && sameText(std::string_view(screen).substr(screen.size() - text.size()), text);
 }
 
 void SwitcherEngine::clearWarning()
@@ -319,10 +328,14 @@ void SwitcherEngine::receive(const TapMessage& message)
     switch (message.kind()) {
     case Case::mouseDown:
         if (!(fixes_.pointerOnWarning && fixes_.pointerOnWarning())) {
-            if (fixing_)
+            if (fixing_) {
                 interruptFix();
-            else
+            } else {
+                // A double click clicks twice.
+                TypedBuffer typed = buffer_.isEmpty() ? beforeClick_ : buffer_;
                 resetBuffer();
+                beforeClick_ = std::move(typed);
+            }
         }
         break;
     case Case::otherLexoraInput:
@@ -376,6 +389,9 @@ void SwitcherEngine::keyDown(const TapKey& key)
     };
     if (!canWatchTyping())
         return reset();
+    // Typed after a click: the caret's text is the buffer's from now on.
+    if (!TapGate::isModifierKey(key.keyCode))
+        beforeClick_.reset();
     const auto now = base::mainLoop().now();
     const auto idle = std::chrono::duration<double>(owner_.settings().idleResetSeconds);
     if (lastKeyTime_ && now - *lastKeyTime_ > idle)

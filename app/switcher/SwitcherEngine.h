@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lexora {
@@ -115,6 +116,9 @@ public:
     // The keys typed in the current word context, and all typed since the last reset of history.
     const TypedBuffer& buffer() const { return buffer_; }
     const TypedBuffer& history() const { return history_; }
+    // Whether `text` ends what was typed before the caret: the word context, or the one the last
+    // click dropped while nothing was typed since (a click leaves a terminal's caret in place).
+    bool typedJustBefore(std::string_view text) const;
     const std::optional<std::string>& frontApplication() const { return frontApplication_; }
     // The shared state with the tap, to read.
     const TapGate& gate() const { return *gate_; }
@@ -192,6 +196,7 @@ private:
     // Under its own lock: the tap reads it on the input thread.
     std::shared_ptr<TapGate> gate_ = std::make_shared<TapGate>();
     TypedBuffer buffer_{kBufferLength};
+    TypedBuffer beforeClick_{kBufferLength};
     TypedBuffer history_{kBufferLength};
     std::optional<Refusal> lastRefusal_;
     std::optional<Clock::time_point> lastKeyTime_; // none: long ago

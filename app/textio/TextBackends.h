@@ -4,7 +4,9 @@
 
 namespace platform {
 class AtspiAccessibility;
+class InputEventSource;
 class QtPasteboard;
+class TypingTimes;
 class X11ActiveWindow;
 class X11KeyboardSwitchFilter;
 } // namespace platform
@@ -19,7 +21,13 @@ public:
     TextBackends();
     ~TextBackends();
 
+    // A terminal's selection counts only until something is typed there; `events` tells of the
+    // typing (null: no keys are seen, every selection counts).
+    void watchTyping(platform::InputEventSource* events);
+
 private:
+    // Before the clipboard, which reads it: it goes after it.
+    std::unique_ptr<platform::TypingTimes> typing_;
     std::unique_ptr<platform::QtPasteboard> pasteboard_;
     std::unique_ptr<platform::X11ActiveWindow> activeWindow_;
     std::unique_ptr<platform::AtspiAccessibility> accessibility_;

@@ -49,7 +49,8 @@ public:
     virtual std::optional<std::string> frontSelectionText() { return std::nullopt; }
     // Makes `text` the primary selection, ours until another program selects something.
     virtual void writeSelection(const std::string& text) { (void)text; }
-    // Gives the primary selection up while it is still ours.
+    // Gives the primary selection up while it is still ours; the text it held before
+    // `writeSelection` comes back.
     virtual void releaseSelection() {}
 
     // The text, as Qt keeps it; on X11 it is served as UTF8_STRING and the other text targets.

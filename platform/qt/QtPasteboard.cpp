@@ -1,5 +1,6 @@
 #include "platform/qt/QtPasteboard.h"
 
+#include "platform/events/TypingTimes.h"
 #include "platform/pasteboard/X11SelectionOwner.h"
 #include "platform/x11/X11Connection.h"
 
@@ -9,8 +10,13 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
+
 namespace platform {
 namespace {
+
+// A terminal answers at once; a selection whose time is not told stays in use.
+constexpr auto kSelectionTimeTimeout = std::chrono::milliseconds(250);
 
 bool isX11() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
@@ -146,6 +152,11 @@ std::optional<std::string> QtPasteboard::frontSelectionText()
 {
     if (!isX11() || !selectionHeldByActiveWindow(sharedX11Display(), "PRIMARY"))
         return std::nullopt;
+    if (typing_) {
+        auto selected = selectionTime(sharedX11Display(), "PRIMARY", kSelectionTimeTimeout);
+        if (selected && typing_->typedIntoFrontSince(*selected))
+            return std::nullopt;
+    }
     PasteboardSnapshot selected = selectionReader_.read();
     if (selected.items.empty())
         return std::nullopt;
@@ -158,14 +169,36 @@ std::optional<std::string> QtPasteboard::frontSelectionText()
 void QtPasteboard::writeSelection(const std::string& text)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection())
-        clipboard->setText(QString::fromStdString(text), QClipboard::Selection);
+    if (!clipboard->supportsSelection())
+        return;
+    // What the user selected last is middle-clicked again after the paste: it comes back then.
+    if (selectionWrites_++ == 0) {
+        earlierSelection_.reset();
+        if (clipboard->ownsSelection()) {
+            earlierSelection_ = clipboard->text(QClipboard::Selection).toStdString();
+        } else if (isX11()) {
+            PasteboardSnapshot selected = selectionReader_.read();
+            if (!selected.items.empty())
+                if (auto earlier = selected.items.front().find(kTextType);
+                    earlier != selected.items.front().end())
+                    earlierSelection_ = earlier->second;
+        }
+    }
+    clipboard->setText(QString::fromStdString(text), QClipboard::Selection);
 }
 
 void QtPasteboard::releaseSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && clipboard->ownsSelection())
+    if (!clipboard->supportsSelection() || selectionWrites_ == 0 || --selectionWrites_ > 0)
+        return;
+    std::optional<std::string> earlier = std::exchange(earlierSelection_, std::nullopt);
+    // Another program selected something meanwhile: that stays.
+    if (!clipboard->ownsSelection())
+        return;
+    if (earlier && !earlier->empty())
+        clipboard->setText(QString::fromStdString(*earlier), QClipboard::Selection);
+    else
         clipboard->clear(QClipboard::Selection);
 }
 

@@ -9,8 +9,11 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace platform {
+
+class TypingTimes;
 
 // The system clipboard through Qt: our writes and the change counter go through QClipboard;
 // another owner's data is read by a bounded selection reader of our own, since Qt's reads wait
@@ -28,6 +31,8 @@ public:
     std::optional<std::string> frontSelectionText() override;
     void writeSelection(const std::string& text) override;
     void releaseSelection() override;
+    // A terminal's selection typed over since it was made is no longer shown: `typing` tells.
+    void judgeSelectionsBy(const TypingTimes* typing) { typing_ = typing; }
 
 private:
     int64_t changes_ = 0;
@@ -48,6 +53,10 @@ private:
     bool holdsClipboard(const X11SelectionWatch::Owner& owner);
     // The cached item while it still belongs to the clipboard's owner.
     const PasteboardSnapshot* cached(const X11SelectionWatch::Owner& owner) const;
+    const TypingTimes* typing_ = nullptr;
+    // The primary selection's text before our writes, put back when the last is released.
+    std::optional<std::string> earlierSelection_;
+    int selectionWrites_ = 0;
     QMetaObject::Connection connection_;
 };
 

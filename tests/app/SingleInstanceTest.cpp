@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cstdlib>
+#include <future>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using lexora::SingleInstance;
 using namespace std::chrono_literals;
@@ -59,10 +66,16 @@ TEST(SingleInstance, ALockHeldWithoutAnAnswerKeepsASecondCopyOut)
     EXPECT_EQ(otherDisplay.claim(1s, never), SingleInstance::Claim::first);
 }
 
-TEST(SingleInstance, NamesTheDisplayWithoutItsScreen)
+// However $DISPLAY names the local server, one lock stands for it.
+TEST(SingleInstance, NamesTheServerADisplayReaches)
 {
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string ownName = std::string(host) + ":5.0";
     const std::vector<std::pair<const char*, std::string>> cases
-        = {{":0", ":0"}, {":0.1", ":0"}, {"localhost:10.0", "localhost:10"}, {"", "none"}, {nullptr, "none"}};
+        = {{":0", ":0"}, {":0.1", ":0"}, {"unix:174", ":174"}, {"unix:174.0", ":174"},
+            {"localhost:10.0", ":10"}, {"localhost:174", ":174"}, {"127.0.0.1:3.1", ":3"},
+            {ownName.c_str(), ":5"}, {"build-host:10.0", "build-host:10"}, {"", "none"}, {nullptr, "none"}};
     const char* saved = std::getenv("DISPLAY");
     std::string kept = saved ? saved : "";
     for (const auto& [display, expected] : cases) {
@@ -70,4 +83,45 @@ TEST(SingleInstance, NamesTheDisplayWithoutItsScreen)
         EXPECT_EQ(SingleInstance::defaultDisplay(), expected) << (display ? display : "(unset)");
     }
     saved ? ::setenv("DISPLAY", kept.c_str(), 1) : ::unsetenv("DISPLAY");
+}
+
+// A runtime folder deeper than a socket address holds: the running copy still listens, says how,
+// and a second start hands over to it.
+TEST(SingleInstance, ARunningCopyInADeepFolderIsReached)
+{
+    test::TempDir dir;
+    std::filesystem::path deep = dir / std::string(120, 'd') / "lexora";
+    std::filesystem::create_directories(deep.parent_path());
+    SingleInstance running(deep, ":0");
+    ASSERT_EQ(running.claim(1s, never), SingleInstance::Claim::first);
+    ASSERT_EQ(running.notes().size(), 1u);
+    EXPECT_NE(running.notes()[0].find("/proc/self/fd/"), std::string::npos) << running.notes()[0];
+    int asked = 0;
+    running.listen([&] { ++asked; });
+
+    SingleInstance second(deep, ":0");
+    auto claim = std::async(std::launch::async, [&] { return second.claim(30s, never); });
+    while (claim.wait_for(10ms) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(claim.get(), SingleInstance::Claim::handedOver);
+    EXPECT_EQ(asked, 1);
+    running.listen({});
+}
+
+// A copy that could make no socket says so in its lock: a second start ends at once instead of
+// waiting for an answer that cannot come.
+TEST(SingleInstance, ACopyWithoutASocketIsNotWaitedFor)
+{
+    test::TempDir dir;
+    // With the folder's descriptor in front, still too long for a socket address.
+    const std::string display = std::string(100, 'h') + ":0";
+    SingleInstance running(dir.path(), display);
+    ASSERT_EQ(running.claim(1s, never), SingleInstance::Claim::first);
+    ASSERT_FALSE(running.notes().empty());
+    EXPECT_NE(running.notes().back().find("не создан"), std::string::npos) << running.notes().back();
+
+    SingleInstance second(dir.path(), display);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(second.claim(20s, never), SingleInstance::Claim::noAnswer);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }

@@ -15,27 +15,35 @@
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/KeyTranslation.h"
 #include "platform/keys/X11KeySender.h"
+#include "platform/qt/QtPasteboard.h"
 #include "platform/windows/X11ActiveWindow.h"
+#include "platform/windows/X11WindowFocus.h"
 
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
+#include "tests/app_x11/AppX11TestEnvironment.h"
 #include "tests/app_x11/MixedCaseWords.h"
 #include "tests/app_x11/SwitcherOnXvfb.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/XvfbKeyboard.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace lexora;
 using namespace std::chrono_literals;
@@ -342,8 +350,8 @@ TEST_F(FixRunnerX11Test, TheKeyboardIsLetGoAsSoonAsTheFixIsTyped)
     XIEventMask mask{device, sizeof bits, bits};
     const bool grabbed = test::spinUntil(
         [&] {
-            return XIGrabDevice(display, device, DefaultRootWindow(display), CurrentTime, None, XIGrabModeAsync,
-                       XIGrabModeAsync, False, &mask)
+            return XIGrabDevice(display, device, DefaultRootWindow(display), CurrentTime, None,
+                       XIGrabModeAsync, XIGrabModeAsync, False, &mask)
                 == GrabSuccess;
         },
         0.1);
@@ -478,4 +486,67 @@ TEST_F(FixRunnerX11Test, AHeldKeyComesOutInTheLayoutItWasTypedIn)
     EXPECT_TRUE(fieldShows("hello world  ;a"));
     XkbLockGroup(display, XkbUseCoreKbd, 0);
     XSync(display, False);
+}
+
+// In a terminal typing replaces no selection: the word just typed at the prompt, selected, is
+// erased before its conversion is typed, and the program there gets exactly those keys.
+TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsConversion)
+{
+    LEXORA_REQUIRE(::access("/usr/bin/xterm", X_OK) == 0, "xterm is not installed (scripts/setup)");
+    LEXORA_REQUIRE(test::windowManagerRunning(), "openbox is not available");
+    platform::QtPasteboard board;
+    platform::installPasteboard(&board);
+    // However the test ends: the conversion turns the Russian layout on, and the tests after
+    // this one type in the first.
+    struct Restore {
+        Display* display;
+        ~Restore()
+        {
+            platform::installPasteboard(nullptr);
+            XkbLockGroup(display, XkbUseCoreKbd, 0);
+            XSync(display, False);
+        }
+    } restore{display};
+    test::TempDir dir;
+    const auto record = dir / "input";
+    auto received = [&] {
+        std::ifstream in(record, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    // The recorder shows "ghbdtn" on its first line, where the user's typing would stand.
+    test::ChildProcess terminal(TEST_DATA_DIR "/terminal/in-terminal",
+        {"LEXORA_TERMINAL=/usr/bin/xterm", "LEXORA_RECORD=" + record.string()});
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            return std::filesystem::exists(record.string() + ".ready")
+                && window->frontWindowClass() == "XTerm";
+        },
+        30));
+    auto xterm = platform::X11WindowFocus(display).activeWindow();
+    ASSERT_TRUE(xterm);
+
+    typeSlowly("ghbdtn");
+    ASSERT_TRUE(test::spinUntil([&] { return received() == "ghbdtn"; }, 30)) << received();
+    ASSERT_TRUE(test::spinUntil([&] { return live->engine().buffer().text() == "ghbdtn"; }, 30));
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(display, *xterm, DefaultRootWindow(display), 20, 8, &x, &y, &child);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    }
+    XSync(display, False);
+    ASSERT_TRUE(test::spinUntil([&] { return board.frontSelectionText() == "ghbdtn"; }, 30));
+    // The switcher has seen the clicks.
+    ASSERT_TRUE(test::spinUntil([&] { return live->engine().buffer().isEmpty(); }, 30));
+
+    live->manualConvert(ManualScope::lastWord);
+    EXPECT_TRUE(test::spinUntil([&] { return received().ends_with("привет"); }, 30)) << received();
+    // Six erasing keys between, whichever byte xterm sends for Backspace.
+    const std::string all = received();
+    ASSERT_EQ(all.size(), 6 + 6 + std::string("привет").size()) << all;
+    EXPECT_EQ(all.substr(6, 6).find_first_not_of("\x7f\b"), std::string::npos) << all;
 }

@@ -1,6 +1,7 @@
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
+#include "app/SingleInstance.h"
 #include "app/stores/SettingsStore.h"
 #include "app/stores/Storage.h"
 #include "tests/app_x11/LexoraSession.h"
@@ -10,10 +11,14 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -91,6 +96,84 @@ std::string ask(const std::filesystem::path& socket, const std::string& message)
     return reply;
 }
 
+// Another user's copy, as if it had planted its files while the runtime folder was open to all: a
+// lock anyone can open, held, and a socket that says "ok" to every request.
+class StrangersCopy {
+public:
+    static constexpr uid_t kNobody = 65534;
+
+    explicit StrangersCopy(const std::filesystem::path& folder, const std::string& name)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(asked_) != 0)
+            return;
+        std::string lock = (folder / (name + ".lock")).string();
+        std::string socketPath = (folder / (name + ".socket")).string();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only system calls from here on: the test process has threads.
+            int held = ::open(lock.c_str(), O_RDWR | O_CREAT, 0666);
+            int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+            bool planted = held >= 0 && ::fchmod(held, 0666) == 0 && ::fchown(held, kNobody, kNobody) == 0
+                && ::flock(held, LOCK_EX) == 0 && listening >= 0
+                && ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                && ::chown(socketPath.c_str(), kNobody, kNobody) == 0
+                && ::chmod(socketPath.c_str(), 0666) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
+                && ::listen(listening, 8) == 0;
+            char state = planted ? 'y' : 'n';
+            [[maybe_unused]] ssize_t told = ::write(ready[1], &state, 1);
+            for (;;) {
+                int fd = ::accept(listening, nullptr, nullptr);
+                char buffer[64];
+                [[maybe_unused]] ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                [[maybe_unused]] ssize_t sent = ::send(fd, "ok\n", 3, MSG_NOSIGNAL);
+                [[maybe_unused]] ssize_t noted = ::write(asked_[1], "a", 1);
+                ::close(fd);
+            }
+        }
+        ::close(ready[1]);
+        char state = 'n';
+        pollfd wait{ready[0], POLLIN, 0};
+        if (pid_ > 0 && ::poll(&wait, 1, 30000) == 1 && ::read(ready[0], &state, 1) == 1)
+            planted_ = state == 'y';
+        ::close(ready[0]);
+    }
+
+    ~StrangersCopy()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(asked_[0]);
+        ::close(asked_[1]);
+    }
+
+    bool planted() const { return planted_; }
+    // Whether anyone sent it a request.
+    bool wasAsked() const
+    {
+        pollfd wait{asked_[0], POLLIN, 0};
+        return ::poll(&wait, 1, 0) == 1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int asked_[2] = {-1, -1};
+    bool planted_ = false;
+};
+
+// The name of the lock and socket of the test's display, as the program makes it.
+std::string instanceName()
+{
+    std::string server = lexora::SingleInstance::serverOf(test::x11TestEnvironment().displayName());
+    std::replace(server.begin(), server.end(), ':', '_');
+    return "display-" + server;
+}
+
 class SecondCopyX11 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -104,9 +187,10 @@ protected:
         service_.on("GET", "/v1/models", test::ServerReply::json(200, R"({"data":[],"has_more":false})"));
     }
 
-    std::unique_ptr<test::LexoraProcess> start()
+    std::unique_ptr<test::LexoraProcess> start(const test::Environment& environment = {})
     {
-        return std::make_unique<test::LexoraProcess>(desktop_, service_.url());
+        return std::make_unique<test::LexoraProcess>(
+            desktop_, service_.url(), std::vector<std::string>{}, environment);
     }
 
     bool showsTrayIcon(const test::LexoraProcess& program)
@@ -186,4 +270,77 @@ TEST_F(SecondCopyX11, ACopyThatWasKilledDoesNotBlockTheNextStart)
     EXPECT_TRUE(test::spinUntil([&] { return showsTrayIcon(*next) || next->waitForExit(0); }, kStartSeconds));
     EXPECT_FALSE(next->waitForExit(0)) << next->output();
     EXPECT_TRUE(showsTrayIcon(*next));
+}
+
+// Every way of naming the running copy's X server reaches that copy: none starts a second one.
+TEST_F(SecondCopyX11, EveryNameOfTheDisplayHandsOverToTheRunningCopy)
+{
+    auto running = start();
+    ASSERT_TRUE(test::spinUntil([&] { return showsTrayIcon(*running); }, kStartSeconds)) << running->output();
+    const std::string display = test::x11TestEnvironment().displayName();
+    const std::string number = display.substr(display.rfind(':') + 1);
+    for (const std::string& name : {":" + number + ".0", "unix:" + number, "localhost:" + number + ".0"}) {
+        SCOPED_TRACE(name);
+        auto second = start({{"DISPLAY", name}});
+        std::optional<int> status = second->waitForExit(kStartSeconds);
+        ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+    }
+    EXPECT_FALSE(running->waitForExit(0));
+    EXPECT_EQ(launchLines(desktop_), 1u);
+}
+
+// A runtime folder too deep for a socket address: the running copy still listens there, says how
+// in its log, and a second start hands over at once.
+TEST_F(SecondCopyX11, ARunningCopyInADeepRuntimeFolderIsReached)
+{
+    std::filesystem::path runtime = desktop_.home() / "run" / std::string(110, 'r');
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const test::Environment environment{{"XDG_RUNTIME_DIR", runtime.string()}};
+    auto running = start(environment);
+    ASSERT_TRUE(test::spinUntil([&] { return showsTrayIcon(*running); }, kStartSeconds)) << running->output();
+    EXPECT_NE(test::programLog(desktop_).find("/proc/self/fd/"), std::string::npos)
+        << test::programLog(desktop_);
+
+    auto started = std::chrono::steady_clock::now();
+    auto second = start(environment);
+    std::optional<int> status = second->waitForExit(kStartSeconds);
+    ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+    // The hand-over's own wait is 20 s: the answer came, not the end of the wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    EXPECT_EQ(launchLines(desktop_), 1u);
+}
+
+// Another user's lock and socket, planted while the folder was open to all, are not taken for a
+// running copy: the program says so and runs, and never asks the stranger.
+TEST_F(SecondCopyX11, AnotherUsersLockAndSocketAreNotTrusted)
+{
+    LEXORA_REQUIRE(::geteuid() == 0, "playing another user needs root");
+    std::filesystem::create_directories(instanceFolder(desktop_));
+    std::filesystem::permissions(instanceFolder(desktop_), std::filesystem::perms::all);
+    StrangersCopy stranger(instanceFolder(desktop_), instanceName());
+    ASSERT_TRUE(stranger.planted());
+
+    auto running = start();
+    EXPECT_TRUE(
+        test::spinUntil([&] { return showsTrayIcon(*running) || running->waitForExit(0); }, kStartSeconds));
+    ASSERT_FALSE(running->waitForExit(0)) << running->output();
+    EXPECT_FALSE(stranger.wasAsked());
+    EXPECT_EQ(permissionsOf(instanceFolder(desktop_)), 0700u);
+    std::string log = test::programLog(desktop_);
+    EXPECT_NE(log.find("Чужой файл в папке запуска не принят и удалён: "
+                  + (instanceFolder(desktop_) / instanceName()).string() + ".lock"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find(instanceName() + ".socket"), std::string::npos) << log;
+
+    // The running copy is the one a later start reaches.
+    auto second = start();
+    std::optional<int> status = second->waitForExit(kStartSeconds);
+    ASSERT_TRUE(status) << second->output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+    EXPECT_FALSE(stranger.wasAsked());
+    EXPECT_EQ(launchLines(desktop_), 1u);
 }

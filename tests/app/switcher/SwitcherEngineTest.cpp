@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 using namespace lexora;
 using namespace std::chrono_literals;
 using platform::EventMark;
@@ -451,4 +454,44 @@ TEST_F(SwitcherEngineTest, AFailedTapFailsTheStart)
 {
     tap->failsToStart = true;
     EXPECT_FALSE(engine->start());
+}
+
+// Clicks leave a terminal's caret where it was: the text typed before them still stands before
+// it, until a key is typed or moves the caret.
+TEST_F(SwitcherEngineTest, TellsWhatWasTypedJustBeforeTheCaretAcrossClicks)
+{
+    // After "ls ghbdtn": c a click, x a letter, L the Left arrow, S Shift, R Return.
+    const struct {
+        const char* after;
+        const char* selected;
+        bool typedJustBefore;
+    } cases[] = {
+        {"", "ghbdtn", true},
+        {"cc", "ghbdtn", true},
+        {"c", "dtn", true},
+        {"c", "ghb", false},
+        {"cx", "ghbdtn", false},
+        {"cL", "ghbdtn", false},
+        {"cS", "ghbdtn", true},
+        {"R", "ghbdtn", false},
+    };
+    ASSERT_TRUE(engine->start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.after) + " " + c.selected);
+        engine->resetBuffer();
+        type("ls ghbdtn");
+        for (char step : std::string_view(c.after)) {
+            if (step == 'c')
+                click();
+            else if (step == 'x')
+                type("x");
+            else if (step == 'L')
+                press(123, "");
+            else if (step == 'S')
+                press(kShift, "");
+            else
+                press(36, "\r");
+        }
+        EXPECT_EQ(engine->typedJustBefore(c.selected), c.typedJustBefore);
+    }
 }
