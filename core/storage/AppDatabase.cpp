@@ -9,43 +9,9 @@
 #include "core/storage/Record.h"
 #include "core/storage/Records.h"
 
-#include <cstdlib>
 #include <system_error>
 
 namespace lexora {
-
-namespace {
-
-// Copies `file` and its write-ahead log into a private temporary folder, reads the copy (every
-// committed transaction) into memory and removes the folder again.
-std::unique_ptr<DatabaseWriter> readWholeCopy(const std::filesystem::path& file)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexora-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw base::Error("не удалось создать временную папку для копии базы");
-    const std::filesystem::path folder = pattern;
-    struct Remove {
-        const std::filesystem::path& folder;
-        ~Remove()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } remove{folder};
-    const auto copy = folder / file.filename();
-    for (const char* suffix : {"", "-wal"}) {
-        std::filesystem::path from = file.string() + suffix;
-        std::filesystem::path to = copy.string() + suffix;
-        std::error_code missing;
-        if (std::filesystem::copy_file(from, to, missing))
-            base::makePrivateFile(to);
-        else if (*suffix == '\0')
-            throw base::Error("не удалось скопировать " + from.string() + ": " + missing.message());
-    }
-    return std::make_unique<DatabaseQueue>(copy.string());
-}
-
-} // namespace
 
 AppDatabase::AppDatabase(std::unique_ptr<DatabaseWriter> writer, Clock clock)
     : writer_(std::move(writer))
@@ -89,8 +55,9 @@ std::unique_ptr<AppDatabase> AppDatabase::openReadOnly(const std::filesystem::pa
         return std::make_unique<AppDatabase>(std::make_unique<DatabasePool>(uri + "?mode=ro"), clock);
     } catch (const DatabaseError&) {
         // A write-ahead log is read in place only beside its -shm file, which a read-only folder
-        // may lack and cannot get. A private copy of the file and its log is read whole instead.
-        return std::make_unique<AppDatabase>(readWholeCopy(file), clock);
+        // may lack and cannot get. The file and its log are then read whole into memory, so that
+        // nothing is left on disk however the program ends.
+        return std::make_unique<AppDatabase>(std::make_unique<DatabaseQueue>(file), clock);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/storage/DatabaseWriter.h"
 
+#include "base/PercentEncoding.h"
 #include "core/storage/DatabaseError.h"
 
 #include <sqlite3.h>
@@ -135,10 +136,20 @@ DatabaseQueue::DatabaseQueue()
     configure(*connection_, false);
 }
 
-DatabaseQueue::DatabaseQueue(const std::string& path)
+DatabaseQueue::DatabaseQueue(const std::filesystem::path& file)
     : DatabaseQueue()
 {
-    Connection source(path, Connection::Mode::readOnly);
+    // In exclusive mode SQLite keeps a write-ahead log's index in this process's memory instead of
+    // the -shm file, which a read-only folder may lack and cannot get; only the VFS without locks
+    // lets a file opened for reading take that mode. Where the -shm file is missing no other
+    // connection is writing, so no lock is missed. Without a log the file alone is the database.
+    std::error_code unknown;
+    const bool hasLog = std::filesystem::exists(file.string() + "-wal", unknown);
+    Connection source("file:" + base::percentEncoded(file.string(), "/")
+            + (hasLog ? "?mode=ro&vfs=unix-none" : "?immutable=1"),
+        Connection::Mode::readOnly);
+    if (hasLog)
+        source.execute("PRAGMA locking_mode = EXCLUSIVE");
     sqlite3* target = connection_->handle();
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", source.handle(), "main");
     if (!backup)

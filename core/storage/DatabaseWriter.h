@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -104,9 +105,10 @@ private:
 class DatabaseQueue final : public DatabaseWriter {
 public:
     DatabaseQueue();
-    // A copy of the database file at `path` with its write-ahead log, for reading only: every
-    // write throws. Throws `DatabaseError` when the file cannot be read.
-    explicit DatabaseQueue(const std::string& path);
+    // A copy in memory of the database file `file` with every committed transaction of its
+    // write-ahead log, for reading only: every write throws. Reads without the log's -shm file
+    // and writes nothing to disk. Throws `DatabaseError` when the file cannot be read.
+    explicit DatabaseQueue(const std::filesystem::path& file);
     ~DatabaseQueue() override;
 
     void exclusive(const std::function<void(Connection&)>& body) override;

@@ -34,6 +34,7 @@ size_t headerLength = 0;
 char reason[512];
 std::atomic<size_t> reasonLength{0};
 struct sigaction previous[NSIG];
+std::atomic<bool> crashWritten{false};
 bool installed = false;
 std::terminate_handler previousTerminate = nullptr;
 std::mutex installMutex;
@@ -67,7 +68,9 @@ void writeNumber(int fd, unsigned long long value)
 
 void onFatalSignal(int signal, siginfo_t*, void*)
 {
-    int fd = ::open(crashPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The handler the signal is handed on to may end the process with another one (a sanitizer
+    // reports a SIGSEGV and aborts): the file keeps the first, which is the cause.
+    int fd = crashWritten.exchange(true) ? -1 : ::open(crashPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         writeText(fd, "lexora-crash 1\nsignal ");
         writeNumber(fd, static_cast<unsigned long long>(signal));

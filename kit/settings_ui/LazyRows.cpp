@@ -136,7 +136,7 @@ bool LazyRows::event(QEvent* event)
         refresh();
         break;
     case QEvent::ParentChange:
-        area_ = nullptr;
+        viewport_ = nullptr;
         break;
     default:
         break;
@@ -146,7 +146,7 @@ bool LazyRows::event(QEvent* event)
 
 bool LazyRows::eventFilter(QObject* watched, QEvent* event)
 {
-    if (area_ && watched == area_->viewport()) {
+    if (viewport_ && watched == viewport_) {
         if (event->type() == QEvent::Resize)
             refresh();
     } else if (event->type() == QEvent::LayoutRequest && !remeasureQueued_) {
@@ -182,21 +182,27 @@ void LazyRows::paintEvent(QPaintEvent* event)
 
 void LazyRows::findScrollArea()
 {
-    if (area_)
+    if (viewport_)
         return;
     for (QWidget* up = parentWidget(); up; up = up->parentWidget())
         if (auto* area = qobject_cast<QAbstractScrollArea*>(up);
             area && area->viewport()->isAncestorOf(this)) {
-            area_ = area;
-            area->viewport()->installEventFilter(this);
+            viewport_ = area->viewport();
+            viewport_->installEventFilter(this);
             connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refresh(); });
             return;
         }
 }
 
+bool LazyRows::areaIsGoing() const
+{
+    // Once the area's own destructor has run, the object left is no scroll area any more.
+    return viewport_ && !qobject_cast<QAbstractScrollArea*>(viewport_->parentWidget());
+}
+
 void LazyRows::refresh()
 {
-    if (refreshing_ || count_ == 0)
+    if (refreshing_ || count_ == 0 || areaIsGoing())
         return;
     refreshing_ = true;
     std::set<int> wanted{0, count_ - 1};
@@ -316,10 +322,10 @@ std::pair<int, int> LazyRows::band() const
 {
     if (everyRow_)
         return {0, count_ - 1};
-    if (!isVisible() || !area_ || area_->viewport()->height() <= 0)
+    if (!isVisible() || !viewport_ || viewport_->height() <= 0)
         return {0, rowsOnScreen(estimate_) - 1};
-    const int visibleTop = -mapTo(area_->viewport(), QPoint(0, 0)).y();
-    const int visibleBottom = visibleTop + area_->viewport()->height();
+    const int visibleTop = -mapTo(viewport_, QPoint(0, 0)).y();
+    const int visibleBottom = visibleTop + viewport_->height();
     if (visibleBottom < 0 || visibleTop > totalHeight())
         return {1, 0};
     return {rowAt(visibleTop) - kSpareRows, rowAt(visibleBottom) + kSpareRows};

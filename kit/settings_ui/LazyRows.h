@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-class QAbstractScrollArea;
-
 namespace orvane {
 
 // A card's rows on the card fill, drawn as DividedRows draws them, for lists that grow with the
@@ -48,6 +46,8 @@ protected:
 
 private:
     void findScrollArea();
+    // Whether the scroll area around the card is being destroyed: no row is made any more.
+    bool areaIsGoing() const;
     // Makes the rows wanted now and drops the others.
     void refresh();
     void place();
@@ -73,7 +73,9 @@ private:
     std::map<int, QWidget*> made_;
     QSize widest_;
     QSize widestMinimum_;
-    QPointer<QAbstractScrollArea> area_;
+    // The view of the scroll area around the card, held as a plain widget: the area's own
+    // destruction deletes this card, and by then the area is no scroll area any more.
+    QPointer<QWidget> viewport_;
     bool everyRow_ = false;
     bool refreshing_ = false;
     bool remeasureQueued_ = false;

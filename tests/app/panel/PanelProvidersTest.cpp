@@ -318,7 +318,8 @@ TEST_F(PanelProvidersTest, ALayoutFixTheSwitcherIsSureOfIsASmartRow)
         EXPECT_EQ(text, " ghbdtn");
         return lexora::LayoutConversion{"привет", true};
     };
-    auto row = find(items(capture(" ghbdtn")), PanelItemID::dynamic("layout"));
+    const auto rows = items(capture(" ghbdtn"));
+    auto row = find(rows, PanelItemID::dynamic("layout"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->section, Section::smart);
     EXPECT_EQ(row->title, "привет");

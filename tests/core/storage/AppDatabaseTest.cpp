@@ -7,8 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -393,6 +400,109 @@ TEST(AppDatabase, AReadOnlyFolderStillReadsTheUsersContent)
     EXPECT_FALSE(db->actions().empty());
     EXPECT_THROW(db->save(Snippet{base::newUUID(), "new", "текст", true}), DatabaseError);
     EXPECT_THROW(AppDatabase::openReadOnly(dir / "missing"), base::Error);
+}
+
+// A folder as a killed run leaves it, then made read-only without the log's index: every write
+// since the last checkpoint is only in the write-ahead log, which SQLite cannot read in place.
+TEST(AppDatabase, AReadOnlyFolderKilledMidReadLeavesNoCopyBehind)
+{
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const auto folder = dir / "Lexora";
+    const auto temporary = dir / "tmp";
+    fs::create_directory(temporary);
+    constexpr int kSnippets = 16; // a megabyte each: the read takes a while
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        auto db = AppDatabase::open(folder);
+        for (int i = 0; i < kSnippets; ++i)
+            db->save(Snippet{base::newUUID(), "s" + std::to_string(i), std::string(1 << 20, char('a' + i)), true});
+        // Ends with the number of snippets it holds, the database never closed: nothing is
+        // checkpointed.
+        _exit(int(db->snippets().size()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) >= kSnippets) << status;
+    const int saved = WEXITSTATUS(status);
+    ASSERT_GT(fs::file_size(folder / "lexora.sqlite-wal"), 0u);
+    fs::remove(folder / "lexora.sqlite-shm");
+    test::ReadOnlyFolder readOnly(folder);
+    ASSERT_TRUE(readOnly.holds());
+
+    // A run that reads with its temporary folder in `temporary`, tells how many snippets it
+    // read on its pipe and waits to be killed.
+    struct Run {
+        pid_t pid = -1;
+        int report = -1;
+    };
+    auto start = [&] {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return Run{};
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("TMPDIR", temporary.c_str(), 1);
+            try {
+                const char count = char(AppDatabase::openReadOnly(folder)->snippets().size());
+                if (write(fds[1], &count, 1) == 1)
+                    pause();
+            } catch (...) {
+            }
+            _exit(3);
+        }
+        close(fds[1]);
+        return Run{pid, fds[0]};
+    };
+    auto stop = [](Run& run) {
+        kill(run.pid, SIGKILL);
+        int ended = 0;
+        waitpid(run.pid, &ended, 0);
+        close(run.report);
+        return ended;
+    };
+    // Whether the run has had the write-ahead log open, under one descriptor, across a
+    // millisecond: in the whole read, not in the failed attempt in place before it.
+    auto readsTheLog = [](const Run& run) {
+        auto openLog = [&]() -> std::optional<std::string> {
+            std::error_code gone;
+            for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(run.pid) + "/fd", gone))
+                if (fs::read_symlink(fd.path(), gone).filename() == "lexora.sqlite-wal")
+                    return fd.path().filename().string();
+            return std::nullopt;
+        };
+        auto first = openLog();
+        if (!first)
+            return false;
+        std::this_thread::sleep_for(1ms);
+        return openLog() == first;
+    };
+
+    Run killed = start();
+    ASSERT_GE(killed.pid, 0);
+    bool caught = false, ended = false;
+    for (auto deadline = steady_clock::now() + 30s; !caught && !ended && steady_clock::now() < deadline;) {
+        caught = readsTheLog(killed);
+        pollfd done{killed.report, POLLIN, 0};
+        ended = poll(&done, 1, 0) != 0;
+    }
+    status = stop(killed);
+    ASSERT_TRUE(caught) << (ended ? "the read ended before it was seen" : "no read within 30 s");
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    // The next start reads every snippet, and neither run left anything behind.
+    Run next = start();
+    ASSERT_GE(next.pid, 0);
+    char count = 0;
+    EXPECT_EQ(read(next.report, &count, 1), 1);
+    stop(next);
+    EXPECT_EQ(int(count), saved);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(temporary))
+        left.push_back(entry.path().string() + " "
+            + std::to_string(entry.is_regular_file() ? entry.file_size() : 0) + " bytes");
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 
 TEST(AppDatabase, TheDefaultFolderFollowsXdgDataHome)

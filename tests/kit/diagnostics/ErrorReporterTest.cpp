@@ -401,6 +401,31 @@ TEST(ReportClient, LateStartsAndClosesLeaveTheNewestClientRunning)
 
 enum class CrashKind { crashSwitch, segfault, uncaughtException };
 
+std::string howItEnded(int status)
+{
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    if (WIFEXITED(status))
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    return "status " + std::to_string(status);
+}
+
+// How `signal` ends a child without the crash capture. The capture hands the signal on to what
+// handled it before, which is not always the default action: a sanitizer reports a SIGSEGV and
+// then aborts or exits.
+std::string endWithoutCapture(int signal)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        orvane::CrashCapture::uninstall();
+        raise(signal);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return howItEnded(status);
+}
+
 class CrashTest : public test::ReporterTest, public ::testing::WithParamInterface<CrashKind> {};
 
 TEST_P(CrashTest, ACrashIsSentByTheNextStart)
@@ -438,8 +463,7 @@ TEST_P(CrashTest, ACrashIsSentByTheNextStart)
                                                              : Expected{SIGABRT, "SIGABRT", "std::runtime_error: сбой в ~/x"};
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), expected.signal);
+    EXPECT_EQ(howItEnded(status), endWithoutCapture(expected.signal));
     EXPECT_EQ(outboxCount(".crash"), 1u);
     EXPECT_EQ(server.requestCount(), 0u);
 

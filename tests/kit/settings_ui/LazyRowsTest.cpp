@@ -5,6 +5,7 @@
 #include "tests/kit/settings_ui/SettingsUiFixture.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -111,4 +112,34 @@ TEST(LazyRows, ARowThatGrowsPushesTheNextDown)
     QTRY_VERIFY_WITH_TIMEOUT(list.rows->height() == 50 * 40 + 49 + 30, 5000);
     EXPECT_EQ(second->height(), 70);
     EXPECT_EQ(list.rows->madeRows()[2]->y(), 41 + 71);
+}
+
+// A scroll area destroyed with the focus in one of its rows makes no row while it goes: the rows'
+// maker belongs to a page that is being destroyed too.
+TEST(LazyRows, AScrollAreaGoingAwayMakesNoRow)
+{
+    bool going = false;
+    int madeWhileGoing = 0;
+    auto* area = new QScrollArea;
+    auto* rows = new LazyRows;
+    area->setWidget(rows);
+    area->setWidgetResizable(true);
+    rows->setRows(
+        50,
+        [&](int index) {
+            madeWhileGoing += going;
+            auto* row = new QLineEdit;
+            row->setObjectName(title(index));
+            return row;
+        },
+        title);
+    area->resize(400, 300);
+    area->show();
+    QApplication::setActiveWindow(area);
+    QApplication::sendPostedEvents();
+    rows->madeRows()[1]->setFocus();
+    ASSERT_TRUE(rows->madeRows()[1]->hasFocus());
+    going = true;
+    delete area;
+    EXPECT_EQ(madeWhileGoing, 0);
 }
