@@ -1,10 +1,10 @@
 #include "app/runtime/AppModel.h"
 #include "app/settings/SettingsView.h"
-#include "core/ai/LLMProvider.h"
 #include "kit/settings_ui/SearchField.h"
 #include "kit/settings_ui/SettingsSearchResults.h"
 #include "kit/settings_ui/SettingsShell.h"
 #include "kit/settings_ui/SettingsSidebar.h"
+#include "kit/settings_ui/SettingsWindow.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 
 #include <QAbstractButton>
@@ -21,6 +21,7 @@
 #include "tests/platform_x11/QtCatchUp.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/XvfbKeyboard.h"
+#include "tests/support/SilentProvider.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ constexpr unsigned kDown = 116;
 constexpr unsigned kA = 38;
 constexpr unsigned kP = 33;
 constexpr unsigned kI = 31;
-
-class SilentProvider final : public lexora::LLMProvider {
-public:
-    std::string id() const override { return "injected"; }
-    base::AsyncStream<std::string> stream(const lexora::LLMRequest&) const override
-    {
-        return base::AsyncStream<std::string>::launch([](auto&) {});
-    }
-};
 
 QString nameOf(QWidget* widget)
 {
@@ -59,12 +51,12 @@ protected:
         platform::installPrivacyAccess(&access);
         app = std::make_unique<lexora::AppModel>(
             std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt),
-            std::make_shared<SilentProvider>());
+            std::make_shared<test::SilentProvider>());
         display = XOpenDisplay(nullptr);
     }
     ~SettingsSearchKeysX11() override
     {
-        view.reset();
+        window.reset();
         app.reset();
         platform::installPrivacyAccess(nullptr);
         keyboard.reset();
@@ -72,26 +64,24 @@ protected:
             XCloseDisplay(display);
     }
 
-    // Shows the window with the keyboard in its search field.
+    // Shows the settings window, as the program makes it, with the keyboard in its search field.
     bool open()
     {
-        view = std::make_unique<lexora::SettingsView>(
-            *app, navigation, lexora::HotkeyFieldMaker{}, [](SettingsSection section) {
-                return lexora::SettingsView::Page{
-                    new QLabel(QString::fromStdString(lexora::rawValue(section))), {}};
-            });
-        view->resize(900, 600);
-        view->show();
+        view = new lexora::SettingsView(*app, navigation, lexora::HotkeyFieldMaker{}, [](SettingsSection section) {
+            return lexora::SettingsView::Page{new QLabel(QString::fromStdString(lexora::rawValue(section))), {}, {}};
+        });
+        window = orvane::SettingsWindow::make(view, "Настройки Lexora", {900, 600}, {760, 480});
+        window->show();
         // The window manager acts on an activation only once it has mapped the window.
-        if (!test::spinUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }, 30))
+        if (!test::spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 30))
             return false;
-        view->activateWindow();
+        window->activateWindow();
         field()->setFocus(Qt::OtherFocusReason);
         return test::spinUntil([&] {
             Window focused = None;
             int revert = 0;
             XGetInputFocus(display, &focused, &revert);
-            return focused == Window(view->winId()) && QApplication::focusWidget() == field();
+            return focused == Window(window->winId()) && QApplication::focusWidget() == field();
         }, 30);
     }
 
@@ -120,7 +110,8 @@ protected:
     platform::sim::SimPrivacyAccess access;
     std::unique_ptr<lexora::AppModel> app;
     orvane::SettingsNavigation<SettingsSection> navigation{SettingsSection::general};
-    std::unique_ptr<lexora::SettingsView> view;
+    std::unique_ptr<orvane::SettingsWindow> window;
+    lexora::SettingsView* view = nullptr;
     Display* display = nullptr;
     std::optional<test::XvfbKeyboard> keyboard;
 };
