@@ -34,6 +34,9 @@ constexpr unsigned kDown = 116;
 constexpr unsigned kA = 38;
 constexpr unsigned kP = 33;
 constexpr unsigned kI = 31;
+constexpr unsigned kEscape = 9;
+constexpr unsigned kControl = 37;
+constexpr unsigned kW = 25;
 
 QString nameOf(QWidget* widget)
 {
@@ -175,5 +178,40 @@ TEST_F(SettingsSearchKeysX11, TabFromTheFieldKeepsTheResultsAndReachesOnlyNamedC
         EXPECT_TRUE(view->shell().isSearching())
             << "a Tab ended the search at " << now->metaObject()->className();
         EXPECT_EQ(navigation.query(), "api");
+    }
+}
+
+// A Linux window closes with Ctrl+W, and a settings window with Escape too, from wherever the
+// keyboard is in it.
+TEST_F(SettingsSearchKeysX11, EscapeAndCtrlWCloseTheWindow)
+{
+    LEXORA_REQUIRE(display && test::windowManagerRunning(), "no X server with a window manager");
+    keyboard.emplace(display);
+    LEXORA_REQUIRE(keyboard->isAvailable(), "the server has no keyboard device");
+    const struct {
+        const char* name;
+        std::vector<unsigned> keys;
+        bool inResults;
+    } cases[] = {
+        {"Escape in the search field", {kEscape}, false},
+        {"Ctrl+W in the search field", {kControl, kW}, false},
+        {"Escape on a search result", {kEscape}, true},
+        {"Ctrl+W on a search result", {kControl, kW}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigation.setQuery("");
+        ASSERT_TRUE(open());
+        if (c.inResults) {
+            ASSERT_TRUE(search());
+            press(kDown);
+            ASSERT_TRUE(focusIs(results().front()));
+        }
+        for (unsigned key : c.keys)
+            keyboard->key(key, true);
+        for (auto key = c.keys.rbegin(); key != c.keys.rend(); ++key)
+            keyboard->key(*key, false);
+        keyboard->sync();
+        EXPECT_TRUE(test::spinUntil([&] { return !window->isVisible(); }, 30));
     }
 }
