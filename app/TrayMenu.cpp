@@ -5,6 +5,7 @@
 #include "app/runtime/WindowOpener.h"
 #include "kit/changelog/Changelog.h"
 #include "kit/changelog/WhatsNew.h"
+#include "kit/system/MenuText.h"
 #include "kit/updates/Updates.h"
 
 #include <QActionEvent>
@@ -106,11 +107,14 @@ void TrayMenu::fitToScreen(QAction* row)
     // Our own cut changes the row too: only a text set by someone else is a new whole text.
     if (row->text() != row->property(kShownTextProperty).toString())
         row->setProperty(kFullTextProperty, row->text());
-    const QString full = row->property(kFullTextProperty).toString();
+    // The cut is made in what the row shows, so it never splits an escaped "&&".
+    const QString full = orvane::MenuText::shown(row->property(kFullTextProperty).toString());
     const QString shown = menu_.fontMetrics().elidedText(full, Qt::ElideMiddle, maxRowTextWidth(menu_));
-    row->setProperty(kShownTextProperty, shown);
+    const QString text = shown == full ? row->property(kFullTextProperty).toString()
+                                       : orvane::MenuText::escaped(shown);
+    row->setProperty(kShownTextProperty, text);
     row->setToolTip(shown == full ? QString() : full);
-    row->setText(shown);
+    row->setText(text);
 }
 
 } // namespace lexora

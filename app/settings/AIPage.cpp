@@ -75,8 +75,10 @@ AIPage::AIPage(SettingsStore& settings, std::shared_ptr<const LLMProvider> provi
     key_->setPlaceholderText(QString::fromUtf8(KeyEditor::kKeyPlaceholder));
     key_->setFixedWidth(260);
     auto* keyCard = new orvane::SettingsCard(QStringLiteral("Anthropic (Claude)"));
-    keyCard->addRow(new orvane::SettingRow(QStringLiteral("Ключ API"),
-        QStringLiteral("Хранится в хранилище паролей системы, не в файлах"), std::nullopt, key_));
+    auto* keyRow = new orvane::SettingRow(QStringLiteral("Ключ API"),
+        QStringLiteral("Хранится в хранилище паролей системы, не в файлах"), std::nullopt, key_);
+    tag(keyRow, QStringLiteral("Ключ API Anthropic"));
+    keyCard->addRow(keyRow);
     spinner_ = spinner("aiTesting");
     testButton_ = new orvane::PillButton(QStringLiteral("Проверить"));
     testButton_->setObjectName("aiTest");

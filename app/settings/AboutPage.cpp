@@ -82,6 +82,7 @@ AboutPage::AboutPage(orvane::Updates& updates, QWidget* parent)
     auto* versionRow
         = new orvane::SettingRow(QStringLiteral("Версия ") + version, std::nullopt, std::nullopt, check);
     versionRow->setObjectName("aboutVersionRow");
+    tag(versionRow, QStringLiteral("Версия"));
     updatesCard->addRow(versionRow);
     addWidget(updatesCard);
 }

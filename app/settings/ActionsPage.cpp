@@ -159,6 +159,16 @@ bool ActionsPage::drop(const QString& text, const std::string& target)
     return id && move(*id, target);
 }
 
+void ActionsPage::reveal(const std::string& title)
+{
+    auto at = std::ranges::find(shown_, title, &AIAction::title);
+    if (at == shown_.end()) {
+        page_->reveal(QString::fromStdString(title));
+        return;
+    }
+    page_->showAndMark([this, index = int(at - shown_.begin())] { return rows_->bringIntoView(index); });
+}
+
 void ActionsPage::open(const std::optional<std::string>& id) { session_.openDirectly(id); }
 
 void ActionsPage::askToDelete(const AIAction& action) { editing_->askToDelete(action); }

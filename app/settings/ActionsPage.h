@@ -52,6 +52,9 @@ public:
     bool move(const std::string& dragged, const std::string& target);
     // Text dropped on a row; refused while a search text stands.
     bool drop(const QString& text, const std::string& target);
+    // Brings the row of the action titled `title`, or the button that makes one, into view and
+    // marks it (a settings search found it).
+    void reveal(const std::string& title);
     // Opens the action in the editor (nullopt closes it), dropping any draft unasked.
     void open(const std::optional<std::string>& id);
     void askToDelete(const AIAction& action);

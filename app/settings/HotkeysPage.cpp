@@ -102,6 +102,8 @@ HotkeysPage::HotkeysPage(ActionsStore& actions, const HotkeyTools& hotkeys, QWid
     picker->setObjectName("hotkeysCategory");
     headerRow->addWidget(picker);
     addWidget(header);
+    // The search finds the page as a whole: it leads to its top.
+    tag(header, QStringLiteral("Горячие клавиши"));
 
     cards_->set(cards());
     addWidget(cards_);

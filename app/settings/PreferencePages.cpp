@@ -57,7 +57,7 @@ SettingsView* PreferencePages::settingsView(orvane::SettingsNavigation<SettingsS
 {
     return new SettingsView(app, navigation, hotkeyFields(hotkeys.store, hotkeys.recorder, hotkeys.center),
         [pages = *this](SettingsSection section) {
-            return SettingsView::Page{pages.make(section), {}};
+            return SettingsView::Page{pages.make(section), {}, {}};
         });
 }
 

@@ -3,6 +3,7 @@
 #include "app/runtime/AppModel.h"
 #include "core/actions/AIAction.h"
 #include "core/snippets/Snippet.h"
+#include "kit/diagnostics/ErrorReporter.h"
 
 #include <string_view>
 #include <unordered_set>
@@ -17,6 +18,15 @@ Item entry(SettingsSection section, std::string title, std::optional<std::string
     return Item{section, std::move(title), std::move(subtitle), std::move(keywords), {}};
 }
 
+// A search result leads to its setting: one that this build does not show is not offered. A
+// build without an endpoint for error reports has no switch for sending them.
+std::vector<Item> withoutAbsent(std::vector<Item> list)
+{
+    if (!orvane::ErrorReporter::isConfigured())
+        std::erase_if(list, [](const Item& item) { return item.title == "Отправлять отчёты об ошибках"; });
+    return list;
+}
+
 } // namespace
 
 const std::vector<Item>& fixed()
@@ -24,7 +34,7 @@ const std::vector<Item>& fixed()
     using enum SettingsSection;
     // Keywords naming things a Linux user does not have are neutral words instead: the file
     // manager, our own crash reports and updater, the model that runs on the computer itself.
-    static const std::vector<Item> list = {
+    static const std::vector<Item> list = withoutAbsent({
         entry(general, "Запускать при входе в систему", std::nullopt, {"автозапуск", "вход"}),
         entry(general, "Папка с данными", "Действия, сниппеты и настройки",
             {"папка", "данные", "файловый менеджер"}),
@@ -69,7 +79,7 @@ const std::vector<Item>& fixed()
         entry(translation, "Второй язык", std::nullopt, {"язык", "перевод"}),
         entry(currencies, "Конвертировать в", std::nullopt, {"валюта", "курс", "eur", "usd", "rub"}),
         entry(currencies, "Добавить валюту", std::nullopt, {"валюта", "код"}),
-    };
+    });
     return list;
 }
 

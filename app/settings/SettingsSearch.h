@@ -17,7 +17,8 @@ namespace SettingsSearch {
 
 using Item = orvane::SettingsSearchItem<SettingsSection>;
 
-// Made on first use and kept for the life of the process.
+// Made on first use (after the launch has given error reports their endpoint) and kept for the
+// life of the process.
 const std::vector<Item>& fixed();
 // From the stores as they are now: disabled actions and snippets count too.
 std::vector<Item> items(AppModel& app);

@@ -6,6 +6,7 @@
 #include "app/settings/SidebarWarnings.h"
 #include "app/settings/SnippetsPage.h"
 #include "base/TextTrim.h"
+#include "kit/settings_ui/SettingsPage.h"
 #include "kit/settings_ui/SettingsShell.h"
 
 #include <QPointer>
@@ -36,9 +37,19 @@ SettingsView::SettingsView(AppModel& app, orvane::SettingsNavigation<SettingsSec
         [this](const SettingsSection& section) {
             Page page = detail(section);
             pageIsEditing_ = std::move(page.isEditing);
+            pageReveal_ = std::move(page.reveal);
+            if (auto* settingsPage = dynamic_cast<orvane::SettingsPage*>(page.widget); !pageReveal_ && settingsPage)
+                pageReveal_ = [shown = QPointer(settingsPage)](const std::string& title) {
+                    if (shown)
+                        shown->reveal(QString::fromStdString(title));
+                };
             return page.widget;
         },
         warnings_);
+    shell_->onReveal = [this](const std::string& title) {
+        if (pageReveal_)
+            pageReveal_(title);
+    };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(shell_);
@@ -62,11 +73,19 @@ SettingsView::Page SettingsView::detail(SettingsSection section)
     switch (section) {
     case SettingsSection::actions: {
         QPointer page = new ActionsPage(app_.actions, app_.settings.models(), hotkeyField_);
-        return {page, [page] { return page && page->editor(); }};
+        return {page, [page] { return page && page->editor(); },
+            [page](const std::string& title) {
+                if (page)
+                    page->reveal(title);
+            }};
     }
     case SettingsSection::snippets: {
         QPointer page = new SnippetsPage(app_.snippets);
-        return {page, [page] { return page && page->editor(); }};
+        return {page, [page] { return page && page->editor(); },
+            [page](const std::string& title) {
+                if (page)
+                    page->reveal(title);
+            }};
     }
     default:
         return {};

@@ -28,9 +28,12 @@ class SettingsView : public QWidget {
 public:
     // A section's page, and whether an editor is open on it (then the page is not replaced by
     // navigation the user did not ask for on this window).
+    // `reveal` brings the place of a found entry, named by its title, into view and marks it;
+    // without it a settings page finds the row or card of that title itself.
     struct Page {
         QWidget* widget = nullptr;
         std::function<bool()> isEditing;
+        std::function<void(const std::string& title)> reveal;
     };
     using PageMaker = std::function<Page(SettingsSection)>;
 
@@ -63,6 +66,7 @@ private:
     HotkeyFieldMaker hotkeyField_;
     PageMaker pages_;
     std::function<bool()> pageIsEditing_;
+    std::function<void(const std::string&)> pageReveal_;
     SidebarWarnings* warnings_;
     orvane::SettingsShell<SettingsSection>* shell_;
     // The search's entries while the stores stay as they are.

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lexora {
 namespace {
@@ -124,6 +125,16 @@ void SnippetsPage::addSnippet()
         made->textEditor()->textView()->selectAll();
         made->textEditor()->textView()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void SnippetsPage::reveal(const std::string& keyword)
+{
+    auto at = std::ranges::find(shown_, keyword, &Snippet::keyword);
+    if (at == shown_.end()) {
+        page_->reveal(QString::fromStdString(keyword));
+        return;
+    }
+    page_->showAndMark([this, index = int(at - shown_.begin())] { return rows_->bringIntoView(index); });
 }
 
 void SnippetsPage::open(const std::optional<std::string>& id) { session_.openDirectly(id); }

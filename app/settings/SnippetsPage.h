@@ -47,6 +47,9 @@ public:
     std::vector<SnippetRow*> rows() const;
     // Stores a snippet with the first free numbered keyword and opens it.
     void addSnippet();
+    // Brings the row of the snippet with the keyword `keyword`, or the button that makes one, into
+    // view and marks it (a settings search found it).
+    void reveal(const std::string& keyword);
     // Opens the snippet in the editor (nullopt closes it), dropping any draft unasked.
     void open(const std::optional<std::string>& id);
     void askToDelete(const Snippet& snippet);

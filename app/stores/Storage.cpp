@@ -5,10 +5,11 @@
 
 namespace lexora {
 
-Storage::Storage(std::unique_ptr<AppDatabase> db, std::optional<std::string> error)
+Storage::Storage(std::unique_ptr<AppDatabase> db, std::optional<std::string> error, bool readOnly)
     : db_(std::move(db))
     , error_(error)
     , openingError_(std::move(error))
+    , readOnly_(readOnly)
 {
 }
 
@@ -29,8 +30,8 @@ std::unique_ptr<Storage> Storage::open(bool memoryOnly, const std::filesystem::p
             auto readOnly = AppDatabase::openReadOnly(folder);
             orvane::Log::error("База открыта только для чтения: " + orvane::Log::describe(error));
             return std::make_unique<Storage>(std::move(readOnly),
-                std::string("База данных открыта только для чтения, изменения не сохранятся: ")
-                    + error.what());
+                std::string("База данных открыта только для чтения, изменения не сохранятся: ") + error.what(),
+                true);
         } catch (const std::exception&) {
         }
         orvane::Log::error("База не открылась, работаем без сохранения: " + orvane::Log::describe(error));
@@ -50,6 +51,10 @@ Storage::Reading<std::optional<std::string>> Storage::readText(const std::string
 
 void Storage::saveSetting(const std::string& name, const std::string& text)
 {
+    // Settings assigned their stored value (at launch, say) would only turn the read-only notice
+    // into a failed save.
+    if (readOnly_ && readText(name).value == text)
+        return;
     try {
         db_->setSetting(name, text);
     } catch (const std::exception& error) {

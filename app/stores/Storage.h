@@ -27,7 +27,8 @@ public:
         bool failed = false;
     };
 
-    Storage(std::unique_ptr<AppDatabase> db, std::optional<std::string> error);
+    // `readOnly`: the file was opened only for reading.
+    Storage(std::unique_ptr<AppDatabase> db, std::optional<std::string> error, bool readOnly = false);
 
     // In a test or screenshot run a database in memory; otherwise the file, or when it cannot
     // be opened for writing the file read-only, else memory, with the sentence in `error`.
@@ -58,7 +59,10 @@ public:
     // The row's text, nullopt when missing; `failed` when the database did not answer.
     Reading<std::optional<std::string>> readText(const std::string& name);
 
-    // Writes one row; a failure goes through `fail` with "сохранить настройку".
+    bool isReadOnly() const { return readOnly_; }
+
+    // Writes one row; a failure goes through `fail` with "сохранить настройку". In a store
+    // opened read-only a row that already holds `text` is left alone: nothing needs saving.
     void saveSetting(const std::string& name, const std::string& text);
     // Encodes and writes; a value that cannot be encoded is a failed save, never an empty row.
     template <class T> void saveSetting(const SettingKey<T>& key, const T& value)
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<AppDatabase> db_;
     base::Observable<std::optional<std::string>> error_;
     std::optional<std::string> openingError_;
+    bool readOnly_ = false;
 };
 
 } // namespace lexora

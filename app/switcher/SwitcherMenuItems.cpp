@@ -1,6 +1,7 @@
 #include "app/switcher/SwitcherMenuItems.h"
 
 #include "app/switcher/SwitcherModule.h"
+#include "kit/system/MenuText.h"
 
 #include <QMenu>
 
@@ -95,7 +96,9 @@ void SwitcherMenuItems::rebuild()
             menu_->removeAction(static_cast<QAction*>(owner));
         owner->deleteLater();
     }
-    auto add = [](QMenu* into, QAction* before, const Item& entry) -> QObject* {
+    // The owner's name and the correction are the user's words: shown unchanged.
+    auto title = [](const std::string& text) { return orvane::MenuText::escaped(QString::fromStdString(text)); };
+    auto add = [&title](QMenu* into, QAction* before, const Item& entry) -> QObject* {
         QObject* owner = nullptr;
         QAction* action = nullptr;
         switch (entry.kind) {
@@ -104,20 +107,20 @@ void SwitcherMenuItems::rebuild()
             action->setSeparator(true);
             break;
         case Item::Kind::text:
-            action = new QAction(QString::fromStdString(entry.title), into);
+            action = new QAction(title(entry.title), into);
             action->setEnabled(false);
             break;
         case Item::Kind::check:
         case Item::Kind::button:
-            action = new QAction(QString::fromStdString(entry.title), into);
+            action = new QAction(title(entry.title), into);
             action->setCheckable(entry.kind == Item::Kind::check);
             action->setChecked(entry.checked);
             QObject::connect(action, &QAction::triggered, into, [run = entry.action] { run(); });
             break;
         case Item::Kind::submenu: {
-            auto* submenu = new QMenu(QString::fromStdString(entry.title), into);
+            auto* submenu = new QMenu(title(entry.title), into);
             for (const Item& sub : entry.submenu) {
-                QAction* subAction = submenu->addAction(QString::fromStdString(sub.title));
+                QAction* subAction = submenu->addAction(title(sub.title));
                 QObject::connect(subAction, &QAction::triggered, submenu, [run = sub.action] { run(); });
             }
             action = submenu->menuAction();

@@ -22,6 +22,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace lexora {
 
@@ -46,6 +50,14 @@ constexpr TabInfo kTabs[] = {
     {SwitcherSettingsView::Tab::auto_, "Автоисправление"},
     {SwitcherSettingsView::Tab::apps, "Приложения"},
     {SwitcherSettingsView::Tab::words, "Слова"},
+};
+
+// Where each of the page's search entries lives.
+const std::pair<SwitcherSettingsView::Tab, std::vector<std::string>> kEntryTabs[] = {
+    {SwitcherSettingsView::Tab::main, {"Переключатель раскладки", "Исправление по клавише", "После исправления"}},
+    {SwitcherSettingsView::Tab::auto_, {"Автоисправление", "Раскладки", "Пауза между нажатиями"}},
+    {SwitcherSettingsView::Tab::apps, {"Приложения"}},
+    {SwitcherSettingsView::Tab::words, {"Слова"}},
 };
 
 const char* sensitivitySubtitle(SwitcherSensitivity sensitivity)
@@ -188,6 +200,9 @@ SwitcherSettingsView::SwitcherSettingsView(SwitcherModule& module, InputSources*
     wordLists_ = new WordListsSection(rules);
     addWidget(appRules_);
     addWidget(wordLists_);
+    // Their titles are also the tabs': the search leads to the sections.
+    tag(appRules_, "Приложения");
+    tag(wordLists_, "Слова");
 
     moduleChanges_ = module_.subscribe([this] { update(); });
     if (sources_)
@@ -196,6 +211,19 @@ SwitcherSettingsView::SwitcherSettingsView(SwitcherModule& module, InputSources*
 }
 
 SwitcherSettingsView::~SwitcherSettingsView() = default;
+
+void SwitcherSettingsView::reveal(const QString& title)
+{
+    // While the switcher is off its switch is all there is, and what the user needs first.
+    if (!module_.isEnabled()) {
+        orvane::SettingsPage::reveal(QStringLiteral("Переключатель раскладки"));
+        return;
+    }
+    for (const auto& [tab, entries] : kEntryTabs)
+        if (std::ranges::find(entries, title.toStdString()) != entries.end())
+            setTab(tab);
+    orvane::SettingsPage::reveal(title);
+}
 
 void SwitcherSettingsView::setTab(Tab tab)
 {
@@ -399,9 +427,10 @@ SettingsCard* SwitcherSettingsView::tuningSection()
         "Словари: словоформы Hunspell (SCOWL, hunspell-ru, hunspell-uk) и частоты слов по свободным текстам "
         "пакетов Debian (документация, справка, man-страницы); источники и лицензии перечислены в README.");
     card->setObjectName("tuningCard");
-    card->addRow(new SettingRow("Пауза между нажатиями при исправлении", std::nullopt, std::nullopt,
-        stepper(module_.settings().keyDelayMs, 0, 20, 1, "", " мс",
-            inPlace(&SwitcherSettings::keyDelayMs))));
+    auto* pause = new SettingRow("Пауза между нажатиями при исправлении", std::nullopt, std::nullopt,
+        stepper(module_.settings().keyDelayMs, 0, 20, 1, "", " мс", inPlace(&SwitcherSettings::keyDelayMs)));
+    tag(pause, "Пауза между нажатиями");
+    card->addRow(pause);
     return card;
 }
 
@@ -508,6 +537,8 @@ SettingsCard* SwitcherSettingsView::autoSection()
         }
         card->addRow(new SettingRow("Пауза", std::nullopt, std::nullopt, buttons));
     }
+    // Its title is also the tab's: the search leads to the card.
+    tag(card, "Автоисправление");
     return card;
 }
 

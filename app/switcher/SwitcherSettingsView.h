@@ -47,6 +47,8 @@ public:
 
     Tab tab() const { return tab_; }
     void setTab(Tab tab);
+    // Shows the tab that holds the search entry titled `title`, then its place.
+    void reveal(const QString& title) override;
 
     static AutoModeChoice autoMode(const SwitcherSettings& settings);
     // The settings values one choice goes through, in order: each is a separate assignment.

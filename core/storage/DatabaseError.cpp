@@ -1,16 +1,55 @@
 #include "core/storage/DatabaseError.h"
 
+#include <sqlite3.h>
+
+#include <array>
+#include <utility>
+
 namespace lexora {
 
 namespace {
-std::string describe(int code, const std::string& message)
+
+// What a failure means to the user, by SQLite's primary code: the user reads Russian, the log
+// keeps SQLite's own message.
+constexpr std::array<std::pair<int, const char*>, 24> kReasons{{
+    {SQLITE_ERROR, "ошибка в запросе к базе данных"},
+    {SQLITE_INTERNAL, "внутренняя ошибка SQLite"},
+    {SQLITE_PERM, "нет доступа к файлу базы данных"},
+    {SQLITE_ABORT, "операция с базой данных отменена"},
+    {SQLITE_BUSY, "база данных занята другой программой"},
+    {SQLITE_LOCKED, "таблица базы данных заблокирована"},
+    {SQLITE_NOMEM, "не хватило памяти"},
+    {SQLITE_READONLY, "база данных открыта только для чтения"},
+    {SQLITE_INTERRUPT, "операция с базой данных прервана"},
+    {SQLITE_IOERR, "ошибка чтения или записи на диске"},
+    {SQLITE_CORRUPT, "файл базы данных повреждён"},
+    {SQLITE_NOTFOUND, "внутренняя ошибка SQLite"},
+    {SQLITE_FULL, "на диске не осталось места"},
+    {SQLITE_CANTOPEN, "не удалось открыть файл базы данных"},
+    {SQLITE_PROTOCOL, "не удалось заблокировать файл базы данных"},
+    {SQLITE_SCHEMA, "схема базы данных изменилась во время запроса"},
+    {SQLITE_TOOBIG, "значение слишком велико для базы данных"},
+    {SQLITE_CONSTRAINT, "запись нарушает ограничение базы данных"},
+    {SQLITE_MISMATCH, "тип значения не подходит для базы данных"},
+    {SQLITE_MISUSE, "неверное обращение к базе данных"},
+    {SQLITE_NOLFS, "файл базы данных слишком велик для этой системы"},
+    {SQLITE_AUTH, "доступ к базе данных запрещён"},
+    {SQLITE_RANGE, "неверный номер параметра или столбца в запросе"},
+    {SQLITE_NOTADB, "файл не является базой данных"},
+}};
+
+std::string describe(int code)
 {
-    return "SQLite error " + std::to_string(code) + ": " + message;
+    for (const auto& [known, reason] : kReasons)
+        if (known == code)
+            return reason;
+    return "ошибка базы данных (код " + std::to_string(code) + ")";
 }
+
 } // namespace
 
 DatabaseError::DatabaseError(int code, int extendedCode, std::string message, std::string sql)
-    : base::Error(describe(code & 0xff, message))
+    : base::Error(describe(code & 0xff))
     , code_(code & 0xff) // the primary code, also when SQLite hands out an extended one
     , extendedCode_(extendedCode)
     , message_(std::move(message))

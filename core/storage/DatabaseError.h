@@ -7,7 +7,8 @@
 namespace lexora {
 
 // A failure reported by SQLite: its primary and extended result codes and its message.
-// `what()` is the description the stores append to their "Не удалось …" sentences.
+// `what()` is the reason in Russian that the stores append to their "Не удалось …" sentences;
+// SQLite's own message goes to the log (`logDescription`).
 class DatabaseError : public base::Error {
 public:
     DatabaseError(int code, int extendedCode, std::string message, std::string sql = {});

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
 #include <set>
@@ -178,6 +179,18 @@ void LazyRows::paintEvent(QPaintEvent* event)
     const int last = rowAt(event->rect().bottom());
     for (int i = std::max(rowAt(event->rect().top()), 1); i <= last; ++i)
         painter.fillRect(QRect(kDividerInset, top(i) - 1, width() - 2 * kDividerInset, 1), line);
+}
+
+QWidget* LazyRows::bringIntoView(int index)
+{
+    if (index < 0 || index >= count_)
+        return nullptr;
+    findScrollArea();
+    if (auto* scroll = qobject_cast<QScrollArea*>(area_.data()); scroll && scroll->widget())
+        scroll->verticalScrollBar()->setValue(mapTo(scroll->widget(), QPoint(0, top(index))).y());
+    refresh();
+    auto made = made_.find(index);
+    return made == made_.end() ? nullptr : made->second;
 }
 
 void LazyRows::findScrollArea()

@@ -35,6 +35,9 @@ public:
     std::vector<QWidget*> madeRows() const;
     // The list position of a row that exists, or nullopt.
     std::optional<int> indexOf(const QWidget* row) const;
+    // Scrolls the surrounding scroll area to the row at `index` and returns that row, made;
+    // null for a position outside the list.
+    QWidget* bringIntoView(int index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,6 +1,7 @@
 #include "kit/settings_ui/MenuPicker.h"
 
 #include "kit/settings_ui/SettingsStyle.h"
+#include "kit/system/MenuText.h"
 #include "kit/system/SymbolRegistry.h"
 
 #include <QActionGroup>
@@ -38,7 +39,8 @@ QMenu* MenuPicker::buildMenu()
     auto* group = new QActionGroup(menu);
     group->setExclusive(true);
     for (int i = 0; i < titles_.size(); ++i) {
-        QAction* action = menu->addAction(titles_[i]);
+        // Titles may be the user's words (a layout's or an application's name).
+        QAction* action = menu->addAction(MenuText::escaped(titles_[i]));
         action->setCheckable(true);
         action->setChecked(i == current_);
         action->setEnabled(!unavailable_.contains(i));

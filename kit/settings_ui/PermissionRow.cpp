@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -56,8 +57,20 @@ PermissionRow::PermissionRow(
     row->addWidget(allowed_, 0, Qt::AlignVCenter);
     row->addWidget(button_, 0, Qt::AlignVCenter);
     connect(button_, &QAbstractButton::clicked, this, [this] {
+        // Where nothing can grant it in this session, the row says why at once.
+        if (permission_.isUnavailable()) {
+            stepNeeded_ = true;
+            refresh();
+            return;
+        }
         if (!showsOpenSettings()) {
-            monitor_.requestOrOpenSettings(permission_);
+            // A request that came to nothing says what the user does instead.
+            monitor_.requestOrOpenSettings(permission_, [row = QPointer<PermissionRow>(this)] {
+                if (!row)
+                    return;
+                row->stepNeeded_ = row->monitor_.status(row->permission_) != PermissionStatus::granted;
+                row->refresh();
+            });
             return;
         }
         // Where nothing opens or turns on, the row says what the user does instead.
@@ -78,6 +91,8 @@ void PermissionRow::refresh()
     allowed_->setVisible(granted);
     button_->setVisible(!granted);
     step_->setVisible(!granted && stepNeeded_);
+    if (step_->isVisibleTo(this))
+        step_->setText(QString::fromStdString(permission_.settingsStep()));
     if (!granted) {
         button_->setText(
             QString::fromStdString(SettingsTexts::localized(showsOpenSettings() ? "Open Settings" : "Allow")));

@@ -1,15 +1,39 @@
 #include "kit/settings_ui/SettingsPage.h"
 
+#include "kit/settings_ui/DividedRows.h"
+#include "kit/settings_ui/SearchMark.h"
+#include "kit/settings_ui/SettingRow.h"
+#include "kit/settings_ui/SettingsCard.h"
 #include "kit/settings_ui/SettingsStyle.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvane {
 namespace {
 
 using namespace SettingsStyle;
+
+constexpr const char* kEntryProperty = "orvaneSearchEntry";
+// Room kept above and below a revealed place.
+constexpr int kRevealMargin = 12;
+
+// The row or card a label or button stands in, else the widget itself.
+QWidget* rowOrCardOf(QWidget* widget, const QWidget* page)
+{
+    for (QWidget* up = widget; up && up != page; up = up->parentWidget())
+        if (dynamic_cast<SettingRow*>(up) || dynamic_cast<DividedRows*>(up->parentWidget())
+            || dynamic_cast<SettingsCard*>(up))
+            return up;
+    return widget;
+}
 
 // Widens its side margins so that the padded block is at most 760 wide and centred.
 class CenteredBlock final : public QWidget {
@@ -49,6 +73,82 @@ SettingsPage::SettingsPage(QWidget* parent)
     layout_->setSpacing(kPageSpacing);
     layout_->addStretch(1);
     setWidget(content_);
+}
+
+void SettingsPage::reveal(const QString& title)
+{
+    showAndMark([this, title] { return placeOf(title); });
+}
+
+QWidget* SettingsPage::placeOf(const QString& title) const
+{
+    QWidget* found = nullptr;
+    for (QWidget* widget : content_->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(content_))
+            continue;
+        if (widget->property(kEntryProperty).toString() == title)
+            return widget;
+        if (found)
+            continue;
+        auto* label = qobject_cast<QLabel*>(widget);
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if ((label && label->text() == title) || (button && button->text() == title))
+            found = rowOrCardOf(widget, content_);
+    }
+    return found;
+}
+
+void SettingsPage::tag(QWidget* widget, const QString& title) { widget->setProperty(kEntryProperty, title); }
+
+void SettingsPage::showAndMark(std::function<QWidget*()> find)
+{
+    // Rows made or shown just before (a page just made, another tab) show and are laid out by
+    // the events already posted: the place is known after them.
+    QTimer::singleShot(0, this, [this, find = std::move(find)] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* place = find();
+        if (!place)
+            return;
+        revealed_ = place;
+        keptInView_ = place;
+        scrollTo(place);
+        SearchMark::mark(place);
+    });
+}
+
+void SettingsPage::scrollTo(QWidget* place)
+{
+    const QRect area(place->mapTo(content_, QPoint()), place->size());
+    QScrollBar* bar = verticalScrollBar();
+    const int view = viewport()->height();
+    // Room above and below when the place leaves it.
+    const int margin = std::clamp((view - area.height()) / 2, 0, kRevealMargin);
+    const int top = area.top() - margin;
+    const int bottom = area.bottom() + 1 + margin;
+    if (bottom - top > view || top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + view)
+        bar->setValue(bottom - view);
+}
+
+void SettingsPage::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    if (keptInView_)
+        scrollTo(keptInView_);
+}
+
+bool SettingsPage::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+        keptInView_ = nullptr;
+        break;
+    default:
+        break;
+    }
+    return QScrollArea::viewportEvent(event);
 }
 
 void SettingsPage::addWidget(QWidget* widget)

@@ -278,8 +278,10 @@ protected:
         update();
         if (target != pressed || target.first < 0)
             return;
-        if (owner_->onOpen)
-            owner_->onOpen(groups_[size_t(target.first)].section);
+        if (owner_->onOpen) {
+            const SettingsResultGroup& group = groups_[size_t(target.first)];
+            owner_->onOpen(group.section, target.second < 0 ? QString() : group.rows[size_t(target.second)].title);
+        }
     }
 
 private:
@@ -330,11 +332,11 @@ private:
         places_.clear();
         for (size_t g = 0; g < layouts_.size(); ++g) {
             const SettingsResultGroup& group = groups_[g];
-            places_.push_back(
-                {layouts_[g].header, QString::fromStdString(group.info.title), QString(), group.section});
+            places_.push_back({layouts_[g].header, QString::fromStdString(group.info.title), QString(),
+                group.section, false});
             for (size_t r = 0; r < layouts_[g].rows.size(); ++r)
                 places_.push_back({layouts_[g].rows[r].rect, group.rows[r].title,
-                    group.rows[r].subtitle.value_or(QString()), group.section});
+                    group.rows[r].subtitle.value_or(QString()), group.section, true});
         }
         // A stand-in keeps its place in reading order across layouts, so that the focused one is
         // never hidden by a keystroke or a resize.
@@ -409,6 +411,8 @@ private:
         QString name;
         QString description;
         int section = 0;
+        // A row leads to its entry's place on the page; a header to the page.
+        bool isEntry = false;
     };
 
     // A stand-in for the result at `position`, from those put aside or new.
@@ -422,8 +426,10 @@ private:
             target = new ResultTarget(this);
             target->onMove = [this](ResultTarget* from, bool forward) { move(from, forward); };
             connect(target, &QAbstractButton::clicked, this, [this, target] {
-                if (owner_->onOpen && target->position < places_.size())
-                    owner_->onOpen(places_[target->position].section);
+                if (owner_->onOpen && target->position < places_.size()) {
+                    const TargetPlace& place = places_[target->position];
+                    owner_->onOpen(place.section, place.isEntry ? place.name : QString());
+                }
             });
         }
         configure(target, position);

@@ -47,8 +47,9 @@ public:
     bool focusFirst();
     bool openFirst();
 
-    // A group header or a "Show" button leads to the section.
-    std::function<void(int)> onOpen;
+    // A group header leads to the section (with an empty title), a "Show" button to the place of
+    // its entry, named by the entry's title.
+    std::function<void(int section, const QString& entry)> onOpen;
 
     // For tests and the look: where things are, in the canvas's coordinates.
     QWidget* canvas() const;

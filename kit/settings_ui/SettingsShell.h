@@ -37,6 +37,9 @@ public:
         refresh();
     }
 
+    // Brings the place of a found entry, named by its title, into view on the page just shown.
+    std::function<void(const std::string& title)> onReveal;
+
     // Shows what the navigation holds now.
     void refresh()
     {
@@ -75,7 +78,12 @@ public:
 
 protected:
     void selectSection(int section) override { navigation_.setSelection(flat_[size_t(section)]); }
-    void openSection(int section) override { navigation_.go(flat_[size_t(section)]); }
+    void openSection(int section, const QString& entry) override
+    {
+        navigation_.go(flat_[size_t(section)]);
+        if (!entry.isEmpty() && onReveal)
+            onReveal(entry.toStdString());
+    }
     void editQuery(const QString& query) override { navigation_.setQuery(query.toStdString()); }
     void goBack() override { navigation_.goBack(); }
     void goForward() override { navigation_.goForward(); }

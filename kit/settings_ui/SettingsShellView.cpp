@@ -107,7 +107,7 @@ SettingsShellView::SettingsShellView(const std::vector<std::vector<SettingsSecti
             return false;
         }
     };
-    results_->onOpen = [this](int section) { openSection(section); };
+    results_->onOpen = [this](int section, const QString& entry) { openSection(section, entry); };
 }
 
 void SettingsShellView::apply(SettingsShellState state)

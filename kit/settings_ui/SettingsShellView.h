@@ -47,7 +47,8 @@ protected:
         const QString& headerSubtitle, QWidget* sidebarFooter, QWidget* parent);
 
     virtual void selectSection(int section) = 0;
-    virtual void openSection(int section) = 0;
+    // Shows the section and, for a found entry (a non-empty title), its place on the page.
+    virtual void openSection(int section, const QString& entry) = 0;
     virtual void editQuery(const QString& query) = 0;
     virtual void goBack() = 0;
     virtual void goForward() = 0;

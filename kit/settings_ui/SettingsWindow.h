@@ -10,7 +10,8 @@ namespace orvane {
 
 // The window that hosts a settings view. It is kept when closed, so that its owner shows the same
 // window again with its content intact. With an autosave name its frame is restored from the
-// user defaults and saved there after every move and resize.
+// user defaults and saved there after every move and resize. Escape and Ctrl+W close it, unless
+// a control of the window takes the key for itself.
 class SettingsWindow : public QWidget {
 public:
     static constexpr std::string_view kFrameKeyPrefix = "orvanekit.windowFrame.";
@@ -29,6 +30,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     SettingsWindow() = default;

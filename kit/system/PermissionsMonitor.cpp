@@ -95,11 +95,11 @@ std::vector<SystemPermission> PermissionsMonitor::missing() const
     return result;
 }
 
-void PermissionsMonitor::requestOrOpenSettings(SystemPermission permission)
+void PermissionsMonitor::requestOrOpenSettings(SystemPermission permission, std::function<void()> done)
 {
     std::weak_ptr<PermissionsMonitor*> weak = self_;
-    base::mainLoop().post([weak, permission] {
-        permission.requestOrOpenSettings([weak, permission] {
+    base::mainLoop().post([weak, permission, done = std::move(done)] {
+        permission.requestOrOpenSettings([weak, permission, done] {
             auto self = weak.lock();
             if (!self || !*self)
                 return;
@@ -107,6 +107,8 @@ void PermissionsMonitor::requestOrOpenSettings(SystemPermission permission)
             monitor.refresh();
             if (monitor.status(permission) != PermissionStatus::granted)
                 monitor.watch(permission);
+            if (done)
+                done();
         });
     });
 }

@@ -49,8 +49,8 @@ public:
     bool allGranted() const { return missing().empty(); }
 
     // Asks or opens the settings in a main-thread task, then refreshes and, while the permission
-    // is missing, polls until it is granted. Returns at once.
-    void requestOrOpenSettings(SystemPermission permission);
+    // is missing, polls until it is granted; `done` follows the refresh. Returns at once.
+    void requestOrOpenSettings(SystemPermission permission, std::function<void()> done = {});
     // Replaces the running poll by one that stops when `target` is granted (without a target:
     // when nothing is missing), or after 180 attempts.
     void watch(std::optional<SystemPermission> target);

@@ -146,7 +146,17 @@ bool SystemPermission::openSettings() const
     return platform::privacyAccess().openSettings(factsOf(case_).privacy);
 }
 
-std::string SystemPermission::settingsStep() const { return systemText(stepOf(case_)); }
+std::string SystemPermission::settingsStep() const
+{
+    if (isUnavailable())
+        return systemText("This session has no accessibility bus: the permission cannot be granted now");
+    return systemText(stepOf(case_));
+}
+
+bool SystemPermission::isUnavailable() const
+{
+    return platform::privacyAccess().obstacle(factsOf(case_).privacy) != platform::PrivacyObstacle::none;
+}
 
 void SystemPermission::requestOrOpenSettings(std::function<void()> done) const
 {

@@ -55,8 +55,11 @@ public:
     // Opens the desktop's settings for the permission, or turns it on where the desktop has
     // none (accessibility on Linux); false when nothing could be done.
     bool openSettings() const;
-    // Localised: what the user does when `openSettings` could do nothing.
+    // Localised: what the user does when `openSettings` could do nothing, or why nothing can
+    // grant the permission in this session (asks the desktop).
     std::string settingsStep() const;
+    // Whether the desktop says that nothing can grant the permission in this session.
+    bool isUnavailable() const;
     // Asks when never asked (or undecided), else opens the settings; after a refused request of
     // a permission that answers at once, waits 1.5 s and opens the settings if still missing.
     void requestOrOpenSettings(std::function<void()> done = {}) const;

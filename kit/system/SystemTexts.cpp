@@ -8,7 +8,7 @@
 namespace orvane {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kRussian{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kRussian{{
     {"Accessibility", "Специальные возможности"},
     {"Key Monitoring", "Отслеживание клавиш"},
     {"Microphone", "Микрофон"},
@@ -23,6 +23,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kRussian
     {"Start the program in an X11 session", "Запустите программу в сеансе X11"},
     {"Start the PulseAudio or PipeWire sound server", "Запустите звуковой сервер PulseAudio или PipeWire"},
     {"Not available on this system", "Недоступно в этой системе"},
+    {"This session has no accessibility bus: the permission cannot be granted now",
+        "В этом сеансе нет шины специальных возможностей (нет сессионной шины D-Bus), поэтому разрешение "
+        "сейчас не выдать. Войдите в обычный сеанс рабочего стола и запустите Lexora снова"},
 }};
 
 } // namespace

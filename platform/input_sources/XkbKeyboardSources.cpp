@@ -89,6 +89,16 @@ std::string XkbKeyboardSources::sourceID(const std::string& layout, const std::s
     return "org.freedesktop.xkb." + layout + (variant.empty() ? "" : "(" + variant + ")");
 }
 
+std::string XkbKeyboardSources::displayName(const std::string& description, const std::string& layout,
+    const std::string& variant, const MessageCatalog& names)
+{
+    if (!description.empty())
+        return names.translate(description).value_or(description);
+    if (layout.empty())
+        return {};
+    return layout + (variant.empty() ? "" : "(" + variant + ")");
+}
+
 std::unique_ptr<XkbKeyboardSources> XkbKeyboardSources::open(const std::string& displayName)
 {
     int event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion, reason = 0;
@@ -105,6 +115,7 @@ std::unique_ptr<XkbKeyboardSources> XkbKeyboardSources::open(const std::string& 
 
 XkbKeyboardSources::XkbKeyboardSources(Display* display)
     : display_(display)
+    , names_(MessageCatalog::load("xkeyboard-config", "ru"))
 {
     XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbNamesNotifyMask,
         XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbNamesNotifyMask);
@@ -134,24 +145,29 @@ void XkbKeyboardSources::reload()
     auto rules = rulesNames(display_);
     auto layouts = rules.size() > 2 ? split(rules[2]) : std::vector<std::string>{};
     auto variants = rules.size() > 3 ? split(rules[3]) : std::vector<std::string>{};
-    XkbDescPtr description = XkbGetKeyboard(display_, XkbGroupNamesMask, XkbUseCoreKbd);
-    if (description)
-        XkbGetNames(display_, XkbGroupNamesMask, description);
+    // The groups' descriptions ("English (US)") as the keymap names them.
+    XkbDescPtr description = XkbAllocKeyboard();
+    if (description && XkbGetNames(display_, XkbGroupNamesMask, description) != Success) {
+        XkbFreeKeyboard(description, 0, True);
+        description = nullptr;
+    }
     for (uint32_t group = 0; group < keys_->groupCount(); ++group) {
         std::string layout = group < layouts.size() ? layouts[group] : std::string();
         std::string variant = group < variants.size() ? variants[group] : std::string();
         KeyboardSource source;
         source.id = layout.empty() ? "org.freedesktop.xkb.group" + std::to_string(group + 1)
                                    : sourceID(layout, variant);
-        if (description && description->names && description->names->groups[group] != None) {
-            char* name = XGetAtomName(display_, description->names->groups[group]);
-            if (name) {
-                source.name = name;
+        std::string groupName;
+        if (description && description->names && group < XkbNumKbdGroups
+            && description->names->groups[group] != None) {
+            if (char* name = XGetAtomName(display_, description->names->groups[group])) {
+                groupName = name;
                 XFree(name);
             }
         }
+        source.name = displayName(groupName, layout, variant, names_);
         if (source.name.empty())
-            source.name = source.id;
+            source.name = "Раскладка " + std::to_string(group + 1);
         source.languages = languagesOf(layout);
         sources_.push_back(std::move(source));
     }

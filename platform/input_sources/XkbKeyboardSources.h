@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/input_sources/KeyboardSources.h"
+#include "platform/input_sources/MessageCatalog.h"
 
 #include <memory>
 
@@ -44,6 +45,10 @@ public:
     // "us" → the U.S. layout's id, "ru" + "mac" → the Russian one's …, any other
     // "org.freedesktop.xkb.<layout>[(<variant>)]".
     static std::string sourceID(const std::string& layout, const std::string& variant);
+    // What the user reads for a group: XKB's description of it ("English (US)") in Russian from
+    // xkeyboard-config's catalogue, else as XKB gives it, else the layout's XKB name ("us(intl)").
+    static std::string displayName(const std::string& description, const std::string& layout,
+        const std::string& variant, const MessageCatalog& names);
 
 private:
     explicit XkbKeyboardSources(Display* display);
@@ -55,6 +60,7 @@ private:
     std::unique_ptr<KeyTranslation> keys_;
     std::vector<KeyboardSource> sources_;
     uint32_t latinGroup_ = 0;
+    MessageCatalog names_;
 };
 
 } // namespace platform

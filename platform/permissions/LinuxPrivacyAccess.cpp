@@ -284,6 +284,14 @@ void LinuxPrivacyAccess::request(Privacy privacy, std::function<void(bool grante
     answer(state(privacy) == PrivacyState::granted);
 }
 
+PrivacyObstacle LinuxPrivacyAccess::obstacle(Privacy privacy)
+{
+    if (privacy != Privacy::accessibility)
+        return PrivacyObstacle::none;
+    std::lock_guard lock(sessionMutex_);
+    return sessionBus() ? PrivacyObstacle::none : PrivacyObstacle::noAccessibilityBus;
+}
+
 bool LinuxPrivacyAccess::openSettings(Privacy privacy)
 {
     // No desktop has a privacy pane for these: the session's accessibility switch is the one

@@ -22,6 +22,9 @@ enum class Privacy {
 
 enum class PrivacyState { granted, denied, notDetermined };
 
+// What keeps a facility from being granted in this session, where the backend can tell.
+enum class PrivacyObstacle { none, noAccessibilityBus };
+
 // What the desktop in use really lets this process do, and how to ask for more.
 class PrivacyAccess {
 public:
@@ -35,6 +38,8 @@ public:
     // Opens the desktop's settings for the facility, or turns it on where that is the desktop's
     // own step; false when nothing could be done.
     virtual bool openSettings(Privacy privacy) = 0;
+    // Why neither a request nor the settings can grant the facility now; asks the desktop.
+    virtual PrivacyObstacle obstacle(Privacy) { return PrivacyObstacle::none; }
 };
 
 // The backend of this process: the Linux one below, or what a test installed (nullptr restores).
@@ -60,6 +65,8 @@ public:
     PrivacyState state(Privacy privacy) override;
     void request(Privacy privacy, std::function<void(bool granted)> answer) override;
     bool openSettings(Privacy privacy) override;
+    // Without a session bus there is no accessibility bus to turn on.
+    PrivacyObstacle obstacle(Privacy privacy) override;
 
     // What the session bus told of the accessibility launcher.
     struct LauncherNews {

@@ -7,6 +7,7 @@
 #include "tests/app_x11/LexoraSession.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/Requirement.h"
 
 #include <X11/Xatom.h>
@@ -238,4 +239,33 @@ TEST(LaunchX11Bus, WithoutASessionBusTheProgramRunsWithoutAccessibility)
     std::optional<int> status = program.waitForExit(kQuitSeconds);
     ASSERT_TRUE(status) << "SIGTERM did not end the program";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+}
+
+// A data folder the user cannot write (a read-only mount, the -shm file of the last run gone): the
+// program starts on what is stored and writes nothing at launch, so no failed save replaces the
+// notice that changes will not be kept.
+TEST(LaunchX11ReadOnly, AReadOnlyDataFolderIsOnlyReadAtLaunch)
+{
+    test::LexoraDesktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    desktop.prepareDatabase();
+    const auto folder = desktop.dataHome() / "Lexora";
+    std::filesystem::remove(folder / "lexora.sqlite-shm");
+    test::ReadOnlyFolder readOnly(folder);
+    ASSERT_TRUE(readOnly.holds());
+    test::LoopbackServer service;
+    test::LexoraProcess program(desktop, service.url());
+
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            return test::hasStarted(desktop) && test::activeWindowOf(desktop.display(), program.pid()) != 0;
+        },
+        kStartSeconds))
+        << program.output() << logOf(desktop);
+    const std::string log = logOf(desktop);
+    EXPECT_NE(log.find("База открыта только для чтения"), std::string::npos) << log;
+    EXPECT_EQ(log.find("База: не удалось"), std::string::npos) << log;
+
+    ::kill(program.pid(), SIGTERM);
+    EXPECT_TRUE(program.waitForExit(kQuitSeconds)) << "SIGTERM did not end the program";
 }

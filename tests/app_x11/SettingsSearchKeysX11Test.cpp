@@ -1,10 +1,10 @@
 #include "app/runtime/AppModel.h"
 #include "app/settings/SettingsView.h"
-#include "core/ai/LLMProvider.h"
 #include "kit/settings_ui/SearchField.h"
 #include "kit/settings_ui/SettingsSearchResults.h"
 #include "kit/settings_ui/SettingsShell.h"
 #include "kit/settings_ui/SettingsSidebar.h"
+#include "kit/settings_ui/SettingsWindow.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 
 #include <QAbstractButton>
@@ -21,6 +21,7 @@
 #include "tests/platform_x11/QtCatchUp.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/XvfbKeyboard.h"
+#include "tests/support/SilentProvider.h"
 
 namespace {
 
@@ -33,15 +34,9 @@ constexpr unsigned kDown = 116;
 constexpr unsigned kA = 38;
 constexpr unsigned kP = 33;
 constexpr unsigned kI = 31;
-
-class SilentProvider final : public lexora::LLMProvider {
-public:
-    std::string id() const override { return "injected"; }
-    base::AsyncStream<std::string> stream(const lexora::LLMRequest&) const override
-    {
-        return base::AsyncStream<std::string>::launch([](auto&) {});
-    }
-};
+constexpr unsigned kEscape = 9;
+constexpr unsigned kControl = 37;
+constexpr unsigned kW = 25;
 
 QString nameOf(QWidget* widget)
 {
@@ -59,12 +54,12 @@ protected:
         platform::installPrivacyAccess(&access);
         app = std::make_unique<lexora::AppModel>(
             std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt),
-            std::make_shared<SilentProvider>());
+            std::make_shared<test::SilentProvider>());
         display = XOpenDisplay(nullptr);
     }
     ~SettingsSearchKeysX11() override
     {
-        view.reset();
+        window.reset();
         app.reset();
         platform::installPrivacyAccess(nullptr);
         keyboard.reset();
@@ -72,26 +67,24 @@ protected:
             XCloseDisplay(display);
     }
 
-    // Shows the window with the keyboard in its search field.
+    // Shows the settings window, as the program makes it, with the keyboard in its search field.
     bool open()
     {
-        view = std::make_unique<lexora::SettingsView>(
-            *app, navigation, lexora::HotkeyFieldMaker{}, [](SettingsSection section) {
-                return lexora::SettingsView::Page{
-                    new QLabel(QString::fromStdString(lexora::rawValue(section))), {}};
-            });
-        view->resize(900, 600);
-        view->show();
+        view = new lexora::SettingsView(*app, navigation, lexora::HotkeyFieldMaker{}, [](SettingsSection section) {
+            return lexora::SettingsView::Page{new QLabel(QString::fromStdString(lexora::rawValue(section))), {}, {}};
+        });
+        window = orvane::SettingsWindow::make(view, "Настройки Lexora", {900, 600}, {760, 480});
+        window->show();
         // The window manager acts on an activation only once it has mapped the window.
-        if (!test::spinUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }, 30))
+        if (!test::spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 30))
             return false;
-        view->activateWindow();
+        window->activateWindow();
         field()->setFocus(Qt::OtherFocusReason);
         return test::spinUntil([&] {
             Window focused = None;
             int revert = 0;
             XGetInputFocus(display, &focused, &revert);
-            return focused == Window(view->winId()) && QApplication::focusWidget() == field();
+            return focused == Window(window->winId()) && QApplication::focusWidget() == field();
         }, 30);
     }
 
@@ -120,7 +113,8 @@ protected:
     platform::sim::SimPrivacyAccess access;
     std::unique_ptr<lexora::AppModel> app;
     orvane::SettingsNavigation<SettingsSection> navigation{SettingsSection::general};
-    std::unique_ptr<lexora::SettingsView> view;
+    std::unique_ptr<orvane::SettingsWindow> window;
+    lexora::SettingsView* view = nullptr;
     Display* display = nullptr;
     std::optional<test::XvfbKeyboard> keyboard;
 };
@@ -184,5 +178,40 @@ TEST_F(SettingsSearchKeysX11, TabFromTheFieldKeepsTheResultsAndReachesOnlyNamedC
         EXPECT_TRUE(view->shell().isSearching())
             << "a Tab ended the search at " << now->metaObject()->className();
         EXPECT_EQ(navigation.query(), "api");
+    }
+}
+
+// A Linux window closes with Ctrl+W, and a settings window with Escape too, from wherever the
+// keyboard is in it.
+TEST_F(SettingsSearchKeysX11, EscapeAndCtrlWCloseTheWindow)
+{
+    LEXORA_REQUIRE(display && test::windowManagerRunning(), "no X server with a window manager");
+    keyboard.emplace(display);
+    LEXORA_REQUIRE(keyboard->isAvailable(), "the server has no keyboard device");
+    const struct {
+        const char* name;
+        std::vector<unsigned> keys;
+        bool inResults;
+    } cases[] = {
+        {"Escape in the search field", {kEscape}, false},
+        {"Ctrl+W in the search field", {kControl, kW}, false},
+        {"Escape on a search result", {kEscape}, true},
+        {"Ctrl+W on a search result", {kControl, kW}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigation.setQuery("");
+        ASSERT_TRUE(open());
+        if (c.inResults) {
+            ASSERT_TRUE(search());
+            press(kDown);
+            ASSERT_TRUE(focusIs(results().front()));
+        }
+        for (unsigned key : c.keys)
+            keyboard->key(key, true);
+        for (auto key = c.keys.rbegin(); key != c.keys.rend(); ++key)
+            keyboard->key(*key, false);
+        keyboard->sync();
+        EXPECT_TRUE(test::spinUntil([&] { return !window->isVisible(); }, 30));
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/permissions/PrivacyAccess.h"
 
 #include <cstdlib>
+#include <string>
 
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
@@ -36,6 +37,25 @@ TEST(LinuxPrivacyAccess, RequestAnswersTheStateAndThereIsNoSettingsPane)
         EXPECT_EQ(*answer, access.state(privacy) == PrivacyState::granted);
         EXPECT_FALSE(access.openSettings(privacy));
         EXPECT_NE(access.state(privacy), PrivacyState::notDetermined);
+    }
+}
+
+// A session without its bus has no accessibility bus to turn on: the reason the user is told.
+TEST(LinuxPrivacyAccess, WithoutASessionBusAccessibilityHasNoBus)
+{
+    for (const char* address : {"unix:path=/nonexistent/session-bus", ""}) {
+        SCOPED_TRACE(address);
+        setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::string savedRuntime = runtime ? runtime : "";
+        setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
+        platform::LinuxPrivacyAccess access(nullptr);
+        EXPECT_EQ(access.obstacle(Privacy::accessibility), platform::PrivacyObstacle::noAccessibilityBus);
+        EXPECT_EQ(access.obstacle(Privacy::postEvents), platform::PrivacyObstacle::none);
+        if (runtime)
+            setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
     }
 }
 

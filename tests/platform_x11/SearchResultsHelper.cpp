@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     orvane::SettingsSearchResults results;
-    results.onOpen = [](int section) {
+    results.onOpen = [](int section, const QString&) {
         std::printf("open %d\n", section);
         std::fflush(stdout);
     };

@@ -36,6 +36,12 @@ public:
         return hasSettings;
     }
 
+    PrivacyObstacle obstacle(Privacy privacy) override
+    {
+        auto it = obstacles.find(privacy);
+        return it == obstacles.end() ? PrivacyObstacle::none : it->second;
+    }
+
     // Answers every held request with `granted`.
     void answerPending(bool granted)
     {
@@ -50,6 +56,7 @@ public:
 
     std::map<Privacy, PrivacyState> states;
     std::map<Privacy, int> reads;
+    std::map<Privacy, PrivacyObstacle> obstacles;
     std::vector<Privacy> requests;
     std::vector<Privacy> openedSettings;
     bool grantOnRequest = false;

@@ -16,6 +16,7 @@
 #include "platform/keys/KeyModifiers.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "tests/support/XvfbServer.h"
+#include "tests/support/SilentProvider.h"
 
 using namespace lexora;
 
@@ -23,15 +24,6 @@ namespace {
 
 const std::string kNoticePrefix = "Anthropic больше не предлагает часть выбранных моделей. Переключил на "
                                   "новейшую модель той же линейки: ";
-
-class SilentProvider final : public LLMProvider {
-public:
-    std::string id() const override { return "injected"; }
-    base::AsyncStream<std::string> stream(const LLMRequest&) const override
-    {
-        return base::AsyncStream<std::string>::launch([](auto&) {});
-    }
-};
 
 class AppModelTest : public test::MainLoopTest {
 protected:
@@ -162,7 +154,7 @@ TEST_F(AppModelTest, AFailedOrEmptyListChangesNothing)
 TEST_F(AppModelTest, AnInjectedProviderFetchesNoList)
 {
     Keychain::write(AppModel::kKeyAccount, "sk-test");
-    auto model = make(std::make_shared<SilentProvider>());
+    auto model = make(std::make_shared<test::SilentProvider>());
     EXPECT_FALSE(model->listModels);
     EXPECT_EQ(model->provider->anthropic()->id(), "injected");
     model->refreshModels();

@@ -3,11 +3,11 @@
 #include "app/runtime/AppModel.h"
 #include "app/settings/ActionsPage.h"
 #include "app/settings/SidebarWarnings.h"
-#include "core/ai/LLMProvider.h"
 #include "kit/settings_ui/SettingsSearchResults.h"
 #include "kit/settings_ui/SettingsShell.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "tests/support/MainLoopFixture.h"
+#include "tests/support/SilentProvider.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -22,15 +22,6 @@ using lexora::SettingsView;
 using platform::Privacy;
 using platform::PrivacyState;
 
-class SilentProvider final : public lexora::LLMProvider {
-public:
-    std::string id() const override { return "injected"; }
-    base::AsyncStream<std::string> stream(const lexora::LLMRequest&) const override
-    {
-        return base::AsyncStream<std::string>::launch([](auto&) {});
-    }
-};
-
 class SettingsViewTest : public test::MainLoopTest {
 protected:
     SettingsViewTest()
@@ -40,7 +31,7 @@ protected:
         platform::installPrivacyAccess(&access);
         app = std::make_unique<lexora::AppModel>(
             std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt),
-            std::make_shared<SilentProvider>());
+            std::make_shared<test::SilentProvider>());
     }
     ~SettingsViewTest() override
     {
@@ -55,8 +46,8 @@ protected:
             auto* page = new QLabel(QString::fromStdString(lexora::rawValue(section)));
             ++pagesMade;
             if (section == SettingsSection::actions)
-                return SettingsView::Page{page, [this] { return editorOpen; }};
-            return SettingsView::Page{page, {}};
+                return SettingsView::Page{page, [this] { return editorOpen; }, {}};
+            return SettingsView::Page{page, {}, {}};
         };
     }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <sstream>
 
 using namespace lexora;
 
@@ -31,6 +33,20 @@ struct EnvironmentValue {
     const char* name;
     std::optional<std::string> saved;
 };
+
+// A reason the user reads holds no English word (a file's path may stand in it).
+bool saysNothingInEnglish(const std::string& text)
+{
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        if (word.find('/') != std::string::npos)
+            continue;
+        if (std::ranges::count_if(word, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) > 1)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -76,7 +92,11 @@ TEST(Storage, AReadOnlyFolderKeepsTheUsersContentAndSaysSo)
     test::TempDir dir;
     const auto folder = dir / "Lexora";
     const Snippet snippet{base::newUUID(), "sig", "С уважением", true};
-    AppDatabase::open(folder)->save(snippet);
+    {
+        auto writable = AppDatabase::open(folder);
+        writable->save(snippet);
+        writable->setSetting("language", "ru");
+    }
     test::ReadOnlyFolder readOnly(folder);
     ASSERT_TRUE(readOnly.holds());
 
@@ -89,8 +109,11 @@ TEST(Storage, AReadOnlyFolderKeepsTheUsersContentAndSaysSo)
     EXPECT_EQ(test::StorageFixture::logged("База открыта только для чтения: "), before + 1);
     EXPECT_TRUE(std::ranges::count(storage->db().snippets(), snippet)) << "the user's content is there";
 
+    // What is stored already needs no saving: the notice stays (settings assigned at launch).
+    storage->saveSetting("language", "ru");
+    EXPECT_TRUE(test::errorText(*storage).starts_with(opening)) << test::errorText(*storage);
     storage->saveSetting("language", "en");
-    EXPECT_TRUE(test::errorText(*storage).starts_with("Не удалось сохранить настройку: "));
+    EXPECT_EQ(test::errorText(*storage), "Не удалось сохранить настройку: база данных открыта только для чтения");
     EXPECT_TRUE(storage->openingError()->starts_with(opening));
 }
 
@@ -125,10 +148,12 @@ TEST(Storage, ADatabaseLeftByAKillOnAReadOnlyMountShowsEveryCommitAndSaysSo)
         const std::string notice = storage->openingError().value_or("<none>");
         EXPECT_TRUE(notice.starts_with("База данных открыта только для чтения, изменения не сохранятся: "))
             << notice;
+        EXPECT_TRUE(saysNothingInEnglish(notice)) << notice;
         EXPECT_EQ(storage->db().snippets().size(), snippets);
         storage->saveSetting("language", "en");
         EXPECT_TRUE(test::errorText(*storage).starts_with("Не удалось сохранить настройку: "))
             << test::errorText(*storage);
+        EXPECT_TRUE(saysNothingInEnglish(test::errorText(*storage))) << test::errorText(*storage);
         // (The tests' own log may live there too.)
         for (const auto& entry : std::filesystem::directory_iterator(dir / "tmp"))
             EXPECT_FALSE(entry.path().filename().string().starts_with("lexora-")) << "left behind";
@@ -184,7 +209,7 @@ TEST(Storage, AFailedWriteIsLoggedAndShownOnce)
     ASSERT_TRUE(f.storage->error().get());
     EXPECT_TRUE(test::errorText(*f.storage).starts_with("Не удалось сохранить настройку: "))
         << test::errorText(*f.storage);
-    EXPECT_NE(test::errorText(*f.storage).find("refused"), std::string::npos);
+    EXPECT_EQ(test::errorText(*f.storage), "Не удалось сохранить настройку: запись нарушает ограничение базы данных");
     EXPECT_EQ(told, 1) << "the same sentence again tells nobody";
     EXPECT_EQ(test::StorageFixture::logged("База: не удалось сохранить настройку: ") - before, 2);
     EXPECT_EQ(f.db().setting("language"), "ru");

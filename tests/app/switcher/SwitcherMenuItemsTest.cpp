@@ -4,6 +4,7 @@
 #include "tests/app/stores/StoreTesting.h"
 #include "tests/support/MainLoopFixture.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -173,6 +174,35 @@ TEST_F(SwitcherMenuItemsTest, AnOpenMenuKeepsItsRowsUntilItOpensAgain)
         QString::fromStdString("🔒 Защищённый ввод (Пароли) — раскладка не исправляется"));
 
     // The group leaves the menu before the menu goes.
+    tray.hide();
+    module->setEnabled(false);
+}
+
+// "&" in a name or a correction is a character, not the mark of a key letter: the row reads as
+// the text was typed, to the eye and to a screen reader.
+TEST_F(SwitcherMenuItemsTest, TheUsersWordsShowUnchangedInTheMenu)
+{
+    QMenu tray;
+    QAction* settings = tray.addAction("Настройки…");
+    menu.install(&tray, settings);
+    module->setEnabled(true);
+    secureOwner = "AT&T Пароли";
+    module->updateSecureInput();
+    module->recordCorrection("К?В ", "R&D ");
+    tray.popup({0, 0});
+    ASSERT_TRUE(tray.isVisible());
+
+    QStringList shown;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&tray);
+    ASSERT_TRUE(accessible);
+    for (int i = 0; i < accessible->childCount(); ++i)
+        shown << accessible->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(shown.contains("🔒 Защищённый ввод (AT&T Пароли) — раскладка не исправляется"))
+        << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains("Последнее: К?В → R&D")) << shown.join(" | ").toStdString();
+    for (QAction* action : tray.actions())
+        EXPECT_TRUE(action->shortcut().isEmpty() && QKeySequence::mnemonic(action->text()).isEmpty())
+            << action->text().toStdString();
     tray.hide();
     module->setEnabled(false);
 }

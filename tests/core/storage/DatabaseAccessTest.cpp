@@ -145,8 +145,9 @@ TEST_P(DatabaseAccessTest, ReportsSQLiteErrorsWithTheirCodes)
     } catch (const DatabaseError& error) {
         EXPECT_EQ(error.code(), SQLITE_CONSTRAINT);
         EXPECT_EQ(error.extendedCode(), SQLITE_CONSTRAINT_PRIMARYKEY);
-        EXPECT_NE(std::string(error.what()).find("UNIQUE constraint failed"), std::string::npos)
-            << error.what();
+        // The user reads the reason in Russian; SQLite's message stays for the log.
+        EXPECT_STREQ(error.what(), "запись нарушает ограничение базы данных");
+        EXPECT_NE(error.message().find("UNIQUE constraint failed"), std::string::npos) << error.message();
     }
     EXPECT_THROW(db->read([](Connection& c) { c.execute("SELECT * FROM missing"); }), DatabaseError);
     EXPECT_THROW(db->read([](Connection& c) { c.execute("SELECT ?", {}); }), DatabaseError)

@@ -47,3 +47,18 @@ TEST(MenuPicker, ValueOutsideTheOptionsStillShowsItsTitle)
     EXPECT_TRUE(items(*empty).empty());
     delete empty;
 }
+
+// Titles are often the user's words (a layout's or an application's name): "&" marks no key.
+TEST(MenuPicker, AnAmpersandInATitleIsShownAsItIs)
+{
+    auto* picker = orvane::menuPicker(
+        1, std::vector<int>{1, 2}, [](int value) { return value == 1 ? QString("R&D") : QString("A && B"); },
+        [](int) {});
+    QMenu* menu = picker->buildMenu();
+    for (QAction* action : menu->actions()) {
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+        EXPECT_TRUE(action->text() == "R&&D" || action->text() == "A &&&& B") << action->text().toStdString();
+    }
+    delete menu;
+    delete picker;
+}

@@ -1,5 +1,6 @@
 #include "kit/settings_ui/PermissionRow.h"
 
+#include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/settings_ui/PillButton.h"
 #include "kit/settings_ui/SettingsTexts.h"
 #include "kit/system/PermissionsMonitor.h"
@@ -87,4 +88,47 @@ TEST_F(PermissionRowTest, OpenSettingsThatDoesNothingSaysTheStep)
         EXPECT_EQ(row.stepLabel()->isVisible(), !works) << works;
         EXPECT_EQ(row.stepLabel()->text().toStdString(), SystemPermission::accessibility.settingsStep());
     }
+}
+
+// "Allow" that cannot grant anything never does nothing visible: without an accessibility bus
+// the row says so at once and asks for nothing; a request that came to nothing ends with the
+// step to take.
+TEST_F(PermissionRowTest, AllowThatCannotGrantSaysWhyInTheRow)
+{
+    struct Case {
+        const char* name;
+        platform::PrivacyObstacle obstacle;
+        bool asks;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no accessibility bus", platform::PrivacyObstacle::noAccessibilityBus, false,
+            "В этом сеансе нет шины специальных возможностей"},
+        {"a bus that does not turn it on", platform::PrivacyObstacle::none, true,
+            "Включите специальные возможности (AT-SPI) в настройках системы"},
+    };
+    // The program speaks Russian whatever the locale.
+    orvane::DiagnosticsTexts::setApplicationLanguages({"ru"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.clear();
+        access.requests.clear();
+        access.states[Privacy::accessibility] = PrivacyState::denied;
+        access.obstacles[Privacy::accessibility] = c.obstacle;
+        access.hasSettings = false;
+        PermissionsMonitor monitor({SystemPermission::accessibility}, becameActive);
+        PermissionRow row(SystemPermission::accessibility, QStringLiteral("Зачем"), monitor);
+        row.show();
+        ASSERT_EQ(row.button()->text().toStdString(), orvane::SettingsTexts::localized("Allow"));
+        QTest::mouseClick(row.button(), Qt::LeftButton);
+        loop.drain();
+        loop.advance(SystemPermission::kSettingsDelay);
+        loop.drain();
+        EXPECT_EQ(!access.requests.empty(), c.asks);
+        EXPECT_TRUE(row.stepLabel()->isVisible());
+        EXPECT_TRUE(row.stepLabel()->text().startsWith(QString::fromUtf8(c.says)))
+            << row.stepLabel()->text().toStdString();
+        monitor.watch(std::nullopt);
+    }
+    orvane::DiagnosticsTexts::setApplicationLanguages({});
 }

@@ -59,22 +59,49 @@ TEST(XkbKeyboardSources, LayoutNamesMapToTheEnginesIDs)
             << c.layout << "(" << c.variant << ")";
 }
 
+TEST(XkbKeyboardSources, AGroupIsNamedByItsTranslatedDescriptionElseByWhatXkbCallsIt)
+{
+    const auto russian = platform::MessageCatalog::load("xkeyboard-config", "ru");
+    ASSERT_FALSE(russian.isEmpty()) << "xkb-data ships the catalogue";
+    const platform::MessageCatalog none;
+    const struct {
+        const char* description;
+        const char* layout;
+        const char* variant;
+        const platform::MessageCatalog& names;
+        const char* shown;
+    } cases[] = {
+        {"English (US)", "us", "", russian, "Английская (США)"},
+        {"German", "de", "", russian, "Немецкая"},
+        {"A layout of the user's own", "mine", "", russian, "A layout of the user's own"},
+        {"Russian", "ru", "", none, "Russian"},
+        {"", "us", "intl", russian, "us(intl)"},
+        {"", "ru", "", russian, "ru"},
+        {"", "", "", russian, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XkbKeyboardSources::displayName(c.description, c.layout, c.variant, c.names), c.shown)
+            << c.description << " " << c.layout;
+}
+
 TEST_F(XkbKeyboardSourcesTest, ListsTheGroupsOfTheLiveKeymap)
 {
     auto list = sources->enabled();
     ASSERT_EQ(list.size(), 3u);
+    // The user reads the keymap's own descriptions in Russian; the ids stay what settings store.
     const struct {
         const char* id;
         const char* language;
+        const char* name;
     } expected[] = {
-        {"com.apple.keylayout.US", "en"},
-        {"com.apple.keylayout.RussianWin", "ru"},
-        {"com.apple.keylayout.Ukrainian-PC", "uk"},
+        {"com.apple.keylayout.US", "en", "Английская (США)"},
+        {"com.apple.keylayout.RussianWin", "ru", "Русская"},
+        {"com.apple.keylayout.Ukrainian-PC", "uk", "Украинская"},
     };
     for (size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].id, expected[i].id);
         EXPECT_EQ(list[i].languages, std::vector<std::string>{expected[i].language});
-        EXPECT_FALSE(list[i].name.empty());
+        EXPECT_EQ(list[i].name, expected[i].name);
         EXPECT_TRUE(list[i].hasLayoutData);
     }
     EXPECT_EQ(sources->currentSourceID(), "com.apple.keylayout.US");
