@@ -2,6 +2,7 @@
 
 #include "platform/keys/KeySender.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,10 +29,15 @@ public:
     std::vector<int64_t> liftModifiers(EventMark mark) override;
     void restoreModifiers(const std::vector<int64_t>& lifted, EventMark mark) override;
     void sync() override;
+    bool pinFocus(std::optional<uint64_t> window) override;
+    void unpinFocus() override { pinned_.reset(); }
+    std::optional<uint64_t> pinnedFocus() const override { return pinned_; }
 
 private:
     X11KeySender(Display* display, ExpectedEventQueue& expected, int xkbEventType);
     void send(uint32_t keycode, bool down, EventMark mark);
+    // Runs `sendKeys` into the pinned window, if any, and flushes.
+    void deliver(const std::function<void()>& sendKeys);
     // Takes in the modifier changes that have arrived, those the server made from request
     // `since` on.
     void readStateChanges(unsigned long since);
@@ -54,6 +60,8 @@ private:
     // XKB's event type on this connection (-1 without it), and the base modifiers it last told.
     int xkbEventType_;
     std::optional<unsigned> baseModifiers_;
+    // The window a run of keys belongs to (see `pinFocus`).
+    std::optional<unsigned long> pinned_;
 };
 
 } // namespace platform
