@@ -33,6 +33,7 @@
 #include "platform/qt/X11KeyboardSwitchFilter.h"
 #include "platform/windows/X11ActiveWindow.h"
 #include "tests/app_x11/SwitcherOnXvfb.h"
+#include "tests/support/ForwardingKeySender.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 
 #include <QApplication>
@@ -73,16 +74,16 @@ struct Stamps {
 };
 
 // The switcher's key sender, noting when it sent its keys.
-class TimedSender final : public platform::KeySender {
+class TimedSender final : public test::ForwardingKeySender {
 public:
     TimedSender(platform::KeySender& inner, Stamps& stamps)
-        : inner_(inner)
+        : ForwardingKeySender(inner)
         , stamps_(stamps)
     {
     }
     void press(int64_t keyCode, uint32_t modifiers, platform::EventMark mark) override
     {
-        inner_.press(keyCode, modifiers, mark);
+        ForwardingKeySender::press(keyCode, modifiers, mark);
         const auto now = Clock::now();
         if (keyCode == kBackspace && !stamps_.lastKey) {
             if (!stamps_.firstBackspace)
@@ -92,16 +93,8 @@ public:
             stamps_.lastKey = now;
         }
     }
-    void lockGroup(uint32_t group) override { inner_.lockGroup(group); }
-    std::vector<int64_t> liftModifiers(platform::EventMark mark) override { return inner_.liftModifiers(mark); }
-    void restoreModifiers(const std::vector<int64_t>& lifted, platform::EventMark mark) override
-    {
-        inner_.restoreModifiers(lifted, mark);
-    }
-    void sync() override { inner_.sync(); }
 
 private:
-    platform::KeySender& inner_;
     Stamps& stamps_;
 };
 

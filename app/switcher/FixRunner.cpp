@@ -74,6 +74,10 @@ bool FixRunner::run(Work work, std::chrono::milliseconds patience)
     working_ = true;
     interrupted_ = false;
     engine_.fixStarted(patience);
+    // Its keys go to the window the text was typed in, wherever the focus goes meanwhile; a fix
+    // whose window has lost the focus already types nothing.
+    if (services_.typer && !services_.typer->pinFocus(engine_.holdFocus()))
+        interrupted_ = resetPending_ = true;
     const int token = ++workToken_;
     std::weak_ptr<bool> alive = alive_;
     watchdog_ = base::mainLoop().postAfter(
@@ -107,8 +111,10 @@ void FixRunner::finish(int token)
     lastEnd_ = base::mainLoop().now();
     // What follows the fix (a held key pressed again, keys held meanwhile) is played over the
     // input thread's own connection, and must not overtake the fix's last keys.
-    if (services_.typer)
+    if (services_.typer) {
         services_.typer->settle();
+        services_.typer->unpinFocus();
+    }
     engine_.fixEnded(std::exchange(resetPending_, false));
 }
 
@@ -118,8 +124,6 @@ void FixRunner::interrupt()
         return;
     interrupted_ = true;
     resetPending_ = true;
-    if (services_.typer)
-        services_.typer->cancel();
 }
 
 // One replacement under way: what it replaces, and the field it checks, looked up once.
@@ -189,26 +193,27 @@ void FixRunner::check(const std::shared_ptr<Replacement>& job)
     std::optional<TypedKey> lastOfTail;
     if (!tailKeys.empty() && tailKeys.back().stroke && tailKeys.back().isWhitespace())
         lastOfTail = tailKeys.back();
+    // Once it has erased, the fix types its text whatever happens: a click or another window
+    // taking the focus leaves the text whole, as the keys stay in their window.
     auto typeNow = [this, job, text, lastOfTail] {
-        if (interrupted_)
-            return job->done(false);
         selectLayout(job->target, [this, job, text, lastOfTail] {
-            if (interrupted_)
-                return job->done(false);
             std::string typed = text;
             if (lastOfTail && engine_.leaveToPressAgain(lastOfTail->stroke->keyCode))
                 typed.resize(typed.size() - lastOfTail->text.size());
             type(typed, job->target, [this, job] {
-                if (interrupted_ || engine_.buffer().keys.size() < job->range.upperBound)
+                if (engine_.buffer().keys.size() < job->range.upperBound)
                     return job->done(false);
                 engine_.retyped(job->range, job->with);
                 job->done(true);
             });
         });
     };
-    whenReplaysLanded(base::mainLoop().now() + kReplaysWait, [this, erase, delay, typeNow] {
-        if (interrupted_)
-            return typeNow();
+    whenReplaysLanded(base::mainLoop().now() + kReplaysWait, [this, job, erase, delay, typeNow] {
+        // Nothing typed yet: a click, or a focus gone to another window, drops the fix.
+        if (interrupted_ || !services_.typer->focusStaysPinned()) {
+            resetPending_ = true;
+            return job->done(false);
+        }
         services_.typer->backspace(erase, delay, typeNow);
     });
 }

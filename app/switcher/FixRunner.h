@@ -27,8 +27,9 @@ class SwitcherTyper;
 // Carries out the switcher's fixes over the engine's state: one fix at a time, keys held while it
 // types, a watchdog that lets held keys go after 0.7 s, erasing and retyping a range of the typed
 // buffer after checking the text at the caret, remembering the fix for undo, and the sound and
-// notice after it. A click or an application switch during a fix stops its typing; the held keys
-// are played back all the same. Main thread.
+// notice after it. A fix's keys go to the window it began in. A click or an application switch
+// during a fix drops it while it has typed nothing; once it erased, it completes. Either way the
+// word context goes when it ends. Main thread.
 class FixRunner {
 public:
     static constexpr auto kWatchdog = std::chrono::milliseconds(700);
@@ -97,8 +98,8 @@ public:
     void type(const std::string& text, const std::optional<KeyLayout>& target, Done done);
     SwitcherTyper& typer() { return *services_.typer; }
 
-    // A click or an application switch while a fix works: it posts nothing more, and the word
-    // context goes when it ends.
+    // A click or an application switch while a fix works: a fix that has typed nothing yet is
+    // dropped, one that has completes; the word context goes when it ends.
     void interrupt();
     // The running fix was interrupted.
     bool interrupted() const { return interrupted_; }

@@ -152,8 +152,8 @@ void SwitcherEngine::activated()
 
 void SwitcherEngine::interruptFix()
 {
-    // Focus may have moved: the fix's remaining keys would land elsewhere. The runner forgets
-    // the word context when the fix ends.
+    // The caret or the focus may have moved: a fix that has typed nothing yet is dropped, one
+    // under way completes in its own window. The word context goes when it ends.
     if (fixes_.interrupt)
         fixes_.interrupt();
 }
@@ -214,6 +214,9 @@ void SwitcherEngine::stopHoldingForFix()
 void SwitcherEngine::fixEnded(bool forget)
 {
     fixing_ = false;
+    // Counted in flight before the fix lets go of the hold: the hold, and the click it keeps
+    // waiting, last until they are played in the fix's window.
+    const auto again = gate_->pressKeysStillHeld(seconds(base::mainLoop().now()));
     gate_->update([](TapGate::State& state) {
         state.hold.working = false;
         state.fixDeadline = TapGate::kFixDeadline;
@@ -225,13 +228,18 @@ void SwitcherEngine::fixEnded(bool forget)
     gate_->caughtUp();
     gate_->heldFollowTheLayout();
     // Before the keys typed meanwhile: a key pressed after it ends its repeat, as on a keyboard.
-    post(gate_->pressKeysStillHeld(seconds(base::mainLoop().now())));
+    post(again);
     releaseHeld(false);
 }
 
 bool SwitcherEngine::replaysInFlight() const
 {
     return gate_->read([](const TapGate::State& state) { return state.hold.replaysInFlight > 0; });
+}
+
+std::optional<uint64_t> SwitcherEngine::holdFocus() const
+{
+    return tap_ ? tap_->holdFocus() : std::nullopt;
 }
 
 void SwitcherEngine::retyped(KeyRange range, const std::vector<TypedKey>& with)

@@ -133,6 +133,8 @@ public:
     void fixEnded(bool forget);
     // Whether keys played again are still on their way to the application.
     bool replaysInFlight() const;
+    // The window the keys in hand were typed in (see `SwitcherTap::holdFocus`).
+    std::optional<uint64_t> holdFocus() const;
     // Whether the fix leaves the text of this key (a position), still held, to its press after it.
     bool leaveToPressAgain(int64_t keyCode) { return gate_->leaveToPressAgain(keyCode); }
 

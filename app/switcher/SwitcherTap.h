@@ -2,6 +2,7 @@
 
 #include "app/switcher/TapGate.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     virtual void replay(const std::vector<TapGate::HeldKey>& keys) = 0;
     // The gate's state changed: hold or release the keyboard. Any thread.
     virtual void holdChanged() = 0;
+    // The window that had the keyboard focus as the keys now held began to be held: the one the
+    // word in hand was typed in. None while nothing is held, or where windows cannot be told.
+    virtual std::optional<uint64_t> holdFocus() const { return std::nullopt; }
 
     // Told on the main thread when a running tap stops for good (the window system's
     // connection is gone); set before `start`.

@@ -51,6 +51,12 @@ public:
     void cancel();
     // Returns once the window system has taken every key typed so far.
     void settle() { sender_.sync(); }
+    // The keys typed from now on go to `window` (none: the one with the focus now) wherever the
+    // focus goes; false when the focus has left it already (see `KeySender::pinFocus`).
+    bool pinFocus(std::optional<uint64_t> window) { return sender_.pinFocus(window); }
+    void unpinFocus() { sender_.unpinFocus(); }
+    // Whether the window the keys are pinned to still has the focus.
+    bool focusStaysPinned() { return sender_.pinFocus(sender_.pinnedFocus()); }
 
 private:
     // One press, or a paste; a group switch rides with the press that needs it.

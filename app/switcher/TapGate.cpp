@@ -137,10 +137,12 @@ std::vector<TapGate::HeldKey> TapGate::pressKeysStillHeld(double now)
         for (int64_t key : std::exchange(liftedForFix_, {})) {
             const bool stillHeld = std::find(state_.userKeysDown.begin(), state_.userKeysDown.end(), key)
                 != state_.userKeysDown.end();
+            // Any other key pressed again would type once more what it typed before the fix (the
+            // Backspace that undid a fix would erase a second character).
             const bool owesText = std::erase(leftToPress_, key) > 0;
-            if (!stillHeld && !owesText)
+            if (!owesText)
                 continue;
-            pressedForText_[size_t(key)] = owesText;
+            pressedForText_[size_t(key)] = true;
             HeldKey down;
             down.xKeycode = uint32_t(key);
             down.keyCode = platform::KeyCodes::fromXKeycode(down.xKeycode).value_or(-1);

@@ -89,9 +89,10 @@ public:
     // are held as presses of their own, and the user's key-up behind them.
     void releaseKeysHeldDown(double now);
 
-    // Main thread, as a fix ends: the keys that came up for the fix and that the user still
-    // holds go down again, counted as replays in flight. The fix's own keys ended the window
-    // system's repeat of them; pressed again, they repeat as long as the user holds them.
+    // Main thread, as a fix ends: the keys that came up for the fix and whose text the fix left
+    // to them (see `leaveToPressAgain`) go down again, counted as replays in flight, and up too
+    // when the user let go meanwhile. The fix's own keys ended the window system's repeat of
+    // them; pressed again, they repeat as long as the user holds them.
     std::vector<HeldKey> pressKeysStillHeld(double now);
 
     // Main thread, as a fix types: true when the key (a position) came up for the fix and the

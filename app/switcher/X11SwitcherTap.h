@@ -24,6 +24,7 @@ public:
     void stop() override;
     void replay(const std::vector<TapGate::HeldKey>& keys) override;
     void holdChanged() override;
+    std::optional<uint64_t> holdFocus() const override { return thread_.holdFocus(); }
 
 private:
     platform::X11InputThread& thread_;

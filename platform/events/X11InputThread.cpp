@@ -6,6 +6,7 @@
 #include "platform/events/ServerTime.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/KeyTranslation.h"
+#include "platform/keys/X11FocusPin.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Errors.h"
 
@@ -71,6 +72,9 @@ struct X11InputThread::Impl {
     };
     std::deque<Grab> grabs;
     std::atomic<bool> holding{false};
+    // The window with the focus as the last hold began: the keys it held were typed there, and
+    // are played there, also those let go after it. 0 when no window had the focus.
+    std::atomic<unsigned long> holdFocus{0};
 
     explicit Impl(ExpectedEventQueue& expected)
         : classifier(expected)
@@ -102,15 +106,24 @@ struct X11InputThread::Impl {
         XISetMask(bits, XI_KeyPress);
         XISetMask(bits, XI_KeyRelease);
         XIEventMask mask{XIAllDevices, sizeof bits, bits};
+        unsigned char buttonBits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(buttonBits, XI_ButtonPress);
+        XIEventMask buttonMask{XIAllDevices, sizeof buttonBits, buttonBits};
+        holdFocus = X11FocusPin::focus(display).value_or(0);
         Grab grab;
         grab.start = NextRequest(display);
         for (int i = 0; i < count; ++i) {
             const XIDeviceInfo& device = devices[i];
-            if (device.use != XISlaveKeyboard || classifier.isXTestDevice(device.deviceid))
+            const bool keyboard = device.use == XISlaveKeyboard;
+            // A click waits, frozen in the server, until the hold ends: the window manager would
+            // otherwise move the focus, and the caret, under the keys of a fix. Only a grab of the
+            // pointer itself plays the frozen clicks once it ends; a slave device's drops them.
+            if ((!keyboard && device.use != XIMasterPointer) || classifier.isXTestDevice(device.deviceid))
                 continue;
-            mask.deviceid = device.deviceid;
+            XIEventMask& its = keyboard ? mask : buttonMask;
+            its.deviceid = device.deviceid;
             if (XIGrabDevice(display, device.deviceid, DefaultRootWindow(display), CurrentTime, None,
-                    XIGrabModeAsync, XIGrabModeAsync, False, &mask)
+                    keyboard ? XIGrabModeAsync : XIGrabModeSync, XIGrabModeAsync, False, &its)
                 == GrabSuccess)
                 grab.devices.insert(device.deviceid);
         }
@@ -142,23 +155,31 @@ struct X11InputThread::Impl {
         if (current && current->overdue)
             for (const ReplayKey& key : current->overdue(X11InputThread::now()))
                 keys.push_back(key);
-        std::optional<XkbStateRec> state;
-        bool primed = false;
-        for (const ReplayKey& key : keys) {
-            // The user may have switched the layout since the key was typed: it goes out in the
-            // group it was typed in, and the user's group comes back at once.
-            const bool inItsGroup = key.down && key.group && readState(state) && state->group != *key.group;
-            if (inItsGroup && !std::exchange(primed, true))
-                primeXTestKeyboard();
-            expected.push(key.xKeycode, key.down, EventMark::replay, display);
-            if (inItsGroup)
-                XkbLockGroup(display, XkbUseCoreKbd, *key.group);
-            XTestFakeKeyEvent(display, key.xKeycode, key.down ? True : False, CurrentTime);
-            if (inItsGroup)
-                XkbLockGroup(display, XkbUseCoreKbd, state->locked_group);
-            if (key.xKeycode < replayedDown.size())
-                replayedDown[key.xKeycode] = key.down;
-        }
+        auto play = [&] {
+            std::optional<XkbStateRec> state;
+            bool primed = false;
+            for (const ReplayKey& key : keys) {
+                // The user may have switched the layout since the key was typed: it goes out in
+                // the group it was typed in, and the user's group comes back at once.
+                const bool inItsGroup
+                    = key.down && key.group && readState(state) && state->group != *key.group;
+                if (inItsGroup && !std::exchange(primed, true))
+                    primeXTestKeyboard();
+                expected.push(key.xKeycode, key.down, EventMark::replay, display);
+                if (inItsGroup)
+                    XkbLockGroup(display, XkbUseCoreKbd, *key.group);
+                XTestFakeKeyEvent(display, key.xKeycode, key.down ? True : False, CurrentTime);
+                if (inItsGroup)
+                    XkbLockGroup(display, XkbUseCoreKbd, state->locked_group);
+                if (key.xKeycode < replayedDown.size())
+                    replayedDown[key.xKeycode] = key.down;
+            }
+        };
+        // Held keys go to the window they were typed in, wherever the focus went meanwhile.
+        if (!keys.empty() && holdFocus != 0)
+            X11FocusPin::sendTo(display, holdFocus, play);
+        else
+            play();
         const bool want = current && current->wantsHold && current->wantsHold();
         if (want && !isGrabbing())
             grab();
@@ -478,6 +499,12 @@ base::Subscription X11InputThread::onLost(std::function<void()> fn)
 }
 
 bool X11InputThread::isHolding() const { return impl_->holding; }
+
+std::optional<uint64_t> X11InputThread::holdFocus() const
+{
+    const unsigned long window = impl_->holdFocus;
+    return impl_->holding && window != 0 ? std::optional<uint64_t>(window) : std::nullopt;
+}
 
 void X11InputThread::intercept(std::shared_ptr<Interceptor> interceptor)
 {

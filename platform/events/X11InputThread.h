@@ -2,6 +2,7 @@
 
 #include "platform/events/InputEventSource.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,9 @@ public:
     void wake();
     // Whether the hardware keyboards are grabbed now. Any thread.
     bool isHolding() const;
+    // The window that had the keyboard focus as the current hold began; none while nothing is
+    // held. Any thread.
+    std::optional<uint64_t> holdFocus() const;
     // Monotonic seconds, the interceptor's clock.
     static double now();
 

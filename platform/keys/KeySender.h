@@ -3,6 +3,7 @@
 #include "platform/events/EventMark.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -25,6 +26,17 @@ public:
     // Returns once the window system has taken every key sent so far: keys played afterwards
     // over another connection come after them.
     virtual void sync() {}
+    // Keys sent from now on go to `window` (none: the window with the focus now), even once
+    // another window has taken the focus; false, and nothing pinned, when the focus has left
+    // `window` already. Where windows cannot be told apart, keys go wherever the focus is.
+    virtual bool pinFocus(std::optional<uint64_t> window)
+    {
+        (void)window;
+        return true;
+    }
+    virtual void unpinFocus() {}
+    // The window keys are pinned to; none when they go wherever the focus is.
+    virtual std::optional<uint64_t> pinnedFocus() const { return std::nullopt; }
 };
 
 } // namespace platform

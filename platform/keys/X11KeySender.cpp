@@ -3,6 +3,7 @@
 #include "platform/events/ExpectedEventQueue.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/KeyModifiers.h"
+#include "platform/keys/X11FocusPin.h"
 #include "platform/x11/X11Errors.h"
 
 #include <X11/XKBlib.h>
@@ -119,15 +120,37 @@ std::set<uint32_t> X11KeySender::physicallyHeld()
     return held;
 }
 
+void X11KeySender::deliver(const std::function<void()>& sendKeys)
+{
+    if (pinned_)
+        X11FocusPin::sendTo(display_, *pinned_, sendKeys);
+    else
+        sendKeys();
+    XFlush(display_);
+}
+
+bool X11KeySender::pinFocus(std::optional<uint64_t> window)
+{
+    pinned_.reset();
+    if (X11Errors::isBroken(display_))
+        return true;
+    const auto focus = X11FocusPin::focus(display_);
+    if (window && focus != window)
+        return false;
+    pinned_ = focus;
+    return true;
+}
+
 std::vector<int64_t> X11KeySender::liftModifiers(EventMark mark)
 {
     std::vector<int64_t> lifted;
     if (X11Errors::isBroken(display_))
         return lifted;
-    for (uint32_t code : releaseModifiers(mark))
-        if (auto position = KeyCodes::fromXKeycode(code))
-            lifted.push_back(*position);
-    XFlush(display_);
+    deliver([&] {
+        for (uint32_t code : releaseModifiers(mark))
+            if (auto position = KeyCodes::fromXKeycode(code))
+                lifted.push_back(*position);
+    });
     return lifted;
 }
 
@@ -136,14 +159,15 @@ void X11KeySender::restoreModifiers(const std::vector<int64_t>& lifted, EventMar
     if (lifted.empty() || X11Errors::isBroken(display_))
         return;
     const std::set<uint32_t> held = physicallyHeld();
-    for (int64_t position : lifted) {
-        auto code = KeyCodes::xKeycode(position);
-        if (!code || !held.contains(*code))
-            continue;
-        send(*code, true, mark);
-        restored_.insert(*code);
-    }
-    XFlush(display_);
+    deliver([&] {
+        for (int64_t position : lifted) {
+            auto code = KeyCodes::xKeycode(position);
+            if (!code || !held.contains(*code))
+                continue;
+            send(*code, true, mark);
+            restored_.insert(*code);
+        }
+    });
 }
 
 void X11KeySender::press(int64_t keyCode, uint32_t modifiers, EventMark mark)
@@ -151,24 +175,25 @@ void X11KeySender::press(int64_t keyCode, uint32_t modifiers, EventMark mark)
     auto key = KeyCodes::xKeycode(keyCode);
     if (!key || X11Errors::isBroken(display_))
         return;
-    // The user's held modifiers would join the combination: lift them, and leave them up. Only
-    // the server knows what is held now (another program may have pressed a key a moment ago),
-    // so it is asked each time; listening for its changes instead would leave them piling up at
-    // the server between presses.
-    releaseModifiers(mark);
-    std::vector<uint32_t> held;
-    for (const auto& [bit, position] : kLeftModifierKeys) {
-        auto code = KeyCodes::xKeycode(position);
-        if (!(modifiers & bit) || !code)
-            continue;
-        send(*code, true, mark);
-        held.push_back(*code);
-    }
-    send(*key, true, mark);
-    send(*key, false, mark);
-    for (auto it = held.rbegin(); it != held.rend(); ++it)
-        send(*it, false, mark);
-    XFlush(display_);
+    deliver([&] {
+        // The user's held modifiers would join the combination: lift them, and leave them up. Only
+        // the server knows what is held now (another program may have pressed a key a moment
+        // ago), so it is asked each time; listening for its changes instead would leave them
+        // piling up at the server between presses.
+        releaseModifiers(mark);
+        std::vector<uint32_t> held;
+        for (const auto& [bit, position] : kLeftModifierKeys) {
+            auto code = KeyCodes::xKeycode(position);
+            if (!(modifiers & bit) || !code)
+                continue;
+            send(*code, true, mark);
+            held.push_back(*code);
+        }
+        send(*key, true, mark);
+        send(*key, false, mark);
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            send(*it, false, mark);
+    });
 }
 
 void X11KeySender::sync()

@@ -2,7 +2,9 @@
 
 #include "platform/keys/KeySender.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,10 +29,15 @@ public:
     std::vector<int64_t> liftModifiers(EventMark mark) override;
     void restoreModifiers(const std::vector<int64_t>& lifted, EventMark mark) override;
     void sync() override;
+    bool pinFocus(std::optional<uint64_t> window) override;
+    void unpinFocus() override { pinned_.reset(); }
+    std::optional<uint64_t> pinnedFocus() const override { return pinned_; }
 
 private:
     X11KeySender(Display* display, ExpectedEventQueue& expected);
     void send(uint32_t keycode, bool down, EventMark mark);
+    // Runs `sendKeys` into the pinned window, if any, and flushes.
+    void deliver(const std::function<void()>& sendKeys);
     // The X key codes of the modifier keys the core keyboard holds.
     std::vector<uint32_t> heldModifiers();
     // Releases the held modifiers (and any we pressed again that the user has let go); returns
@@ -44,6 +51,8 @@ private:
     // Modifiers pressed again for the user: the XTEST device holds them until we release them,
     // and while it does, it drops our next press of that key.
     std::set<uint32_t> restored_;
+    // The window a run of keys belongs to (see `pinFocus`).
+    std::optional<unsigned long> pinned_;
 };
 
 } // namespace platform

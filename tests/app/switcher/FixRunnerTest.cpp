@@ -429,21 +429,21 @@ TEST_F(FixRunnerTest, AFixRequestedWhileOneWorksIsRefused)
     EXPECT_EQ(second, 1);
 }
 
-TEST_F(FixRunnerTest, AClickDuringAFixStopsItsTypingAndStillPlaysHeldKeys)
+// Once it has erased, a fix clicked into completes: stopping would leave the word erased.
+TEST_F(FixRunnerTest, AClickDuringAFixLetsItCompleteAndStillPlaysHeldKeys)
 {
     settings([](SwitcherSettings& s) { s.keyDelayMs = 10; });
     type("ghbdtn ");
     loop.advance(40ms); // a few Backspaces are out
-    const size_t before = editor.presses.size();
-    ASSERT_GT(before, 0u);
+    ASSERT_GT(editor.presses.size(), 0u);
     emitText("x");
     click();
+    loop.advance(1s);
     loop.drain();
     settle();
-    EXPECT_EQ(editor.presses.size(), before);
     EXPECT_FALSE(runner().working());
     // The held key reached the application after the fix, and the word context is gone.
-    EXPECT_EQ(editor.text().back(), 'x');
+    EXPECT_EQ(editor.text(), "привет x");
     EXPECT_FALSE(engine().lastCorrection());
     EXPECT_EQ(engine().buffer().text(), "x");
 }

@@ -1,0 +1,47 @@
+#include "platform/keys/X11FocusPin.h"
+
+#include "platform/x11/X11Errors.h"
+
+#include <X11/Xlib.h>
+
+namespace platform::X11FocusPin {
+
+std::optional<unsigned long> focus(Display* display)
+{
+    Window window = None;
+    int revert = RevertToNone;
+    XGetInputFocus(display, &window, &revert);
+    if (window == None || window == PointerRoot)
+        return std::nullopt;
+    return window;
+}
+
+bool sendTo(Display* display, unsigned long window, const std::function<void()>& send)
+{
+    XGrabServer(display);
+    Window focused = None;
+    int revert = RevertToNone;
+    XGetInputFocus(display, &focused, &revert);
+    bool sent = true;
+    if (focused == window) {
+        send();
+    } else {
+        // XTest hands each key to the focus as the server takes the request, so the focus can
+        // be lent for exactly these keys.
+        X11ErrorTrap trap(display);
+        XWindowAttributes attributes{};
+        sent = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable
+            && trap.sync().empty();
+        if (sent) {
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            send();
+            XSetInputFocus(display, focused, revert, CurrentTime);
+        }
+        trap.sync();
+    }
+    XUngrabServer(display);
+    XFlush(display);
+    return sent;
+}
+
+} // namespace platform::X11FocusPin

@@ -1,0 +1,382 @@
+#include "app/switcher/FixRunner.h"
+#include "app/switcher/InputSources.h"
+#include "app/switcher/LiveSwitcher.h"
+#include "app/switcher/SwitcherSounds.h"
+#include "app/switcher/X11SwitcherTap.h"
+#include "app/textio/FocusedText.h"
+#include "core/layout/BuiltinLayouts.h"
+#include "core/layout/LanguageModel.h"
+#include "platform/accessibility/AtspiAccessibility.h"
+#include "platform/events/ExpectedEventQueue.h"
+#include "platform/events/X11InputThread.h"
+#include "platform/input_sources/XkbKeyboardSources.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/keys/X11KeySender.h"
+#include "platform/windows/X11ActiveWindow.h"
+
+// gtest before Xlib: Xlib's None macro breaks gtest's headers.
+#include <gtest/gtest.h>
+
+#include "tests/app_x11/AppX11TestEnvironment.h"
+#include "tests/app_x11/SwitcherOnXvfb.h"
+#include "tests/platform_x11/X11TestEnvironment.h"
+#include "tests/support/ForwardingKeySender.h"
+#include "tests/support/Requirement.h"
+#include "tests/support/XvfbKeyboard.h"
+#include "tests/support/XvfbPointer.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+using namespace lexora;
+
+namespace {
+
+constexpr int64_t kSpace = 49;
+constexpr int64_t kBackspace = 51;
+constexpr int64_t kReturn = 36;
+
+uint32_t x(int64_t position) { return *platform::KeyCodes::xKeycode(position); }
+
+int64_t position(char c)
+{
+    return c == ' ' ? kSpace : int64_t(BuiltinLayouts::us().stroke(std::string(1, c))->keyCode);
+}
+
+// The switcher's key sender, telling the test of each press it makes: the moments a fix is
+// interrupted at.
+class WatchedSender final : public test::ForwardingKeySender {
+public:
+    using ForwardingKeySender::ForwardingKeySender;
+    void press(int64_t keyCode, uint32_t modifiers, platform::EventMark mark) override
+    {
+        ForwardingKeySender::press(keyCode, modifiers, mark);
+        if (onPress)
+            onPress(++presses);
+    }
+
+    int presses = 0;
+    std::function<void(int presses)> onPress;
+};
+
+// The desktop of the issue: two GTK windows side by side under openbox, the user's keyboard and
+// mouse, and the switcher fixing words typed into window A.
+class SwitcherFocusX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& environment = test::x11TestEnvironment();
+        LEXORA_REQUIRE(!environment.displayName().empty(), "Xvfb is not available");
+        LEXORA_REQUIRE(test::windowManagerRunning(), "openbox is not running");
+        const std::string& name = environment.displayName();
+        display = XOpenDisplay(name.c_str());
+        ASSERT_TRUE(display);
+        ASSERT_EQ(std::system(("setxkbmap -display " + name + " -layout us,ru").c_str()), 0);
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        // A Space held through a fix gives one space however slow the machine: no repeats.
+        XKeyboardState keyboardState{};
+        XGetKeyboardControl(display, &keyboardState);
+        autoRepeat = keyboardState.global_auto_repeat == AutoRepeatModeOn;
+        XAutoRepeatOff(display);
+        XSync(display, False);
+        keys.emplace(display);
+        mouse.emplace(display);
+        LEXORA_REQUIRE(keys->isAvailable() && mouse->isAvailable(), "Xvfb has no keyboard or mouse of its own");
+
+        windows = std::make_unique<test::ChildProcess>(
+            TEST_DATA_DIR "/gtk/two-windows", std::vector<std::string>{"GDK_BACKEND=x11"});
+        const std::string ready = windows->readLine(30);
+        LEXORA_REQUIRE(ready.starts_with("ready "), "the GTK windows did not start (python3-gi, gir1.2-gtk-3.0)");
+        const auto space = ready.find(' ', 6);
+        a = std::stoul(ready.substr(6, space - 6));
+        b = std::stoul(ready.substr(space + 1));
+        activate(a);
+
+        window = std::make_unique<platform::X11ActiveWindow>(name);
+        platform::installActiveWindow(window.get());
+        activationWatch = window->onActivation([this] { ++activations; });
+        accessibility = std::make_unique<platform::AtspiAccessibility>(*window);
+        (void)LanguageModels::shared().model("ru");
+        (void)LanguageModels::shared().model("en");
+        input = platform::X11InputThread::start(name, expected);
+        sender = platform::X11KeySender::open(name, expected);
+        keyboard = platform::XkbKeyboardSources::open(name);
+        ASSERT_TRUE(input && sender && keyboard);
+        watched = std::make_unique<WatchedSender>(*sender);
+        sources = std::make_unique<InputSources>(*keyboard);
+        sources->refresh();
+        SwitcherSounds::setPlayer([](SwitcherSounds::Sound) {});
+        SwitcherSettings settings;
+        settings.useSystemSpellChecker = false;
+        module.setSettings(settings);
+        auto services
+            = test::switcherOnXvfb(std::make_unique<X11SwitcherTap>(*input), *sources, *keyboard, *watched);
+        services.runner.focusedText = [this]() -> std::optional<FocusedText> {
+            if (onFixCheck)
+                onFixCheck();
+            auto element = accessibility->focusedElement(FocusedText::kSwitcherTimeout);
+            return element ? std::optional(FocusedText(element)) : std::nullopt;
+        };
+        services.runner.showNotice = nullptr;
+        services.selection = SelectionConversion::defaultServices(sources.get());
+        services.manual = ManualConversion::defaultServices();
+        live = std::make_unique<LiveSwitcher>(module, std::move(services));
+        ASSERT_TRUE(live->start());
+        // The window manager's news of A is in before the first key.
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                auto front = window->frontApplication();
+                return front && front->pid == windows->pid();
+            },
+            30));
+        // A takes keys: a letter shows, and Return, which leaves its text alone, starts a new word.
+        typeSlowly("x");
+        ASSERT_TRUE(holds("a", {"x"}));
+        key(kReturn, true);
+        key(kReturn, false);
+        windows->send("reset");
+        ASSERT_EQ(windows->readLine(30), "reset");
+    }
+
+    void TearDown() override
+    {
+        live.reset();
+        SwitcherSounds::setPlayer({});
+        sources.reset();
+        accessibility.reset();
+        activationWatch.reset();
+        platform::installActiveWindow(nullptr);
+        window.reset();
+        windows.reset();
+        mouse.reset();
+        keys.reset();
+        if (display) {
+            XkbLockGroup(display, XkbUseCoreKbd, 0);
+            if (autoRepeat)
+                XAutoRepeatOn(display);
+            XCloseDisplay(display);
+        }
+    }
+
+    // Whether the focus is on `target` or inside it (GTK focuses a child window of its own).
+    bool focusIsIn(unsigned long target)
+    {
+        Window focused = None;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        for (Window window = focused; window != None && window != PointerRoot;) {
+            if (window == target)
+                return true;
+            Window root = None, parent = None, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, window, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            window = parent == root ? None : parent;
+        }
+        return false;
+    }
+    // Waits, without turning the main loop, until `target` has the focus.
+    bool focusReaches(unsigned long target, std::chrono::seconds within = std::chrono::seconds(30))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (!focusIsIn(target) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return focusIsIn(target);
+    }
+    // A window raising itself, through the window manager as a program does.
+    void raise(unsigned long target)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        XSendEvent(display, DefaultRootWindow(display), False,
+            SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(display);
+    }
+    // The window manager may pass over a request made as the window maps: asked again until done.
+    void activate(unsigned long target)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do
+            raise(target);
+        while (!focusReaches(target, std::chrono::seconds(1)) && std::chrono::steady_clock::now() < deadline);
+        ASSERT_TRUE(focusIsIn(target));
+    }
+    // A click of the user's mouse in the middle of `target`.
+    void click(unsigned long target)
+    {
+        int left = 0, top = 0;
+        Window child = None;
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, target, &attributes);
+        XTranslateCoordinates(display, target, DefaultRootWindow(display), attributes.width / 2,
+            attributes.height / 2, &left, &top, &child);
+        mouse->click(left, top);
+    }
+    std::string text(const char* which)
+    {
+        windows->send(std::string("text ") + which);
+        const std::string line = windows->readLine(30);
+        return line.starts_with("text ") ? line.substr(5) : "?" + line;
+    }
+    // Waits until window `which` holds one of `allowed`; false, saying what it holds, if never.
+    bool holds(const char* which, const std::set<std::string>& allowed)
+    {
+        std::string shown;
+        const bool held = test::spinUntil([&] { return allowed.contains(shown = text(which)); }, 30);
+        EXPECT_TRUE(held) << which << " holds \"" << shown << "\"";
+        return held;
+    }
+
+    void key(int64_t keyPosition, bool down) { keys->key(x(keyPosition), down); }
+    void typeSlowly(std::string_view typed)
+    {
+        for (char c : typed) {
+            key(position(c), true);
+            key(position(c), false);
+            test::spinUntil([] { return false; }, 0.06);
+        }
+    }
+    using Time = std::optional<std::chrono::steady_clock::time_point>;
+    // A fix (or an undo) has ended since the one that ended at `before`, and every key it held is
+    // back.
+    bool settledAfter(Time before)
+    {
+        return live->runner().lastEnd() != before && !live->runner().working()
+            && live->engine().gate().read(
+                [](const TapGate::State& s) { return s.hold.isQuiet() && s.hold.pendingDecisions == 0; });
+    }
+
+    Display* display = nullptr;
+    bool autoRepeat = false;
+    std::optional<test::XvfbKeyboard> keys;
+    std::optional<test::XvfbPointer> mouse;
+    std::unique_ptr<test::ChildProcess> windows;
+    unsigned long a = 0, b = 0;
+    std::unique_ptr<platform::X11ActiveWindow> window;
+    base::Subscription activationWatch;
+    int activations = 0;
+    std::unique_ptr<platform::AtspiAccessibility> accessibility;
+    platform::ExpectedEventQueue expected;
+    std::unique_ptr<platform::X11InputThread> input;
+    std::unique_ptr<platform::X11KeySender> sender;
+    std::unique_ptr<WatchedSender> watched;
+    std::unique_ptr<platform::XkbKeyboardSources> keyboard;
+    std::unique_ptr<InputSources> sources;
+    SwitcherModule module{SwitcherModule::Services{}};
+    std::unique_ptr<LiveSwitcher> live;
+    // Runs as a fix looks at the field, before it erases.
+    std::function<void()> onFixCheck;
+};
+
+} // namespace
+
+// "ghbdtn" and Space typed into A, and the focus moves to B at some moment of the fix: by a click
+// of the user's, or by B raising itself. Whatever the moment, A ends with the word as typed or
+// with its fix, and B with exactly what it held.
+TEST_F(SwitcherFocusX11Test, AFixStaysInTheWindowItBeganInWhereverTheFocusGoes)
+{
+    const std::string typed = "ghbdtn ", fixed = "привет ";
+    enum class Moment { settled, atTheCheck, afterTheFirstBackspace, whileRetyping, after60ms };
+    const struct {
+        const char* name;
+        bool byClick;
+        Moment moment;
+        bool spaceHeld;
+        std::set<std::string> inA;
+    } cases[] = {
+        {"a click on B after the fix settled", true, Moment::settled, false, {fixed}},
+        {"a click on B 60 ms after the Space", true, Moment::after60ms, false, {typed, fixed}},
+        {"B raised 60 ms after the Space", false, Moment::after60ms, false, {typed, fixed}},
+        {"a click on B before the fix erased", true, Moment::atTheCheck, false, {typed, fixed}},
+        {"B raised before the fix erased", false, Moment::atTheCheck, false, {typed}},
+        {"a click on B as the fix erases", true, Moment::afterTheFirstBackspace, false, {fixed}},
+        {"B raised as the fix erases", false, Moment::afterTheFirstBackspace, false, {fixed}},
+        {"B raised as the fix retypes", false, Moment::whileRetyping, false, {fixed}},
+        {"a click on B while the Space is held", true, Moment::afterTheFirstBackspace, true, {fixed}},
+        {"B raised while the Space is held", false, Moment::afterTheFirstBackspace, true, {fixed}},
+        {"B raised before the fix erased, the Space held", false, Moment::atTheCheck, true, {typed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto moveFocus = [&] {
+            if (c.byClick) {
+                click(b);
+            } else {
+                raise(b);
+                // The next keys of the fix come after the focus moved.
+                EXPECT_TRUE(focusReaches(b));
+            }
+        };
+        bool moved = false;
+        auto moveOnce = [&] {
+            if (!std::exchange(moved, true))
+                moveFocus();
+        };
+        onFixCheck = c.moment == Moment::atTheCheck ? std::function<void()>(moveOnce) : nullptr;
+        const int start = watched->presses;
+        const Time before = live->runner().lastEnd();
+        watched->onPress = [&](int presses) {
+            if ((c.moment == Moment::afterTheFirstBackspace && presses == start + 1)
+                || (c.moment == Moment::whileRetyping && presses == start + int(typed.size()) + 2))
+                moveOnce();
+        };
+        typeSlowly(typed.substr(0, typed.size() - 1));
+        key(kSpace, true);
+        if (!c.spaceHeld)
+            key(kSpace, false);
+        if (c.moment == Moment::after60ms) {
+            test::spinUntil([] { return false; }, 0.06);
+            moveOnce();
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
+        if (c.spaceHeld)
+            key(kSpace, false);
+        if (c.moment == Moment::settled)
+            moveOnce();
+        EXPECT_TRUE(moved);
+        EXPECT_TRUE(focusReaches(b));
+        holds("a", c.inA);
+        holds("b", {"step"});
+
+        // Clean slate for the next case: A in front, empty, in the first layout.
+        watched->onPress = nullptr;
+        onFixCheck = nullptr;
+        // The switcher has taken A's activation before the next word.
+        const int seen = activations;
+        activate(a);
+        ASSERT_TRUE(test::spinUntil([&] { return activations > seen; }, 30));
+        windows->send("reset");
+        ASSERT_EQ(windows->readLine(30), "reset");
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        XSync(display, False);
+    }
+}
+
+// A word's fix undone by one Backspace held a while, as people press keys: the word comes back
+// with its space, and the next key follows it.
+TEST_F(SwitcherFocusX11Test, OneBackspaceUndoesTheFixAndNothingElse)
+{
+    typeSlowly("ghbdtn ");
+    ASSERT_TRUE(holds("a", {"привет "}));
+    ASSERT_TRUE(test::spinUntil([&] { return settledAfter(std::nullopt); }, 30));
+    const Time fixed = live->runner().lastEnd();
+    key(kBackspace, true);
+    // Held until the undo has been typed, as a short word's undo is.
+    ASSERT_TRUE(test::spinUntil([&] { return settledAfter(fixed); }, 30));
+    key(kBackspace, false);
+    typeSlowly("a");
+    holds("a", {"ghbdtn a"});
+}
