@@ -3,22 +3,33 @@
 // program, with the CPU time and the shared libraries it took), from the panel's hotkey
 // to the panel shown and holding the keyboard (right after a focus change, and with the focus
 // settled, beside a plain Qt window shown by the same key), its resident memory once the
-// launch's warm-up is over (beside the same minimal program), and a whole screenshot run.
+// launch's warm-up is over (beside the same minimal program), a whole screenshot run, and the
+// tray menu's quit after a session of use (beside the same quit right after the start).
 // Qt before Xlib: Xlib's macros break Qt's headers.
 #include <QApplication>
 
 #include "app/Snapshots.h"
 #include "app/onboarding/OnboardingView.h"
+#include "app/stores/ActionsStore.h"
+#include "app/stores/SnippetsStore.h"
 #include "app/stores/Storage.h"
 #include "base/qt/QtMainLoop.h"
+#include "base/Json.h"
+#include "core/actions/AIAction.h"
+#include "core/actions/ResultMode.h"
+#include "core/layout/BuiltinLayouts.h"
+#include "platform/accessibility/AtspiAccessibility.h"
 #include "bench/PanelBenchFixture.h"
 #include "platform/keys/KeyCodes.h"
+#include "platform/windows/X11ActiveWindow.h"
 #include "tests/app_x11/LexoraSession.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
+
+#include <X11/extensions/XTest.h>
 
 #include "tests/support/XvfbKeyboard.h"
 
@@ -342,6 +353,145 @@ static void ScreenshotRun(benchmark::State& state)
 }
 BENCHMARK(ScreenshotRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// A user's session: the panel's AI action replaces the field's selection with the service's
+// answer, and a snippet's keyword typed after it expands, `rounds` times; each paste-back puts
+// the user's clipboard back afterwards.
+class UseSession {
+public:
+    UseSession(test::LexoraProcess& program, test::ChildProcess& helper, test::XvfbKeyboard& keyboard)
+        : program_(program)
+        , helper_(helper)
+        , keyboard_(keyboard)
+        , activeWindow_(test::x11TestEnvironment().displayName())
+        , accessibility_(activeWindow_)
+    {
+    }
+
+    bool run(int rounds)
+    {
+        for (int round = 0; round < rounds; ++round) {
+            // The expansion puts the user's clipboard back after its paste: the hotkey comes after.
+            pollUntil([] { return false; }, 0.5);
+            if (!focus("focus line 0 100") || !openPanel())
+                return false;
+            type("echo");
+            press(keyboard_, 36); // Return
+            if (!fieldShows(kAnswer) || !focus("focus line 6 6"))
+                return false;
+            type(";sig");
+            if (!fieldShows(std::string(kAnswer) + kSnippetText))
+                return false;
+        }
+        return true;
+    }
+
+    static constexpr const char* kAnswer = "Готово";
+    static constexpr const char* kSnippetText = "Lexora snippet";
+
+private:
+    bool focus(const std::string& command)
+    {
+        helper_.send(command);
+        return helper_.readLine(30) == "focused"
+            && pollUntil([&] { return test::activeWindowOf(session->desktop.display(), helper_.pid()); }, 30);
+    }
+    bool openPanel()
+    {
+        press(keyboard_, 61); // right Alt
+        return pollUntil([&] { return test::activeWindowOf(session->desktop.display(), program_.pid()); }, 30);
+    }
+    void type(const std::string& text)
+    {
+        for (char character : text) {
+            auto stroke = lexora::BuiltinLayouts::us().stroke(std::string(1, character));
+            press(keyboard_, stroke->keyCode);
+        }
+    }
+    bool fieldShows(const std::string& expected)
+    {
+        return pollUntil(
+            [&] {
+                auto element = accessibility_.focusedElement(std::chrono::milliseconds(250));
+                return element && element->processId() == helper_.pid()
+                    && element->text({0, 200}).value_or("") == expected;
+            },
+            30);
+    }
+
+    test::LexoraProcess& program_;
+    test::ChildProcess& helper_;
+    test::XvfbKeyboard& keyboard_;
+    platform::X11ActiveWindow activeWindow_;
+    platform::AtspiAccessibility accessibility_;
+};
+
+// From a click on the tray menu's last row, «Выйти из Lexora», to the end of the process, after
+// `rounds` rounds of use.
+void quitRounds(benchmark::State& state, int rounds)
+{
+    if (!session) {
+        state.SkipWithError("the desktop did not start");
+        return;
+    }
+    session->desktop.prepareDatabase([](lexora::Storage& storage) {
+        lexora::SnippetsStore(storage).save({base::newUUID(), ";sig", UseSession::kSnippetText, true});
+        lexora::AIAction action;
+        action.id = base::newUUID();
+        action.title = "Echo";
+        action.prompt = "{Выделенный текст}";
+        action.mode = lexora::ResultMode::replace;
+        lexora::ActionsStore(storage).save(action);
+    });
+    Display* display = session->desktop.display();
+    for (auto _ : state) {
+        test::LexoraProcess program(session->desktop, session->service.url());
+        test::XvfbKeyboard keyboard(display);
+        test::ChildProcess helper = startHelper();
+        if (!keyboard.isAvailable() || !helper.readLine(30).starts_with("ready ")
+            || !pollUntil([&] { return iconEmbedded(program.pid()) && test::hasStarted(session->desktop); }, 60)) {
+            state.SkipWithError(("the program or the helper did not start\n" + program.output()).c_str());
+            break;
+        }
+        if (!UseSession(program, helper, keyboard).run(rounds)) {
+            state.SkipWithError(("the session of use did not go through\n" + program.output()).c_str());
+            break;
+        }
+        unsigned long icon = test::embeddedTrayIcon(display, session->desktop.trayHost(), program.pid());
+        test::KeyboardGrabWatch grab(display);
+        test::rightClick(display, icon);
+        if (!pollUntil([&] { return test::openMenuOf(display, program.pid()) != 0; }, 30) || !grab.waitForGrab(30)) {
+            state.SkipWithError("the tray menu did not open");
+            break;
+        }
+        // A click on the last row, as a user quits.
+        unsigned long menu = test::openMenuOf(display, program.pid());
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, menu, &attributes);
+        XTestFakeMotionEvent(display, DefaultScreen(display), attributes.x + attributes.width / 2,
+            attributes.y + attributes.height - 12, CurrentTime);
+        XSync(display, False);
+        // The menu takes the pointer's move before the click, as under a user's hand.
+        pollUntil([] { return false; }, 0.3);
+        auto start = Clock::now();
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        std::optional<int> status = program.waitForExit(30);
+        state.SetIterationTime(seconds(Clock::now() - start));
+        if (!status) {
+            state.SkipWithError(("the quit row did not end the program\n" + program.output()).c_str());
+            break;
+        }
+    }
+    state.counters["rounds_of_use"] = rounds;
+}
+
+static void QuitRightAfterStart(benchmark::State& state) { quitRounds(state, 0); }
+BENCHMARK(QuitRightAfterStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+static void QuitAfterUse(benchmark::State& state) { quitRounds(state, 10); }
+BENCHMARK(QuitAfterUse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 // The panel over a user's data at scale: 10,000 snippets and 10,000 actions in the program's
 // database. Last, as it leaves them there.
 static void HotkeyToPanelAtScale(benchmark::State& state)
@@ -368,6 +518,10 @@ int main(int argc, char** argv)
         Session state;
         state.service.on(
             "GET", "/v1/models", test::ServerReply::json(200, R"({"data":[],"has_more":false})"));
+        state.service.on("POST", "/v1/messages",
+            test::ServerReply::eventStream({"event: message_start\ndata: {\"type\":\"message_start\",\"message\":{}}\n\n",
+                "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Готово\"}}\n\n",
+                "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n"}));
         if (managerUp && state.desktop.isReady() && state.desktop.storeKey("sk-bench")) {
             state.desktop.prepareDatabase();
             session = &state;

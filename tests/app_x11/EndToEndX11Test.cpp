@@ -21,7 +21,6 @@
 #include "tests/support/XvfbKeyboard.h"
 
 #include <X11/XKBlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <csignal>
@@ -116,20 +115,6 @@ public:
         });
         XkbLockGroup(display_, XkbUseCoreKbd, 0);
         XSync(display_, False);
-    }
-    // A right-button click on the middle of `window`.
-    void rightClick(unsigned long window)
-    {
-        XWindowAttributes attributes;
-        XGetWindowAttributes(display_, window, &attributes);
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), attributes.width / 2,
-            attributes.height / 2, &x, &y, &child);
-        XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
-        XTestFakeButtonEvent(display_, 3, True, CurrentTime);
-        XTestFakeButtonEvent(display_, 3, False, CurrentTime);
-        XFlush(display_);
     }
 
     static constexpr int64_t kShift = 56;
@@ -276,7 +261,7 @@ protected:
             = test::embeddedTrayIcon(desktop_->display(), desktop_->trayHost(), program_->pid());
         ASSERT_NE(icon, 0u);
         test::KeyboardGrabWatch grab(desktop_->display());
-        user_->rightClick(icon);
+        test::rightClick(desktop_->display(), icon);
         ASSERT_TRUE(
             test::spinUntil([&] { return test::openMenuOf(desktop_->display(), program_->pid()); }, 30))
             << "the tray menu did not open";

@@ -11,6 +11,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <csignal>
@@ -380,6 +381,20 @@ unsigned long activeWindowOf(Display* display, pid_t program)
     if (data)
         XFree(data);
     return active && windowPid(display, active) == program ? active : 0;
+}
+
+void rightClick(Display* display, unsigned long window)
+{
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
+        attributes.height / 2, &x, &y, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display, 3, False, CurrentTime);
+    XFlush(display);
 }
 
 unsigned long openMenuOf(Display* display, pid_t program)

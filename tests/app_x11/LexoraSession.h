@@ -104,6 +104,8 @@ bool hasStarted(const LexoraDesktop& desktop);
 unsigned long embeddedTrayIcon(Display* display, pid_t trayHost, pid_t program);
 // The window of `program` that is active now, else 0.
 unsigned long activeWindowOf(Display* display, pid_t program);
+// A right-button click on the middle of `window`, through XTest.
+void rightClick(Display* display, unsigned long window);
 // A mapped menu (an override-redirect window) of `program`, else 0.
 unsigned long openMenuOf(Display* display, pid_t program);
 
