@@ -186,7 +186,8 @@ QWidget* LazyRows::bringIntoView(int index)
     if (index < 0 || index >= count_)
         return nullptr;
     findScrollArea();
-    if (auto* scroll = qobject_cast<QScrollArea*>(area_.data()); scroll && scroll->widget())
+    QWidget* area = viewport_ ? viewport_->parentWidget() : nullptr;
+    if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll && scroll->widget())
         scroll->verticalScrollBar()->setValue(mapTo(scroll->widget(), QPoint(0, top(index))).y());
     refresh();
     auto made = made_.find(index);
