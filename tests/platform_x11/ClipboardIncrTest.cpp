@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <future>
+#include <malloc.h>
 
 using platform::Pasteboard;
 using platform::PasteboardSnapshot;
@@ -251,6 +252,9 @@ TEST_F(ClipboardIncrTest, AnEndlessTransferCostsBoundedThreadsAndMemory)
         }
     }
     EXPECT_TRUE(test::spinUntil([&] { return threadCount() <= threadsBefore; }, 30));
+    // A snapshot this thread freed after its reader trimmed stays in the reader's heap until the next
+    // trim; what must not stay is memory anything still holds.
+    malloc_trim(0);
     const long grownKb = statusValue("VmRSS:") - residentBefore;
     EXPECT_LT(grownKb, 48 * 1024) << "resident memory grew by " << grownKb << " kB";
 }
