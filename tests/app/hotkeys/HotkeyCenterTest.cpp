@@ -38,16 +38,19 @@ protected:
 
 TEST_F(HotkeyCenterTest, RegistersCombinationsWithIdsFromOneAndListsRefusedOnes)
 {
+    // Earlier tests in this process may have logged the same warnings: only new lines count.
+    const std::string warning = "Горячие клавиши: не зарегистрированы";
+    const std::string oneTaken = warning + " (заняты другой программой?): 1";
+    const long warnedBefore = test::StorageFixture::logged(warning);
+    const long oneTakenBefore = test::StorageFixture::logged(oneTaken);
     registrar.taken.insert({14, 6});
     center.apply(bindings({{"emoji", {Hotkey::combo(14, {6})}}, {"panel", {Hotkey::combo(3, {1})}}}));
     EXPECT_EQ(center.comboTargets(), (std::map<uint32_t, HotkeyTarget>{{1, kPanel}}));
     EXPECT_EQ(center.failed.get(), std::unordered_set<Hotkey>{Hotkey::combo(14, {6})});
-    EXPECT_EQ(
-        test::StorageFixture::logged("Горячие клавиши: не зарегистрированы (заняты другой программой?): 1"),
-        1);
+    EXPECT_EQ(test::StorageFixture::logged(oneTaken) - oneTakenBefore, 1);
 
     center.refresh(); // the same failure again: no second warning
-    EXPECT_EQ(test::StorageFixture::logged("Горячие клавиши: не зарегистрированы"), 1);
+    EXPECT_EQ(test::StorageFixture::logged(warning) - warnedBefore, 1);
     EXPECT_TRUE(registrar.press(3, 1));
     EXPECT_EQ(fired, std::vector<std::string>{"panel"});
 
