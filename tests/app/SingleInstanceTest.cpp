@@ -114,7 +114,8 @@ TEST(SingleInstance, ACopyWithoutASocketIsNotWaitedFor)
 {
     test::TempDir dir;
     // With the folder's descriptor in front, still too long for a socket address.
-    const std::string display = std::string(100, 'h') + ":0";
+    std::string display(100, 'h');
+    display += ":0";
     SingleInstance running(dir.path(), display);
     ASSERT_EQ(running.claim(1s, never), SingleInstance::Claim::first);
     ASSERT_FALSE(running.notes().empty());
