@@ -414,7 +414,7 @@ std::unique_ptr<X11InputThread> X11InputThread::start(
 {
     XInitThreads();
     auto impl = std::make_unique<Impl>(expected);
-    impl->display = XOpenDisplay(displayName.c_str());
+    impl->display = openX11Display(displayName);
     if (!impl->display)
         return nullptr;
     Display* display = impl->display;

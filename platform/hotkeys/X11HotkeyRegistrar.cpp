@@ -3,6 +3,7 @@
 #include "base/MainLoop.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/KeyModifiers.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Errors.h"
 
 #include <X11/XKBlib.h>
@@ -219,7 +220,7 @@ std::unique_ptr<X11HotkeyRegistrar> X11HotkeyRegistrar::open(const std::string& 
 {
     XInitThreads();
     auto impl = std::make_unique<Impl>();
-    impl->display = XOpenDisplay(displayName.c_str());
+    impl->display = openX11Display(displayName);
     if (!impl->display)
         return nullptr;
     X11Errors::adopt(impl->display);

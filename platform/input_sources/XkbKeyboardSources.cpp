@@ -1,6 +1,7 @@
 #include "platform/input_sources/XkbKeyboardSources.h"
 
 #include "platform/keys/KeyTranslation.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Errors.h"
 
 #include <X11/XKBlib.h>
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -102,7 +104,11 @@ std::string XkbKeyboardSources::displayName(const std::string& description, cons
 std::unique_ptr<XkbKeyboardSources> XkbKeyboardSources::open(const std::string& displayName)
 {
     int event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion, reason = 0;
-    Display* display = XkbOpenDisplay(displayName.c_str(), &event, &error, &major, &minor, &reason);
+    Display* display = nullptr;
+    {
+        std::lock_guard opening(x11OpeningLock());
+        display = XkbOpenDisplay(displayName.c_str(), &event, &error, &major, &minor, &reason);
+    }
     if (!display)
         return nullptr;
     X11Errors::adopt(display);

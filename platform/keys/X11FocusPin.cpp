@@ -1,8 +1,11 @@
 #include "platform/keys/X11FocusPin.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Errors.h"
 
 #include <X11/Xlib.h>
+
+#include <mutex>
 
 namespace platform::X11FocusPin {
 
@@ -18,6 +21,7 @@ std::optional<unsigned long> focus(Display* display)
 
 bool sendTo(Display* display, unsigned long window, const std::function<void()>& send)
 {
+    std::lock_guard opening(x11OpeningLock());
     XGrabServer(display);
     Window focused = None;
     int revert = RevertToNone;

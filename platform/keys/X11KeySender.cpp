@@ -4,6 +4,7 @@
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/KeyModifiers.h"
 #include "platform/keys/X11FocusPin.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Errors.h"
 
 #include <X11/XKBlib.h>
@@ -34,7 +35,7 @@ constexpr std::pair<uint32_t, int64_t> kLeftModifierKeys[]
 
 std::unique_ptr<X11KeySender> X11KeySender::open(const std::string& displayName, ExpectedEventQueue& expected)
 {
-    Display* display = XOpenDisplay(displayName.c_str());
+    Display* display = openX11Display(displayName);
     if (!display)
         return nullptr;
     int event = 0, error = 0, major = 0, minor = 0;

@@ -1,5 +1,6 @@
 #include "platform/pasteboard/X11SelectionOwner.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Errors.h"
 
 #include <X11/Xatom.h>
@@ -73,7 +74,7 @@ std::optional<uint32_t> selectionTime(
 {
     if (!shared)
         return std::nullopt;
-    std::unique_ptr<Display, int (*)(Display*)> own(XOpenDisplay(DisplayString(shared)), XCloseDisplay);
+    std::unique_ptr<Display, int (*)(Display*)> own(openX11Display(DisplayString(shared)), XCloseDisplay);
     if (!own)
         return std::nullopt;
     Display* d = own.get();

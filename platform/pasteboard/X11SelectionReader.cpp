@@ -1,5 +1,6 @@
 #include "platform/pasteboard/X11SelectionReader.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Errors.h"
 
 #include <X11/Xatom.h>
@@ -77,7 +78,7 @@ public:
     // `wake` turns readable when the reader goes, `stop` when a later read wants this one's
     // drain to end: every wait ends then.
     Session(const std::string& name, const std::string& selection, int wake, int stop)
-        : display_(XOpenDisplay(name.empty() ? nullptr : name.c_str()))
+        : display_(openX11Display(name))
         , wake_(wake)
         , stop_(stop)
     {

@@ -1,5 +1,6 @@
 #include "platform/pasteboard/X11SelectionWatch.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Errors.h"
 
 #include <X11/Xlib.h>
@@ -8,7 +9,7 @@
 namespace platform {
 
 X11SelectionWatch::X11SelectionWatch(const std::string& displayName, const std::string& selection)
-    : display_(XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str()))
+    : display_(openX11Display(displayName))
 {
     if (!display_)
         return;

@@ -1,6 +1,7 @@
 #include "platform/windows/X11ActiveWindow.h"
 
 #include "base/MainLoop.h"
+#include "platform/x11/X11Connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -78,7 +79,7 @@ std::optional<unsigned long> cardinal(Display* display, Window window, Atom prop
 X11ActiveWindow::X11ActiveWindow(const std::string& displayName)
     : connection_(std::make_unique<Connection>())
 {
-    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    Display* display = openX11Display(displayName);
     if (!display)
         return;
     connection_->display = display;

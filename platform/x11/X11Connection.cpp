@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <mutex>
 
 namespace platform {
 
@@ -12,7 +13,7 @@ Display* sharedX11Display()
 {
     static Display* display = []() -> Display* {
         std::string name = x11DisplayName();
-        return name.empty() ? nullptr : XOpenDisplay(name.c_str());
+        return name.empty() ? nullptr : openX11Display(name);
     }();
     return display;
 }
@@ -21,6 +22,18 @@ std::string x11DisplayName()
 {
     const char* name = std::getenv("DISPLAY");
     return name ? name : "";
+}
+
+std::mutex& x11OpeningLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+Display* openX11Display(const std::string& name)
+{
+    std::lock_guard opening(x11OpeningLock());
+    return XOpenDisplay(name.empty() ? nullptr : name.c_str());
 }
 
 std::array<unsigned long, 4> x11KeymapNames(Display* display)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <mutex>
 #include <string>
 
 // Xlib's macros (None, Bool, Status …) stay out of our headers.
@@ -14,6 +15,13 @@ namespace platform {
 Display* sharedX11Display();
 // $DISPLAY, or empty.
 std::string x11DisplayName();
+// Xlib holds a process-wide lock while a connection opens, waiting on the server, and takes it
+// again in every extension call. A thread that grabs the server and then sends keys through
+// XTest would wait forever on a connection the grab itself holds up. So connections open, and the
+// server is grabbed, only under this lock.
+std::mutex& x11OpeningLock();
+// XOpenDisplay under that lock; `name` empty: $DISPLAY.
+Display* openX11Display(const std::string& name);
 // What the core keyboard's keymap was built from (its keycodes, types, compat and symbols names):
 // one round trip, where building it again takes several and a compile. Zeros when unreadable.
 std::array<unsigned long, 4> x11KeymapNames(Display* display);
