@@ -4,6 +4,8 @@
 // {"case":{"field":value}} with an unlabelled payload under "_0"; lenient key-by-key decoding;
 // upper-case UUID strings; invalid UTF-8 repaired on output, never thrown.
 
+#include "base/JsonFwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -13,8 +15,6 @@
 #include <vector>
 
 namespace base {
-
-using Json = nlohmann::json;
 
 // Never throws: nullopt for text that is not JSON.
 std::optional<Json> parseJson(std::string_view text);

@@ -1,5 +1,7 @@
 #include "base/JsonStore.h"
 
+#include "base/Json.h"
+
 #include "base/LogSink.h"
 
 #include <chrono>

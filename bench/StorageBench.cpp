@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "core/storage/AppDatabase.h"
 #include "tests/support/TempDir.h"
 

@@ -6,6 +6,7 @@
 // user on the machine could read it in the process list. The signature covers the feed's exact
 // bytes; publish both files side by side. The public key goes into the build setting
 // LEXORA_UPDATE_PUBLIC_KEY.
+#include "base/Json.h"
 #include "kit/updates/Ed25519.h"
 
 #include <fstream>

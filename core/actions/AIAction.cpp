@@ -1,5 +1,7 @@
 #include "core/actions/AIAction.h"
 
+#include "base/Json.h"
+
 namespace lexora {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "core/ai/RemoteModel.h"
 
+#include "base/Json.h"
+
 #include "base/StoredDate.h"
 
 namespace lexora {

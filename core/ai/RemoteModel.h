@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Json.h"
+#include "base/JsonFwd.h"
 
 #include <chrono>
 #include <optional>

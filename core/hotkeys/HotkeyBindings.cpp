@@ -1,5 +1,7 @@
 #include "core/hotkeys/HotkeyBindings.h"
 
+#include "base/Json.h"
+
 #include "base/LogSink.h"
 #include "core/actions/AIAction.h"
 

@@ -1,5 +1,7 @@
 #include "core/layout/KeyLayout.h"
 
+#include "base/Json.h"
+
 #include "base/Text.h"
 #include "base/TextScan.h"
 

@@ -1,5 +1,7 @@
 #include "core/layout/KeyStroke.h"
 
+#include "base/Json.h"
+
 namespace lexora {
 
 base::Json KeyStroke::toJson() const

@@ -1,5 +1,7 @@
 #include "core/layout/LayoutRules.h"
 
+#include "base/Json.h"
+
 #include "core/layout/LanguageModel.h"
 #include "core/layout/LayoutDetector.h"
 

@@ -1,5 +1,7 @@
 #include "core/snippets/Snippet.h"
 
+#include "base/Json.h"
+
 namespace lexora {
 
 base::Json Snippet::toJson() const

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "core/actions/AIAction.h"
 #include "core/actions/PromptTemplate.h"
 

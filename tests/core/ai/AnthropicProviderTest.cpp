@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "core/ai/AnthropicProvider.h"
 #include "core/ai/LLMError.h"
 

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "core/ai/ModelCatalog.h"
 
 #include <gtest/gtest.h>

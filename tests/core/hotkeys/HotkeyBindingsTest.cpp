@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "core/hotkeys/HotkeyBindings.h"
 
 #include "core/actions/AIAction.h"

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "core/layout/KeyLayout.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "core/layout/TypedKey.h"

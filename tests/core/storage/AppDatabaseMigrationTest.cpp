@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "core/storage/AppDatabase.h"
 #include "core/storage/DatabaseError.h"
 #include "core/storage/Record.h"
