@@ -1,6 +1,7 @@
 #include "platform/events/X11InputThread.h"
 
 #include "base/MainLoop.h"
+#include "platform/events/DeviceGrabs.h"
 #include "platform/events/EventClassifier.h"
 #include "platform/events/ExpectedEventQueue.h"
 #include "platform/events/ServerTime.h"
@@ -22,7 +23,6 @@
 #include <bitset>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <poll.h>
 #include <set>
@@ -63,14 +63,9 @@ struct X11InputThread::Impl {
     std::mutex mutex;
     std::shared_ptr<Interceptor> interceptor;
     std::vector<ReplayKey> replays;
-    // Our grabs of the hardware keyboards, as ranges of request serials: an event the server made
-    // inside one went to us, not to the applications.
-    struct Grab {
-        std::set<int> devices;
-        unsigned long start = 0;
-        unsigned long end = 0; // 0 while it lasts
-    };
-    std::deque<Grab> grabs;
+    // Our grabs of the hardware keyboards: an event the server made inside one went to us, not to
+    // the applications.
+    DeviceGrabs grabs;
     std::atomic<bool> holding{false};
     // The window with the focus as the last hold began: the keys it held were typed there, and
     // are played there, also those let go after it. 0 when no window had the focus.
@@ -88,16 +83,6 @@ struct X11InputThread::Impl {
         return interceptor;
     }
 
-    bool isGrabbing() const { return !grabs.empty() && grabs.back().end == 0; }
-
-    bool insideGrab(int device, unsigned long serial) const
-    {
-        for (const Grab& grab : grabs)
-            if (grab.devices.contains(device) && serial >= grab.start && (grab.end == 0 || serial < grab.end))
-                return true;
-        return false;
-    }
-
     void grab()
     {
         int count = 0;
@@ -110,8 +95,6 @@ struct X11InputThread::Impl {
         XISetMask(buttonBits, XI_ButtonPress);
         XIEventMask buttonMask{XIAllDevices, sizeof buttonBits, buttonBits};
         holdFocus = X11FocusPin::focus(display).value_or(0);
-        Grab grab;
-        grab.start = NextRequest(display);
         for (int i = 0; i < count; ++i) {
             const XIDeviceInfo& device = devices[i];
             const bool keyboard = device.use == XISlaveKeyboard;
@@ -122,23 +105,23 @@ struct X11InputThread::Impl {
                 continue;
             XIEventMask& its = keyboard ? mask : buttonMask;
             its.deviceid = device.deviceid;
+            const unsigned long serial = NextRequest(display);
             if (XIGrabDevice(display, device.deviceid, DefaultRootWindow(display), CurrentTime, None,
                     keyboard ? XIGrabModeAsync : XIGrabModeSync, XIGrabModeAsync, False, &its)
                 == GrabSuccess)
-                grab.devices.insert(device.deviceid);
+                grabs.grabbed(device.deviceid, serial);
         }
         if (devices)
             XIFreeDeviceInfo(devices);
-        grabs.push_back(std::move(grab));
         holding = true;
     }
 
     void ungrab()
     {
-        Grab& grab = grabs.back();
-        grab.end = NextRequest(display);
-        for (int device : grab.devices)
+        for (int device : grabs.devices()) {
+            grabs.ungrabbed(device, NextRequest(display));
             XIUngrabDevice(display, device, CurrentTime);
+        }
         XFlush(display);
         holding = false;
     }
@@ -181,18 +164,15 @@ struct X11InputThread::Impl {
         else
             play();
         const bool want = current && current->wantsHold && current->wantsHold();
-        if (want && !isGrabbing())
+        if (want && !holding)
             grab();
-        else if (!want && isGrabbing())
+        else if (!want && holding)
             ungrab();
         if (!keys.empty()) {
             XFlush(display);
             if (current && current->sent)
                 current->sent(keys, X11InputThread::now());
         }
-        // Older grabs matter only while their events may still be queued.
-        while (grabs.size() > 4)
-            grabs.pop_front();
     }
 
     // The master keyboard takes over the XTEST device's keymap at its first key from it, and
@@ -285,7 +265,7 @@ struct X11InputThread::Impl {
     {
         auto current = currentInterceptor();
         // The grab delivers this key itself.
-        if (!grabbed && type != XI_RawButtonPress && current && insideGrab(raw.sourceid, serial))
+        if (!grabbed && type != XI_RawButtonPress && current && grabs.kept(raw.sourceid, serial))
             return;
         InputEvent event;
         event.timeMs = serverTime.unwrap(static_cast<uint32_t>(raw.time));
@@ -404,7 +384,7 @@ struct X11InputThread::Impl {
             });
             return;
         }
-        if (isGrabbing())
+        if (holding)
             ungrab();
     }
 };

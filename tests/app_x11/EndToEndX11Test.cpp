@@ -278,9 +278,9 @@ protected:
     }
 
     // With the switcher on, a word typed in the wrong layout is retyped in the right one.
-    void typeAWordInTheWrongLayout()
+    void typeAWordInTheWrongLayout(bool withSound = false)
     {
-        start(true);
+        start(true, lexora::Keychain::kService, withSound);
         if (HasFatalFailure() || IsSkipped())
             return;
         focusHelper("focus line 11 11");
@@ -349,24 +349,14 @@ TEST_F(EndToEndX11Test, AWordTypedInTheWrongLayoutIsRetyped) { typeAWordInTheWro
 
 // The fix's sound loads the sound module; quitting afterwards still ends the program cleanly,
 // and leaves no crash file for the next start to report.
-// Off until the missed first fix is understood: with the sound on and the machine loaded, a fix
-// after the start is sometimes not made at all (2 of 6 runs at six at a time).
-TEST_F(EndToEndX11Test, DISABLED_QuittingAfterTheSwitchersSoundEndsCleanly)
+TEST_F(EndToEndX11Test, QuittingAfterTheSwitchersSoundEndsCleanly)
 {
-    start(true, lexora::Keychain::kService, true);
-    if (HasFatalFailure() || IsSkipped())
+    typeAWordInTheWrongLayout(true);
+    if (HasFatalFailure() || HasFailure() || IsSkipped())
         return;
-    focusHelper("focus line 11 11");
-    // The first fix after the start is sometimes missed on a busy machine: a missed word is typed
-    // again, as a user would.
-    bool played = false;
-    for (int attempt = 0; attempt < 3 && !played; ++attempt) {
-        user_->press(User::kSpace);
-        user_->type("ghbdtn", lexora::BuiltinLayouts::us(), 0);
-        user_->press(User::kSpace);
-        played = test::spinUntil([&] { return program_->maps("/liblexora_sounds.so"); }, 10);
-    }
-    ASSERT_TRUE(played) << "no fix played its sound: " << fieldText() << "\n" << test::programLog(*desktop_);
+    ASSERT_TRUE(test::spinUntil([&] { return program_->maps("/liblexora_sounds.so"); }, 30))
+        << "the fix played no sound\n"
+        << test::programLog(*desktop_);
     quitFromTheTray();
     if (HasFatalFailure())
         return;
