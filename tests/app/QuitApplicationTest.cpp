@@ -3,6 +3,7 @@
 #include "app/settings/EditorSheet.h"
 
 #include <QApplication>
+#include <QSize>
 #include <QTimer>
 #include <gtest/gtest.h>
 
