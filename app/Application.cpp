@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "app/AppDelegate.h"
+#include "app/QuitApplication.h"
 #include "app/SingleInstance.h"
 #include "app/WindowManager.h"
 #include "app/runtime/AppIcon.h"
@@ -70,7 +71,7 @@ void quitOnTerminationSignals(QApplication& app)
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char byte;
         while (::read(signalPipe[0], &byte, 1) > 0) { }
-        QApplication::quit();
+        quitApplication();
     });
 }
 
@@ -161,7 +162,7 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     int code = 0;
     {
         AppDelegate delegate(
-            std::move(arguments), [] { QApplication::quit(); }, endpoints);
+            std::move(arguments), quitApplication, endpoints);
         // A signal that came during start-up ends the program before its loop would begin.
         if (!terminating())
             delegate.launch();

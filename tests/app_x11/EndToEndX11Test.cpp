@@ -271,7 +271,9 @@ protected:
         user_->press(User::kUp);
         user_->press(User::kReturn);
         std::optional<int> status = program_->waitForExit(30);
-        ASSERT_TRUE(status) << "the quit row did not end the program\n" << test::programLog(*desktop_);
+        ASSERT_TRUE(status) << "the quit row did not end the program\n"
+                            << test::menuAndKeyboardState(desktop_->display(), program_->pid())
+                            << test::programLog(*desktop_);
         EXPECT_TRUE(WIFEXITED(*status))
             << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
         EXPECT_EQ(WEXITSTATUS(*status), 0) << program_->output();

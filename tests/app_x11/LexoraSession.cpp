@@ -6,6 +6,7 @@
 #include "app/stores/Storage.h"
 #include "platform/permissions/PrivacyAccess.h"
 #include "platform/secrets/LibsecretSecretStore.h"
+#include "platform/x11/X11Errors.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/TempDir.h"
 
@@ -407,6 +408,29 @@ unsigned long openMenuOf(Display* display, pid_t program)
             return window;
     }
     return 0;
+}
+
+std::string menuAndKeyboardState(Display* display, pid_t program)
+{
+    std::ostringstream state;
+    state << "the menu is " << (openMenuOf(display, program) ? "open" : "closed");
+    // Only a grab by another client makes ours fail.
+    const int grab = XGrabKeyboard(
+        display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (grab == GrabSuccess)
+        XUngrabKeyboard(display, CurrentTime);
+    const char* keyboard = grab == AlreadyGrabbed ? "held by a grab" : grab == GrabSuccess ? "free" : "frozen";
+    state << ", the keyboard is " << keyboard;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // The window may be gone by now.
+    platform::X11ErrorTrap trap(display);
+    const long owner = focus == None || focus == PointerRoot ? -1 : windowPid(display, focus);
+    trap.sync();
+    state << ", the focus is on window 0x" << std::hex << focus << std::dec << " of pid " << owner
+          << " (the program is " << program << ")\n";
+    return state.str();
 }
 
 KeyboardGrabWatch::KeyboardGrabWatch(Display* desktop)

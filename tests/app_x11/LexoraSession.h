@@ -108,6 +108,9 @@ unsigned long activeWindowOf(Display* display, pid_t program);
 void rightClick(Display* display, unsigned long window);
 // A mapped menu (an override-redirect window) of `program`, else 0.
 unsigned long openMenuOf(Display* display, pid_t program);
+// For a failure's message after a menu's row did nothing: whether the menu of `program` is still
+// open, whether some client holds the keyboard, and whose window has the focus.
+std::string menuAndKeyboardState(Display* display, pid_t program);
 
 // Sees another client take the keyboard: the window that has the focus (the root while none has)
 // is told its focus left for a grab. Made before whatever grabs, so that no grab is missed: a
