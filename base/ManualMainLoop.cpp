@@ -32,10 +32,10 @@ ManualMainLoop::~ManualMainLoop() = default;
 
 void ManualMainLoop::post(std::function<void()> fn)
 {
-    {
-        std::lock_guard lock(mutex_);
-        posts_.push_back(std::move(fn));
-    }
+    // Notified under the lock: a test that has seen the post may end and destroy the loop at once,
+    // which must not find this thread still about to notify.
+    std::lock_guard lock(mutex_);
+    posts_.push_back(std::move(fn));
     posted_.notify_all();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -55,4 +56,19 @@ TEST(ManualMainLoop, RunsPostsFromOtherThreadsWhenDrained)
     worker.join();
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(loop.runUntil([&] { return ran == 1; }));
+}
+
+// A test ends as soon as the work it waited for has run, while the thread that posted it may not
+// have left post() yet: the loop must not be torn down under that thread. Repeated, as the thread
+// is caught there only now and then.
+TEST(ManualMainLoop, EndsSafelyRightAfterRunningAPostFromAnotherThread)
+{
+    for (int round = 0; round < 200; ++round) {
+        auto loop = std::make_unique<base::ManualMainLoop>();
+        bool ran = false;
+        std::thread worker([&ran, target = loop.get()] { target->post([&] { ran = true; }); });
+        ASSERT_TRUE(loop->runUntil([&] { return ran; }));
+        loop.reset();
+        worker.join();
+    }
 }

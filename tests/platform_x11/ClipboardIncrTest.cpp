@@ -14,6 +14,11 @@
 #include <future>
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's own call (GCC installs no header for it).
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 using platform::Pasteboard;
 using platform::PasteboardSnapshot;
 using platform::X11SelectionReader;
@@ -255,6 +260,10 @@ TEST_F(ClipboardIncrTest, AnEndlessTransferCostsBoundedThreadsAndMemory)
     // A snapshot this thread freed after its reader trimmed stays in the reader's heap until the next
     // trim; what must not stay is memory anything still holds.
     malloc_trim(0);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back to catch late uses of it: that is not memory kept.
+    __sanitizer_purge_allocator();
+#endif
     const long grownKb = statusValue("VmRSS:") - residentBefore;
     EXPECT_LT(grownKb, 48 * 1024) << "resident memory grew by " << grownKb << " kB";
 }

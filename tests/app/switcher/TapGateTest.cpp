@@ -29,7 +29,12 @@ public:
     }
     ~TapThread()
     {
-        thread_.request_stop();
+        // Asked under the lock, or the thread may check for it just before, miss the wake-up
+        // and wait for ever.
+        {
+            std::lock_guard lock(mutex_);
+            thread_.request_stop();
+        }
         wake_.notify_all();
     }
 
