@@ -122,8 +122,11 @@ void X11ActiveWindow::run()
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == PropertyNotify && event.xproperty.atom == connection_->activeAtom) {
-                readActive();
-                base::mainLoop().post([signal = activated_] { signal->emit(); });
+                // The window manager writes the property again for the window that has it (when
+                // a program moves the focus and gives it back, or inside the window): that is no
+                // activation, and would cost the switcher the word being typed.
+                if (readActive())
+                    base::mainLoop().post([signal = activated_] { signal->emit(); });
             } else if (event.type == FocusOut || event.type == FocusIn) {
                 // Windows that were active before still report; only the active one counts.
                 {
@@ -175,7 +178,7 @@ bool X11ActiveWindow::ownMenuShown()
     return shown;
 }
 
-void X11ActiveWindow::readActive()
+bool X11ActiveWindow::readActive()
 {
     Display* display = connection_->display;
     auto window = cardinal(display, DefaultRootWindow(display), connection_->activeAtom, XA_WINDOW);
@@ -204,7 +207,9 @@ void X11ActiveWindow::readActive()
     }
     grabbed_ = false;
     std::lock_guard lock(mutex_);
+    const bool changed = (active ? active->window : None) != (active_ ? active_->window : None);
     active_ = std::move(active);
+    return changed;
 }
 
 std::optional<FrontApplication> X11ActiveWindow::frontApplication()

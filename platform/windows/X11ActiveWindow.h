@@ -44,7 +44,8 @@ private:
     };
 
     void run();
-    void readActive();
+    // Reads the active window; whether it is another one than before.
+    bool readActive();
     void setGrabbed(bool grabbed);
     // Whether a menu of this process is on screen: its grab is ours.
     bool ownMenuShown();

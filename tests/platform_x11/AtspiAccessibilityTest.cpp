@@ -1,5 +1,6 @@
 #include "app/textio/Clipboard.h"
 #include "app/textio/ContextCapture.h"
+#include "base/MainLoop.h"
 #include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "platform/windows/X11ActiveWindow.h"
@@ -216,8 +217,22 @@ TEST_F(AtspiAccessibilityTest, ActivationsAndKeyboardGrabsAreSeen)
     EXPECT_EQ(front->pid, helper_->pid());
     EXPECT_FALSE(front->name.empty());
 
+    // The window manager writes the active window again for the window that has it: no news.
     setActiveWindow(display_, helperWindow_);
-    EXPECT_TRUE(test::spinUntil([&] { return activations > 0; }));
+    Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+    long pid = 1;
+    XChangeProperty(display_, other, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    setActiveWindow(display_, other);
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return activations > 0 && window_->frontApplication() && window_->frontApplication()->pid == 1; }));
+    // Every notice posted so far has been delivered.
+    bool drained = false;
+    base::mainLoop().post([&] { drained = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return drained; }));
+    EXPECT_EQ(activations, 1);
+    setActiveWindow(display_, helperWindow_);
+    EXPECT_TRUE(test::spinUntil([&] { return activations > 1; }));
 
     helper_->send("focus line");
     ASSERT_EQ(helper_->readLine(), "focused");
