@@ -94,6 +94,7 @@ X11ActiveWindow::X11ActiveWindow(const std::string& displayName)
     quietDisplay = display;
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
     readActive();
+    told_->told = told_->latest;
     XFlush(display);
     stopFd_ = eventfd(0, EFD_CLOEXEC);
     thread_ = std::thread([this] { run(); });
@@ -125,8 +126,14 @@ void X11ActiveWindow::run()
                 // The window manager writes the property again for the window that has it (when
                 // a program moves the focus and gives it back, or inside the window): that is no
                 // activation, and would cost the switcher the word being typed.
+                // A notice that comes after the focus went elsewhere and back (a program lending
+                // it to another window for a few keys) tells of nothing new.
                 if (readActive())
-                    base::mainLoop().post([signal = activated_] { signal->emit(); });
+                    base::mainLoop().post([signal = activated_, told = told_] {
+                        const unsigned long latest = told->latest;
+                        if (std::exchange(told->told, latest) != latest)
+                            signal->emit();
+                    });
             } else if (event.type == FocusOut || event.type == FocusIn) {
                 // Windows that were active before still report; only the active one counts.
                 {
@@ -207,7 +214,9 @@ bool X11ActiveWindow::readActive()
     }
     grabbed_ = false;
     std::lock_guard lock(mutex_);
-    const bool changed = (active ? active->window : None) != (active_ ? active_->window : None);
+    const unsigned long latest = active ? active->window : None;
+    const bool changed = latest != (active_ ? active_->window : None);
+    told_->latest = latest;
     active_ = std::move(active);
     return changed;
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 using platform::AccessibleRole;
 using platform::TextRange;
@@ -210,6 +211,13 @@ TEST_F(AtspiAccessibilityTest, AStoppedApplicationAnswersWithinTheTimeOut)
 
 TEST_F(AtspiAccessibilityTest, ActivationsAndKeyboardGrabsAreSeen)
 {
+    // Every notice posted so far has been told.
+    auto drain = [] {
+        bool drained = false;
+        base::mainLoop().post([&] { drained = true; });
+        return test::spinUntil([&] { return drained; });
+    };
+    ASSERT_TRUE(drain());
     int activations = 0;
     auto subscription = window_->onActivation([&] { ++activations; });
     auto front = window_->frontApplication();
@@ -226,13 +234,29 @@ TEST_F(AtspiAccessibilityTest, ActivationsAndKeyboardGrabsAreSeen)
     setActiveWindow(display_, other);
     ASSERT_TRUE(test::spinUntil(
         [&] { return activations > 0 && window_->frontApplication() && window_->frontApplication()->pid == 1; }));
-    // Every notice posted so far has been delivered.
-    bool drained = false;
-    base::mainLoop().post([&] { drained = true; });
-    ASSERT_TRUE(test::spinUntil([&] { return drained; }));
+    ASSERT_TRUE(drain());
     EXPECT_EQ(activations, 1);
     setActiveWindow(display_, helperWindow_);
     EXPECT_TRUE(test::spinUntil([&] { return activations > 1; }));
+    // Another window and back, both read before the main loop turns, as when a program lends the
+    // focus to another window for a few keys: no news by then.
+    auto readAs = [&](int32_t expected) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto front = window_->frontApplication();
+            if (front && front->pid == expected)
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    };
+    const int told = activations;
+    setActiveWindow(display_, other);
+    ASSERT_TRUE(readAs(1));
+    setActiveWindow(display_, helperWindow_);
+    ASSERT_TRUE(readAs(helper_->pid()));
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(activations, told);
 
     helper_->send("focus line");
     ASSERT_EQ(helper_->readLine(), "focused");
