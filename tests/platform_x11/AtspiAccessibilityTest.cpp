@@ -34,6 +34,16 @@ void setActiveWindow(Display* display, unsigned long window)
     XFlush(display);
 }
 
+// A window of another program, process 1.
+Window otherProgramsWindow(Display* display)
+{
+    Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    long pid = 1;
+    XChangeProperty(display, other, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    return other;
+}
+
 class AtspiAccessibilityTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -182,10 +192,7 @@ TEST_F(AtspiAccessibilityTest, AFocusInAnotherApplicationsWindowIsNotHandedOut)
     auto element = focus("focus line", AccessibleRole::text);
     LEXORA_REQUIRE(element, "the helper's fields are not seen through AT-SPI");
     // Another program's window becomes active; the helper's field must not be read for it.
-    Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
-    long pid = 1;
-    XChangeProperty(display_, other, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    const Window other = otherProgramsWindow(display_);
     setActiveWindow(display_, other);
     ASSERT_TRUE(test::spinUntil(
         [&] { return window_->frontApplication() && window_->frontApplication()->pid == 1; }));
@@ -227,10 +234,7 @@ TEST_F(AtspiAccessibilityTest, ActivationsAndKeyboardGrabsAreSeen)
 
     // The window manager writes the active window again for the window that has it: no news.
     setActiveWindow(display_, helperWindow_);
-    Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
-    long pid = 1;
-    XChangeProperty(display_, other, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    const Window other = otherProgramsWindow(display_);
     setActiveWindow(display_, other);
     ASSERT_TRUE(test::spinUntil(
         [&] { return activations > 0 && window_->frontApplication() && window_->frontApplication()->pid == 1; }));
