@@ -95,6 +95,7 @@ X11ActiveWindow::X11ActiveWindow(const std::string& displayName)
     quietDisplay = display;
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
     readActive();
+    told_->told = told_->latest;
     XFlush(display);
     stopFd_ = eventfd(0, EFD_CLOEXEC);
     thread_ = std::thread([this] { run(); });
@@ -123,8 +124,17 @@ void X11ActiveWindow::run()
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == PropertyNotify && event.xproperty.atom == connection_->activeAtom) {
-                readActive();
-                base::mainLoop().post([signal = activated_] { signal->emit(); });
+                // The window manager writes the property again for the window that has it (when
+                // a program moves the focus and gives it back, or inside the window): that is no
+                // activation, and would cost the switcher the word being typed.
+                // A notice that comes after the focus went elsewhere and back (a program lending
+                // it to another window for a few keys) tells of nothing new.
+                if (readActive())
+                    base::mainLoop().post([signal = activated_, told = told_] {
+                        const unsigned long latest = told->latest;
+                        if (std::exchange(told->told, latest) != latest)
+                            signal->emit();
+                    });
             } else if (event.type == FocusOut || event.type == FocusIn) {
                 // Windows that were active before still report; only the active one counts.
                 {
@@ -176,7 +186,7 @@ bool X11ActiveWindow::ownMenuShown()
     return shown;
 }
 
-void X11ActiveWindow::readActive()
+bool X11ActiveWindow::readActive()
 {
     Display* display = connection_->display;
     auto window = cardinal(display, DefaultRootWindow(display), connection_->activeAtom, XA_WINDOW);
@@ -205,7 +215,11 @@ void X11ActiveWindow::readActive()
     }
     grabbed_ = false;
     std::lock_guard lock(mutex_);
+    const unsigned long latest = active ? active->window : None;
+    const bool changed = latest != (active_ ? active_->window : None);
+    told_->latest = latest;
     active_ = std::move(active);
+    return changed;
 }
 
 std::optional<FrontApplication> X11ActiveWindow::frontApplication()

@@ -44,7 +44,8 @@ private:
     };
 
     void run();
-    void readActive();
+    // Reads the active window; whether it is another one than before.
+    bool readActive();
     void setGrabbed(bool grabbed);
     // Whether a menu of this process is on screen: its grab is ours.
     bool ownMenuShown();
@@ -61,6 +62,12 @@ private:
     std::atomic<bool> grabbed_{false};
     // Shared with posted calls, which may run after this object is gone.
     std::shared_ptr<base::Signal<>> activated_ = std::make_shared<base::Signal<>>();
+    // The active window as last read, and as last told of on the main thread.
+    struct Told {
+        std::atomic<unsigned long> latest{0};
+        unsigned long told = 0;
+    };
+    std::shared_ptr<Told> told_ = std::make_shared<Told>();
     std::shared_ptr<base::Signal<>> grabChanged_ = std::make_shared<base::Signal<>>();
 };
 

@@ -4,6 +4,7 @@
 #include "app/switcher/SwitcherSounds.h"
 #include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/FocusedText.h"
+#include "base/MainLoop.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "core/layout/LanguageModel.h"
 #include "platform/accessibility/AtspiAccessibility.h"
@@ -101,7 +102,6 @@ protected:
 
         window = std::make_unique<platform::X11ActiveWindow>(name);
         platform::installActiveWindow(window.get());
-        activationWatch = window->onActivation([this] { ++activations; });
         accessibility = std::make_unique<platform::AtspiAccessibility>(*window);
         (void)LanguageModels::shared().model("ru");
         (void)LanguageModels::shared().model("en");
@@ -129,13 +129,7 @@ protected:
         services.manual = ManualConversion::defaultServices();
         live = std::make_unique<LiveSwitcher>(module, std::move(services));
         ASSERT_TRUE(live->start());
-        // The window manager's news of A is in before the first key.
-        ASSERT_TRUE(test::spinUntil(
-            [&] {
-                auto front = window->frontApplication();
-                return front && front->pid == windows->pid();
-            },
-            30));
+        ASSERT_TRUE(toldOfA());
         // A takes keys: a letter shows, and Return, which leaves its text alone, starts a new word.
         typeSlowly("x");
         ASSERT_TRUE(holds("a", {"x"}));
@@ -151,7 +145,6 @@ protected:
         SwitcherSounds::setPlayer({});
         sources.reset();
         accessibility.reset();
-        activationWatch.reset();
         platform::installActiveWindow(nullptr);
         window.reset();
         windows.reset();
@@ -214,6 +207,16 @@ protected:
         while (!focusReaches(target, std::chrono::seconds(1)) && std::chrono::steady_clock::now() < deadline);
         ASSERT_TRUE(focusIsIn(target));
     }
+    // The window manager's news of A is in, and the switcher has been told of every change of
+    // the active window before it.
+    bool toldOfA()
+    {
+        if (!test::spinUntil([&] { return window->frontWindowClass() == "window-a"; }, 30))
+            return false;
+        bool told = false;
+        base::mainLoop().post([&] { told = true; });
+        return test::spinUntil([&] { return told; }, 30);
+    }
     // A click of the user's mouse in the middle of `target`.
     void click(unsigned long target)
     {
@@ -266,8 +269,6 @@ protected:
     std::unique_ptr<test::ChildProcess> windows;
     unsigned long a = 0, b = 0;
     std::unique_ptr<platform::X11ActiveWindow> window;
-    base::Subscription activationWatch;
-    int activations = 0;
     std::unique_ptr<platform::AtspiAccessibility> accessibility;
     platform::ExpectedEventQueue expected;
     std::unique_ptr<platform::X11InputThread> input;
@@ -354,10 +355,12 @@ TEST_F(SwitcherFocusX11Test, AFixStaysInTheWindowItBeganInWhereverTheFocusGoes)
         // Clean slate for the next case: A in front, empty, in the first layout.
         watched->onPress = nullptr;
         onFixCheck = nullptr;
-        // The switcher has taken A's activation before the next word.
-        const int seen = activations;
+        // The switcher has been told of every change of the active window up to A's before the
+        // next word, and that word starts afresh.
         activate(a);
-        ASSERT_TRUE(test::spinUntil([&] { return activations > seen; }, 30));
+        ASSERT_TRUE(toldOfA());
+        key(kReturn, true);
+        key(kReturn, false);
         windows->send("reset");
         ASSERT_EQ(windows->readLine(30), "reset");
         XkbLockGroup(display, XkbUseCoreKbd, 0);

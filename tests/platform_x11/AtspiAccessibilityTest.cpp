@@ -1,5 +1,6 @@
 #include "app/textio/Clipboard.h"
 #include "app/textio/ContextCapture.h"
+#include "base/MainLoop.h"
 #include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "platform/windows/X11ActiveWindow.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 using platform::AccessibleRole;
 using platform::TextRange;
@@ -30,6 +32,16 @@ void setActiveWindow(Display* display, unsigned long window)
     XChangeProperty(display, DefaultRootWindow(display), active, XA_WINDOW, 32, PropModeReplace,
         reinterpret_cast<unsigned char*>(&window), 1);
     XFlush(display);
+}
+
+// A window of another program, process 1.
+Window otherProgramsWindow(Display* display)
+{
+    Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    long pid = 1;
+    XChangeProperty(display, other, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    return other;
 }
 
 class AtspiAccessibilityTest : public ::testing::Test {
@@ -180,10 +192,7 @@ TEST_F(AtspiAccessibilityTest, AFocusInAnotherApplicationsWindowIsNotHandedOut)
     auto element = focus("focus line", AccessibleRole::text);
     LEXORA_REQUIRE(element, "the helper's fields are not seen through AT-SPI");
     // Another program's window becomes active; the helper's field must not be read for it.
-    Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
-    long pid = 1;
-    XChangeProperty(display_, other, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    const Window other = otherProgramsWindow(display_);
     setActiveWindow(display_, other);
     ASSERT_TRUE(test::spinUntil(
         [&] { return window_->frontApplication() && window_->frontApplication()->pid == 1; }));
@@ -209,6 +218,13 @@ TEST_F(AtspiAccessibilityTest, AStoppedApplicationAnswersWithinTheTimeOut)
 
 TEST_F(AtspiAccessibilityTest, ActivationsAndKeyboardGrabsAreSeen)
 {
+    // Every notice posted so far has been told.
+    auto drain = [] {
+        bool drained = false;
+        base::mainLoop().post([&] { drained = true; });
+        return test::spinUntil([&] { return drained; });
+    };
+    ASSERT_TRUE(drain());
     int activations = 0;
     auto subscription = window_->onActivation([&] { ++activations; });
     auto front = window_->frontApplication();
@@ -216,8 +232,35 @@ TEST_F(AtspiAccessibilityTest, ActivationsAndKeyboardGrabsAreSeen)
     EXPECT_EQ(front->pid, helper_->pid());
     EXPECT_FALSE(front->name.empty());
 
+    // The window manager writes the active window again for the window that has it: no news.
     setActiveWindow(display_, helperWindow_);
-    EXPECT_TRUE(test::spinUntil([&] { return activations > 0; }));
+    const Window other = otherProgramsWindow(display_);
+    setActiveWindow(display_, other);
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return activations > 0 && window_->frontApplication() && window_->frontApplication()->pid == 1; }));
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(activations, 1);
+    setActiveWindow(display_, helperWindow_);
+    EXPECT_TRUE(test::spinUntil([&] { return activations > 1; }));
+    // Another window and back, both read before the main loop turns, as when a program lends the
+    // focus to another window for a few keys: no news by then.
+    auto readAs = [&](int32_t expected) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto front = window_->frontApplication();
+            if (front && front->pid == expected)
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    };
+    const int told = activations;
+    setActiveWindow(display_, other);
+    ASSERT_TRUE(readAs(1));
+    setActiveWindow(display_, helperWindow_);
+    ASSERT_TRUE(readAs(helper_->pid()));
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(activations, told);
 
     helper_->send("focus line");
     ASSERT_EQ(helper_->readLine(), "focused");
