@@ -99,6 +99,54 @@ struct CopyTask : std::enable_shared_from_this<CopyTask> {
     }
 };
 
+// A paste waiting for its target to take the text before the user's clipboard goes back.
+struct PasteTask : std::enable_shared_from_this<PasteTask> {
+    Snapshot saved;
+    int64_t ours = 0;
+    Exchange exchange = Exchange::shortcuts;
+    std::function<void()> done;
+    std::chrono::steady_clock::time_point deadline;
+    // The clipboard's count of served requests when last looked at, and when the last new one was
+    // seen to be answered.
+    int64_t fetched = 0;
+    std::optional<std::chrono::steady_clock::time_point> servedAt;
+
+    void poll()
+    {
+        auto& board = platform::pasteboard();
+        const auto now = base::mainLoop().now();
+        // A write by the user or by a later paste is never overwritten: nothing is left to wait for.
+        bool waiting = board.changeCount() == ours && now < deadline;
+        if (waiting) {
+            int64_t count = board.fetches().value_or(fetched);
+            if (count != fetched) {
+                fetched = count;
+                servedAt = now;
+            }
+            waiting = !servedAt || now - *servedAt < kPasteSettle;
+        }
+        if (waiting) {
+            orvane::runAfter(kPastePollInterval, [self = shared_from_this()] { self->poll(); });
+            return;
+        }
+        if (!servedAt && now >= deadline)
+            orvane::Log::info("Буфер обмена: вставленный текст никто не запросил за 3 с");
+        finish();
+    }
+
+    void finish()
+    {
+        if (platform::pasteboard().changeCount() == ours)
+            restore(saved);
+        else
+            logKept(saved);
+        if (exchange == Exchange::terminalSelection)
+            platform::pasteboard().releaseSelection();
+        if (done)
+            done();
+    }
+};
+
 } // namespace
 
 void installKeyPoster(KeyPoster keys) { poster() = std::move(keys); }
@@ -161,31 +209,34 @@ bool isConcealed() { return platform::pasteboard().dataOnly(passwordManagerHint)
 
 void paste(const std::string& text, const std::optional<std::string>& html, std::function<void()> done)
 {
-    const Exchange exchange = currentExchange();
-    Snapshot saved = snapshot();
-    int64_t ours = setTransient(text, html);
+    auto task = std::make_shared<PasteTask>();
+    task->exchange = currentExchange();
+    task->saved = snapshot();
+    task->ours = setTransient(text, html);
+    task->done = std::move(done);
+    auto& board = platform::pasteboard();
     bool pressed = false;
-    if (exchange == Exchange::terminalSelection) {
+    if (task->exchange == Exchange::terminalSelection) {
         // Shift+Insert pastes the primary selection in the xterm family; the clipboard holds the
         // same text for those set to paste from it.
-        platform::pasteboard().writeSelection(text);
+        board.writeSelection(text);
         pressed = press(kKeyInsert, kShiftFlag);
     } else {
-        pressed = pressShortcut(kKeyV, exchange);
+        pressed = pressShortcut(kKeyV, task->exchange);
     }
     // Nothing was pasted: the user's clipboard goes back at once.
-    const auto wait = pressed ? kPasteRestoreDelay : std::chrono::milliseconds(0);
-    orvane::runAfter(wait, [saved = std::move(saved), ours, exchange, done = std::move(done)] {
-        // A write by the user or by a later paste during the wait is never overwritten.
-        if (platform::pasteboard().changeCount() == ours)
-            restore(saved);
-        else
-            logKept(saved);
-        if (exchange == Exchange::terminalSelection)
-            platform::pasteboard().releaseSelection();
-        if (done)
-            done();
-    });
+    if (!pressed) {
+        orvane::runAfter(std::chrono::milliseconds(0), [task] { task->finish(); });
+        return;
+    }
+    std::optional<int64_t> fetched = board.fetches();
+    if (!fetched) {
+        orvane::runAfter(kPasteRestoreDelay, [task] { task->finish(); });
+        return;
+    }
+    task->fetched = *fetched;
+    task->deadline = base::mainLoop().now() + kPasteLongestWait;
+    orvane::runAfter(kPastePollInterval, [task] { task->poll(); });
 }
 
 void copySelection(std::chrono::milliseconds timeout, std::function<void(std::optional<Copied>)> done)

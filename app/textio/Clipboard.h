@@ -76,14 +76,22 @@ std::optional<std::string> string();
 // Whether the clipboard's owner marked it as a secret, as password managers do.
 bool isConcealed();
 
+// Where the clipboard tells when a program took our text, the paste restores once no program has
+// asked for it for `kPasteSettle` (a target may ask for several forms one after another), or after
+// `kPasteLongestWait` when nobody asked: a busy or stalled target may take its Ctrl+V seconds late.
+// Where it does not tell, the restore comes `kPasteRestoreDelay` after the shortcut.
+inline constexpr auto kPasteSettle = std::chrono::milliseconds(200);
+inline constexpr auto kPasteLongestWait = std::chrono::milliseconds(3000);
 inline constexpr auto kPasteRestoreDelay = std::chrono::milliseconds(350);
+inline constexpr auto kPastePollInterval = std::chrono::milliseconds(10);
 inline constexpr auto kCopyPollInterval = std::chrono::milliseconds(10);
 inline constexpr auto kCopySettleDelay = std::chrono::milliseconds(20);
 inline constexpr auto kCopyTimeout = std::chrono::milliseconds(350);
 
-// Types `text` into the front application with the paste shortcut and restores the clipboard
-// 0.35 s later, unless somebody wrote to it meanwhile. `done` runs after that step. A terminal
-// without a paste shortcut pastes the primary selection, set to `text` as well.
+// Types `text` into the front application with the paste shortcut and restores the clipboard once
+// the paste has been served (see `kPasteSettle`), unless somebody wrote to it meanwhile. `done`
+// runs after that step. A terminal without a paste shortcut pastes the primary selection, set to
+// `text` as well.
 void paste(const std::string& text, const std::optional<std::string>& html = std::nullopt,
     std::function<void()> done = {});
 // Copies the front application's selection with the copy shortcut and restores the clipboard;

@@ -23,9 +23,10 @@ namespace lexora {
 class SnippetEngine {
 public:
     static constexpr auto kSettleDelay = std::chrono::milliseconds(30);
-    // The expansion reads the clipboard, which may take its owner the whole read limit, and holds
-    // the paste that long before it puts the clipboard back.
-    static constexpr auto kClipboardPatience = platform::Pasteboard::kReadLimit + Clipboard::kPasteRestoreDelay;
+    // The expansion reads the clipboard, which may take its owner the whole read limit, and waits
+    // for the paste to be served, at most the paste's longest wait, before it puts the clipboard back.
+    static constexpr auto kClipboardPatience
+        = platform::Pasteboard::kReadLimit + Clipboard::kPasteLongestWait;
 
     struct Services {
         // Pastes through the clipboard (with transient markers) and restores it, then calls `done`.

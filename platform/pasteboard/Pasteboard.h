@@ -42,6 +42,11 @@ public:
     virtual std::optional<std::string> dataOnly(const std::string& type) { return data(type); }
     // Replaces the content with `items` (none: an empty clipboard).
     virtual void write(const std::vector<PasteboardItem>& items) = 0;
+    // How many times other programs have been handed the text of what we hold (a list of its
+    // types or a marker asked for aside): a paste being served. Read on a later turn of the main
+    // loop than a request, it counts that request answered. None where the window system does not
+    // tell.
+    virtual std::optional<int64_t> fetches() { return std::nullopt; }
 
     // The primary selection, where X11 terminals keep what is selected in them and from where
     // they paste with Shift+Insert. Its text while the active window holds it; none otherwise, or

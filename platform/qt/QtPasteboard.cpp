@@ -2,6 +2,7 @@
 
 #include "platform/events/TypingTimes.h"
 #include "platform/pasteboard/X11SelectionOwner.h"
+#include "platform/qt/X11SelectionFetches.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QClipboard>
@@ -71,6 +72,7 @@ QtPasteboard::QtPasteboard()
         ownerChanges_ = std::make_unique<QSocketNotifier>(owners_.fd(), QSocketNotifier::Read);
         QObject::connect(ownerChanges_.get(), &QSocketNotifier::activated, [this] { owners_.takeChanges(); });
     }
+    fetches_ = X11SelectionFetches::install();
 }
 
 QtPasteboard::~QtPasteboard() { QObject::disconnect(connection_); }
@@ -146,6 +148,13 @@ void QtPasteboard::write(const std::vector<PasteboardItem>& items)
     // Every write counts once, whether or not Qt told of it.
     if (changesDuringWrite_ == 0)
         ++changes_;
+}
+
+std::optional<int64_t> QtPasteboard::fetches()
+{
+    if (!fetches_)
+        return std::nullopt;
+    return fetches_->count();
 }
 
 std::optional<std::string> QtPasteboard::frontSelectionText()

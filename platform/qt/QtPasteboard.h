@@ -14,6 +14,7 @@
 namespace platform {
 
 class TypingTimes;
+class X11SelectionFetches;
 
 // The system clipboard through Qt: our writes and the change counter go through QClipboard;
 // another owner's data is read by a bounded selection reader of our own, since Qt's reads wait
@@ -28,6 +29,7 @@ public:
     PasteboardSnapshot snapshot() override;
     std::optional<std::string> dataOnly(const std::string& type) override;
     void write(const std::vector<PasteboardItem>& items) override;
+    std::optional<int64_t> fetches() override;
     std::optional<std::string> frontSelectionText() override;
     void writeSelection(const std::string& text) override;
     void releaseSelection() override;
@@ -44,6 +46,7 @@ private:
     // clipboard name it, where Qt's change counter may not have moved yet. A secret is not kept.
     X11SelectionWatch owners_;
     std::unique_ptr<QSocketNotifier> ownerChanges_;
+    std::unique_ptr<X11SelectionFetches> fetches_;
     struct Read {
         X11SelectionWatch::Owner owner;
         PasteboardSnapshot snapshot;

@@ -4,7 +4,8 @@
 // answered with "focused"; "copy <text>" puts text on the clipboard, "copy-secret <text>" text
 // marked as a password manager marks it, "copy-rich" text, HTML, a type of its own and an image,
 // each answered with "copied"; "dump" prints the clipboard's formats and its HTML; "reset" puts the
-// line edit's first text back, answered with "reset".
+// line edit's first text back, answered with "reset"; "paste-late <ms>" pastes into the emptied
+// line edit that much later, as a busy program handles its Ctrl+V, and prints "pasted <text>".
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -72,6 +74,15 @@ int main(int argc, char** argv)
             QGuiApplication::clipboard()->setMimeData(mime);
             std::printf("copied\n");
             std::fflush(stdout);
+            return;
+        }
+        if (command.starts_with("paste-late ")) {
+            QTimer::singleShot(std::stoi(command.substr(11)), [line] {
+                line->clear();
+                line->paste();
+                std::printf("pasted %s\n", line->text().toStdString().c_str());
+                std::fflush(stdout);
+            });
             return;
         }
         if (command == "reset") {

@@ -141,8 +141,9 @@ TEST_F(ClipboardIncrTest, PasteRestoresALargeClipboardAndNeverEmptiesIt)
         const char* mode;
         bool restored;
     };
-    for (const Case& c : {Case{kMegabyte, "serve", true}, Case{5 * kMegabyte, "serve", true},
-             Case{kMegabyte, "stall", false}, Case{kMegabyte, "die", false}, Case{kMegabyte, "vanish", false}}) {
+    for (const Case& c :
+        {Case{kMegabyte, "serve", true}, Case{5 * kMegabyte, "serve", true}, Case{kMegabyte, "stall", false},
+            Case{kMegabyte, "die", false}, Case{kMegabyte, "vanish", false}}) {
         SCOPED_TRACE(std::to_string(c.bytes) + " " + c.mode);
         auto program = owner(c.bytes, c.mode);
         orvane::Log::flush();
@@ -159,6 +160,26 @@ TEST_F(ClipboardIncrTest, PasteRestoresALargeClipboardAndNeverEmptiesIt)
             EXPECT_NE(line, logBefore.value_or(""));
             EXPECT_NE(line.find("Буфер обмена оставлен как есть"), std::string::npos) << line;
         }
+    }
+}
+
+// A target that takes its Ctrl+V late, as a busy program does, still gets the pasted text, and the
+// user's clipboard, held by another program, comes back after it did.
+TEST_F(ClipboardIncrTest, APasteTakenLateGetsTheTextAndTheClipboardComesBackAfter)
+{
+    test::ChildProcess front("./accessible_helper", {"QT_QPA_PLATFORM=xcb"});
+    LEXORA_REQUIRE(front.readLine().starts_with("ready "), "the helper did not start");
+    for (int delay : {0, 1500}) {
+        SCOPED_TRACE(delay);
+        auto program = owner(1000, "serve");
+        onShortcut = [&] { front.send("paste-late " + std::to_string(delay)); };
+        bool done = false;
+        lexora::Clipboard::paste("Lexora snippet", std::nullopt, [&] { done = true; });
+        EXPECT_EQ(front.readLine(30), "pasted Lexora snippet");
+        ASSERT_TRUE(test::spinUntil([&] { return done; }, 30));
+        std::string expected = test::clipboardOwnerText(1000);
+        std::string text = textFromOutside();
+        EXPECT_TRUE(text == expected) << sizes(text, expected);
     }
 }
 
@@ -230,7 +251,8 @@ TEST_F(ClipboardIncrTest, ATextOfferedInTwoFormatsCountsOnceAgainstTheCap)
     const size_t bytes = 35 * kMegabyte;
     auto program = owner(bytes, "serve");
     const std::string text = test::clipboardOwnerText(bytes);
-    PasteboardSnapshot snapshot = X11SelectionReader(display()).read({20s, X11SelectionReader::kSizeCapBytes});
+    PasteboardSnapshot snapshot
+        = X11SelectionReader(display()).read({20s, X11SelectionReader::kSizeCapBytes});
     ASSERT_TRUE(snapshot.complete()) << snapshot.missing;
     ASSERT_EQ(snapshot.items.size(), 1u);
     for (const char* type : {Pasteboard::kTextType, "text/plain;charset=utf-8"}) {
@@ -290,7 +312,8 @@ TEST_F(ClipboardIncrTest, ASnapshotIsTheCurrentOwnersEvenBeforeTheMainLoopTurns)
 TEST_F(ClipboardIncrTest, AnOwnerChangeDuringTheReadMakesItIncomplete)
 {
     auto program = owner(100, "handover");
-    PasteboardSnapshot snapshot = X11SelectionReader(display()).read({20s, X11SelectionReader::kSizeCapBytes});
+    PasteboardSnapshot snapshot
+        = X11SelectionReader(display()).read({20s, X11SelectionReader::kSizeCapBytes});
     EXPECT_FALSE(snapshot.complete());
 }
 

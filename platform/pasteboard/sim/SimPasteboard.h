@@ -16,6 +16,7 @@ public:
         ++writes;
     }
 
+    std::optional<int64_t> fetches() override { return fetchCount; }
     std::optional<std::string> frontSelectionText() override { return frontSelection; }
     void writeSelection(const std::string& text) override { selection = text; }
     void releaseSelection() override { selection.reset(); }
@@ -24,6 +25,8 @@ public:
     void writeText(const std::string& text) { write({{{kTextType, text}}}); }
 
     int writes = 0;
+    // Set, the clipboard tells how often a program took our text, as the X11 one does.
+    std::optional<int64_t> fetchCount;
     // What the active window holds selected, and the selection we wrote.
     std::optional<std::string> frontSelection;
     std::optional<std::string> selection;

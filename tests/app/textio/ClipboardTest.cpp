@@ -2,6 +2,11 @@
 
 #include "tests/app/textio/SimDesktopTest.h"
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <vector>
+
 using lexora::Clipboard::Copied;
 using platform::Pasteboard;
 using namespace std::chrono_literals;
@@ -58,6 +63,40 @@ TEST_F(ClipboardTest, PasteTypesTheTextAndRestoresTheClipboard)
     EXPECT_TRUE(done);
     EXPECT_EQ(lexora::Clipboard::string(), "user's text");
     EXPECT_EQ(keys, (std::vector<std::pair<uint16_t, uint64_t>>{{9, lexora::Clipboard::kCommandFlag}}));
+}
+
+// Where the clipboard tells when a program took the text, the paste waits for that however late it
+// comes, then for a quiet spell, since a target may ask for several forms in turn; nobody asking,
+// the clipboard comes back after the longest wait. A later write ends the wait at once.
+TEST_F(ClipboardTest, PasteRestoresOnceTheTargetTookTheText)
+{
+    using lexora::Clipboard::kPasteLongestWait;
+    using lexora::Clipboard::kPasteSettle;
+    struct Case {
+        std::vector<std::chrono::milliseconds> fetchesAt;
+        std::chrono::milliseconds doneAt;
+        std::optional<std::chrono::milliseconds> writeAt = std::nullopt;
+    };
+    const Case cases[] = {{{45ms}, 50ms + kPasteSettle}, {{1495ms}, 1500ms + kPasteSettle},
+        {{45ms, 195ms}, 200ms + kPasteSettle}, {{}, kPasteLongestWait}, {{2895ms}, kPasteLongestWait},
+        {{}, 700ms, 695ms}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doneAt.count());
+        pasteboard.writeText("user's text");
+        pasteboard.fetchCount = 0;
+        bool done = false;
+        lexora::Clipboard::paste("answer", std::nullopt, [&] { done = true; });
+        std::chrono::milliseconds now{0};
+        for (; !done && now < 2 * kPasteLongestWait; now += 5ms) {
+            if (std::count(c.fetchesAt.begin(), c.fetchesAt.end(), now))
+                ++*pasteboard.fetchCount;
+            if (c.writeAt == now)
+                pasteboard.writeText("copied meanwhile");
+            loop.advance(5ms);
+        }
+        EXPECT_EQ(now, c.doneAt);
+        EXPECT_EQ(lexora::Clipboard::string(), c.writeAt ? "copied meanwhile" : "user's text");
+    }
 }
 
 TEST_F(ClipboardTest, PasteWithAnEmptyClipboardLeavesItEmpty)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// Counts the requests other programs make for the text this process holds on the clipboard or the
+// primary selection: a paste being served. A list of types or a marker asked for is no paste, and
+// is not counted. Qt answers each request in the same turn of the main loop that counts it.
+// Filters the application's events while it lives. Main thread.
+class X11SelectionFetches final : public QAbstractNativeEventFilter {
+public:
+    // nullptr off X11.
+    static std::unique_ptr<X11SelectionFetches> install();
+    ~X11SelectionFetches() override;
+    X11SelectionFetches(const X11SelectionFetches&) = delete;
+    X11SelectionFetches& operator=(const X11SelectionFetches&) = delete;
+
+    int64_t count() const { return count_; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    X11SelectionFetches(std::vector<uint32_t> selections, std::vector<uint32_t> textTargets);
+
+    std::vector<uint32_t> selections_;
+    std::vector<uint32_t> textTargets_;
+    int64_t count_ = 0;
+};
+
+} // namespace platform
