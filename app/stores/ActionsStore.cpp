@@ -1,6 +1,7 @@
 #include "app/stores/ActionsStore.h"
 
 #include "app/stores/Storage.h"
+#include "base/Json.h"
 
 #include <algorithm>
 

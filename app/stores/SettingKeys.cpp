@@ -1,5 +1,6 @@
 #include "app/stores/SettingKeys.h"
 
+#include "app/stores/JsonSettingKey.h"
 #include "base/Text.h"
 #include "core/ai/AnthropicProvider.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 SettingKey<std::vector<std::string>> textList(std::string name)
 {
-    return SettingKey<std::vector<std::string>>::json(
+    return jsonSettingKey<std::vector<std::string>>(
         std::move(name), {}, [](const std::vector<std::string>& list) { return base::Json(list); },
         [](const base::Json& json) -> std::optional<std::vector<std::string>> {
             if (!json.is_array())
@@ -61,7 +62,7 @@ const SettingKey<std::vector<std::string>>& recentItems()
 
 const SettingKey<std::vector<RemoteModel>>& remoteModels()
 {
-    static const auto key = SettingKey<std::vector<RemoteModel>>::json(
+    static const auto key = jsonSettingKey<std::vector<RemoteModel>>(
         "models.remote", {},
         [](const std::vector<RemoteModel>& models) { return RemoteModel::listToJson(models); },
         [](const base::Json& json) { return RemoteModel::listFromJson(json); });
@@ -70,7 +71,7 @@ const SettingKey<std::vector<RemoteModel>>& remoteModels()
 
 const SettingKey<std::map<std::string, int64_t>>& emojiUsage()
 {
-    static const auto key = SettingKey<std::map<std::string, int64_t>>::json(
+    static const auto key = jsonSettingKey<std::map<std::string, int64_t>>(
         "emoji.usage", {}, [](const std::map<std::string, int64_t>& counts) { return base::Json(counts); },
         [](const base::Json& json) -> std::optional<std::map<std::string, int64_t>> {
             if (!json.is_object())
@@ -127,7 +128,7 @@ const SettingKey<std::vector<std::string>>& currencies()
 
 const SettingKey<HotkeyBindings>& hotkeys()
 {
-    static const auto key = SettingKey<HotkeyBindings>::json(
+    static const auto key = jsonSettingKey<HotkeyBindings>(
         "hotkeys", HotkeyBindings::defaults(), [](const HotkeyBindings& b) { return b.toJson(); },
         [](const base::Json& json) { return HotkeyBindings::fromJson(json); });
     return key;

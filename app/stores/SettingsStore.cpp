@@ -3,6 +3,7 @@
 #include "app/runtime/AppleModelProvider.h"
 #include "app/stores/SettingKeys.h"
 #include "app/stores/Storage.h"
+#include "base/Json.h"
 #include "base/MainLoop.h"
 #include "core/actions/Language.h"
 #include "core/ai/ModelCatalog.h"

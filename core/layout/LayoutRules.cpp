@@ -4,6 +4,7 @@
 
 #include "core/layout/LanguageModel.h"
 #include "core/layout/LayoutDetector.h"
+#include "core/layout/SwitcherEnumJson.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #include "core/layout/SwitcherSettings.h"
 
+#include "core/layout/SwitcherEnumJson.h"
+
 namespace lexora {
 
 const std::array<EnumCaseInfo<SwitcherSensitivity>, 3> SwitcherEnum<SwitcherSensitivity>::cases{{

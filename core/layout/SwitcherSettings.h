@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
-#include "base/Json.h"
+#include "base/JsonFwd.h"
 
 #include <array>
 #include <optional>
@@ -74,15 +74,6 @@ template <class E> std::optional<E> fromRawValue(std::string_view raw)
         if (info.rawValue == raw)
             return info.value;
     return std::nullopt;
-}
-
-template <class E> base::Json enumToJson(E value) { return std::string(rawValue(value)); }
-
-template <class E> std::optional<E> enumFromJson(const base::Json& value)
-{
-    if (!value.is_string())
-        return std::nullopt;
-    return fromRawValue<E>(value.get_ref<const std::string&>());
 }
 
 // Every user setting of the layout switcher. The JSON form decodes key by key: a missing, null

@@ -5,6 +5,7 @@
 #include "app/runtime/Keychain.h"
 #include "app/stores/Storage.h"
 #include "app/textio/TextBackends.h"
+#include "base/Json.h"
 #include "core/ai/LLMProvider.h"
 #include "core/transform/TextTransform.h"
 #include "platform/keys/KeyCodes.h"

@@ -3,6 +3,7 @@
 #include "app/hotkeys/Hotkeys.h"
 
 #include "app/stores/SettingKeys.h"
+#include "base/Json.h"
 #include "core/actions/AIAction.h"
 #include "platform/hotkeys/sim/SimHotkeyRegistrar.h"
 #include "tests/app/stores/StoreTesting.h"

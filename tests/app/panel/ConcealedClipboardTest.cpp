@@ -1,6 +1,7 @@
 #include "app/panel/PanelEngine.h"
 
 #include "app/textio/ContextCapture.h"
+#include "base/Json.h"
 #include "core/snippets/Snippet.h"
 #include "tests/app/panel/PanelTesting.h"
 

@@ -4,6 +4,7 @@
 #include "app/panel/LayoutSwitcherProvider.h"
 #include "app/panel/SmartActionsProvider.h"
 #include "app/panel/TransformsProvider.h"
+#include "base/Json.h"
 #include "core/panel/Calculation.h"
 #include "kit/system/SymbolRegistry.h"
 #include "platform/workspace/sim/RecordingWorkspace.h"

@@ -5,6 +5,7 @@
 #include "app/settings/EditorQuestions.h"
 #include "app/settings/TemplateEditor.h"
 #include "app/stores/ActionsStore.h"
+#include "base/Json.h"
 #include "kit/settings_ui/MenuPicker.h"
 #include "kit/settings_ui/RowSwitch.h"
 #include "kit/settings_ui/SettingsCard.h"

@@ -3,6 +3,7 @@
 #include "app/runtime/AppModel.h"
 #include "app/settings/ActionsPage.h"
 #include "app/settings/SidebarWarnings.h"
+#include "base/Json.h"
 #include "kit/settings_ui/SettingsSearchResults.h"
 #include "kit/settings_ui/SettingsShell.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"

@@ -5,6 +5,7 @@
 #include "app/settings/SnippetRow.h"
 #include "app/settings/TemplateEditor.h"
 #include "app/stores/SnippetsStore.h"
+#include "base/Json.h"
 #include "kit/settings_ui/RowSwitch.h"
 #include "kit/settings_ui/SettingRow.h"
 #include "kit/settings_ui/SheetBar.h"

@@ -1,6 +1,7 @@
 #include "app/stores/ActionsStore.h"
 #include "app/stores/EmojiStore.h"
 #include "app/stores/SnippetsStore.h"
+#include "base/Json.h"
 #include "tests/app/stores/StoreTesting.h"
 
 #include <gtest/gtest.h>

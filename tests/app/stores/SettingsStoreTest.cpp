@@ -1,4 +1,5 @@
 #include "app/stores/SettingsStore.h"
+#include "base/Json.h"
 #include "core/actions/Language.h"
 #include "core/ai/ModelCatalog.h"
 #include "tests/app/stores/StoreTesting.h"

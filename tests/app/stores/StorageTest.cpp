@@ -1,4 +1,5 @@
 #include "app/runtime/RunMode.h"
+#include "app/stores/JsonSettingKey.h"
 #include "app/stores/SettingKeys.h"
 #include "tests/app/stores/StoreTesting.h"
 #include "tests/support/ReadOnlyFolder.h"
@@ -230,7 +231,7 @@ TEST(Storage, AValueThatCannotBeEncodedIsAFailedSaveNotAnEmptyRow)
 TEST(Storage, ANumberWithoutAJsonFormIsAFailedSaveNotADamagedRow)
 {
     const double nan = std::nan(""), inf = HUGE_VAL;
-    auto ratio = SettingKey<double>::json(
+    auto ratio = jsonSettingKey<double>(
         "ratio", 1.0, [](const double& v) { return base::Json(v); },
         [](const base::Json& j) {
             return j.is_number() ? std::optional<double>(j.get<double>()) : std::nullopt;

@@ -3,6 +3,7 @@
 #include "app/hotkeys/HotkeyCenter.h"
 #include "app/hotkeys/HotkeysStore.h"
 #include "app/switcher/InputSources.h"
+#include "base/Json.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "core/layout/LayoutFixer.h"
 #include "platform/hotkeys/sim/SimHotkeyRegistrar.h"

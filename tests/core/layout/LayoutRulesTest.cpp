@@ -1,5 +1,6 @@
 #include "core/layout/LayoutRules.h"
 
+#include "base/Json.h"
 #include <gtest/gtest.h>
 
 using namespace lexora;

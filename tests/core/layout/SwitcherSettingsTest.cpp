@@ -1,5 +1,7 @@
 #include "core/layout/SwitcherSettings.h"
 
+#include "core/layout/SwitcherEnumJson.h"
+
 #include <gtest/gtest.h>
 
 using namespace lexora;
