@@ -321,6 +321,16 @@ struct X11InputThread::Impl {
             event.capsLock = translation->capsLock();
         }
         classifier.classify(event, raw.sourceid);
+        if (grabbed && !(current && current->filter) && event.source == InputSource::user
+            && (event.kind == InputEvent::Kind::keyDown
+                || (event.xKeycode < replayedDown.size() && replayedDown[event.xKeycode]))) {
+            // The hold was given up while this key was on its way to our grab: the application
+            // never got it. It is played again at once, ahead of the ungrab, and reaches the
+            // listeners when it comes back.
+            std::lock_guard lock(mutex);
+            replays.push_back({event.xKeycode, event.kind == InputEvent::Kind::keyDown});
+            return;
+        }
         if (current && current->filter) {
             std::optional<bool> kept;
             if (event.kind != InputEvent::Kind::buttonDown)
