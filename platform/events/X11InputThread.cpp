@@ -18,6 +18,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bitset>
@@ -66,6 +67,12 @@ struct X11InputThread::Impl {
     // Our grabs of the hardware keyboards: an event the server made inside one went to us, not to
     // the applications.
     DeviceGrabs grabs;
+    // What a hold grabs, keyboards first; read again whenever the devices change.
+    struct GrabTarget {
+        int id = 0;
+        bool keyboard = false;
+    };
+    std::vector<GrabTarget> grabTargets;
     std::atomic<bool> holding{false};
     // The window with the focus as the last hold began: the keys it held were typed there, and
     // are played there, also those let go after it. 0 when no window had the focus.
@@ -85,34 +92,27 @@ struct X11InputThread::Impl {
 
     void grab()
     {
-        int count = 0;
-        XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_KeyPress);
         XISetMask(bits, XI_KeyRelease);
-        XIEventMask mask{XIAllDevices, sizeof bits, bits};
         unsigned char buttonBits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(buttonBits, XI_ButtonPress);
-        XIEventMask buttonMask{XIAllDevices, sizeof buttonBits, buttonBits};
-        holdFocus = X11FocusPin::focus(display).value_or(0);
-        for (int i = 0; i < count; ++i) {
-            const XIDeviceInfo& device = devices[i];
-            const bool keyboard = device.use == XISlaveKeyboard;
-            // A click waits, frozen in the server, until the hold ends: the window manager would
-            // otherwise move the focus, and the caret, under the keys of a fix. Only a grab of the
-            // pointer itself plays the frozen clicks once it ends; a slave device's drops them.
-            if ((!keyboard && device.use != XIMasterPointer) || classifier.isXTestDevice(device.deviceid))
-                continue;
-            XIEventMask& its = keyboard ? mask : buttonMask;
-            its.deviceid = device.deviceid;
+        bool focusRead = false;
+        for (const GrabTarget& target : grabTargets) {
+            // The keyboards' grabs go out first, with no round trip before them: a key typed
+            // until the server takes them reaches the application ahead of the keys held after.
+            if (!target.keyboard && !std::exchange(focusRead, true))
+                holdFocus = X11FocusPin::focus(display).value_or(0);
+            XIEventMask mask{target.id, target.keyboard ? int(sizeof bits) : int(sizeof buttonBits),
+                target.keyboard ? bits : buttonBits};
             const unsigned long serial = NextRequest(display);
-            if (XIGrabDevice(display, device.deviceid, DefaultRootWindow(display), CurrentTime, None,
-                    keyboard ? XIGrabModeAsync : XIGrabModeSync, XIGrabModeAsync, False, &its)
+            if (XIGrabDevice(display, target.id, DefaultRootWindow(display), CurrentTime, None,
+                    target.keyboard ? XIGrabModeAsync : XIGrabModeSync, XIGrabModeAsync, False, &mask)
                 == GrabSuccess)
-                grabs.grabbed(device.deviceid, serial);
+                grabs.grabbed(target.id, serial);
         }
-        if (devices)
-            XIFreeDeviceInfo(devices);
+        if (!focusRead)
+            holdFocus = X11FocusPin::focus(display).value_or(0);
         holding = true;
     }
 
@@ -166,13 +166,24 @@ struct X11InputThread::Impl {
         const bool want = current && current->wantsHold && current->wantsHold();
         if (want && !holding)
             grab();
-        else if (!want && holding)
+        else if (!want && holding && grabbedAllRead())
             ungrab();
         if (!keys.empty()) {
             XFlush(display);
             if (current && current->sent)
                 current->sent(keys, X11InputThread::now());
         }
+    }
+
+    // Keys the server gave our grab before it takes the ungrab would reach us after it, and be
+    // played behind keys typed meanwhile, which go straight to the application: the grab ends
+    // only once every event the server sent up to now has been read and judged.
+    bool grabbedAllRead()
+    {
+        if (XPending(display) > 0)
+            return false;
+        XSync(display, False);
+        return XPending(display) == 0;
     }
 
     // The master keyboard takes over the XTEST device's keymap at its first key from it, and
@@ -221,7 +232,11 @@ struct X11InputThread::Impl {
         return left <= 0 ? 0 : static_cast<int>(left * 1000) + 1;
     }
 
-    void findXTestDevices()
+    // The XTEST devices, and the devices a hold grabs: every hardware keyboard, and the master
+    // pointer (a click waits, frozen in the server, until the hold ends: the window manager would
+    // otherwise move the focus, and the caret, under the keys of a fix; only a grab of the
+    // pointer itself plays the frozen clicks once it ends, a slave device's drops them).
+    void readDevices()
     {
         int count = 0;
         XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
@@ -229,6 +244,15 @@ struct X11InputThread::Impl {
         for (int i = 0; i < count; ++i)
             if (devices[i].name && std::strstr(devices[i].name, "XTEST"))
                 ids.insert(devices[i].deviceid);
+        grabTargets.clear();
+        for (int i = 0; i < count; ++i) {
+            const XIDeviceInfo& device = devices[i];
+            const bool keyboard = device.use == XISlaveKeyboard;
+            if ((keyboard || device.use == XIMasterPointer) && !ids.contains(device.deviceid))
+                grabTargets.push_back({device.deviceid, keyboard});
+        }
+        std::stable_partition(
+            grabTargets.begin(), grabTargets.end(), [](const GrabTarget& target) { return target.keyboard; });
         if (devices)
             XIFreeDeviceInfo(devices);
         classifier.setXTestDevices(std::move(ids));
@@ -297,6 +321,16 @@ struct X11InputThread::Impl {
             event.capsLock = translation->capsLock();
         }
         classifier.classify(event, raw.sourceid);
+        if (grabbed && !(current && current->filter) && event.source == InputSource::user
+            && (event.kind == InputEvent::Kind::keyDown
+                || (event.xKeycode < replayedDown.size() && replayedDown[event.xKeycode]))) {
+            // The hold was given up while this key was on its way to our grab: the application
+            // never got it. It is played again at once, ahead of the ungrab, and reaches the
+            // listeners when it comes back.
+            std::lock_guard lock(mutex);
+            replays.push_back({event.xKeycode, event.kind == InputEvent::Kind::keyDown});
+            return;
+        }
         if (current && current->filter) {
             std::optional<bool> kept;
             if (event.kind != InputEvent::Kind::buttonDown)
@@ -327,7 +361,7 @@ struct X11InputThread::Impl {
                 handleRaw(type == XI_KeyPress ? XI_RawKeyPress : XI_RawKeyRelease, raw, xevent.xcookie.serial,
                     true);
             } else if (type == XI_HierarchyChanged)
-                findXTestDevices();
+                readDevices();
             XFreeEventData(display, &xevent.xcookie);
             return;
         }
@@ -430,7 +464,7 @@ std::unique_ptr<X11InputThread> X11InputThread::start(
     XkbSelectEvents(display, XkbUseCoreKbd, xkbMask, xkbMask);
 
     impl->reloadKeymap();
-    impl->findXTestDevices();
+    impl->readDevices();
     impl->readHeldKeys();
     XSync(display, False);
     impl->stopFd = ::eventfd(0, EFD_CLOEXEC);

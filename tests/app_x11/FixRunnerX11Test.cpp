@@ -533,6 +533,13 @@ TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsCo
     int x = 0, y = 0;
     Window child = None;
     XTranslateCoordinates(display, *xterm, DefaultRootWindow(display), 20, 8, &x, &y, &child);
+    // The switcher is told of a click before the input thread's listeners are: a click the
+    // conversion met would stop it as a user's click does.
+    int clicksSeen = 0;
+    auto clicks = input->listen([&](const platform::InputEvent& event) {
+        if (event.kind == platform::InputEvent::Kind::buttonDown)
+            ++clicksSeen;
+    });
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     for (int click = 0; click < 2; ++click) {
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -540,8 +547,8 @@ TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsCo
     }
     XSync(display, False);
     ASSERT_TRUE(test::spinUntil([&] { return board.frontSelectionText() == "ghbdtn"; }, 30));
-    // The switcher has seen the clicks.
-    ASSERT_TRUE(test::spinUntil([&] { return live->engine().buffer().isEmpty(); }, 30));
+    ASSERT_TRUE(test::spinUntil([&] { return clicksSeen == 2; }, 30));
+    ASSERT_TRUE(live->engine().buffer().isEmpty());
 
     live->manualConvert(ManualScope::lastWord);
     EXPECT_TRUE(test::spinUntil([&] { return received().ends_with("привет"); }, 30)) << received();
