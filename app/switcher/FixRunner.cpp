@@ -174,8 +174,9 @@ void FixRunner::check(const std::shared_ptr<Replacement>& job)
         if (job->verify) {
             auto before = focused->textBeforeCaret(int64_t(base::utf16Length(expected)) + 2);
             if (before && !before->empty() && !TypedBuffer::screenMatches(*before, expected)) {
-                // The application has the keys but has not shown them yet: no reason to refuse.
-                if (TypedBuffer::screenLags(*before, expected) && base::mainLoop().now() < job->catchUpUntil)
+                // The application has the keys but may not have shown them yet, some of the word or
+                // none of it on a busy machine: no reason to refuse before the bound.
+                if (base::mainLoop().now() < job->catchUpUntil)
                     return after(kFieldPoll, [this, job] { check(job); });
                 base::log(base::LogLevel::warning, kMismatchNote);
                 resetPending_ = true;

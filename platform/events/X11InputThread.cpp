@@ -74,9 +74,19 @@ struct X11InputThread::Impl {
     };
     std::vector<GrabTarget> grabTargets;
     std::atomic<bool> holding{false};
-    // The window with the focus as the last hold began: the keys it held were typed there, and
-    // are played there, also those let go after it. 0 when no window had the focus.
+    // The window the key that began the last hold went to: the keys it held were typed there,
+    // and are played there, also those let go after it. 0 when no window had the focus.
     std::atomic<unsigned long> holdFocus{0};
+    // The window with the focus as of the events read so far, the one the keys among them went
+    // to: a move of the focus after them comes as an event behind them. Read from the server
+    // as the hold is taken, the focus may have moved on since the key that began the hold.
+    unsigned long focus = 0;
+    // The event just read is a key our last grab kept, read after that grab ended: the hold it
+    // starts belongs to the window of that one.
+    bool keptByLastHold = false;
+    // The window whose focus events we select; the root's stay selected throughout, as the focus
+    // coming from no window or the pointer's root shows only there.
+    unsigned long watchedFocus = 0;
 
     explicit Impl(ExpectedEventQueue& expected)
         : classifier(expected)
@@ -97,12 +107,12 @@ struct X11InputThread::Impl {
         XISetMask(bits, XI_KeyRelease);
         unsigned char buttonBits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(buttonBits, XI_ButtonPress);
-        bool focusRead = false;
+        // The hold's window is the focus as of the events read, with no round trip: the keyboards'
+        // grabs go out first (see grabTargets), and a key typed until the server takes them reaches
+        // the application ahead of the keys held after.
+        if (!keptByLastHold)
+            holdFocus = focus;
         for (const GrabTarget& target : grabTargets) {
-            // The keyboards' grabs go out first, with no round trip before them: a key typed
-            // until the server takes them reaches the application ahead of the keys held after.
-            if (!target.keyboard && !std::exchange(focusRead, true))
-                holdFocus = X11FocusPin::focus(display).value_or(0);
             XIEventMask mask{target.id, target.keyboard ? int(sizeof bits) : int(sizeof buttonBits),
                 target.keyboard ? bits : buttonBits};
             const unsigned long serial = NextRequest(display);
@@ -111,8 +121,6 @@ struct X11InputThread::Impl {
                 == GrabSuccess)
                 grabs.grabbed(target.id, serial);
         }
-        if (!focusRead)
-            holdFocus = X11FocusPin::focus(display).value_or(0);
         holding = true;
     }
 
@@ -168,6 +176,7 @@ struct X11InputThread::Impl {
             grab();
         else if (!want && holding && grabbedAllRead())
             ungrab();
+        keptByLastHold = false;
         if (!keys.empty()) {
             XFlush(display);
             if (current && current->sent)
@@ -268,6 +277,28 @@ struct X11InputThread::Impl {
                 down.insert(code);
     }
 
+    // Reads the focus and follows it: told when it leaves that window.
+    void followFocus()
+    {
+        const Window root = DefaultRootWindow(display);
+        X11ErrorTrap trap(display);
+        // The focus may move again before the selection takes: read once more until it stays.
+        for (int reads = 0; reads < 3; ++reads) {
+            focus = X11FocusPin::focus(display).value_or(0);
+            if (focus != watchedFocus) {
+                if (watchedFocus != 0 && watchedFocus != root)
+                    XSelectInput(display, watchedFocus, NoEventMask);
+                if (focus != 0 && focus != root)
+                    XSelectInput(display, focus, FocusChangeMask);
+                watchedFocus = focus;
+            }
+            if (X11FocusPin::focus(display).value_or(0) == focus)
+                break;
+        }
+        // A window destroyed meanwhile has no selection to change.
+        trap.sync();
+    }
+
     void reloadKeymap()
     {
         keymapNames = x11KeymapNames(display);
@@ -346,6 +377,10 @@ struct X11InputThread::Impl {
 
     void handle(XEvent& xevent)
     {
+        if (xevent.type == FocusIn || xevent.type == FocusOut) {
+            followFocus();
+            return;
+        }
         if (xevent.type == GenericEvent && xevent.xcookie.extension == xiOpcode) {
             if (!XGetEventData(display, &xevent.xcookie))
                 return;
@@ -354,6 +389,7 @@ struct X11InputThread::Impl {
                 handleRaw(type, *static_cast<XIRawEvent*>(xevent.xcookie.data), xevent.xcookie.serial);
             } else if (type == XI_KeyPress || type == XI_KeyRelease) {
                 const auto& device = *static_cast<XIDeviceEvent*>(xevent.xcookie.data);
+                keptByLastHold = !holding;
                 XIRawEvent raw{};
                 raw.time = device.time;
                 raw.detail = device.detail;
@@ -462,10 +498,12 @@ std::unique_ptr<X11InputThread> X11InputThread::start(
     XISelectEvents(display, root, masks, 2);
     unsigned long xkbMask = XkbStateNotifyMask | XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
     XkbSelectEvents(display, XkbUseCoreKbd, xkbMask, xkbMask);
+    XSelectInput(display, root, FocusChangeMask);
 
     impl->reloadKeymap();
     impl->readDevices();
     impl->readHeldKeys();
+    impl->followFocus();
     XSync(display, False);
     impl->stopFd = ::eventfd(0, EFD_CLOEXEC);
     impl->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -65,8 +65,8 @@ public:
     void wake();
     // Whether the hardware keyboards are grabbed now. Any thread.
     bool isHolding() const;
-    // The window that had the keyboard focus as the current hold began; none while nothing is
-    // held. Any thread.
+    // The window that had the keyboard focus as the key that began the current hold was typed
+    // (whatever took the focus before the hold was taken); none while nothing is held. Any thread.
     std::optional<uint64_t> holdFocus() const;
     // Monotonic seconds, the interceptor's clock.
     static double now();

@@ -2,6 +2,8 @@
 #include "app/switcher/InputSources.h"
 #include "app/switcher/LiveSwitcher.h"
 #include "app/switcher/SwitcherSounds.h"
+#include "app/switcher/SwitcherTap.h"
+#include "app/switcher/TapGate.h"
 #include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/FocusedText.h"
 #include "base/MainLoop.h"
@@ -9,6 +11,7 @@
 #include "core/layout/LanguageModel.h"
 #include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/events/ExpectedEventQueue.h"
+#include "platform/events/InputEvent.h"
 #include "platform/events/X11InputThread.h"
 #include "platform/input_sources/XkbKeyboardSources.h"
 #include "platform/keys/KeyCodes.h"
@@ -29,12 +32,16 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace lexora;
 
@@ -65,6 +72,51 @@ public:
 
     int presses = 0;
     std::function<void(int presses)> onPress;
+};
+
+// Waits, without turning the main loop, until `done`.
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds within = std::chrono::seconds(30))
+{
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    return done();
+}
+
+// The switcher's tap, which can stop the input thread at the user's next Space, before the hold
+// it starts is taken: the moment another window may take the focus on a busy machine.
+class PausingTap final : public SwitcherTap {
+public:
+    explicit PausingTap(platform::X11InputThread& thread)
+        : inner_(thread)
+    {
+    }
+    bool start(std::shared_ptr<TapGate> gate, Handler handler) override
+    {
+        inner_.lost = lost;
+        return inner_.start(std::move(gate),
+            [this, handler = std::move(handler)](
+                const platform::InputEvent& event, double now, std::optional<bool> grabbed) {
+                if (event.kind == platform::InputEvent::Kind::keyDown && event.keyCode == kSpace
+                    && event.mark == platform::EventMark::none && grabbed != true && armed.exchange(false)) {
+                    paused = true;
+                    waitFor([this] { return !paused; });
+                }
+                return handler(event, now, grabbed);
+            });
+    }
+    void stop() override { inner_.stop(); }
+    void replay(const std::vector<TapGate::HeldKey>& keys) override { inner_.replay(keys); }
+    void holdChanged() override { inner_.holdChanged(); }
+    std::optional<uint64_t> holdFocus() const override { return inner_.holdFocus(); }
+
+    // Set by the test: the next Space pauses the input thread, which sets `paused` and waits
+    // until the test clears it.
+    std::atomic<bool> armed{false};
+    std::atomic<bool> paused{false};
+
+private:
+    X11SwitcherTap inner_;
 };
 
 // The desktop of the issue: two GTK windows side by side under openbox, the user's keyboard and
@@ -116,8 +168,9 @@ protected:
         SwitcherSettings settings;
         settings.useSystemSpellChecker = false;
         module.setSettings(settings);
-        auto services
-            = test::switcherOnXvfb(std::make_unique<X11SwitcherTap>(*input), *sources, *keyboard, *watched);
+        auto pausing = std::make_unique<PausingTap>(*input);
+        tap = pausing.get();
+        auto services = test::switcherOnXvfb(std::move(pausing), *sources, *keyboard, *watched);
         services.runner.focusedText = [this]() -> std::optional<FocusedText> {
             if (onFixCheck)
                 onFixCheck();
@@ -180,10 +233,7 @@ protected:
     // Waits, without turning the main loop, until `target` has the focus.
     bool focusReaches(unsigned long target, std::chrono::seconds within = std::chrono::seconds(30))
     {
-        const auto deadline = std::chrono::steady_clock::now() + within;
-        while (!focusIsIn(target) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        return focusIsIn(target);
+        return waitFor([&] { return focusIsIn(target); }, within);
     }
     // A window raising itself, through the window manager as a program does.
     void raise(unsigned long target)
@@ -252,15 +302,26 @@ protected:
             test::spinUntil([] { return false; }, 0.06);
         }
     }
+    // Returns once the server has taken the keys: the switcher may end its hold right after.
+    void typeQuickly(std::string_view typed)
+    {
+        for (char c : typed) {
+            key(position(c), true);
+            key(position(c), false);
+        }
+        keys->sync();
+    }
     using Time = std::optional<std::chrono::steady_clock::time_point>;
+    // No fix works, and every key held is back.
+    bool quiet()
+    {
+        return !live->runner().working() && live->engine().gate().read([](const TapGate::State& s) {
+            return s.hold.isQuiet() && s.hold.pendingDecisions == 0;
+        });
+    }
     // A fix (or an undo) has ended since the one that ended at `before`, and every key it held is
     // back.
-    bool settledAfter(Time before)
-    {
-        return live->runner().lastEnd() != before && !live->runner().working()
-            && live->engine().gate().read(
-                [](const TapGate::State& s) { return s.hold.isQuiet() && s.hold.pendingDecisions == 0; });
-    }
+    bool settledAfter(Time before) { return live->runner().lastEnd() != before && quiet(); }
 
     Display* display = nullptr;
     bool autoRepeat = false;
@@ -278,6 +339,7 @@ protected:
     std::unique_ptr<InputSources> sources;
     SwitcherModule module{SwitcherModule::Services{}};
     std::unique_ptr<LiveSwitcher> live;
+    PausingTap* tap = nullptr;
     // Runs as a fix looks at the field, before it erases.
     std::function<void()> onFixCheck;
 };
@@ -286,17 +348,19 @@ protected:
 
 // "ghbdtn" and Space typed into A, and the focus moves to B at some moment of the fix: by a click
 // of the user's, or by B raising itself. Whatever the moment, A ends with the word as typed or
-// with its fix, and B with exactly what it held.
+// with its fix, and B with exactly what it held: keys typed while the switcher held them go to A.
 TEST_F(SwitcherFocusX11Test, AFixStaysInTheWindowItBeganInWhereverTheFocusGoes)
 {
     const std::string typed = "ghbdtn ", fixed = "привет ";
-    enum class Moment { settled, atTheCheck, afterTheFirstBackspace, whileRetyping, after60ms };
+    enum class Moment { settled, beforeHold, atTheCheck, afterTheFirstBackspace, whileRetyping, after60ms };
     const struct {
         const char* name;
         bool byClick;
         Moment moment;
         bool spaceHeld;
         std::set<std::string> inA;
+        // Typed once the Space's hold is on, before the switcher has decided on the word.
+        std::string typedInTheHold = {};
     } cases[] = {
         {"a click on B after the fix settled", true, Moment::settled, false, {fixed}},
         {"a click on B 60 ms after the Space", true, Moment::after60ms, false, {typed, fixed}},
@@ -309,6 +373,10 @@ TEST_F(SwitcherFocusX11Test, AFixStaysInTheWindowItBeganInWhereverTheFocusGoes)
         {"a click on B while the Space is held", true, Moment::afterTheFirstBackspace, true, {fixed}},
         {"B raised while the Space is held", false, Moment::afterTheFirstBackspace, true, {fixed}},
         {"B raised before the fix erased, the Space held", false, Moment::atTheCheck, true, {typed}},
+        // The Space reached A; B took the focus before the hold it starts was taken.
+        {"B raised between the Space and its hold", false, Moment::beforeHold, false, {typed + "x"}, "x"},
+        {"B raised between the Space and its hold, the Space held", false, Moment::beforeHold, true,
+            {typed + "x"}, "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,14 +403,27 @@ TEST_F(SwitcherFocusX11Test, AFixStaysInTheWindowItBeganInWhereverTheFocusGoes)
                 moveOnce();
         };
         typeSlowly(typed.substr(0, typed.size() - 1));
+        tap->armed = c.moment == Moment::beforeHold;
         key(kSpace, true);
+        if (c.moment == Moment::beforeHold) {
+            // The main loop does not turn until the keys are in: the word is decided after them.
+            ASSERT_TRUE(waitFor([&] { return tap->paused.load(); }));
+            moveOnce();
+            tap->paused = false;
+            ASSERT_TRUE(waitFor([&] { return input->isHolding(); }));
+            typeQuickly(c.typedInTheHold);
+        }
         if (!c.spaceHeld)
             key(kSpace, false);
         if (c.moment == Moment::after60ms) {
             test::spinUntil([] { return false; }, 0.06);
             moveOnce();
         }
-        ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
+        // The switcher may hear of B's activation before it decides, and then fix nothing.
+        if (c.moment == Moment::beforeHold)
+            ASSERT_TRUE(test::spinUntil([&] { return quiet(); }, 30));
+        else
+            ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
         if (c.spaceHeld)
             key(kSpace, false);
         if (c.moment == Moment::settled)

@@ -377,6 +377,20 @@ TEST_F(FixRunnerTest, TheTextAtTheCaretDecidesWhetherTheFixRuns)
                 t.lateUntil = base::mainLoop().now() + 1h;
             },
             "ghbdtn "},
+        {"the field shows none of the word yet",
+            [](FixRunnerTest& t) {
+                t.editor.setText("say ");
+                t.lateChars = 7;
+                t.lateUntil = base::mainLoop().now() + 40ms;
+            },
+            "say привет "},
+        {"the field never shows any of it",
+            [](FixRunnerTest& t) {
+                t.editor.setText("say ");
+                t.lateChars = 7;
+                t.lateUntil = base::mainLoop().now() + 1h;
+            },
+            "say ghbdtn "},
         {"a password field", [](FixRunnerTest& t) { t.field->role = platform::AccessibleRole::passwordText; },
             "ghbdtn "},
         {"nothing focused", [](FixRunnerTest& t) { t.field.reset(); }, "привет "},
