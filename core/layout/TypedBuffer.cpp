@@ -260,14 +260,4 @@ bool TypedBuffer::screenMatches(std::string_view before, std::string_view expect
     return want.empty() || endsWithStart(screenCharacters(before), want, want.size());
 }
 
-bool TypedBuffer::screenLags(std::string_view before, std::string_view expected)
-{
-    const std::vector<std::string> want = screenCharacters(expected);
-    const std::vector<std::string> have = screenCharacters(before);
-    for (size_t count = want.size(); count-- > 1;)
-        if (endsWithStart(have, want, count))
-            return true;
-    return false;
-}
-
 } // namespace lexora

@@ -54,9 +54,6 @@ public:
 
     // Whether the text before the caret ends with the expected text, whitespace at the ends aside.
     static bool screenMatches(std::string_view before, std::string_view expected);
-    // Whether it ends with a start of the expected text instead: the application has not shown
-    // the last keys yet.
-    static bool screenLags(std::string_view before, std::string_view expected);
 
     bool operator==(const TypedBuffer&) const = default;
 };

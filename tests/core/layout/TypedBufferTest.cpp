@@ -177,26 +177,3 @@ TEST(TypedBuffer, ScreenMatches)
         EXPECT_EQ(TypedBuffer::screenMatches(c.before, c.expected), c.result)
             << c.before << "|" << c.expected;
 }
-
-// The application has not shown the word's last keys yet: the screen ends with a start of it.
-TEST(TypedBuffer, ScreenLags)
-{
-    const struct {
-        const char* before;
-        const char* expected;
-        bool result;
-    } cases[] = {
-        {"say ghbdt", "ghbdtn ", true},
-        {"say g", "ghbdtn ", true},
-        {"say ghbdtn ghb", "ghbdtn ghbdtn ", true},
-        {"caf", "cafe\u0301 ", true},
-        {"say ghbdtn", "ghbdtn ", false}, // shown: it matches
-        {"say ", "ghbdtn ", false}, // nothing of the word: the text changed
-        {"say hello", "ghbdtn ", false},
-        {"say ghbdtnx", "ghbdtn ", false},
-        {"", "ghbdtn ", false},
-        {"anything", "", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TypedBuffer::screenLags(c.before, c.expected), c.result) << c.before << "|" << c.expected;
-}
