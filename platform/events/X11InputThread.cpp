@@ -55,6 +55,9 @@ struct X11InputThread::Impl {
     // then reaches the applications straight from the keyboard leaves the XTEST device holding
     // the key, and the server drops its next press there (a fix's Shift, say): it is let go too.
     std::bitset<256> replayedDown;
+    // Keys whose key-down reached the applications while no interceptor watched: one that comes
+    // later, and grabs the keyboard, does not know them down.
+    std::bitset<256> downUnwatched;
     std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();
     std::thread thread;
     ExpectedEventQueue& expected;
@@ -224,6 +227,12 @@ struct X11InputThread::Impl {
         if (keycode >= replayedDown.size() || !replayedDown[keycode])
             return;
         replayedDown[keycode] = false;
+        letGo(keycode);
+    }
+
+    // Lets go of a key for the applications, unseen by the listeners.
+    void letGo(uint32_t keycode)
+    {
         expected.push(keycode, false, EventMark::switcherTyping, display);
         XTestFakeKeyEvent(display, keycode, False, CurrentTime);
         XFlush(display);
@@ -360,6 +369,19 @@ struct X11InputThread::Impl {
             // listeners when it comes back.
             std::lock_guard lock(mutex);
             replays.push_back({event.xKeycode, event.kind == InputEvent::Kind::keyDown});
+            return;
+        }
+        const bool wasDownUnwatched = event.xKeycode < downUnwatched.size() && downUnwatched[event.xKeycode];
+        if (event.source == InputSource::user && event.xKeycode < downUnwatched.size()
+            && event.kind != InputEvent::Kind::buttonDown)
+            downUnwatched[event.xKeycode]
+                = event.kind == InputEvent::Kind::keyDown && !grabbed && !(current && current->filter);
+        if (grabbed && event.kind == InputEvent::Kind::keyUp && event.source == InputSource::user
+            && wasDownUnwatched) {
+            // The application saw the key go down: held behind the hold, its key-up would leave
+            // the key down there, and repeating, until the hold ends.
+            letGo(event.xKeycode);
+            post(std::move(event));
             return;
         }
         if (current && current->filter) {

@@ -93,9 +93,9 @@ public:
         keyboard_.key(key, false);
     }
     // Types `text` with the keys `layout` gives its characters, the server in layout `group`
-    // (0: us, 1: ru); with `secondsPerKey`, at a person's pace.
+    // (0: us, 1: ru); with `secondsPerKey`, at a person's pace, each key down for `secondsHeld`.
     void type(const std::string& text, const lexora::KeyLayout& layout, unsigned int group,
-        double secondsPerKey = 0)
+        double secondsPerKey = 0, double secondsHeld = 0)
     {
         XkbLockGroup(display_, XkbUseCoreKbd, group);
         XSync(display_, False);
@@ -107,7 +107,11 @@ public:
             ASSERT_TRUE(stroke) << character;
             if (stroke->shift)
                 keyboard_.key(shift, true);
-            press(stroke->keyCode);
+            const unsigned int key = *platform::KeyCodes::xKeycode(stroke->keyCode);
+            keyboard_.key(key, true);
+            if (secondsHeld > 0)
+                test::spinUntil([] { return false; }, secondsHeld);
+            keyboard_.key(key, false);
             if (stroke->shift)
                 keyboard_.key(shift, false);
             if (secondsPerKey > 0)
@@ -219,7 +223,9 @@ protected:
 
     // Keys typed at a person's pace right after a keyword, while the clipboard's owner takes its
     // time over each request: they come after the snippet's text whatever its pace, and its text is
-    // put back byte for byte where the whole read fits the limit.
+    // put back byte for byte where the whole read fits the limit. Keys held down longer are still
+    // down as the keyword's last one makes the program take the keyboard: the application saw that
+    // key go down, and must see it go up at once, not repeat it through the expansion.
     void typeRightAfterAKeyword(bool switcherOn)
     {
         start(switcherOn);
@@ -228,16 +234,18 @@ protected:
         const struct {
             int delayMs;
             bool restored;
-        } cases[] = {{0, true}, {80, true}, {150, true}, {300, true}, {700, false}};
+            int heldMs;
+        } cases[] = {
+            {0, true, 0}, {80, true, 0}, {150, true, 0}, {300, true, 0}, {700, false, 0}, {700, false, 150}};
         for (const auto& c : cases) {
-            SCOPED_TRACE(c.delayMs);
+            SCOPED_TRACE(testing::Message() << c.delayMs << " ms, keys held " << c.heldMs << " ms");
             helper_->send("reset");
             ASSERT_EQ(helper_->readLine(30), "reset");
             test::ChildProcess owner("./clipboard_owner", {});
             owner.send("own 100 serve " + std::to_string(c.delayMs));
             ASSERT_EQ(owner.readLine(30), "owned");
             focusHelper("focus line 11 11");
-            user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, 0.06);
+            user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, 0.06, c.heldMs / 1000.0);
             EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + " and more"))
                 << fieldText() << "\n"
                 << program_->output();
