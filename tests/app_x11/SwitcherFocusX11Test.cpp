@@ -257,15 +257,39 @@ protected:
         while (!focusReaches(target, std::chrono::seconds(1)) && std::chrono::steady_clock::now() < deadline);
         ASSERT_TRUE(focusIsIn(target));
     }
+    // The active window the window manager shows: its _NET_ACTIVE_WINDOW, 0 for none.
+    unsigned long shownActive()
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        unsigned long shown = 0;
+        if (XGetWindowProperty(display, DefaultRootWindow(display),
+                XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False, AnyPropertyType, &type, &format,
+                &count, &after, &data)
+                == Success
+            && data && format == 32 && count == 1)
+            shown = *reinterpret_cast<unsigned long*>(data);
+        if (data)
+            XFree(data);
+        return shown;
+    }
     // The window manager's news of A is in, and the switcher has been told of every change of
-    // the active window before it.
-    bool toldOfA()
+    // the active window before it. Else which of them is behind: the window manager, the
+    // switcher's reading of it, or the main loop.
+    ::testing::AssertionResult toldOfA()
     {
         if (!test::spinUntil([&] { return window->frontWindowClass() == "window-a"; }, 30))
-            return false;
-        bool told = false;
-        base::mainLoop().post([&] { told = true; });
-        return test::spinUntil([&] { return told; }, 30);
+            return ::testing::AssertionFailure()
+                << "the switcher sees \"" << window->frontWindowClass() << "\" in front; the window manager shows "
+                << shownActive() << " (A is " << a << ", B " << b << "); the focus is in A: " << focusIsIn(a);
+        // Shared: the call may run after a failed wait has returned.
+        auto told = std::make_shared<std::atomic<bool>>(false);
+        base::mainLoop().post([told] { *told = true; });
+        if (!test::spinUntil([&] { return told->load(); }, 30))
+            return ::testing::AssertionFailure() << "the main loop did not run a call posted 30 s ago";
+        return ::testing::AssertionSuccess();
     }
     // A click of the user's mouse in the middle of `target`.
     void click(unsigned long target)
