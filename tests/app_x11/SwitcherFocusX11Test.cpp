@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/AppX11TestEnvironment.h"
+#include "tests/app_x11/LexoraSession.h"
 #include "tests/app_x11/SwitcherOnXvfb.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/ForwardingKeySender.h"
@@ -257,24 +258,6 @@ protected:
         while (!focusReaches(target, std::chrono::seconds(1)) && std::chrono::steady_clock::now() < deadline);
         ASSERT_TRUE(focusIsIn(target));
     }
-    // The active window the window manager shows: its _NET_ACTIVE_WINDOW, 0 for none.
-    unsigned long shownActive()
-    {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        unsigned long shown = 0;
-        if (XGetWindowProperty(display, DefaultRootWindow(display),
-                XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False, AnyPropertyType, &type, &format,
-                &count, &after, &data)
-                == Success
-            && data && format == 32 && count == 1)
-            shown = *reinterpret_cast<unsigned long*>(data);
-        if (data)
-            XFree(data);
-        return shown;
-    }
     // The window manager's news of A is in, and the switcher has been told of every change of
     // the active window before it. Else which of them is behind: the window manager, the
     // switcher's reading of it, or the main loop.
@@ -283,7 +266,7 @@ protected:
         if (!test::spinUntil([&] { return window->frontWindowClass() == "window-a"; }, 30))
             return ::testing::AssertionFailure()
                 << "the switcher sees \"" << window->frontWindowClass() << "\" in front; the window manager shows "
-                << shownActive() << " (A is " << a << ", B " << b << "); the focus is in A: " << focusIsIn(a);
+                << test::activeWindow(display) << " (A is " << a << ", B " << b << "); the focus is in A: " << focusIsIn(a);
         // Shared: the call may run after a failed wait has returned.
         auto told = std::make_shared<std::atomic<bool>>(false);
         base::mainLoop().post([told] { *told = true; });
