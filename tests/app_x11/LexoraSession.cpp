@@ -366,7 +366,7 @@ unsigned long embeddedTrayIcon(Display* display, pid_t trayHost, pid_t program)
     return findEmbedded(display, DefaultRootWindow(display), false, trayHost, program);
 }
 
-unsigned long activeWindowOf(Display* display, pid_t program)
+unsigned long activeWindow(Display* display)
 {
     Atom type = None;
     int format = 0;
@@ -381,6 +381,12 @@ unsigned long activeWindowOf(Display* display, pid_t program)
         active = *reinterpret_cast<Window*>(data);
     if (data)
         XFree(data);
+    return active;
+}
+
+unsigned long activeWindowOf(Display* display, pid_t program)
+{
+    const unsigned long active = activeWindow(display);
     return active && windowPid(display, active) == program ? active : 0;
 }
 

@@ -102,6 +102,8 @@ bool hasStarted(const LexoraDesktop& desktop);
 
 // The program's tray icon once the tray host has embedded it and shows it, else 0.
 unsigned long embeddedTrayIcon(Display* display, pid_t trayHost, pid_t program);
+// The active window the window manager shows (its _NET_ACTIVE_WINDOW), else 0.
+unsigned long activeWindow(Display* display);
 // The window of `program` that is active now, else 0.
 unsigned long activeWindowOf(Display* display, pid_t program);
 // A right-button click on the middle of `window`, through XTest.

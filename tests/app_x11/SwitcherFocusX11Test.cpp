@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/AppX11TestEnvironment.h"
+#include "tests/app_x11/LexoraSession.h"
 #include "tests/app_x11/SwitcherOnXvfb.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/ForwardingKeySender.h"
@@ -258,14 +259,20 @@ protected:
         ASSERT_TRUE(focusIsIn(target));
     }
     // The window manager's news of A is in, and the switcher has been told of every change of
-    // the active window before it.
-    bool toldOfA()
+    // the active window before it. Else which of them is behind: the window manager, the
+    // switcher's reading of it, or the main loop.
+    ::testing::AssertionResult toldOfA()
     {
         if (!test::spinUntil([&] { return window->frontWindowClass() == "window-a"; }, 30))
-            return false;
-        bool told = false;
-        base::mainLoop().post([&] { told = true; });
-        return test::spinUntil([&] { return told; }, 30);
+            return ::testing::AssertionFailure()
+                << "the switcher sees \"" << window->frontWindowClass() << "\" in front; the window manager shows "
+                << test::activeWindow(display) << " (A is " << a << ", B " << b << "); the focus is in A: " << focusIsIn(a);
+        // Shared: the call may run after a failed wait has returned.
+        auto told = std::make_shared<std::atomic<bool>>(false);
+        base::mainLoop().post([told] { *told = true; });
+        if (!test::spinUntil([&] { return told->load(); }, 30))
+            return ::testing::AssertionFailure() << "the main loop did not run a call posted 30 s ago";
+        return ::testing::AssertionSuccess();
     }
     // A click of the user's mouse in the middle of `target`.
     void click(unsigned long target)
