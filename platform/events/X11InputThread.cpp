@@ -58,6 +58,12 @@ struct X11InputThread::Impl {
     // Keys whose key-down reached the applications while no interceptor watched: one that comes
     // later, and grabs the keyboard, does not know them down.
     std::bitset<256> downUnwatched;
+    // Key-downs of the user's the interceptor kept and that have not been played again yet; and
+    // those of them whose key-up went straight to the applications meanwhile (the hold ended
+    // between the two): played again, such a key-down is let go at once, or the XTEST device would
+    // hold the key and the server would drop its next press there (a fix's Space, say).
+    std::bitset<256> keptDown;
+    std::bitset<256> upPassedFirst;
     std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();
     std::thread thread;
     ExpectedEventQueue& expected;
@@ -165,8 +171,17 @@ struct X11InputThread::Impl {
                 XTestFakeKeyEvent(display, key.xKeycode, key.down ? True : False, CurrentTime);
                 if (inItsGroup)
                     XkbLockGroup(display, XkbUseCoreKbd, state->locked_group);
-                if (key.xKeycode < replayedDown.size())
+                if (key.xKeycode < replayedDown.size()) {
                     replayedDown[key.xKeycode] = key.down;
+                    const bool upPassed = key.down && keptDown[key.xKeycode] && upPassedFirst[key.xKeycode];
+                    if (key.down)
+                        keptDown[key.xKeycode] = upPassedFirst[key.xKeycode] = false;
+                    if (upPassed) {
+                        expected.push(key.xKeycode, false, EventMark::switcherTyping, display);
+                        XTestFakeKeyEvent(display, key.xKeycode, False, CurrentTime);
+                        replayedDown[key.xKeycode] = false;
+                    }
+                }
             }
         };
         // Held keys go to the window they were typed in, wherever the focus went meanwhile.
@@ -389,11 +404,18 @@ struct X11InputThread::Impl {
             if (event.kind != InputEvent::Kind::buttonDown)
                 kept = grabbed;
             // A held key reaches the listeners when it is played again.
-            if (current->filter(event, X11InputThread::now(), kept))
+            if (current->filter(event, X11InputThread::now(), kept)) {
+                if (event.kind == InputEvent::Kind::keyDown && event.source == InputSource::user
+                    && event.xKeycode < keptDown.size())
+                    keptDown[event.xKeycode] = true;
                 return;
+            }
         }
-        if (event.kind == InputEvent::Kind::keyUp && event.source == InputSource::user)
+        if (event.kind == InputEvent::Kind::keyUp && event.source == InputSource::user) {
+            if (event.xKeycode < keptDown.size() && keptDown[event.xKeycode])
+                upPassedFirst[event.xKeycode] = true;
             releaseReplayed(event.xKeycode);
+        }
         post(std::move(event));
     }
 

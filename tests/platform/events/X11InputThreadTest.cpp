@@ -3,7 +3,9 @@
 #include "tests/support/Requirement.h"
 #include <gtest/gtest.h>
 
+#include "platform/events/EventMark.h"
 #include "platform/events/ExpectedEventQueue.h"
+#include "platform/events/InputEvent.h"
 #include "platform/events/X11InputThread.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/KeyModifiers.h"
@@ -12,6 +14,13 @@
 #include "tests/support/XvfbServer.h"
 
 #include <X11/extensions/XTest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
 
 using namespace platform;
 
@@ -202,4 +211,54 @@ TEST_F(X11InputThreadTest, KeysTypeInTheKeymapTheServerHasNow)
         EXPECT_EQ(events[before].text, step.text)
             << (step.layout ? step.layout : "same layout") << (step.fromXTest ? ", XTest" : ", keyboard");
     }
+}
+
+// The hold ends between a key's press, which it kept, and its release, which goes straight to the
+// application: the press played again comes up with it, and the key is not left down (the server
+// would drop the key's next press, a fix's own Space say).
+TEST_F(X11InputThreadTest, AKeyLetGoBeforeItsKeptPressIsPlayedAgainIsNotLeftDown)
+{
+    test::XvfbKeyboard user(server.display());
+    LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
+    const uint32_t space = x(49);
+    std::atomic<bool> hold{true};
+    std::atomic<int> keptPresses{0}, releases{0}, replayedPresses{0};
+    auto interceptor = std::make_shared<X11InputThread::Interceptor>();
+    interceptor->wantsHold = [&] { return hold.load(); };
+    interceptor->filter = [&](const InputEvent& event, double, std::optional<bool> grabbed) {
+        const bool down = event.kind == InputEvent::Kind::keyDown;
+        if (event.mark == EventMark::replay && down)
+            ++replayedPresses;
+        if (event.source == InputSource::user && !down)
+            ++releases;
+        if (grabbed == true && down) {
+            ++keptPresses;
+            return true;
+        }
+        return false;
+    };
+    thread->intercept(interceptor);
+    // Held keys post nothing: the test polls.
+    auto until = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return thread->isHolding(); }));
+    user.key(space, true);
+    ASSERT_TRUE(until([&] { return keptPresses == 1; }));
+    hold = false;
+    thread->wake();
+    ASSERT_TRUE(until([&] { return !thread->isHolding(); }));
+    user.key(space, false);
+    ASSERT_TRUE(until([&] { return releases == 1; }));
+    thread->replay({{space, true}});
+    ASSERT_TRUE(until([&] { return replayedPresses == 1; }));
+    thread->stopIntercepting(interceptor);
+
+    XSync(server.display(), False);
+    char keys[32] = {};
+    XQueryKeymap(server.display(), keys);
+    EXPECT_FALSE(keys[space / 8] & (1 << (space % 8))) << "Space is left down";
 }
