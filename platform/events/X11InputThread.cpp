@@ -177,9 +177,8 @@ struct X11InputThread::Impl {
                     if (key.down)
                         keptDown[key.xKeycode] = upPassedFirst[key.xKeycode] = false;
                     if (upPassed) {
-                        expected.push(key.xKeycode, false, EventMark::switcherTyping, display);
-                        XTestFakeKeyEvent(display, key.xKeycode, False, CurrentTime);
                         replayedDown[key.xKeycode] = false;
+                        letGo(key.xKeycode);
                     }
                 }
             }
