@@ -20,7 +20,7 @@
 #include "platform/windows/X11WindowFocus.h"
 #include "platform/x11/X11Connection.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -46,7 +46,9 @@ protected:
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return QObject::eventFilter(watched, event);
-        if (!controller_.panel_->isKeyWindow())
+        // An open menu (the tray's, a row's) holds the keyboard: Qt passes it the keys X reports on
+        // this window, once we let them by.
+        if (!controller_.panel_->isKeyWindow() || QApplication::activePopupWidget())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         controller_.model_->setCommandHeld(PanelKeys::commandHeld(*key));

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -422,6 +423,33 @@ TEST_F(PanelControllerTest, CtrlDigitActivatesEvenWithTheMenuOpen)
     loop.advance(1s);
     EXPECT_EQ(lexora::Clipboard::string(), "user's text") << "the clipboard is restored after the paste";
     EXPECT_EQ(pastes(), 1u);
+}
+
+// A menu open over the panel (the tray's, a row's context menu) holds the keyboard: X hands its
+// keys to whichever window Qt keeps as the focus, and a key reaching the panel's window is the
+// menu's all the same.
+TEST_F(PanelControllerTest, KeysGoToAMenuOpenOverThePanel)
+{
+    controller->showPanel();
+    settle();
+    QMenu menu;
+    menu.addAction("Настройки…");
+    bool quit = false;
+    QObject::connect(menu.addAction("Выйти из Lexora"), &QAction::triggered, [&quit] { quit = true; });
+    menu.popup(QPoint(10, 10));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+
+    auto press = [this](int64_t position, Qt::Key qtKey) {
+        QKeyEvent event(QEvent::KeyPress, qtKey, Qt::NoModifier, *platform::KeyCodes::xKeycode(position), 0, 0);
+        QCoreApplication::sendEvent(controller->panel().windowHandle(), &event);
+    };
+    press(Keys::kUp, Qt::Key_Up);
+    press(Keys::kReturn, Qt::Key_Return);
+    EXPECT_TRUE(quit) << "the menu's last row was not chosen";
+    EXPECT_EQ(controller->model().selection(), 0);
+    EXPECT_TRUE(shown());
+    loop.advance(1s);
+    EXPECT_EQ(pastes(), 0u);
 }
 
 TEST_F(PanelControllerTest, EscapeClosesAndGivesTheKeyboardBack)
