@@ -1,11 +1,10 @@
 #pragma once
 
+#include "tests/support/XvfbDevice.h"
+
 #include <X11/Xlib.h>
-#include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
-
-#include <cstring>
 
 namespace test {
 
@@ -14,39 +13,23 @@ namespace test {
 class XvfbPointer {
 public:
     explicit XvfbPointer(Display* display)
-        : display_(display)
+        : device_(display, XISlavePointer)
     {
-        int count = 0;
-        XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
-        for (int i = 0; i < count; ++i)
-            if (devices[i].use == XISlavePointer && !std::strstr(devices[i].name, "XTEST")) {
-                device_ = XOpenDevice(display, static_cast<XID>(devices[i].deviceid));
-                break;
-            }
-        if (devices)
-            XIFreeDeviceInfo(devices);
     }
-    ~XvfbPointer()
-    {
-        if (device_)
-            XCloseDevice(display_, device_);
-    }
-    XvfbPointer(const XvfbPointer&) = delete;
-    XvfbPointer& operator=(const XvfbPointer&) = delete;
 
-    bool isAvailable() const { return device_ != nullptr; }
+    bool isAvailable() const { return device_.device() != nullptr; }
     // A left click at (x, y) of the root window.
     void click(int x, int y)
     {
-        XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
-        XTestFakeDeviceButtonEvent(display_, device_, 1, True, nullptr, 0, CurrentTime);
-        XTestFakeDeviceButtonEvent(display_, device_, 1, False, nullptr, 0, CurrentTime);
-        XFlush(display_);
+        Display* display = device_.display();
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+        XTestFakeDeviceButtonEvent(display, device_.device(), 1, True, nullptr, 0, CurrentTime);
+        XTestFakeDeviceButtonEvent(display, device_.device(), 1, False, nullptr, 0, CurrentTime);
+        XFlush(display);
     }
 
 private:
-    Display* display_;
-    XDevice* device_ = nullptr;
+    XvfbDevice device_;
 };
 
 } // namespace test
