@@ -13,28 +13,22 @@
 // Space's press, `from_up` from its release; `check_reads` counts the check's reads of the text.
 // With FIX_TRACE=1 in the environment, each failed Space prints what the field showed.
 #include "app/switcher/FixRunner.h"
-#include "app/switcher/InputSources.h"
 #include "app/switcher/LiveSwitcher.h"
-#include "app/switcher/SwitcherSounds.h"
-#include "app/switcher/SwitcherTyper.h"
 #include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/FocusedText.h"
 #include "base/Text.h"
 #include "base/qt/QtMainLoop.h"
 #include "bench/SwitcherBenchSupport.h"
 #include "core/layout/BuiltinLayouts.h"
-#include "core/layout/LanguageModel.h"
 #include "platform/accessibility/AtspiAccessibility.h"
-#include "platform/events/ExpectedEventQueue.h"
 #include "platform/events/X11InputThread.h"
-#include "platform/input_sources/XkbKeyboardSources.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/X11KeySender.h"
 #include "platform/qt/X11KeyboardSwitchFilter.h"
 #include "platform/windows/X11ActiveWindow.h"
-#include "tests/app_x11/SwitcherOnXvfb.h"
-#include "tests/support/ForwardingKeySender.h"
+#include "tests/app_x11/LiveSwitcherOnXvfb.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
+#include "tests/support/ForwardingKeySender.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -147,21 +141,13 @@ struct Desktop {
     std::unique_ptr<test::XvfbKeyboard> user;
     std::unique_ptr<platform::X11ActiveWindow> window;
     std::unique_ptr<platform::AtspiAccessibility> accessibility;
-    platform::ExpectedEventQueue expected;
-    std::unique_ptr<platform::X11InputThread> input;
-    std::unique_ptr<platform::X11KeySender> sender;
+    test::LiveSwitcherOnXvfb switcher;
     std::unique_ptr<TimedSender> timedSender;
-    std::unique_ptr<platform::XkbKeyboardSources> keyboard;
-    std::unique_ptr<InputSources> sources;
-    SwitcherModule module{SwitcherModule::Services{}};
-    std::unique_ptr<LiveSwitcher> live;
     Stamps stamps;
 
     ~Desktop()
     {
-        live.reset();
-        SwitcherSounds::setPlayer({});
-        sources.reset();
+        switcher.stop();
         helper.reset();
         platform::installAccessibility(nullptr);
         accessibility.reset();
@@ -192,20 +178,11 @@ struct Desktop {
         if (!openField())
             return "the helper's field is not seen through AT-SPI";
 
-        (void)LanguageModels::shared().model("ru");
-        (void)LanguageModels::shared().model("en");
-        input = platform::X11InputThread::start(name, expected);
-        sender = platform::X11KeySender::open(name, expected);
-        keyboard = platform::XkbKeyboardSources::open(name);
-        if (!input || !sender || !keyboard)
+        if (!switcher.open(name))
             return "no input thread, XTest or XKB";
-        timedSender = std::make_unique<TimedSender>(*sender, stamps);
-        sources = std::make_unique<InputSources>(*keyboard);
-        sources->refresh();
-        SwitcherSounds::setPlayer([](SwitcherSounds::Sound) {});
+        timedSender = std::make_unique<TimedSender>(*switcher.sender, stamps);
         setAuto(true);
-        live = std::make_unique<LiveSwitcher>(module, services());
-        if (!live->start())
+        if (!switcher.start(services()))
             return "the switcher's tap did not start";
         // The Space that starts the first word context.
         if (!typeKey(kSpace))
@@ -237,10 +214,9 @@ struct Desktop {
 
     LiveSwitcher::Services services()
     {
-        auto services
-            = test::switcherOnXvfb(std::make_unique<X11SwitcherTap>(*input), *sources, *keyboard, *timedSender);
-        auto focusedText = services.runner.focusedText;
-        services.runner.focusedText = [this, focusedText]() -> std::optional<FocusedText> {
+        auto services = switcher.services(
+            std::make_unique<X11SwitcherTap>(*switcher.input), *timedSender, *accessibility);
+        services.runner.focusedText = [this]() -> std::optional<FocusedText> {
             stamps.checkStart = Clock::now();
             // The program's own lookup, each read of its element noted.
             auto element = accessibility->focusedElement(FocusedText::kSwitcherTimeout);
@@ -249,19 +225,16 @@ struct Desktop {
                 return std::nullopt;
             return FocusedText(std::make_shared<TimedElement>(std::move(element), stamps));
         };
-        services.runner.showNotice = nullptr;
-        services.selection = SelectionConversion::defaultServices(sources.get());
-        services.manual = ManualConversion::defaultServices();
         return services;
     }
 
     void setAuto(bool on, int keyDelayMs = 1)
     {
-        SwitcherSettings settings = module.settings();
+        SwitcherSettings settings = switcher.module.settings();
         settings.keyDelayMs = keyDelayMs;
         settings.useSystemSpellChecker = false;
         settings.autoEnabled = on;
-        module.setSettings(settings);
+        switcher.module.setSettings(settings);
     }
 
     // The field's text ends with `tail`, read as the user would see it now.
@@ -289,10 +262,10 @@ struct Desktop {
     // A key of the user's; returns once the switcher has it.
     bool typeKey(int64_t position)
     {
-        const size_t count = live->engine().buffer().keys.size();
+        const size_t count = switcher.live->engine().buffer().keys.size();
         user->key(x(position), true);
         user->key(x(position), false);
-        return bench::sleepUntil([&] { return live->engine().buffer().keys.size() > count; });
+        return bench::sleepUntil([&] { return switcher.live->engine().buffer().keys.size() > count; });
     }
 };
 
@@ -326,7 +299,7 @@ void fixAfterASpace(benchmark::State& state)
             return;
         }
         d.stamps = {};
-        bench::sleepUntil([&] { return !d.input->isHolding(); });
+        bench::sleepUntil([&] { return !d.switcher.input->isHolding(); });
         const auto press = Clock::now();
         d.user->key(x(kSpace), true);
         std::optional<Clock::time_point> up;
@@ -342,7 +315,8 @@ void fixAfterASpace(benchmark::State& state)
         else
             releaseTimer.start(int(hold.count()));
         // The Space's release comes whenever the user lets go, also while the field is read.
-        const bool typed = bench::sleepUntil([&] { return d.stamps.lastKey && !d.live->runner().working(); });
+        const bool typed
+            = bench::sleepUntil([&] { return d.stamps.lastKey && !d.switcher.live->runner().working(); });
         const bool shown = typed && d.pollUntilEndsWith(" привет ");
         const auto end = Clock::now();
         bench::sleepUntil([&] { return up.has_value(); });
@@ -357,8 +331,8 @@ void fixAfterASpace(benchmark::State& state)
                     typed ? "" : ", not typed", d.stamps.lastBackspace ? "" : ", not erased",
                     d.stamps.read.value_or("-").c_str());
             }
-            bench::sleepUntil([&] { return !d.live->runner().working(); });
-            d.live->engine().resetBuffer();
+            bench::sleepUntil([&] { return !d.switcher.live->runner().working(); });
+            d.switcher.live->engine().resetBuffer();
             d.typeKey(kSpace);
             continue;
         }
@@ -378,7 +352,7 @@ void fixAfterASpace(benchmark::State& state)
         // group, paced at the fix's key delay.
         d.setAuto(false, keyDelay);
         // Without its undo armed: the first Backspace would undo the fix.
-        d.live->engine().resetBuffer();
+        d.switcher.live->engine().resetBuffer();
         auto field = d.accessibility->focusedElement(250ms);
         auto caret = field ? field->selectedRange() : std::nullopt;
         const auto readStart = Clock::now();
@@ -407,8 +381,8 @@ void fixAfterASpace(benchmark::State& state)
         }
         timings["floor_type"].push_back(milliseconds(Clock::now() - typeStart));
         // The floor's keys are no word of the user's.
-        bench::sleepUntil([&] { return d.live->engine().buffer().endsWithWhitespace(); });
-        d.live->engine().resetBuffer();
+        bench::sleepUntil([&] { return d.switcher.live->engine().buffer().endsWithWhitespace(); });
+        d.switcher.live->engine().resetBuffer();
         d.setAuto(true, keyDelay);
     }
     state.counters["failed"] = failed;

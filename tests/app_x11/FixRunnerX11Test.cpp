@@ -1,15 +1,10 @@
 #include "app/switcher/FixRunner.h"
-#include "app/switcher/InputSources.h"
 #include "app/switcher/LiveSwitcher.h"
-#include "app/switcher/SwitcherSounds.h"
-#include "app/switcher/SwitcherTyper.h"
 #include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/FocusedText.h"
 #include "base/Text.h"
 #include "core/layout/BuiltinLayouts.h"
-#include "core/layout/LanguageModel.h"
 #include "platform/accessibility/AtspiAccessibility.h"
-#include "platform/events/ExpectedEventQueue.h"
 #include "platform/events/X11InputThread.h"
 #include "platform/input_sources/XkbKeyboardSources.h"
 #include "platform/keys/KeyCodes.h"
@@ -23,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/AppX11TestEnvironment.h"
+#include "tests/app_x11/LiveSwitcherOnXvfb.h"
 #include "tests/app_x11/MixedCaseWords.h"
-#include "tests/app_x11/SwitcherOnXvfb.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/TempDir.h"
@@ -115,28 +110,14 @@ protected:
         accessibility = std::make_unique<platform::AtspiAccessibility>(*window);
         openField();
 
-        (void)LanguageModels::shared().model("ru");
-        (void)LanguageModels::shared().model("en");
-        input = platform::X11InputThread::start(name, expected);
-        sender = platform::X11KeySender::open(name, expected);
-        keyboard = platform::XkbKeyboardSources::open(name);
-        ASSERT_TRUE(input && sender && keyboard);
-        sources = std::make_unique<InputSources>(*keyboard);
-        sources->refresh();
-        SwitcherSounds::setPlayer([](SwitcherSounds::Sound) {});
-
-        SwitcherSettings settings;
-        settings.useSystemSpellChecker = false;
-        module.setSettings(settings);
-        live = std::make_unique<LiveSwitcher>(module, services());
-        ASSERT_TRUE(live->start());
+        ASSERT_TRUE(switcher.open(name));
+        ASSERT_TRUE(switcher.start(switcher.services(
+            std::make_unique<X11SwitcherTap>(*switcher.input), *switcher.sender, *accessibility)));
     }
 
     void TearDown() override
     {
-        live.reset();
-        SwitcherSounds::setPlayer({});
-        sources.reset();
+        switcher.stop();
         helper.reset();
         accessibility.reset();
         platform::installActiveWindow(nullptr);
@@ -168,23 +149,6 @@ protected:
         ASSERT_EQ(helper->readLine(), "focused");
         LEXORA_REQUIRE(test::spinUntil([&] { return fieldText() == "hello world"; }, 30),
             "the helper's field is not seen through AT-SPI");
-    }
-
-    LiveSwitcher::Services services()
-    {
-        auto services
-            = test::switcherOnXvfb(std::make_unique<X11SwitcherTap>(*input), *sources, *keyboard, *sender);
-        services.runner.focusedText = [this]() -> std::optional<FocusedText> {
-            if (onFixCheck)
-                onFixCheck();
-            auto element = accessibility->focusedElement(FocusedText::kSwitcherTimeout);
-            return element ? std::optional(FocusedText(element)) : std::nullopt;
-        };
-        services.runner.showNotice = nullptr;
-        // No warning plate here.
-        services.selection = SelectionConversion::defaultServices(sources.get());
-        services.manual = ManualConversion::defaultServices();
-        return services;
     }
 
     std::string fieldText(int64_t length = 64)
@@ -242,11 +206,11 @@ protected:
     }
     bool fixRuns()
     {
-        return live->engine().gate().read([](const TapGate::State& s) { return s.hold.working; });
+        return switcher.live->engine().gate().read([](const TapGate::State& s) { return s.hold.working; });
     }
     bool holdingIsOn()
     {
-        return live->engine().gate().read(
+        return switcher.live->engine().gate().read(
             [](const TapGate::State& s) { return !s.hold.suspended && !s.hold.replaysLost; });
     }
 
@@ -255,15 +219,7 @@ protected:
     std::unique_ptr<platform::X11ActiveWindow> window;
     std::unique_ptr<platform::AtspiAccessibility> accessibility;
     std::unique_ptr<test::ChildProcess> helper;
-    platform::ExpectedEventQueue expected;
-    std::unique_ptr<platform::X11InputThread> input;
-    std::unique_ptr<platform::X11KeySender> sender;
-    std::unique_ptr<platform::XkbKeyboardSources> keyboard;
-    std::unique_ptr<InputSources> sources;
-    SwitcherModule module{SwitcherModule::Services{}};
-    std::unique_ptr<LiveSwitcher> live;
-    // Runs as a fix looks up the field, before it erases anything.
-    std::function<void()> onFixCheck;
+    test::LiveSwitcherOnXvfb switcher;
 };
 
 } // namespace
@@ -272,13 +228,13 @@ TEST_F(FixRunnerX11Test, AWordInTheWrongLayoutIsRetypedAndBackspaceUndoesIt)
 {
     typeSlowly(" ghbdtn ");
     ASSERT_TRUE(fieldShows("hello world привет "));
-    EXPECT_EQ(keyboard->currentSourceID(), BuiltinLayouts::russianPC().id());
+    EXPECT_EQ(switcher.keyboard->currentSourceID(), BuiltinLayouts::russianPC().id());
 
     // The user reads the fix before pressing Backspace.
     test::spinUntil([] { return false; }, 0.7);
     typeSlowly("\b");
     EXPECT_TRUE(fieldShows("hello world ghbdtn "));
-    EXPECT_EQ(keyboard->currentSourceID(), BuiltinLayouts::us().id());
+    EXPECT_EQ(switcher.keyboard->currentSourceID(), BuiltinLayouts::us().id());
 }
 
 // Keys typed while the switcher decides and retypes are held, and come out after the fix in the
@@ -306,7 +262,7 @@ TEST_F(FixRunnerX11Test, FortyWordsTypedAtAPersonsPaceAreFixedWithTheirCase)
     // The user thinks in the word's language whatever layout is selected; as the languages
     // alternate, each word goes in on the wrong layout's keys.
     for (const auto& [word, russian] : words) {
-        const KeyLayout& selected = keyboard->currentSourceID() == BuiltinLayouts::us().id()
+        const KeyLayout& selected = switcher.keyboard->currentSourceID() == BuiltinLayouts::us().id()
             ? BuiltinLayouts::us()
             : BuiltinLayouts::russianPC();
         const KeyLayout& intended = russian ? BuiltinLayouts::russianPC() : BuiltinLayouts::us();
@@ -326,7 +282,7 @@ TEST_F(FixRunnerX11Test, FortyWordsTypedAtAPersonsPaceAreFixedWithTheirCase)
         ASSERT_TRUE(test::spinUntil([&] { return !fixRuns(); })) << "after " << word;
         ASSERT_TRUE(holdingIsOn()) << "after " << word;
     }
-    EXPECT_TRUE(module.problem() == std::nullopt) << *module.problem();
+    EXPECT_TRUE(switcher.module.problem() == std::nullopt) << *switcher.module.problem();
 }
 
 // While undo is armed the keyboard is free: another program can grab it at once.
@@ -334,8 +290,9 @@ TEST_F(FixRunnerX11Test, TheKeyboardIsLetGoAsSoonAsTheFixIsTyped)
 {
     typeSlowly(" ghbdtn ");
     ASSERT_TRUE(fieldShows("hello world привет "));
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return live->engine().gate().read([](const TapGate::State& s) { return s.undoArmed; }); }));
+    ASSERT_TRUE(test::spinUntil([&] {
+        return switcher.live->engine().gate().read([](const TapGate::State& s) { return s.undoArmed; });
+    }));
     // The keyboard device itself, as the switcher grabs it.
     int device = -1, count = 0, major = 2, minor = 2;
     XIQueryVersion(display, &major, &minor);
@@ -443,16 +400,16 @@ TEST_F(FixRunnerX11Test, ASpaceLetGoBeforeItRepeatsGivesOneSpaceAfterTheFix)
         XSync(display, False);
         typeSlowly(" ghbdtn");
         bool checked = false;
-        onFixCheck = [&] {
+        switcher.onFixCheck = [&] {
             checked = true;
             if (c.duringTheFix)
                 key(kSpace, false);
         };
         key(kSpace, true);
-        EXPECT_TRUE(test::spinUntil([&] { return checked && !live->runner().working(); })) << c.name;
+        EXPECT_TRUE(test::spinUntil([&] { return checked && !switcher.live->runner().working(); })) << c.name;
         if (!c.duringTheFix)
             key(kSpace, false);
-        onFixCheck = nullptr;
+        switcher.onFixCheck = nullptr;
         typeSlowly("a");
         shown += " привет ф";
         EXPECT_TRUE(fieldShows(shown)) << c.name;
@@ -473,9 +430,9 @@ TEST_F(FixRunnerX11Test, AHeldKeyComesOutInTheLayoutItWasTypedIn)
     key(kSpace, true);
     key(kSpace, false);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!input->isHolding() && std::chrono::steady_clock::now() < deadline)
+    while (!switcher.input->isHolding() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    ASSERT_TRUE(input->isHolding());
+    ASSERT_TRUE(switcher.input->isHolding());
     for (char c : std::string_view(";a")) {
         key(position(c), true);
         key(position(c), false);
@@ -529,14 +486,14 @@ TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsCo
 
     typeSlowly("ghbdtn");
     ASSERT_TRUE(test::spinUntil([&] { return received() == "ghbdtn"; }, 30)) << received();
-    ASSERT_TRUE(test::spinUntil([&] { return live->engine().buffer().text() == "ghbdtn"; }, 30));
+    ASSERT_TRUE(test::spinUntil([&] { return switcher.live->engine().buffer().text() == "ghbdtn"; }, 30));
     int x = 0, y = 0;
     Window child = None;
     XTranslateCoordinates(display, *xterm, DefaultRootWindow(display), 20, 8, &x, &y, &child);
     // The switcher is told of a click before the input thread's listeners are: a click the
     // conversion met would stop it as a user's click does.
     int clicksSeen = 0;
-    auto clicks = input->listen([&](const platform::InputEvent& event) {
+    auto clicks = switcher.input->listen([&](const platform::InputEvent& event) {
         if (event.kind == platform::InputEvent::Kind::buttonDown)
             ++clicksSeen;
     });
@@ -548,9 +505,9 @@ TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsCo
     XSync(display, False);
     ASSERT_TRUE(test::spinUntil([&] { return board.frontSelectionText() == "ghbdtn"; }, 30));
     ASSERT_TRUE(test::spinUntil([&] { return clicksSeen == 2; }, 30));
-    ASSERT_TRUE(live->engine().buffer().isEmpty());
+    ASSERT_TRUE(switcher.live->engine().buffer().isEmpty());
 
-    live->manualConvert(ManualScope::lastWord);
+    switcher.live->manualConvert(ManualScope::lastWord);
     EXPECT_TRUE(test::spinUntil([&] { return received().ends_with("привет"); }, 30)) << received();
     // Six erasing keys between, whichever byte xterm sends for Backspace.
     const std::string all = received();

@@ -1,19 +1,13 @@
 #include "app/switcher/FixRunner.h"
-#include "app/switcher/InputSources.h"
 #include "app/switcher/LiveSwitcher.h"
-#include "app/switcher/SwitcherSounds.h"
 #include "app/switcher/SwitcherTap.h"
 #include "app/switcher/TapGate.h"
 #include "app/switcher/X11SwitcherTap.h"
-#include "app/textio/FocusedText.h"
 #include "base/MainLoop.h"
 #include "core/layout/BuiltinLayouts.h"
-#include "core/layout/LanguageModel.h"
 #include "platform/accessibility/AtspiAccessibility.h"
-#include "platform/events/ExpectedEventQueue.h"
 #include "platform/events/InputEvent.h"
 #include "platform/events/X11InputThread.h"
-#include "platform/input_sources/XkbKeyboardSources.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/X11KeySender.h"
 #include "platform/windows/X11ActiveWindow.h"
@@ -23,7 +17,7 @@
 
 #include "tests/app_x11/AppX11TestEnvironment.h"
 #include "tests/app_x11/LexoraSession.h"
-#include "tests/app_x11/SwitcherOnXvfb.h"
+#include "tests/app_x11/LiveSwitcherOnXvfb.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/ForwardingKeySender.h"
 #include "tests/support/Requirement.h"
@@ -156,33 +150,11 @@ protected:
         window = std::make_unique<platform::X11ActiveWindow>(name);
         platform::installActiveWindow(window.get());
         accessibility = std::make_unique<platform::AtspiAccessibility>(*window);
-        (void)LanguageModels::shared().model("ru");
-        (void)LanguageModels::shared().model("en");
-        input = platform::X11InputThread::start(name, expected);
-        sender = platform::X11KeySender::open(name, expected);
-        keyboard = platform::XkbKeyboardSources::open(name);
-        ASSERT_TRUE(input && sender && keyboard);
-        watched = std::make_unique<WatchedSender>(*sender);
-        sources = std::make_unique<InputSources>(*keyboard);
-        sources->refresh();
-        SwitcherSounds::setPlayer([](SwitcherSounds::Sound) {});
-        SwitcherSettings settings;
-        settings.useSystemSpellChecker = false;
-        module.setSettings(settings);
-        auto pausing = std::make_unique<PausingTap>(*input);
+        ASSERT_TRUE(switcher.open(name));
+        watched = std::make_unique<WatchedSender>(*switcher.sender);
+        auto pausing = std::make_unique<PausingTap>(*switcher.input);
         tap = pausing.get();
-        auto services = test::switcherOnXvfb(std::move(pausing), *sources, *keyboard, *watched);
-        services.runner.focusedText = [this]() -> std::optional<FocusedText> {
-            if (onFixCheck)
-                onFixCheck();
-            auto element = accessibility->focusedElement(FocusedText::kSwitcherTimeout);
-            return element ? std::optional(FocusedText(element)) : std::nullopt;
-        };
-        services.runner.showNotice = nullptr;
-        services.selection = SelectionConversion::defaultServices(sources.get());
-        services.manual = ManualConversion::defaultServices();
-        live = std::make_unique<LiveSwitcher>(module, std::move(services));
-        ASSERT_TRUE(live->start());
+        ASSERT_TRUE(switcher.start(switcher.services(std::move(pausing), *watched, *accessibility)));
         ASSERT_TRUE(toldOfA());
         // A takes keys: a letter shows, and Return, which leaves its text alone, starts a new word.
         typeSlowly("x");
@@ -195,9 +167,7 @@ protected:
 
     void TearDown() override
     {
-        live.reset();
-        SwitcherSounds::setPlayer({});
-        sources.reset();
+        switcher.stop();
         accessibility.reset();
         platform::installActiveWindow(nullptr);
         window.reset();
@@ -322,13 +292,13 @@ protected:
     // No fix works, and every key held is back.
     bool quiet()
     {
-        return !live->runner().working() && live->engine().gate().read([](const TapGate::State& s) {
-            return s.hold.isQuiet() && s.hold.pendingDecisions == 0;
-        });
+        return !switcher.live->runner().working()
+            && switcher.live->engine().gate().read(
+                [](const TapGate::State& s) { return s.hold.isQuiet() && s.hold.pendingDecisions == 0; });
     }
     // A fix (or an undo) has ended since the one that ended at `before`, and every key it held is
     // back.
-    bool settledAfter(Time before) { return live->runner().lastEnd() != before && quiet(); }
+    bool settledAfter(Time before) { return switcher.live->runner().lastEnd() != before && quiet(); }
 
     Display* display = nullptr;
     bool autoRepeat = false;
@@ -338,17 +308,9 @@ protected:
     unsigned long a = 0, b = 0;
     std::unique_ptr<platform::X11ActiveWindow> window;
     std::unique_ptr<platform::AtspiAccessibility> accessibility;
-    platform::ExpectedEventQueue expected;
-    std::unique_ptr<platform::X11InputThread> input;
-    std::unique_ptr<platform::X11KeySender> sender;
+    test::LiveSwitcherOnXvfb switcher;
     std::unique_ptr<WatchedSender> watched;
-    std::unique_ptr<platform::XkbKeyboardSources> keyboard;
-    std::unique_ptr<InputSources> sources;
-    SwitcherModule module{SwitcherModule::Services{}};
-    std::unique_ptr<LiveSwitcher> live;
     PausingTap* tap = nullptr;
-    // Runs as a fix looks at the field, before it erases.
-    std::function<void()> onFixCheck;
 };
 
 } // namespace
@@ -401,9 +363,9 @@ TEST_F(SwitcherFocusX11Test, AFixStaysInTheWindowItBeganInWhereverTheFocusGoes)
             if (!std::exchange(moved, true))
                 moveFocus();
         };
-        onFixCheck = c.moment == Moment::atTheCheck ? std::function<void()>(moveOnce) : nullptr;
+        switcher.onFixCheck = c.moment == Moment::atTheCheck ? std::function<void()>(moveOnce) : nullptr;
         const int start = watched->presses;
-        const Time before = live->runner().lastEnd();
+        const Time before = switcher.live->runner().lastEnd();
         watched->onPress = [&](int presses) {
             if ((c.moment == Moment::afterTheFirstBackspace && presses == start + 1)
                 || (c.moment == Moment::whileRetyping && presses == start + int(typed.size()) + 2))
@@ -417,7 +379,7 @@ TEST_F(SwitcherFocusX11Test, AFixStaysInTheWindowItBeganInWhereverTheFocusGoes)
             ASSERT_TRUE(waitFor([&] { return tap->paused.load(); }));
             moveOnce();
             tap->paused = false;
-            ASSERT_TRUE(waitFor([&] { return input->isHolding(); }));
+            ASSERT_TRUE(waitFor([&] { return switcher.input->isHolding(); }));
             typeQuickly(c.typedInTheHold);
         }
         if (!c.spaceHeld)
@@ -442,7 +404,7 @@ TEST_F(SwitcherFocusX11Test, AFixStaysInTheWindowItBeganInWhereverTheFocusGoes)
 
         // Clean slate for the next case: A in front, empty, in the first layout.
         watched->onPress = nullptr;
-        onFixCheck = nullptr;
+        switcher.onFixCheck = nullptr;
         // The switcher has been told of every change of the active window up to A's before the
         // next word, and that word starts afresh.
         activate(a);
@@ -463,7 +425,7 @@ TEST_F(SwitcherFocusX11Test, OneBackspaceUndoesTheFixAndNothingElse)
     typeSlowly("ghbdtn ");
     ASSERT_TRUE(holds("a", {"привет "}));
     ASSERT_TRUE(test::spinUntil([&] { return settledAfter(std::nullopt); }, 30));
-    const Time fixed = live->runner().lastEnd();
+    const Time fixed = switcher.live->runner().lastEnd();
     key(kBackspace, true);
     // Held until the undo has been typed, as a short word's undo is.
     ASSERT_TRUE(test::spinUntil([&] { return settledAfter(fixed); }, 30));
