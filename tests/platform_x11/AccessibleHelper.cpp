@@ -6,6 +6,7 @@
 // each answered with "copied"; "dump" prints the clipboard's formats and its HTML; "reset" puts the
 // line edit's first text back, answered with "reset"; "paste-late <ms>" pastes into the emptied
 // line edit that much later, as a busy program handles its Ctrl+V, and prints "pasted <text>".
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -17,11 +18,59 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+
+namespace {
+
+// A real Ctrl+V brings the program's X clock up to the server's, so its request for the clipboard
+// is newer than the paste's ownership; a command read from stdin does not. A property changed on
+// the window and seen come back does the same: Qt takes the time of every property event.
+class ClockCatchUp final : public QAbstractNativeEventFilter {
+public:
+    explicit ClockCatchUp(QWidget& window)
+        : display_(qApp->nativeInterface<QNativeInterface::QX11Application>()->display())
+        , window_(window.winId())
+        , property_(XInternAtom(display_, "LEXORA_TEST_CLOCK", False))
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~ClockCatchUp() override { qApp->removeNativeEventFilter(this); }
+
+    void then(std::function<void()> next)
+    {
+        next_ = std::move(next);
+        XChangeProperty(display_, window_, property_, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        XFlush(display_);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
+        if (eventType == "xcb_generic_event_t" && (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY
+            && event->window == window_ && event->atom == property_ && next_)
+            // Qt handles the event after this filter; the call comes on a later turn.
+            QTimer::singleShot(0, std::exchange(next_, nullptr));
+        return false;
+    }
+
+private:
+    Display* display_;
+    Window window_;
+    Atom property_;
+    std::function<void()> next_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,6 +89,7 @@ int main(int argc, char** argv)
     window.resize(400, 300);
     window.show();
     window.activateWindow();
+    ClockCatchUp clock(window);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -77,11 +127,14 @@ int main(int argc, char** argv)
             return;
         }
         if (command.starts_with("paste-late ")) {
-            QTimer::singleShot(std::stoi(command.substr(11)), [line] {
-                line->clear();
-                line->paste();
-                std::printf("pasted %s\n", line->text().toStdString().c_str());
-                std::fflush(stdout);
+            int delay = std::stoi(command.substr(11));
+            clock.then([line, delay] {
+                QTimer::singleShot(delay, [line] {
+                    line->clear();
+                    line->paste();
+                    std::printf("pasted %s\n", line->text().toStdString().c_str());
+                    std::fflush(stdout);
+                });
             });
             return;
         }
