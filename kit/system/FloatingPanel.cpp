@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QRegion>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace orvane {
@@ -72,7 +75,17 @@ Qt::WindowFlags FloatingPanel::qtWindowFlags(const FloatingPanelStyle& style)
 
 base::Rect FloatingPanel::frame() const { return platform::fromQtRect(geometry()); }
 
-void FloatingPanel::setFrame(const base::Rect& frame) { setGeometry(platform::toQtRect(frame)); }
+void FloatingPanel::setFrame(const base::Rect& frame)
+{
+    QRect rect = platform::toQtRect(frame);
+    // Made on the screen it is shown on, the window needs no new scale once shown.
+    QScreen* target = QGuiApplication::screenAt(rect.center());
+    if (target && target != screen())
+        setScreen(target);
+    size_ = rect.size();
+    sizeScale_ = devicePixelRatioF();
+    setGeometry(rect);
+}
 
 void FloatingPanel::setFrameOrigin(const base::Point& origin)
 {
@@ -148,7 +161,23 @@ bool FloatingPanel::event(QEvent* event)
     // was on then, and leaves it as it is when the window moves to a screen of another scale.
     if (event->type() == QEvent::ScreenChangeInternal && windowHandle() && !mask().isEmpty())
         windowHandle()->setMask(mask());
+    keepSizeAcrossScreens(event);
     return QWidget::event(event);
+}
+
+void FloatingPanel::keepSizeAcrossScreens(QEvent* event)
+{
+    if (event->type() == QEvent::Resize && devicePixelRatioF() == sizeScale_)
+        size_ = static_cast<QResizeEvent*>(event)->size();
+    // While a window manager takes the window in, Qt's X11 backend can see it on a screen of
+    // another scale for a moment: the window then keeps that scale's size in its own pixels, and
+    // is drawn at a fraction of its size when it comes back. Back at the scale it was given its
+    // size at, it gets that size again.
+    if (event->type() == QEvent::ScreenChangeInternal && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (size_.isValid() && devicePixelRatioF() == sizeScale_ && size() != size_)
+                resize(size_);
+        });
 }
 
 void FloatingPanel::prepareNativeWindow()

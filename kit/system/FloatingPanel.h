@@ -56,8 +56,13 @@ protected:
 
 private:
     void prepareNativeWindow();
+    void keepSizeAcrossScreens(QEvent* event);
 
     FloatingPanelStyle style_;
+    // The size last given to the window, and the scale it was given at: a resize that comes with
+    // another scale is Qt's, not ours or the user's.
+    QSize size_;
+    qreal sizeScale_ = 0;
 };
 
 } // namespace orvane
