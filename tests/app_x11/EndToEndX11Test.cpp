@@ -327,7 +327,8 @@ TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
     openPanel();
     user_->type("верх", lexora::BuiltinLayouts::russianPC(), 1);
     user_->press(User::kReturn);
-    EXPECT_TRUE(fieldShows("HELLO WORLD")) << fieldText() << "\n" << program_->output();
+    EXPECT_TRUE(fieldShows("HELLO WORLD"))
+        << fieldText() << "\n" << program_->output() << test::programLog(*desktop_);
 
     focusHelper("focus line 0 11");
     openPanel();
@@ -341,11 +342,11 @@ TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
     EXPECT_EQ(test::LexoraDesktop::storedKey(lexora::Keychain::kService), kApiKey) << "the key was not moved";
     EXPECT_EQ(test::LexoraDesktop::storedKey(lexora::Keychain::kFormerService), std::nullopt);
     EXPECT_NE(asked->body.find("HELLO WORLD"), std::string::npos) << asked->body;
-    EXPECT_TRUE(fieldShows(kAnswer)) << fieldText() << "\n" << program_->output();
+    EXPECT_TRUE(fieldShows(kAnswer)) << fieldText() << "\n" << program_->output() << test::programLog(*desktop_);
 
     focusHelper("focus line 6 6");
     user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
-    EXPECT_TRUE(fieldShows(kAnswerAndSnippet)) << fieldText();
+    EXPECT_TRUE(fieldShows(kAnswerAndSnippet)) << fieldText() << "\n" << test::programLog(*desktop_);
 
     quitFromTheTray();
     if (HasFatalFailure())
