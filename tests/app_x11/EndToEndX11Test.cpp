@@ -196,6 +196,11 @@ protected:
             return {};
         return element->text({0, 200}).value_or("");
     }
+    // What a failed look at the field shows: its text, the program's output and its log.
+    std::string fieldReport()
+    {
+        return fieldText() + "\n" + program_->output() + test::programLog(*desktop_);
+    }
     bool fieldShows(const std::string& expected)
     {
         return test::spinUntil([&] { return fieldText() == expected; }, 30);
@@ -247,8 +252,7 @@ protected:
             focusHelper("focus line 11 11");
             user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, 0.06, c.heldMs / 1000.0);
             EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + " and more"))
-                << fieldText() << "\n"
-                << program_->output();
+                << fieldReport();
             const std::string expected = c.restored ? test::clipboardOwnerText(100) : kSnippetText;
             EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == expected; }, 30)) << clipboardText();
         }
@@ -297,8 +301,7 @@ protected:
         user_->press(User::kSpace);
         user_->type("ghbdtn", lexora::BuiltinLayouts::us(), 0);
         user_->press(User::kSpace);
-        EXPECT_TRUE(fieldShows("hello world привет "))
-            << fieldText() << "\n" << program_->output() << test::programLog(*desktop_);
+        EXPECT_TRUE(fieldShows("hello world привет ")) << fieldReport();
     }
 
     std::unique_ptr<test::LexoraDesktop> desktop_;
@@ -327,8 +330,7 @@ TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
     openPanel();
     user_->type("верх", lexora::BuiltinLayouts::russianPC(), 1);
     user_->press(User::kReturn);
-    EXPECT_TRUE(fieldShows("HELLO WORLD"))
-        << fieldText() << "\n" << program_->output() << test::programLog(*desktop_);
+    EXPECT_TRUE(fieldShows("HELLO WORLD")) << fieldReport();
 
     focusHelper("focus line 0 11");
     openPanel();
@@ -342,11 +344,11 @@ TEST_F(EndToEndX11Test, APanelSessionFromLaunchToQuit)
     EXPECT_EQ(test::LexoraDesktop::storedKey(lexora::Keychain::kService), kApiKey) << "the key was not moved";
     EXPECT_EQ(test::LexoraDesktop::storedKey(lexora::Keychain::kFormerService), std::nullopt);
     EXPECT_NE(asked->body.find("HELLO WORLD"), std::string::npos) << asked->body;
-    EXPECT_TRUE(fieldShows(kAnswer)) << fieldText() << "\n" << program_->output() << test::programLog(*desktop_);
+    EXPECT_TRUE(fieldShows(kAnswer)) << fieldReport();
 
     focusHelper("focus line 6 6");
     user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
-    EXPECT_TRUE(fieldShows(kAnswerAndSnippet)) << fieldText() << "\n" << test::programLog(*desktop_);
+    EXPECT_TRUE(fieldShows(kAnswerAndSnippet)) << fieldReport();
 
     quitFromTheTray();
     if (HasFatalFailure())
@@ -392,7 +394,7 @@ TEST_F(EndToEndX11Test, QuittingLeavesTheRestoredClipboardWithTheClipboardManage
     ASSERT_EQ(helper_->readLine(30), "copied");
     focusHelper("focus line 11 11");
     user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
-    ASSERT_TRUE(fieldShows(std::string("hello world") + kSnippetText)) << fieldText();
+    ASSERT_TRUE(fieldShows(std::string("hello world") + kSnippetText)) << fieldReport();
     // The paste's own text, then the user's copy put back by the program.
     ASSERT_TRUE(test::spinUntil([&] { return clipboardText() == copied; }, 30)) << clipboardText();
 
