@@ -7,12 +7,10 @@
 namespace lexora {
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point t)
+double now()
 {
-    return std::chrono::duration<double>(t.time_since_epoch()).count();
+    return std::chrono::duration<double>(base::mainLoop().now().time_since_epoch()).count();
 }
-
-double now() { return seconds(base::mainLoop().now()); }
 
 } // namespace
 

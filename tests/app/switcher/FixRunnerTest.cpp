@@ -7,6 +7,7 @@
 #include "app/switcher/SwitcherTyper.h"
 #include "app/textio/FocusedText.h"
 #include "base/Text.h"
+#include "core/layout/KeyPositions.h"
 #include "core/layout/LanguageModel.h"
 #include "platform/accessibility/sim/SimAccessibility.h"
 #include "platform/events/sim/SimInputEventSource.h"
@@ -28,9 +29,9 @@ namespace B = lexora::BuiltinLayouts;
 
 namespace {
 
-constexpr int64_t kSpace = 49;
-constexpr int64_t kBackspace = 51;
-constexpr int64_t kShift = 56;
+using KeyPositions::kBackspace;
+using KeyPositions::kShift;
+using KeyPositions::kSpace;
 
 // The focused editor: the user's keys that reach it and the switcher's keys in the order they
 // arrive. The switcher's keys type in the layout of the locked group (0 us, 1 Russian).

@@ -2,6 +2,7 @@
 
 #include "app/switcher/InputSources.h"
 #include "app/switcher/SimSwitcherTap.h"
+#include "core/layout/KeyPositions.h"
 #include "platform/events/sim/SimInputEventSource.h"
 #include "platform/keys/KeyModifiers.h"
 #include "platform/windows/sim/SimActiveWindow.h"
@@ -45,8 +46,8 @@ public:
     std::vector<std::string> problems;
 };
 
-constexpr int64_t kSpace = 49;
-constexpr int64_t kShift = 56;
+using KeyPositions::kShift;
+using KeyPositions::kSpace;
 
 class SwitcherEngineTest : public test::MainLoopTest {
 protected:

@@ -12,7 +12,7 @@ namespace {
 const std::string kActionID = "0F0E0D0C-0B0A-4908-8706-050403020100";
 const HotkeyModifiers kControlOption{HotkeyModifiers::control | HotkeyModifiers::option};
 
-HotkeyBindings decode(const std::string& text)
+HotkeyBindings decodeBindings(const std::string& text)
 {
     auto json = base::parseJson(text);
     EXPECT_TRUE(json) << text;
@@ -61,7 +61,7 @@ TEST(HotkeyBindings, DecodesStoredTexts)
             {{"layout.sideways", {Hotkey::tap(ModifierKey::fn)}}, {"emoji", {Hotkey::combo(14, {6})}}}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decode(c.text).map, c.expected) << c.name;
+        EXPECT_EQ(decodeBindings(c.text).map, c.expected) << c.name;
 }
 
 TEST(HotkeyBindings, RefusesTextsWithoutAMap)
@@ -73,7 +73,7 @@ TEST(HotkeyBindings, RefusesTextsWithoutAMap)
 TEST(HotkeyBindings, UnparsableKeysSurviveARoundTripButBindNothing)
 {
     HotkeyBindings bindings
-        = decode(R"({"map":{"Panel":[{"tap":{"_0":"fn"}}],"action.nope":[{"tap":{"_0":"leftShift"}}]}})");
+        = decodeBindings(R"({"map":{"Panel":[{"tap":{"_0":"fn"}}],"action.nope":[{"tap":{"_0":"leftShift"}}]}})");
     EXPECT_EQ(HotkeyBindings::fromJson(bindings.toJson()), bindings);
     EXPECT_TRUE(bindings.all().empty());
     EXPECT_FALSE(bindings.owner(Hotkey::tap(ModifierKey::fn)));
@@ -137,7 +137,7 @@ TEST(HotkeyTarget, ParsesKeys)
 
 TEST(HotkeyBindings, AnActionKeyWrittenInLowerCaseIsSeenAndRemoved)
 {
-    HotkeyBindings bindings = decode(R"({"map":{
+    HotkeyBindings bindings = decodeBindings(R"({"map":{
         "action.0f0e0d0c-0b0a-4908-8706-050403020100":[{"tap":{"_0":"fn"}}],
         "action.0F0E0D0C-0B0A-4908-8706-050403020100":[{"tap":{"_0":"fn"}},{"tap":{"_0":"leftShift"}}]}})");
     auto action = HotkeyTarget::action(kActionID);

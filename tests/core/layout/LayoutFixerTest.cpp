@@ -6,10 +6,8 @@ using namespace lexora;
 namespace B = lexora::BuiltinLayouts;
 using test::typed;
 
-namespace {
-const KeyLayout* const us = &B::us();
-const KeyLayout* const ru = &B::russian();
-} // namespace
+using test::ru;
+using test::us;
 
 TEST(LayoutFixer, AutoPlanNeedsAFinishedWord)
 {

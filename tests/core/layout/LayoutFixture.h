@@ -10,6 +10,9 @@
 
 namespace test {
 
+inline const lexora::KeyLayout* const us = &lexora::BuiltinLayouts::us();
+inline const lexora::KeyLayout* const ru = &lexora::BuiltinLayouts::russian();
+
 inline lexora::LayoutDetector::ModelSource fixtureModels()
 {
     static auto en = flatModel("en", -4.0f, {{"hello", 14}});

@@ -7,10 +7,8 @@ using namespace lexora;
 namespace B = lexora::BuiltinLayouts;
 using Preview = LayoutWarning::Preview;
 
-namespace {
-const KeyLayout* const us = &B::us();
-const KeyLayout* const ru = &B::russian();
-} // namespace
+using test::ru;
+using test::us;
 
 TEST(LayoutWarning, OpensOnlyWhereAnAutomaticFixWould)
 {
