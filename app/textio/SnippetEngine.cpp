@@ -23,29 +23,37 @@ SnippetEngine::SnippetEngine(platform::KeySender& sender, Services services)
 {
 }
 
+bool SnippetEngine::isShortcut(const platform::InputEvent& event)
+{
+    return std::ranges::any_of(event.heldKeys, [](int64_t held) {
+        return std::ranges::find(kShortcutModifiers, held) != std::end(kShortcutModifiers);
+    });
+}
+
+bool SnippetEngine::movesTheCaret(int64_t key)
+{
+    return std::ranges::find(kResetKeys, key) != std::end(kResetKeys)
+        || std::ranges::find(kEditingKeys, key) != std::end(kEditingKeys);
+}
+
 void SnippetEngine::handleKeyDown(const platform::InputEvent& event)
 {
-    if (isExpanding_)
+    if (isExpanding_) {
+        if (collecting_)
+            noteKeyAheadOfHold(event);
         return;
+    }
     if (services_.ownWindowHasKeyboard && services_.ownWindowHasKeyboard())
         return;
     if (services_.isSecureInput && services_.isSecureInput()) {
         matcher.reset(); // a keyword never spans into or out of a password
         return;
     }
-    for (int64_t held : event.heldKeys)
-        if (std::find(std::begin(kShortcutModifiers), std::end(kShortcutModifiers), held)
-            != std::end(kShortcutModifiers)) {
-            matcher.reset();
-            return;
-        }
-    int64_t key = event.keyCode;
-    if (std::ranges::find(kResetKeys, key) != std::end(kResetKeys)
-        || std::ranges::find(kEditingKeys, key) != std::end(kEditingKeys)) {
+    if (isShortcut(event) || movesTheCaret(event.keyCode)) {
         matcher.reset();
         return;
     }
-    if (key == kBackspace) {
+    if (event.keyCode == kBackspace) {
         matcher.backspace();
         return;
     }
@@ -55,23 +63,50 @@ void SnippetEngine::handleKeyDown(const platform::InputEvent& event)
         expand(*snippet);
 }
 
+void SnippetEngine::noteKeyAheadOfHold(const platform::InputEvent& event)
+{
+    if (isShortcut(event) || movesTheCaret(event.keyCode) || event.keyCode == kBackspace || event.text.empty())
+        keywordLeft_ = true;
+    else
+        typedAhead_ += event.text;
+}
+
 void SnippetEngine::expand(const Snippet& snippet)
 {
     isExpanding_ = true;
-    size_t deletions = base::graphemeCount(snippet.keyword);
+    // Keys typed before the hold takes the keyboard reach the application after the keyword.
+    collecting_ = true;
+    typedAhead_.clear();
+    keywordLeft_ = false;
     std::weak_ptr<bool> alive = alive_;
     // A key typed right after the keyword would land between our Backspaces and the paste. The
     // keys are held from here: rendering and pasting read the clipboard, which its owner may take
     // up to the whole read limit to hand over.
-    Work work = [this, alive, deletions, snippet](std::function<void()> done) {
+    Work work = [this, alive, snippet](std::function<void()> done) {
         if (alive.expired())
             return done();
-        std::string text = services_.render ? services_.render(snippet) : snippet.text;
-        replace(deletions, text, [this, alive, done] {
-            if (alive.lock())
+        std::function<void()> proceed = [this, alive, snippet, done] {
+            if (alive.expired())
+                return done();
+            collecting_ = false;
+            // Backspace, Return, an arrow or a shortcut moved on from the keyword: it stays as typed.
+            if (keywordLeft_) {
                 finish();
-            done();
-        });
+                return done();
+            }
+            // Characters typed after the keyword go with it, and come back after the snippet's text.
+            size_t deletions = base::graphemeCount(snippet.keyword) + base::graphemeCount(typedAhead_);
+            std::string text = services_.render ? services_.render(snippet) : snippet.text;
+            replace(deletions, text + typedAhead_, [this, alive, done] {
+                if (alive.lock())
+                    finish();
+                done();
+            });
+        };
+        if (services_.afterTypedKeys)
+            services_.afterTypedKeys(std::move(proceed));
+        else
+            proceed();
     };
     if (!holder_ || !holder_(work, kClipboardPatience))
         work([] {});

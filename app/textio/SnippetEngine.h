@@ -37,6 +37,9 @@ public:
         std::function<bool()> isSecureInput;
         // One of our own windows has the keyboard: typing there never expands.
         std::function<bool()> ownWindowHasKeyboard;
+        // Calls `fn` once every key typed up to now has reached the engine, and a hold of the
+        // keyboard asked for before is in force; unset: at once.
+        std::function<void(std::function<void()> fn)> afterTypedKeys;
     };
     // Runs a piece of work (which calls its `done` once) while the user's keys are held back,
     // then plays them in order; false, and nothing runs, when nothing can hold them now.
@@ -54,6 +57,11 @@ public:
     void setKeyHolder(KeyHolder holder) { holder_ = std::move(holder); }
 
 private:
+    static bool isShortcut(const platform::InputEvent& event);
+    static bool movesTheCaret(int64_t key);
+    // A key that reached the application after the keyword, ahead of the hold: typed, or held by
+    // the switcher and played again.
+    void noteKeyAheadOfHold(const platform::InputEvent& event);
     void expand(const Snippet& snippet);
     void replace(size_t deletions, const std::string& text, std::function<void()> done);
     void finish();
@@ -62,6 +70,11 @@ private:
     Services services_;
     KeyHolder holder_;
     bool isExpanding_ = false;
+    // From the expansion's start until the hold is in force: the text typed after the keyword,
+    // and whether another key moved on from it.
+    bool collecting_ = false;
+    std::string typedAhead_;
+    bool keywordLeft_ = false;
     std::unique_ptr<base::Timer> step_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -4,6 +4,7 @@
 #include "app/textio/Clipboard.h"
 #include "app/textio/SecureInput.h"
 #include "core/actions/PromptTemplate.h"
+#include "platform/events/InputEventSource.h"
 #include "platform/keys/KeySender.h"
 #include "platform/windows/ActiveWindow.h"
 
@@ -23,7 +24,13 @@ SnippetExpander::SnippetExpander(platform::KeySender& sender,
              Clipboard::paste(text, std::nullopt, std::move(done));
          },
             [&settings](const Snippet& snippet) { return renderSnippet(snippet, settings); },
-            [] { return SecureInput::isOn(); }, std::move(ownWindowHasKeyboard)})
+            [] { return SecureInput::isOn(); }, std::move(ownWindowHasKeyboard),
+            [source](std::function<void()> fn) {
+                if (platform::InputEventSource* events = source ? source() : nullptr)
+                    events->afterPendingEvents(std::move(fn));
+                else
+                    fn();
+            }})
     , tap_(engine_, std::move(source))
 {
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/MainLoop.h"
 #include "base/Observable.h"
 #include "platform/events/InputEvent.h"
 
@@ -14,6 +15,8 @@ public:
     using Listener = std::function<void(const InputEvent&)>;
     virtual ~InputEventSource() = default;
     [[nodiscard]] virtual base::Subscription listen(Listener listener) = 0;
+    // Runs `fn` on the main thread behind every event the window system sent up to now.
+    virtual void afterPendingEvents(std::function<void()> fn) { base::mainLoop().post(std::move(fn)); }
 };
 
 } // namespace platform

@@ -73,6 +73,9 @@ struct X11InputThread::Impl {
     std::mutex mutex;
     std::shared_ptr<Interceptor> interceptor;
     std::vector<ReplayKey> replays;
+    // Asked for by `afterPendingEvents`, and set once the thread has ended: they then run at once.
+    std::vector<std::function<void()>> barriers;
+    bool ended = false;
     // Our grabs of the hardware keyboards: an event the server made inside one went to us, not to
     // the applications.
     DeviceGrabs grabs;
@@ -90,6 +93,8 @@ struct X11InputThread::Impl {
     // to: a move of the focus after them comes as an event behind them. Read from the server
     // as the hold is taken, the focus may have moved on since the key that began the hold.
     unsigned long focus = 0;
+    // Barriers whose round trip is done: they run once every event read before it is handled.
+    std::vector<std::function<void()>> synced;
     // The event just read is a key our last grab kept, read after that grab ended: the hold it
     // starts belongs to the window of that one.
     bool keptByLastHold = false;
@@ -250,6 +255,39 @@ struct X11InputThread::Impl {
         expected.push(keycode, false, EventMark::switcherTyping, display);
         XTestFakeKeyEvent(display, keycode, False, CurrentTime);
         XFlush(display);
+    }
+
+    // Runs the barriers synced in an earlier pass, every event before their round trip being
+    // handled now, then takes those asked for since; true when it took any, which wait for the
+    // events that their round trip brings in.
+    bool serveBarriers()
+    {
+        postAll(synced);
+        {
+            std::lock_guard lock(mutex);
+            synced.swap(barriers);
+        }
+        if (synced.empty())
+            return false;
+        // After the round trip, every event the server sent before it is in Xlib's queue.
+        XSync(display, False);
+        return true;
+    }
+
+    static void postAll(std::vector<std::function<void()>>& fns)
+    {
+        for (auto& fn : fns)
+            base::mainLoop().post(std::move(fn));
+        fns.clear();
+    }
+
+    // Nothing waits on a thread that has ended.
+    void endBarriers()
+    {
+        postAll(synced);
+        std::lock_guard lock(mutex);
+        ended = true;
+        postAll(barriers);
     }
 
     int pollTimeout()
@@ -464,6 +502,12 @@ struct X11InputThread::Impl {
 
     void run()
     {
+        runLoop();
+        endBarriers();
+    }
+
+    void runLoop()
+    {
         pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, {stopFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         while (!X11Errors::isBroken(display)) {
             // Keys waiting to be played again go out before the next event is judged: a key of
@@ -477,7 +521,7 @@ struct X11InputThread::Impl {
             serveInterceptor();
             if (X11Errors::isBroken(display))
                 break;
-            if (XPending(display) > 0)
+            if (XPending(display) > 0 || serveBarriers())
                 continue;
             if (::poll(fds, 3, pollTimeout()) < 0 && errno != EINTR)
                 break;
@@ -627,6 +671,20 @@ void X11InputThread::replay(std::vector<ReplayKey> keys)
         std::lock_guard lock(impl_->mutex);
         impl_->replays.insert(impl_->replays.end(), keys.begin(), keys.end());
     }
+    wake();
+}
+
+void X11InputThread::afterPendingEvents(std::function<void()> fn)
+{
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (!impl_->ended) {
+            impl_->barriers.push_back(std::move(fn));
+            fn = nullptr;
+        }
+    }
+    if (fn)
+        base::mainLoop().post(std::move(fn));
     wake();
 }
 

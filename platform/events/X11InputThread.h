@@ -28,6 +28,10 @@ public:
 
     // Main thread; events are posted through the main loop in the order the server sent them.
     base::Subscription listen(Listener listener) override;
+    // After a round trip to the server, once the thread has handled every event read before it:
+    // a hold asked for before this call is then in force, and every key that reached the
+    // applications ahead of it has reached the listeners.
+    void afterPendingEvents(std::function<void()> fn) override;
     // Set once the thread has selected its events: what happens afterwards is seen; unset again
     // when its connection is lost. Any thread.
     bool isListening() const;

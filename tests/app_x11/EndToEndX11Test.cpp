@@ -240,17 +240,22 @@ protected:
             int delayMs;
             bool restored;
             int heldMs;
-        } cases[] = {
-            {0, true, 0}, {80, true, 0}, {150, true, 0}, {300, true, 0}, {700, false, 0}, {700, false, 150}};
+            int perKeyMs = 60;
+        } cases[] = {{0, true, 0}, {80, true, 0}, {150, true, 0}, {300, true, 0}, {700, false, 0},
+            {700, false, 150},
+            // At once: the keys after the keyword reach the application before the program can
+            // take the keyboard.
+            {0, true, 0, 0}};
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.delayMs << " ms, keys held " << c.heldMs << " ms");
+            SCOPED_TRACE(testing::Message()
+                << c.delayMs << " ms, keys held " << c.heldMs << " ms, " << c.perKeyMs << " ms per key");
             helper_->send("reset");
             ASSERT_EQ(helper_->readLine(30), "reset");
             test::ChildProcess owner("./clipboard_owner", {});
             owner.send("own 100 serve " + std::to_string(c.delayMs));
             ASSERT_EQ(owner.readLine(30), "owned");
             focusHelper("focus line 11 11");
-            user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, 0.06, c.heldMs / 1000.0);
+            user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, c.perKeyMs / 1000.0, c.heldMs / 1000.0);
             EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + " and more"))
                 << fieldReport();
             const std::string expected = c.restored ? test::clipboardOwnerText(100) : kSnippetText;

@@ -61,7 +61,16 @@ protected:
              pasteDone = std::move(done);
          },
             [](const Snippet& s) { return "«" + s.text + "»"; }, [this] { return secure; },
-            [] { return false; }}};
+            [] { return false; },
+            [this](std::function<void()> fn) {
+                if (holdIsLate)
+                    holdTaken = std::move(fn);
+                else
+                    fn();
+            }}};
+    // The keyboard's hold is taken only when the test calls `holdTaken`.
+    bool holdIsLate = false;
+    std::function<void()> holdTaken;
     KeyboardTap tap{engine, [this]() -> platform::InputEventSource* { return &source_; }};
 };
 
@@ -122,6 +131,44 @@ TEST_F(SnippetExpansionTest, WhatEmptiesOrKeepsTheBuffer)
         EXPECT_EQ(pasted.size(), c.expands ? 1u : 0u) << c.name;
         if (pasteDone)
             std::exchange(pasteDone, nullptr)();
+    }
+}
+
+// Keys typed right after the keyword that reach the application before the hold takes the
+// keyboard: their characters are deleted with the keyword and come back after the snippet's text;
+// any other key moved on from the keyword, which then stays as typed.
+TEST_F(SnippetExpansionTest, KeysAheadOfTheHoldGoWithTheKeywordOrKeepIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> ahead;
+        size_t backspaces;
+        std::vector<std::string> pasted;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 3, {"«Да, {Дата}»"}},
+        {"a space and a letter", [&] { type({" ", "и"}); }, 5, {"«Да, {Дата}» и"}},
+        {"a key the switcher plays again", [&] { key("z", 6, {}, InputSource::own, EventMark::replay); }, 4,
+            {"«Да, {Дата}»z"}},
+        {"Backspace", [&] { key("", kBackspace); }, 0, {}},
+        {"a letter, then Return", [&] { key("и"), key("", kReturn); }, 0, {}},
+        {"Ctrl+A", [&] { key("a", 0, {kLeftCtrl}); }, 0, {}},
+    };
+    holdIsLate = true;
+    for (const Case& c : cases) {
+        engine.matcher.reset();
+        sender.presses.clear();
+        pasted.clear();
+        type({";", "д", "а"});
+        c.ahead();
+        ASSERT_TRUE(holdTaken) << c.name;
+        std::exchange(holdTaken, nullptr)();
+        loop.advance(100ms);
+        EXPECT_EQ(sender.presses.size(), c.backspaces) << c.name;
+        EXPECT_EQ(pasted, c.pasted) << c.name;
+        if (pasteDone)
+            std::exchange(pasteDone, nullptr)();
+        EXPECT_FALSE(engine.isExpanding()) << c.name;
     }
 }
 

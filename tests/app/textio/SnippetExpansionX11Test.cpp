@@ -36,7 +36,7 @@ TEST_F(SnippetExpansionX11Test, AKeywordTypedOnTheKeyboardIsDeletedAndPasted)
              pasted.push_back(text);
              done();
          },
-            {}, [] { return false; }, [] { return false; }});
+            {}, [] { return false; }, [] { return false; }, {}});
     engine.matcher.update({{"S", ";ab", "текст", true}});
     KeyboardTap tap(engine, [&]() -> platform::InputEventSource* { return input.get(); });
     tap.start();

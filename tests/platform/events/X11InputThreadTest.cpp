@@ -262,3 +262,36 @@ TEST_F(X11InputThreadTest, AKeyLetGoBeforeItsKeptPressIsPlayedAgainIsNotLeftDown
     XQueryKeymap(server.display(), keys);
     EXPECT_FALSE(keys[space / 8] & (1 << (space % 8))) << "Space is left down";
 }
+
+// Keys the server took before the call reach the listeners first, and a hold asked for before it
+// is in force when it runs: whatever the thread had read by then.
+TEST_F(X11InputThreadTest, AfterPendingEventsComesBehindEveryKeyTypedBeforeAndInsideTheHold)
+{
+    test::XvfbKeyboard user(server.display());
+    LEXORA_REQUIRE(user.isAvailable(), "Xvfb has no keyboard device of its own");
+    auto interceptor = std::make_shared<X11InputThread::Interceptor>();
+    interceptor->wantsHold = [] { return true; };
+    std::atomic<int> kept{0};
+    interceptor->filter = [&](const InputEvent&, double, std::optional<bool> grabbed) {
+        kept += grabbed == true;
+        return grabbed == true;
+    };
+    constexpr size_t kKeys = 20;
+    for (size_t i = 0; i < kKeys; ++i) {
+        user.key(x(0), true);
+        user.key(x(0), false);
+    }
+    user.sync();
+    thread->intercept(interceptor);
+    std::optional<size_t> seenThen;
+    bool holdingThen = false;
+    thread->afterPendingEvents([&] {
+        seenThen = seen.size();
+        holdingThen = thread->isHolding();
+    });
+    ASSERT_TRUE(loop.runUntil([&] { return seenThen.has_value(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(*seenThen, 2 * kKeys);
+    EXPECT_TRUE(holdingThen);
+    EXPECT_EQ(kept, 0);
+    thread->stopIntercepting(interceptor);
+}
