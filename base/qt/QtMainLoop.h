@@ -5,8 +5,6 @@
 #include <memory>
 #include <thread>
 
-class QObject;
-
 namespace base {
 
 // The application's main loop: Qt's event loop on the thread that created it.
@@ -22,7 +20,8 @@ public:
     bool isMainThread() const override;
 
 private:
-    std::unique_ptr<QObject> context_;
+    class Runner;
+    std::unique_ptr<Runner> runner_;
     std::thread::id thread_;
 };
 

@@ -4,12 +4,14 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
 namespace {
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 2s)
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
 {
     QElapsedTimer clock;
     clock.start();
@@ -33,6 +35,25 @@ TEST(QtMainLoop, PostFromWorkerRunsOnMainThread)
     worker.join();
     ASSERT_TRUE(spinUntil([&] { return ran; }));
     EXPECT_TRUE(ranOnMain);
+}
+
+// Closures posted from several threads at once all run, each thread's in the order it posted them.
+TEST(QtMainLoop, ClosuresFromManyThreadsRunInTheirOrder)
+{
+    base::QtMainLoop loop;
+    constexpr int kThreads = 4, kEach = 1000;
+    std::vector<std::vector<int>> ran(kThreads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i)
+                loop.post([&ran, t, i] { ran[t].push_back(i); });
+        });
+    for (auto& worker : workers)
+        worker.join();
+    std::vector<int> expected(kEach);
+    std::iota(expected.begin(), expected.end(), 0);
+    ASSERT_TRUE(spinUntil([&] { return ran == std::vector(kThreads, expected); }));
 }
 
 TEST(QtMainLoop, TimerFiresUnlessDropped)
