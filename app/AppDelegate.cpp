@@ -161,8 +161,8 @@ void AppDelegate::launchAfterIcon()
     switcherItems_->install(&tray_->menu(), tray_->switcherAnchor());
 
     model.refreshModels();
-    warmUp_ = base::mainLoop().postAfter(kWarmUpDelay, [] {
-        PanelProviders::warmUp();
+    warmUp_ = base::mainLoop().postAfter(kWarmUpDelay, [this] {
+        warmingUp_ = PanelProviders::warmUp();
         EmojiGlyphCache::warmUp();
         BrowserList::refreshIfStale();
     });

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvane {
@@ -83,6 +84,9 @@ private:
     std::unique_ptr<SwitcherMenuItems> switcherItems_;
     std::unique_ptr<base::Timer> warmUp_;
     std::unique_ptr<base::Timer> news_;
+    // Last, so joined first: a quit during the warm-up waits for it (tens of milliseconds) rather
+    // than destroying the statics it reads.
+    std::jthread warmingUp_;
 };
 
 } // namespace lexora

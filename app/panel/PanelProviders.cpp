@@ -47,16 +47,16 @@ std::vector<PanelItem> items(
     return rows;
 }
 
-void warmUp()
+std::jthread warmUp()
 {
     // The emoji catalog is left to the emoji screen's first opening: a few megabytes a user who
     // never opens it does not carry.
-    std::thread([] {
+    return std::jthread([] {
         TextDetector::analyze("https://example.org +7 495 123-45-67 2+2");
         // Loading the phone metadata and compiling the patterns leaves about a megabyte of freed
         // pages in this thread's heap, which would otherwise stay resident for good.
         malloc_trim(0);
-    }).detach();
+    });
 }
 
 } // namespace lexora::PanelProviders
