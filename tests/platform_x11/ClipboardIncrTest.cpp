@@ -27,6 +27,12 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr size_t kMegabyte = size_t(1) << 20;
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's slowdown puts a transfer of 5 MB past the one-second read limit.
+constexpr size_t kLargest = kMegabyte;
+#else
+constexpr size_t kLargest = 5 * kMegabyte;
+#endif
 
 // The user's clipboard held by a program that sends large text in chunks (INCR), as GTK programs
 // and xclip do, or that answers in odd ways, against this process's real clipboard.
@@ -104,7 +110,7 @@ int threadCount() { return int(statusValue("Threads:")); }
 
 TEST_F(ClipboardIncrTest, LargeTextIsReadInChunksByteForByte)
 {
-    for (size_t bytes : {kMegabyte, 5 * kMegabyte}) {
+    for (size_t bytes : {kMegabyte, kLargest}) {
         auto program = owner(bytes, "serve");
         std::string expected = test::clipboardOwnerText(bytes);
         PasteboardSnapshot snapshot = X11SelectionReader(display()).read();
@@ -142,7 +148,7 @@ TEST_F(ClipboardIncrTest, PasteRestoresALargeClipboardAndNeverEmptiesIt)
         bool restored;
     };
     for (const Case& c :
-        {Case{kMegabyte, "serve", true}, Case{5 * kMegabyte, "serve", true}, Case{kMegabyte, "stall", false},
+        {Case{kMegabyte, "serve", true}, Case{kLargest, "serve", true}, Case{kMegabyte, "stall", false},
             Case{kMegabyte, "die", false}, Case{kMegabyte, "vanish", false}}) {
         SCOPED_TRACE(std::to_string(c.bytes) + " " + c.mode);
         auto program = owner(c.bytes, c.mode);
