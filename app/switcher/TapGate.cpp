@@ -96,6 +96,9 @@ bool TapGate::holdModifierAround(const HeldKey& up)
     down.isDown = true;
     down.text.clear();
     down.heldAt = first->heldAt;
+    // Ahead of a held replay's place, it joins the replays ahead of the fresh keys.
+    if (first - held.begin() < static_cast<std::ptrdiff_t>(state_.hold.replaysHeld))
+        ++state_.hold.replaysHeld;
     held.insert(first, std::move(down));
     held.push_back(up);
     return true;
@@ -256,7 +259,7 @@ bool TapGate::filter(
         // The window system already let this key through: holding it would type it twice; a
         // played key-up went after its key-down already, holding it would put it behind later keys.
         if (held && (grabbed == false || (isReplay && !isDown))) {
-            hold.held.pop_back();
+            hold.takeBack(isReplay);
             held = false;
         }
         newlyLost = !wasLost && hold.replaysLost;

@@ -36,6 +36,9 @@ public:
     }
 
     Queue held;
+    // Of `held`, the replays at its front that came back while a hold was in force: typed before
+    // every fresh event held behind them, they keep their place ahead of those.
+    size_t replaysHeld = 0;
     int replaysInFlight = 0;
     // Released events the owner has not yet handed on to be played again: a busy machine can
     // keep them a while, and a replay that has not been sent yet cannot be lost.
@@ -89,8 +92,20 @@ public:
         std::optional<Event> kept = copy();
         if (!kept)
             return false;
-        held.push_back(std::move(*kept));
+        if (isReplay)
+            held.insert(held.begin() + static_cast<std::ptrdiff_t>(replaysHeld++), std::move(*kept));
+        else
+            held.push_back(std::move(*kept));
         return true;
+    }
+
+    // Takes back the event `admit` has just held.
+    void takeBack(bool isReplay)
+    {
+        if (isReplay)
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(--replaysHeld));
+        else
+            held.pop_back();
     }
 
     void awaitDecision() { ++pendingDecisions; }
@@ -115,6 +130,7 @@ public:
             out.push_back(std::move(held.front()));
             held.pop_front();
         }
+        replaysHeld = count < replaysHeld ? replaysHeld - count : 0;
         expect(static_cast<int>(count), now);
         return out;
     }
@@ -147,6 +163,7 @@ public:
     {
         std::vector<Event> out(std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
         held.clear();
+        replaysHeld = 0;
         replaysInFlight = 0;
         unsent = 0;
         sentReplays.clear();

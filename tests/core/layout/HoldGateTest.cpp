@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -167,6 +168,32 @@ TEST(HoldGate, WorkingHoldsReplaysToo)
     EXPECT_TRUE(gate.isHolding());
     EXPECT_TRUE(admit(gate, "r", 1, true));
     EXPECT_EQ(gate.held.size(), 1u);
+}
+
+// Keys released after a decision are on their way back when a fix starts holding: they come back
+// behind the keys typed meanwhile, and must still be played before them, in their own order.
+TEST(HoldGate, AReplayBackDuringAHoldKeepsItsPlaceAheadOfFreshEvents)
+{
+    Gate gate;
+    gate.awaitDecision();
+    admit(gate, "a", 0);
+    admit(gate, "b", 0);
+    gate.decisionMade();
+    gate.release(1.0);
+    gate.sent(2, 1.0);
+    EXPECT_TRUE(admit(gate, "c", 1.1)); // behind the replays
+    gate.working = true;
+    EXPECT_TRUE(admit(gate, "a", 1.2, true));
+    EXPECT_TRUE(admit(gate, "d", 1.2));
+    EXPECT_TRUE(admit(gate, "b", 1.3, true));
+    EXPECT_TRUE(admit(gate, "x", 1.3, true));
+    gate.takeBack(true); // its owner lets that one through after all
+    EXPECT_TRUE(admit(gate, "e", 1.4));
+    gate.takeBack(false);
+    gate.working = false;
+    EXPECT_EQ(gate.release(2.0), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_TRUE(admit(gate, "f", 2.1));
+    EXPECT_EQ(gate.held, (std::deque<std::string>{"f"}));
 }
 
 TEST(HoldGate, AnEventThatCannotBeCopiedPassesInsteadOfBeingLost)
