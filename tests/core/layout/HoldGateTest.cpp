@@ -19,6 +19,18 @@ bool admit(Gate& gate, const std::string& event, double now, bool replay = false
     return gate.admit(replay, now, [&] { return std::optional<std::string>(event); });
 }
 
+// A gate whose events, held for a decision, were released at 1.0 and are on their way back.
+Gate gateReplaying(const std::vector<std::string>& events)
+{
+    Gate gate;
+    gate.awaitDecision();
+    for (const std::string& event : events)
+        admit(gate, event, 0);
+    gate.decisionMade();
+    gate.release(1.0);
+    return gate;
+}
+
 } // namespace
 
 TEST(HoldGate, ANewGatePassesEverything)
@@ -147,12 +159,7 @@ TEST(HoldGate, EachReplayTimesOutFromItsOwnSend)
 
 TEST(HoldGate, SuspendedPassesEverythingButStillCountsReplays)
 {
-    Gate gate;
-    gate.awaitDecision();
-    admit(gate, "a", 0);
-    admit(gate, "b", 0);
-    gate.decisionMade();
-    gate.release(1.0);
+    Gate gate = gateReplaying({"a", "b"});
     gate.suspended = true;
     gate.awaitDecision();
     EXPECT_FALSE(admit(gate, "a", 1.1, true));
@@ -174,12 +181,7 @@ TEST(HoldGate, WorkingHoldsReplaysToo)
 // behind the keys typed meanwhile, and must still be played before them, in their own order.
 TEST(HoldGate, AReplayBackDuringAHoldKeepsItsPlaceAheadOfFreshEvents)
 {
-    Gate gate;
-    gate.awaitDecision();
-    admit(gate, "a", 0);
-    admit(gate, "b", 0);
-    gate.decisionMade();
-    gate.release(1.0);
+    Gate gate = gateReplaying({"a", "b"});
     gate.sent(2, 1.0);
     EXPECT_TRUE(admit(gate, "c", 1.1)); // behind the replays
     gate.working = true;
