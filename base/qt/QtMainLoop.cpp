@@ -36,6 +36,7 @@ class QtMainLoop::Runner final : public QObject {
 public:
     void post(std::function<void()> fn)
     {
+        // Made before the lock is let go: the main thread looks at it only under the lock.
         auto event = std::make_unique<QEvent>(kRunEvent);
         {
             std::lock_guard lock(mutex_);
