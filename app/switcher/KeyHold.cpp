@@ -59,10 +59,7 @@ bool KeyHold::run(Work work, std::chrono::milliseconds patience)
         return false;
     working_ = true;
     settle_.reset();
-    gate_->update([patience](TapGate::State& state) {
-        state.hold.working = true;
-        state.fixDeadline = TapGate::kFixDeadline + std::chrono::duration<double>(patience).count();
-    });
+    gate_->startWork(patience);
     gate_->releaseKeysHeldDown(now());
     auto finished = std::make_shared<bool>(false);
     std::weak_ptr<bool> alive = alive_;
@@ -79,12 +76,7 @@ void KeyHold::finish()
     working_ = false;
     if (!gate_)
         return;
-    gate_->update([](TapGate::State& state) {
-        state.hold.working = false;
-        state.fixDeadline = TapGate::kFixDeadline;
-        if (!state.hold.replaysLost)
-            state.hold.suspended = false;
-    });
+    gate_->endWork(now());
     gate_->caughtUp();
     gate_->heldFollowTheLayout();
     // Before the keys typed meanwhile: a key pressed after it ends its repeat, as on a keyboard.
@@ -105,8 +97,8 @@ void KeyHold::catchUp()
     if (!gate_ || working_)
         return;
     gate_->caughtUp();
-    if (auto keys = gate_->takeHeld(false, now()); !keys.empty())
-        tap_->replay(keys);
+    gate_->handOverHeld(
+        false, now(), [this](const std::vector<TapGate::HeldKey>& keys) { tap_->replay(keys); });
     bool quiet = gate_->read([](const TapGate::State& state) { return state.hold.isQuiet(); });
     if (quiet)
         stopTap();

@@ -197,10 +197,7 @@ void SwitcherEngine::dismissWarning()
 void SwitcherEngine::fixStarted(std::chrono::milliseconds patience)
 {
     fixing_ = true;
-    gate_->update([patience](TapGate::State& state) {
-        state.hold.working = true;
-        state.fixDeadline = TapGate::kFixDeadline + std::chrono::duration<double>(patience).count();
-    });
+    gate_->startWork(patience);
     gate_->releaseKeysHeldDown(seconds(base::mainLoop().now()));
 }
 
@@ -217,12 +214,7 @@ void SwitcherEngine::fixEnded(bool forget)
     // Counted in flight before the fix lets go of the hold: the hold, and the click it keeps
     // waiting, last until they are played in the fix's window.
     const auto again = gate_->pressKeysStillHeld(seconds(base::mainLoop().now()));
-    gate_->update([](TapGate::State& state) {
-        state.hold.working = false;
-        state.fixDeadline = TapGate::kFixDeadline;
-        if (!state.hold.replaysLost)
-            state.hold.suspended = false;
-    });
+    gate_->endWork(seconds(base::mainLoop().now()));
     if (forget)
         resetBuffer();
     gate_->caughtUp();
@@ -319,7 +311,8 @@ void SwitcherEngine::updateGate()
 
 void SwitcherEngine::releaseHeld(bool force)
 {
-    post(gate_->takeHeld(force, seconds(base::mainLoop().now())));
+    gate_->handOverHeld(force, seconds(base::mainLoop().now()),
+        [this](const std::vector<TapGate::HeldKey>& keys) { post(keys); });
 }
 
 void SwitcherEngine::post(const std::vector<TapGate::HeldKey>& keys)

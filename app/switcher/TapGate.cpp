@@ -113,6 +113,27 @@ void TapGate::releaseUpNow(HeldKey key, double now)
     state_.hold.expect(1, now);
 }
 
+void TapGate::startWork(std::chrono::milliseconds patience)
+{
+    update([patience](State& state) {
+        state.hold.working = true;
+        state.fixDeadline = kFixDeadline + std::chrono::duration<double>(patience).count();
+    });
+}
+
+void TapGate::endWork(double now)
+{
+    update([now](State& state) {
+        auto& hold = state.hold;
+        hold.working = false;
+        state.fixDeadline = kFixDeadline;
+        if (!hold.replaysLost)
+            hold.suspended = false;
+        for (HeldKey& key : hold.held)
+            key.heldAt = std::max(key.heldAt, now);
+    });
+}
+
 void TapGate::releaseKeysHeldDown(double now)
 {
     {
@@ -314,7 +335,8 @@ std::optional<double> TapGate::nextDeadline() const
     std::lock_guard lock(mutex_);
     if (!releaseNow_.empty())
         return 0.0;
-    if (state_.hold.held.empty())
+    // The hand-over wakes the tap as it ends.
+    if (state_.hold.held.empty() || handingOver_)
         return std::nullopt;
     return state_.hold.held.front().heldAt + (state_.hold.working ? state_.fixDeadline : kDecisionDeadline);
 }
@@ -325,7 +347,7 @@ std::vector<TapGate::HeldKey> TapGate::overdue(double now)
     auto& hold = state_.hold;
     // Key-ups of keys the application saw go down: they already count as replays in flight.
     std::vector<HeldKey> out = std::exchange(releaseNow_, {});
-    if (hold.held.empty()
+    if (hold.held.empty() || handingOver_
         || now < hold.held.front().heldAt + (hold.working ? state_.fixDeadline : kDecisionDeadline))
         return out;
     hold.suspended = true;
@@ -362,37 +384,58 @@ std::vector<TapGate::HeldKey> TapGate::takeHeld(bool force, double now)
     std::vector<HeldKey> out;
     {
         std::lock_guard lock(mutex_);
-        auto& hold = state_.hold;
-        if (!force
-            && (hold.working || hold.pendingDecisions > 0 || hold.replaysInFlight != 0 || hold.held.empty()))
-            return {};
-        if (force || !state_.decideOnSpace) {
-            out = hold.release(now);
-        } else {
-            out = hold.release(now, [](const HeldKey& key) { return key.isDown && key.keyCode == kSpace; });
-            // A key-down without its key-up repeats on X11: the key-ups of the keys this batch
-            // pressed go with it.
-            std::set<int64_t> down;
-            for (const HeldKey& key : out) {
-                if (key.isDown)
-                    down.insert(identity(key));
-                else
-                    down.erase(identity(key));
-            }
-            for (auto it = hold.held.begin(); it != hold.held.end() && !down.empty();) {
-                if (!it->isDown && down.erase(identity(*it))) {
-                    out.push_back(std::move(*it));
-                    it = hold.held.erase(it);
-                    hold.expect(1, now);
-                } else {
-                    if (it->isDown)
-                        down.erase(identity(*it)); // pressed again: the next key-up is that press's
-                    ++it;
-                }
-            }
-        }
+        out = takeHeldLocked(force, now);
     }
     changed_.emit();
+    return out;
+}
+
+void TapGate::handOverHeld(bool force, double now, const Play& play)
+{
+    std::vector<HeldKey> keys;
+    {
+        std::lock_guard lock(mutex_);
+        keys = takeHeldLocked(force, now);
+        handingOver_ = !keys.empty();
+    }
+    if (!keys.empty()) {
+        play(keys);
+        std::lock_guard lock(mutex_);
+        handingOver_ = false;
+    }
+    changed_.emit();
+}
+
+std::vector<TapGate::HeldKey> TapGate::takeHeldLocked(bool force, double now)
+{
+    auto& hold = state_.hold;
+    if (!force
+        && (hold.working || hold.pendingDecisions > 0 || hold.replaysInFlight != 0 || hold.held.empty()))
+        return {};
+    if (force || !state_.decideOnSpace)
+        return hold.release(now);
+    std::vector<HeldKey> out
+        = hold.release(now, [](const HeldKey& key) { return key.isDown && key.keyCode == kSpace; });
+    // A key-down without its key-up repeats on X11: the key-ups of the keys this batch pressed go
+    // with it.
+    std::set<int64_t> down;
+    for (const HeldKey& key : out) {
+        if (key.isDown)
+            down.insert(identity(key));
+        else
+            down.erase(identity(key));
+    }
+    for (auto it = hold.held.begin(); it != hold.held.end() && !down.empty();) {
+        if (!it->isDown && down.erase(identity(*it))) {
+            out.push_back(std::move(*it));
+            it = hold.held.erase(it);
+            hold.expect(1, now);
+        } else {
+            if (it->isDown)
+                down.erase(identity(*it)); // pressed again: the next key-up is that press's
+            ++it;
+        }
+    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "core/layout/KeyPositions.h"
 
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -83,6 +84,17 @@ public:
     // Space (and not forced) only up to the first held Space, together with the queued key-ups
     // of every key that batch pressed, so no key is left down.
     std::vector<HeldKey> takeHeld(bool force, double now);
+    // Main thread: takes them as `takeHeld` does and hands them to `play`, which passes them on to
+    // be played. Meanwhile the tap gives back no overdue key: it would overtake them.
+    using Play = std::function<void(const std::vector<HeldKey>&)>;
+    void handOverHeld(bool force, double now, const Play& play);
+
+    // Main thread: a fix (or other work on the text) holds the keys from now on, at most the fix
+    // deadline and `patience` longer.
+    void startWork(std::chrono::milliseconds patience);
+    // Main thread: the work ended. The keys held during it now wait as for a decision, counted from
+    // now: work longer than that deadline would make them overdue before the release could take them.
+    void endWork(double now);
 
     // Main thread, as a fix starts: a key the user still holds down whose key-down reached the
     // application comes up there now, ahead of the fix's keys and before it repeats; its repeats
@@ -153,6 +165,7 @@ public:
 
 private:
     bool canRelease() const;
+    std::vector<HeldKey> takeHeldLocked(bool force, double now);
     bool takePassedDown(uint32_t xKeycode);
     // A held repeat of a key played again goes down after an up of its own: the window system
     // types a press of a key that is already down only as its own repeat, which an application
@@ -177,6 +190,8 @@ private:
     // Keys pressed again whose text is in the switcher's buffer already: their played press is
     // no new key of the user's.
     std::bitset<256> pressedForText_;
+    // Keys the main thread took are on their way to the tap, and the ones behind them wait.
+    bool handingOver_ = false;
 
     base::Signal<> changed_;
     mutable std::mutex mutex_;

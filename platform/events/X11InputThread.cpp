@@ -152,14 +152,17 @@ struct X11InputThread::Impl {
     void serveInterceptor()
     {
         auto current = currentInterceptor();
+        // Overdue keys are asked for first: keys handed over to be played by then were held
+        // before them, and go out ahead of them.
+        std::vector<ReplayKey> overdue;
+        if (current && current->overdue)
+            overdue = current->overdue(X11InputThread::now());
         std::vector<ReplayKey> keys;
         {
             std::lock_guard lock(mutex);
             keys.swap(replays);
         }
-        if (current && current->overdue)
-            for (const ReplayKey& key : current->overdue(X11InputThread::now()))
-                keys.push_back(key);
+        keys.insert(keys.end(), overdue.begin(), overdue.end());
         auto play = [&] {
             std::optional<XkbStateRec> state;
             bool primed = false;

@@ -300,6 +300,55 @@ TEST(TapGate, HeldKeysGoBackByTheirDeadlineEvenWhenTheMainThreadIsStuck)
     }
 }
 
+// On a busy machine the main thread takes the first held keys just as the rest fall due, and the
+// tap gives those back. Given back before the first are on their way, they would be played ahead
+// of them.
+TEST(TapGate, OverdueKeysWaitForTheKeysTakenBeforeThemToBeHandedOver)
+{
+    TapGate gate;
+    TapThread tap;
+    gate.update([](TapGate::State& s) {
+        s.decideOnSpace = true;
+        s.hold.awaitDecision();
+    });
+    for (auto [code, at] : {std::pair{SPACE, 10.0}, {A, 10.1}, {S, 10.2}}) {
+        EXPECT_TRUE(tap.filter(gate, key(code, true), at, true));
+        EXPECT_TRUE(tap.filter(gate, key(code, false), at, true));
+    }
+    gate.update([](TapGate::State& s) { s.hold.decisionMade(); });
+
+    const double late = 10.0 + TapGate::kDecisionDeadline + 1;
+    std::vector<int64_t> handedOver, givenBackMeanwhile;
+    gate.handOverHeld(false, late, [&](const std::vector<TapGate::HeldKey>& keys) {
+        handedOver = codes(keys);
+        EXPECT_EQ(gate.nextDeadline(), std::nullopt);
+        givenBackMeanwhile = codes(tap.call([&] { return gate.overdue(late); }));
+    });
+    EXPECT_EQ(handedOver, (std::vector<int64_t>{SPACE, up(SPACE)}));
+    EXPECT_EQ(givenBackMeanwhile, std::vector<int64_t>{});
+    EXPECT_EQ(
+        codes(tap.call([&] { return gate.overdue(late); })), (std::vector<int64_t>{A, up(A), S, up(S)}));
+}
+
+// Keys held during a fix that took longer than a decision may are not overdue as it ends: the
+// main thread releases them a Space at a time, and the words between are decided on.
+TEST(TapGate, KeysHeldDuringLongWorkWaitAsForADecisionFromItsEnd)
+{
+    TapGate gate;
+    TapThread tap;
+    gate.update([](TapGate::State& s) { s.decideOnSpace = true; });
+    gate.startWork(std::chrono::milliseconds(2000));
+    for (auto [code, at] : {std::pair{SPACE, 10.0}, {A, 10.1}}) {
+        EXPECT_TRUE(tap.filter(gate, key(code, true), at, true));
+        EXPECT_TRUE(tap.filter(gate, key(code, false), at, true));
+    }
+    EXPECT_EQ(gate.nextDeadline(), 10.0 + TapGate::kFixDeadline + 2.0);
+    gate.endWork(12.0);
+    EXPECT_EQ(gate.nextDeadline(), 12.0 + TapGate::kDecisionDeadline);
+    EXPECT_EQ(codes(tap.call([&] { return gate.overdue(12.1); })), std::vector<int64_t>{});
+    EXPECT_EQ(codes(gate.takeHeld(false, 12.1)), (std::vector<int64_t>{SPACE, up(SPACE)}));
+}
+
 // Shift went down before the keyboard was grabbed for an armed undo and comes up inside the grab:
 // the application must see it come up at once, and nothing may wait for that replay forever.
 TEST(TapGate, AKeyUpTheGrabCaughtGoesBackAtOnce)
