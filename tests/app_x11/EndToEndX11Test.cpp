@@ -255,11 +255,20 @@ protected:
             owner.send("own 100 serve " + std::to_string(c.delayMs));
             ASSERT_EQ(owner.readLine(30), "owned");
             focusHelper("focus line 11 11");
-            user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, c.perKeyMs / 1000.0, c.heldMs / 1000.0);
-            EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + " and more"))
-                << fieldReport();
-            const std::string expected = c.restored ? test::clipboardOwnerText(100) : kSnippetText;
-            EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == expected; }, 30)) << clipboardText();
+            const std::string after = " and more";
+            user_->type(
+                " ;sig" + after, lexora::BuiltinLayouts::us(), 0, c.perKeyMs / 1000.0, c.heldMs / 1000.0);
+            EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + after)) << fieldReport();
+            // Not put back, the clipboard keeps what was pasted: the snippet's text, and the keys
+            // that reached the application before the keyboard was held (a busy machine may deliver
+            // them together with the keyword's last key).
+            auto expected = [&](const std::string& text) {
+                if (c.restored)
+                    return text == test::clipboardOwnerText(100);
+                return text.starts_with(kSnippetText)
+                    && after.starts_with(text.substr(std::string_view(kSnippetText).size()));
+            };
+            EXPECT_TRUE(test::spinUntil([&] { return expected(clipboardText()); }, 30)) << clipboardText();
         }
     }
 
