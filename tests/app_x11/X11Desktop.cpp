@@ -10,6 +10,26 @@
 #include <X11/Xutil.h>
 
 namespace test {
+namespace {
+
+// Whether a window manager has taken `window` on: it puts WM_STATE on the windows it manages.
+bool isManaged(Display* display, unsigned long window)
+{
+    Atom state = XInternAtom(display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool managed = XGetWindowProperty(display, window, state, 0, 2, False, state, &type, &format, &count,
+                       &after, &data)
+            == Success
+        && type == state && count >= 1;
+    if (data)
+        XFree(data);
+    return managed;
+}
+
+} // namespace
 
 X11Desktop::X11Desktop()
 {
@@ -41,8 +61,14 @@ X11Desktop::X11Desktop()
         return;
     }
     sinkWindow_ = std::stoul(ready.substr(6));
+    // Whether the manager focuses a new window on its own depends on its focus-stealing rules and
+    // the window's user time; a pager's request, sent once it manages the window, it always grants.
+    if (!spinUntil([&] { return isManaged(display_, sinkWindow_); }, 30)) {
+        missing_ = "the window manager did not manage the paste sink";
+        return;
+    }
     platform::X11WindowFocus focus(platform::sharedX11Display());
-    if (!spinUntil([&] { return focus.activeWindow() == sinkWindow_; })) {
+    if (!focus.activate(sinkWindow_) || !spinUntil([&] { return focus.activeWindow() == sinkWindow_; }, 30)) {
         missing_ = "the window manager did not activate the paste sink";
         return;
     }
