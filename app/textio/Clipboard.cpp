@@ -172,7 +172,13 @@ void restore(const Snapshot& saved)
         logKept(saved);
         return;
     }
-    platform::pasteboard().write(saved.items);
+    platform::pasteboard().restore(saved);
+    if (!saved.withheld.empty()) {
+        std::string names;
+        for (const std::string& target : saved.withheld)
+            names += (names.empty() ? "" : ", ") + target;
+        orvane::Log::info("Буфер обмена восстановлен без форматов, которые владелец не отдал: " + names);
+    }
 }
 
 int64_t setTransient(const std::string& text, const std::optional<std::string>& html)

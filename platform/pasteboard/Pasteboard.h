@@ -12,12 +12,28 @@ namespace platform {
 // One clipboard item: its types (MIME types and marker names) with their data.
 using PasteboardItem = std::map<std::string, std::string>;
 
+// How the owner handed one type over, where the window system keeps more than the bytes (X11: the
+// target asked for, the type of the property the data came in, and its unit: 8, 16 or 32 bits).
+struct PasteboardForm {
+    std::string target;
+    std::string type;
+    int format = 8;
+
+    bool operator==(const PasteboardForm&) const = default;
+};
+
 // The clipboard's content as one read found it. A read that missed some of the owner's data
 // (too large, too slow, the owner gone) says what in `missing`: written back, such a snapshot
 // would replace the user's clipboard with part of it.
 struct PasteboardSnapshot {
     std::vector<PasteboardItem> items;
     std::string missing;
+    // The forms of the first item's types, by type; a type without one goes back as its own
+    // target with bytes.
+    std::map<std::string, PasteboardForm> forms = {};
+    // Targets the owner offered and then refused to hand over: written back, the clipboard is
+    // without them.
+    std::vector<std::string> withheld = {};
 
     bool complete() const { return missing.empty(); }
 };
@@ -42,6 +58,8 @@ public:
     virtual std::optional<std::string> dataOnly(const std::string& type) { return data(type); }
     // Replaces the content with `items` (none: an empty clipboard).
     virtual void write(const std::vector<PasteboardItem>& items) = 0;
+    // Writes a snapshot back, each type in the form it came in where the window system keeps forms.
+    virtual void restore(const PasteboardSnapshot& snapshot) { write(snapshot.items); }
     // How many times other programs have been handed the text of what we hold (a list of its
     // types or a marker asked for aside): a paste being served. Read on a later turn of the main
     // loop than a request, it counts that request answered. None where the window system does not

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -34,14 +36,21 @@ constexpr auto kDrainLimit = milliseconds(10000);
 
 constexpr const char* kUtf8Plain = "text/plain;charset=utf-8";
 
-// Targets that describe the selection rather than hold its data, text aliases that Qt
-// regenerates from the text, and images that Qt converts on demand from the one it holds.
-// text/plain;charset=utf-8 is kept as the owner served it: GTK serves it with CRLF line ends.
+// Targets that describe the selection rather than hold its data, and images that Qt converts on
+// demand from the one it holds. text/plain;charset=utf-8 is kept as the owner served it: GTK serves
+// it with CRLF line ends.
 bool isLeftOut(const std::string& target)
 {
     static const std::set<std::string> kLeftOut = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
-        "INCR", "UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "text/plain", "application/x-qt-image"};
+        "INCR", "UTF8_STRING", "text/plain", "application/x-qt-image"};
     return kLeftOut.count(target) > 0;
+}
+
+// The older forms of the text. Qt makes them again from UTF8_STRING; an owner without that one
+// (xclip -t STRING) has them read as they are.
+bool isTextAlias(const std::string& target)
+{
+    return target == "STRING" || target == "TEXT" || target == "COMPOUND_TEXT";
 }
 
 // Requestor windows on a connection of their own, converting targets as ICCCM has it, one window
@@ -73,6 +82,9 @@ public:
         bool ended = false;
         Outcome outcome = Outcome::timedOut;
         std::string data;
+        // What the owner's property said of the data: its type and its unit in bits.
+        Atom form = None;
+        int format = 8;
     };
 
     // `wake` turns readable when the reader goes, `stop` when a later read wants this one's
@@ -213,6 +225,7 @@ private:
         Atom type = None;
         std::string bytes;
         bool whole = true;
+        int format = 8;
     };
 
     bool next(XEvent& event, Clock::time_point until)
@@ -267,6 +280,8 @@ private:
                     t.stage = Stage::chunks;
                 } else if (!t.ended) {
                     t.data = std::move(value->bytes);
+                    t.form = value->type;
+                    t.format = value->format;
                     t.ended = true;
                     t.outcome = Outcome::read;
                 }
@@ -296,6 +311,8 @@ private:
                     }
                 } else if (!t.ended) {
                     t.data.append(chunk->bytes);
+                    t.form = chunk->type;
+                    t.format = chunk->format;
                 }
                 return &t;
             }
@@ -323,9 +340,19 @@ private:
         }
         if (limit == 0)
             return Property{type, count > 0 ? std::string(1, '\0') : std::string()};
-        size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
-        std::string text = bytes ? std::string(reinterpret_cast<char*>(bytes), count * unit) : std::string();
-        return Property{type, std::move(text)};
+        std::string text;
+        if (bytes && format == 32) {
+            // Xlib hands 32-bit items out as longs; the data is the items themselves.
+            text.resize(count * 4);
+            const auto* items = reinterpret_cast<const unsigned long*>(bytes);
+            for (unsigned long i = 0; i < count; ++i) {
+                uint32_t item = uint32_t(items[i]);
+                std::memcpy(text.data() + i * 4, &item, 4);
+            }
+        } else if (bytes) {
+            text.assign(reinterpret_cast<char*>(bytes), count * size_t(format / 8));
+        }
+        return Property{type, std::move(text), true, format == 0 ? 8 : format};
     }
 
     // No owner sends one property larger than the biggest X request.
@@ -345,21 +372,32 @@ private:
     std::vector<Transfer>* transfers_ = nullptr;
 };
 
-// Why the read misses data, for the log; empty when nothing is missing.
-std::string missingFor(Session::Outcome outcome, size_t capBytes)
+// Why the read misses data, for the log, naming the target it misses when there is one; empty when
+// nothing is missing.
+std::string missingFor(Session::Outcome outcome, size_t capBytes, const std::string& target = {})
 {
+    std::string why;
     switch (outcome) {
     case Session::Outcome::read:
     case Session::Outcome::refused:
         return {};
     case Session::Outcome::timedOut:
-        return "владелец буфера обмена не ответил вовремя";
+        why = "владелец буфера обмена не ответил вовремя";
+        break;
     case Session::Outcome::tooLarge:
-        return "данные буфера обмена больше " + std::to_string(capBytes >> 20) + " МБ";
+        why = "данные буфера обмена больше " + std::to_string(capBytes >> 20) + " МБ";
+        break;
     case Session::Outcome::broken:
-        return "владелец буфера обмена прервал передачу";
+        why = "владелец буфера обмена прервал передачу";
+        break;
     }
-    return {};
+    return target.empty() ? why : why + " (формат " + target + ")";
+}
+
+// The target a transfer asked for: the text is asked for as UTF8_STRING.
+std::string targetOf(const Session::Transfer& transfer)
+{
+    return transfer.type == Pasteboard::kTextType ? "UTF8_STRING" : transfer.type;
 }
 
 PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits limits, Clock::time_point deadline,
@@ -379,9 +417,11 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
         return {{}, targets.outcome == Session::Outcome::refused ? "владелец буфера обмена не назвал форматы"
                                                                 : missingFor(targets.outcome, limits.sizeCapBytes)};
     std::vector<Atom> atoms;
-    const auto* values = reinterpret_cast<const long*>(targets.data.data());
-    for (size_t i = 0; i < targets.data.size() / sizeof(long); ++i)
-        atoms.push_back(Atom(values[i]));
+    for (size_t at = 0; at + 4 <= targets.data.size(); at += 4) {
+        uint32_t atom = 0;
+        std::memcpy(&atom, targets.data.data() + at, 4);
+        atoms.push_back(Atom(atom));
+    }
     if (atoms.size() > X11SelectionReader::kTargetCap)
         return {{}, "владелец буфера обмена предложил больше " + std::to_string(X11SelectionReader::kTargetCap)
                 + " форматов"};
@@ -398,14 +438,16 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
     };
 
     // The text first, as UTF8_STRING has it: GTK puts CRLF line ends only into text/plain types.
-    const bool hasText = offers("UTF8_STRING") && wanted(Pasteboard::kTextType);
+    const bool hasUtf8 = offers("UTF8_STRING");
+    const bool hasText = hasUtf8 && wanted(Pasteboard::kTextType);
     if (hasText)
         transfers.emplace_back(session.atom("UTF8_STRING"), Pasteboard::kTextType);
     bool hasPng = offers("image/png");
     std::set<std::string> asked;
     for (size_t i = 0; i < atoms.size(); ++i) {
         const std::string& target = names[i];
-        if (target.empty() || isLeftOut(target) || !wanted(target) || !asked.insert(target).second)
+        if (target.empty() || isLeftOut(target) || (hasUtf8 && isTextAlias(target)) || !wanted(target)
+            || !asked.insert(target).second)
             continue;
         if (hasPng && target.starts_with("image/") && target != "image/png")
             continue;
@@ -418,12 +460,20 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
     for (Session::Transfer& transfer : transfers) {
         if (transfer.type.empty())
             continue; // the list of targets
-        if (transfer.outcome == Session::Outcome::read)
+        const std::string target = targetOf(transfer);
+        if (transfer.outcome == Session::Outcome::read) {
             item[transfer.type] = std::move(transfer.data);
-        else if (transfer.isAlias && transfer.outcome == Session::Outcome::tooLarge)
+            // An owner may answer in a type other than the target's own (INTEGER for a number).
+            std::string type
+                = transfer.form == None || transfer.form == transfer.target ? target : session.name(transfer.form);
+            result.forms[transfer.type] = {target, type.empty() ? target : type, transfer.format};
+        } else if (transfer.outcome == Session::Outcome::refused) {
+            result.withheld.push_back(target);
+        } else if (transfer.isAlias && transfer.outcome == Session::Outcome::tooLarge) {
             continue; // the text again, below
-        else if (result.complete())
-            result.missing = missingFor(transfer.outcome, limits.sizeCapBytes);
+        } else if (result.complete()) {
+            result.missing = missingFor(transfer.outcome, limits.sizeCapBytes, target);
+        }
     }
     if (item.count(Pasteboard::kTextType) && !item.count(kUtf8Plain) && offers(kUtf8Plain) && wanted(kUtf8Plain))
         item[kUtf8Plain] = item[Pasteboard::kTextType];

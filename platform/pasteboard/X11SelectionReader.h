@@ -15,10 +15,12 @@ namespace platform {
 // its own, with one deadline for the whole read: a hung owner costs at most the deadline (Qt's own
 // clipboard waits seconds per read and cannot be bounded). Every format is asked for at once, so
 // a slow one does not hold up the others. Large data comes in the owner's chunks (INCR) up to a
-// size cap. The window system's bookkeeping targets and the text aliases Qt regenerates are left
-// out; the text is the owner's UTF8_STRING, and its text/plain;charset=utf-8 keeps the owner's
-// bytes while both fit the cap together (else it is the text again: the cap counts the user's text
-// once). A change of owner during the read makes it incomplete.
+// size cap. The window system's bookkeeping targets are left out, and so are the older text forms
+// (STRING, TEXT, COMPOUND_TEXT) beside a UTF8_STRING, which Qt makes again from it; the text is the
+// owner's UTF8_STRING, and its text/plain;charset=utf-8 keeps the owner's bytes while both fit the
+// cap together (else it is the text again: the cap counts the user's text once). Each type keeps the
+// form it came in (its property's type and unit). A change of owner during the read makes it
+// incomplete.
 class X11SelectionReader {
 public:
     static constexpr auto kTotalTimeout = Pasteboard::kReadLimit;

@@ -2,6 +2,7 @@
 
 #include "platform/events/TypingTimes.h"
 #include "platform/pasteboard/X11SelectionOwner.h"
+#include "platform/qt/X11ExactTargets.h"
 #include "platform/qt/X11SelectionFetches.h"
 #include "platform/x11/X11Connection.h"
 
@@ -12,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <set>
 
 namespace platform {
 namespace {
@@ -29,6 +31,20 @@ bool isQtWindow(unsigned long window)
         return false;
     const xcb_setup_t* setup = xcb_get_setup(x11->connection());
     return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+// Whether Qt sends the type `type` of a written item as the owner sent it: Qt sends the text as
+// UTF8_STRING and each other type as its own target, as a type of that name in 8-bit units;
+// STRING, TEXT, a pixmap and Firefox's links it makes from other data.
+bool qtSendsAsItCame(const std::string& type, const PasteboardForm& form)
+{
+    static const std::set<std::string> kMadeByQt
+        = {"UTF8_STRING", "STRING", "TEXT", "PIXMAP", "BITMAP", "text/x-moz-url"};
+    if (form.format != 8 || form.type != form.target)
+        return false;
+    if (type == Pasteboard::kTextType)
+        return form.target == "UTF8_STRING";
+    return form.target == type && !kMadeByQt.count(form.target);
 }
 
 // What password managers put beside a secret.
@@ -65,13 +81,22 @@ QtPasteboard::QtPasteboard()
 {
     connection_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] {
         ++changes_;
-        if (writing_)
+        if (writing_) {
             ++changesDuringWrite_;
+        } else {
+            // Another program's clipboard, or a copy in one of our own windows.
+            forms_.clear();
+            if (exactTargets_)
+                exactTargets_->serve({});
+        }
     });
     if (owners_.fd() >= 0) {
         ownerChanges_ = std::make_unique<QSocketNotifier>(owners_.fd(), QSocketNotifier::Read);
         QObject::connect(ownerChanges_.get(), &QSocketNotifier::activated, [this] { owners_.takeChanges(); });
     }
+    // The filter installed last sees an event first: the count of fetches sees the requests that
+    // the exact targets then answer.
+    exactTargets_ = X11ExactTargets::install();
     fetches_ = X11SelectionFetches::install();
 }
 
@@ -93,7 +118,7 @@ PasteboardSnapshot QtPasteboard::snapshot()
         return {ownItems(clipboard->mimeData()), {}};
     X11SelectionWatch::Owner owner = owners_.current();
     if (holdsClipboard(owner))
-        return {ownItems(clipboard->mimeData()), {}};
+        return {ownItems(clipboard->mimeData()), {}, forms_};
     if (const PasteboardSnapshot* known = cached(owner))
         return *known;
     PasteboardSnapshot snapshot = reader_.read();
@@ -106,7 +131,15 @@ PasteboardSnapshot QtPasteboard::snapshot()
 
 const PasteboardSnapshot* QtPasteboard::cached(const X11SelectionWatch::Owner& owner) const
 {
-    return read_ && owner.window != 0 && read_->owner == owner ? &read_->snapshot : nullptr;
+    if (!read_)
+        return nullptr;
+    if (owner.window != 0)
+        return read_->owner == owner ? &read_->snapshot : nullptr;
+    // An owner that broke off its transfer and then went, with nobody owning the clipboard since
+    // (the server names the time the last owner took it): its clipboard is not an empty one to put
+    // back, but one that was not read whole.
+    bool went = read_->owner.window != 0 && read_->owner.time != 0 && read_->owner.time == owner.time;
+    return went && !read_->snapshot.complete() ? &read_->snapshot : nullptr;
 }
 
 std::optional<std::string> QtPasteboard::dataOnly(const std::string& type)
@@ -131,23 +164,40 @@ void QtPasteboard::write(const std::vector<PasteboardItem>& items)
     QClipboard* clipboard = QGuiApplication::clipboard();
     writing_ = true;
     changesDuringWrite_ = 0;
+    forms_.clear();
+    if (exactTargets_)
+        exactTargets_->serve({});
     if (items.empty()) {
         clipboard->clear();
     } else {
-        // The X11 clipboard holds one item.
+        // The X11 clipboard holds one item. The text goes as the bytes it is: text that is not
+        // valid UTF-8 is the owner's, not ours to mend.
         auto* mime = new QMimeData;
-        for (const auto& [type, bytes] : items.front()) {
-            if (type == kTextType)
-                mime->setText(QString::fromStdString(bytes));
-            else
-                mime->setData(QString::fromStdString(type), QByteArray::fromStdString(bytes));
-        }
+        for (const auto& [type, bytes] : items.front())
+            mime->setData(QString::fromStdString(type), QByteArray::fromStdString(bytes));
         clipboard->setMimeData(mime);
     }
     writing_ = false;
     // Every write counts once, whether or not Qt told of it.
     if (changesDuringWrite_ == 0)
         ++changes_;
+}
+
+void QtPasteboard::restore(const PasteboardSnapshot& snapshot)
+{
+    write(snapshot.items);
+    if (snapshot.items.empty())
+        return;
+    forms_ = snapshot.forms;
+    if (!exactTargets_)
+        return;
+    std::map<std::string, X11ExactTargets::Target> exact;
+    for (const auto& [type, form] : snapshot.forms) {
+        auto bytes = snapshot.items.front().find(type);
+        if (bytes != snapshot.items.front().end() && !qtSendsAsItCame(type, form))
+            exact[form.target] = {form.type, form.format, bytes->second};
+    }
+    exactTargets_->serve(exact);
 }
 
 std::optional<int64_t> QtPasteboard::fetches()

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 namespace platform {
 
 class TypingTimes;
+class X11ExactTargets;
 class X11SelectionFetches;
 
 // The system clipboard through Qt: our writes and the change counter go through QClipboard;
@@ -29,6 +31,7 @@ public:
     PasteboardSnapshot snapshot() override;
     std::optional<std::string> dataOnly(const std::string& type) override;
     void write(const std::vector<PasteboardItem>& items) override;
+    void restore(const PasteboardSnapshot& snapshot) override;
     std::optional<int64_t> fetches() override;
     std::optional<std::string> frontSelectionText() override;
     void writeSelection(const std::string& text) override;
@@ -47,6 +50,10 @@ private:
     X11SelectionWatch owners_;
     std::unique_ptr<QSocketNotifier> ownerChanges_;
     std::unique_ptr<X11SelectionFetches> fetches_;
+    // Targets of a snapshot written back that Qt would send in another form, and the forms of
+    // what we hold, while it is ours.
+    std::unique_ptr<X11ExactTargets> exactTargets_;
+    std::map<std::string, PasteboardForm> forms_;
     struct Read {
         X11SelectionWatch::Owner owner;
         PasteboardSnapshot snapshot;
@@ -54,7 +61,8 @@ private:
     std::optional<Read> read_;
     // Whether the clipboard is ours, by the server's word and not only Qt's.
     bool holdsClipboard(const X11SelectionWatch::Owner& owner);
-    // The cached item while it still belongs to the clipboard's owner.
+    // The cached item while it still belongs to the clipboard's owner, or an incomplete one whose
+    // owner went with nobody owning the clipboard since.
     const PasteboardSnapshot* cached(const X11SelectionWatch::Owner& owner) const;
     const TypingTimes* typing_ = nullptr;
     // The primary selection's text before our writes, put back when the last is released.

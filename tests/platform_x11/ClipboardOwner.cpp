@@ -6,9 +6,11 @@
 // "crowd" offers 200,000 targets; "endless" sends chunks for as long as they are asked for and
 // never the last one; "secret" offers a password manager's mark too and tells of every target
 // asked for ("asked <target>"); "handover" gives the clipboard to a window of its own when asked
-// for the text, then answers. "own <bytes> <mode> <ms>" answers each request that much later, each
-// on its own time. It tells of every transfer it finished ("sent <bytes>") and of every X error it
-// got ("error <code>").
+// for the text, then answers; "integer" offers UTF8_STRING alone and answers it with the numbers
+// 1, 2 and 3 as an INTEGER property of 32-bit items; "refuse" offers text/html too and refuses to
+// hand it over. "own <bytes> <mode> <ms>" answers each request
+// that much later, each on its own time. It tells of every transfer it finished ("sent <bytes>")
+// and of every X error it got ("error <code>").
 #include "tests/platform_x11/ClipboardOwnerText.h"
 
 #include <X11/Xatom.h>
@@ -125,6 +127,10 @@ private:
         Atom property = request.property == None ? request.target : request.property;
         if (request.target == targets_) {
             std::vector<Atom> list = {targets_, utf8_, plain_};
+            if (mode_ == "integer")
+                list = {targets_, utf8_};
+            if (mode_ == "refuse")
+                list.push_back(XInternAtom(display_, "text/html", False));
             if (mode_ == "secret")
                 list.push_back(hint_);
             if (mode_ == "crowd")
@@ -135,6 +141,11 @@ private:
         } else if (request.target == hint_ && mode_ == "secret") {
             XChangeProperty(display_, request.requestor, property, request.target, 8, PropModeReplace,
                 reinterpret_cast<const unsigned char*>("secret"), 6);
+            reply.property = property;
+        } else if (request.target == utf8_ && mode_ == "integer") {
+            long numbers[] = {1, 2, 3};
+            XChangeProperty(display_, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                reinterpret_cast<unsigned char*>(numbers), 3);
             reply.property = property;
         } else if (request.target == utf8_ || request.target == plain_) {
             if (text_.size() <= kChunkBytes) {
