@@ -12,6 +12,8 @@
 #include "kit/diagnostics/Log.h"
 #include "kit/diagnostics/MainBundle.h"
 #include "kit/settings_ui/QtTranslations.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11ServerMark.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -90,6 +92,9 @@ bool isPlainStart(const std::vector<std::string>& arguments)
 
 // This start's place among the user's copies on this display.
 struct Instance {
+    // Tells this X server from another reached by the same name (a forwarded "localhost:10"); kept
+    // while the program runs, so that the mark outlives a server reset before Qt connects.
+    std::unique_ptr<platform::X11ServerMark> mark;
     std::unique_ptr<SingleInstance> held; // while this is the running copy
     bool unchecked = false; // no private folder: started without the check
     std::vector<std::string> notes; // what the check found, for the log
@@ -101,8 +106,11 @@ Instance claimInstance(const std::vector<std::string>& arguments)
     Instance instance;
     if (!isPlainStart(arguments))
         return instance;
-    instance.held
-        = std::make_unique<SingleInstance>(SingleInstance::defaultFolder(), SingleInstance::defaultDisplay());
+    instance.mark = platform::X11ServerMark::take(platform::x11DisplayName());
+    std::string server = SingleInstance::defaultDisplay();
+    if (instance.mark)
+        server += "-" + instance.mark->text();
+    instance.held = std::make_unique<SingleInstance>(SingleInstance::defaultFolder(), server);
     SingleInstance::Claim claim = instance.held->claim(kHandOverWait, terminating);
     instance.notes = instance.held->notes();
     switch (claim) {

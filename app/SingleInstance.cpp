@@ -10,11 +10,11 @@
 #include <fcntl.h>
 #include <list>
 #include <poll.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -127,10 +127,10 @@ struct SingleInstance::Listener {
 
 SingleInstance::SingleInstance(std::filesystem::path folder, std::string display)
     : folder_(std::move(folder))
+    , name_("display-" + fileNamePart(display))
 {
-    std::string name = "display-" + fileNamePart(display);
-    lockPath_ = folder_ / (name + ".lock");
-    socketPath_ = folder_ / (name + ".socket");
+    lockPath_ = folder_ / (name_ + ".lock");
+    socketPath_ = folder_ / (name_ + ".socket");
 }
 
 SingleInstance::~SingleInstance()
@@ -181,15 +181,43 @@ std::string SingleInstance::serverOf(std::string_view display)
     return std::string(host) + ":" + std::string(number);
 }
 
-bool SingleInstance::makeFolder() const
+SingleInstance::Place SingleInstance::makeFolder(const std::filesystem::path& folder)
 {
-    if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return Place::failed;
     // Not a link, and ours: in a shared /tmp another user could have made it first.
     struct stat info { };
-    if (::lstat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        return false;
-    return (info.st_mode & 077) == 0 || ::chmod(folder_.c_str(), 0700) == 0;
+    if (::lstat(folder.c_str(), &info) != 0)
+        return Place::failed;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+        notes_.push_back("Папка запуска " + folder.string() + " не принята: "
+            + (S_ISDIR(info.st_mode) ? "её владелец — пользователь " + std::to_string(info.st_uid)
+                                     : std::string("это не папка")));
+        return Place::taken;
+    }
+    return (info.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0 ? Place::ours : Place::failed;
+}
+
+bool SingleInstance::chooseFolder()
+{
+    const std::filesystem::path first = folder_;
+    for (int spare = 1; spare <= kSpareFolders + 1; ++spare) {
+        std::filesystem::path folder
+            = spare == 1 ? first : std::filesystem::path(first.string() + "-" + std::to_string(spare));
+        Place place = makeFolder(folder);
+        if (place == Place::failed)
+            return false;
+        if (place == Place::taken)
+            continue;
+        if (folder != first) {
+            folder_ = folder;
+            lockPath_ = folder_ / (name_ + ".lock");
+            socketPath_ = folder_ / (name_ + ".socket");
+            notes_.push_back("Отметка о запуске — в папке " + folder_.string());
+        }
+        return true;
+    }
+    return false;
 }
 
 bool SingleInstance::takeLock()
@@ -315,7 +343,7 @@ SingleInstance::Answer SingleInstance::askRunningCopy(
 SingleInstance::Claim SingleInstance::claim(
     std::chrono::milliseconds wait, const std::function<bool()>& cancelled)
 {
-    if (!makeFolder())
+    if (!chooseFolder())
         return Claim::unavailable;
     dropUntrusted(lockPath_, false);
     dropUntrusted(socketPath_, true);

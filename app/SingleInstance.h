@@ -27,8 +27,12 @@ public:
         unavailable, // no private folder for the lock: run without the check
     };
 
-    // `folder` holds the lock and the socket; `display` names the X server they are for (see
-    // `serverOf`).
+    // Where the folder is taken (another user's, or no folder), the next of these is tried:
+    // "<folder>-2", "<folder>-3" … Every start tries them in the same order, so all meet in one.
+    static constexpr int kSpareFolders = 8;
+
+    // `folder` (or a spare beside it) holds the lock and the socket; `display` names the X server
+    // they are for (see `serverOf`, and `X11ServerMark` for one name per server).
     SingleInstance(std::filesystem::path folder, std::string display);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
@@ -67,7 +71,12 @@ private:
 
     enum class Answer { accepted, none, stranger };
 
-    bool makeFolder() const;
+    enum class Place { ours, taken, failed };
+
+    // Makes `folder` the user's own; `taken` when it is another user's or no folder.
+    Place makeFolder(const std::filesystem::path& folder);
+    // The first folder of the user's own among `folder_` and its spares; false when none is.
+    bool chooseFolder();
     // Removes a lock or socket that another user could have made or opened.
     void dropUntrusted(const std::filesystem::path& path, bool socket);
     bool takeLock();
@@ -81,6 +90,7 @@ private:
         std::chrono::steady_clock::time_point deadline, const std::function<bool()>& cancelled);
 
     std::filesystem::path folder_;
+    std::string name_;
     std::filesystem::path lockPath_;
     std::filesystem::path socketPath_;
     int lock_ = -1;

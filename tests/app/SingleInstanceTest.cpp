@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <sys/stat.h>
@@ -43,8 +45,74 @@ TEST(SingleInstance, TakesTheLockOnlyInAFolderOfItsOwn)
     std::filesystem::create_directory(dir / "elsewhere");
     std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "link");
     SingleInstance linked(dir / "link", ":0");
-    EXPECT_EQ(linked.claim(1s, never), SingleInstance::Claim::unavailable);
+    EXPECT_EQ(linked.claim(1s, never), SingleInstance::Claim::first);
     EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+    EXPECT_EQ(permissionsOf(dir / "link-2"), 0700u);
+}
+
+// A folder that is not the user's own (another user's, a link, a file) gives way to a spare
+// beside it, the same for every start: the single-copy rule still holds, and the log says where.
+TEST(SingleInstance, AFolderTakenByAnotherGivesWayToOneSpareForEveryStart)
+{
+    constexpr uid_t kStranger = 4242;
+    const bool root = ::geteuid() == 0;
+    struct Taken {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> take;
+    };
+    const std::vector<Taken> cases = {
+        {"another user's folder",
+            [&](const std::filesystem::path& folder) {
+                std::filesystem::create_directory(folder);
+                ASSERT_EQ(::chown(folder.c_str(), kStranger, kStranger), 0);
+            }},
+        {"a link",
+            [](const std::filesystem::path& folder) {
+                std::filesystem::create_directory_symlink(folder.parent_path(), folder);
+            }},
+        {"a file", [](const std::filesystem::path& folder) { std::ofstream(folder) << "x"; }},
+        {"another user's folder and its first spare",
+            [&](const std::filesystem::path& folder) {
+                for (const std::string& name : {folder.string(), folder.string() + "-2"}) {
+                    std::filesystem::create_directory(name);
+                    ASSERT_EQ(::chown(name.c_str(), kStranger, kStranger), 0);
+                }
+            }},
+    };
+    for (const Taken& taken : cases) {
+        SCOPED_TRACE(taken.name);
+        if (!root && std::string_view(taken.name).starts_with("another"))
+            continue; // only root plays another user
+        test::TempDir dir;
+        const std::filesystem::path folder = dir / "lexora";
+        taken.take(folder);
+        SingleInstance running(folder, ":0");
+        ASSERT_EQ(running.claim(1s, never), SingleInstance::Claim::first);
+        std::string notes;
+        for (const std::string& note : running.notes())
+            notes += note + "\n";
+        const std::string spare = std::string_view(taken.name).ends_with("first spare")
+            ? folder.string() + "-3"
+            : folder.string() + "-2";
+        EXPECT_NE(notes.find("Папка запуска " + folder.string() + " не принята"), std::string::npos) << notes;
+        EXPECT_NE(notes.find("Отметка о запуске — в папке " + spare + "\n"), std::string::npos) << notes;
+        EXPECT_EQ(permissionsOf(spare), 0700u);
+
+        SingleInstance second(folder, ":0");
+        EXPECT_EQ(second.claim(300ms, never), SingleInstance::Claim::noAnswer);
+    }
+}
+
+// Every place taken: the program runs without the check, as it did without a folder.
+TEST(SingleInstance, NoSpareLeftRunsWithoutTheCheck)
+{
+    test::TempDir dir;
+    const std::filesystem::path folder = dir / "lexora";
+    std::ofstream(folder) << "x";
+    for (int spare = 2; spare <= SingleInstance::kSpareFolders + 1; ++spare)
+        std::ofstream(folder.string() + "-" + std::to_string(spare)) << "x";
+    SingleInstance running(folder, ":0");
+    EXPECT_EQ(running.claim(1s, never), SingleInstance::Claim::unavailable);
 }
 
 // A copy that holds the lock but never answers (hung) does not let a second copy start; a copy

@@ -4,18 +4,23 @@
 #include "app/SingleInstance.h"
 #include "app/stores/SettingsStore.h"
 #include "app/stores/Storage.h"
+#include "platform/x11/X11ServerMark.h"
 #include "tests/app_x11/LexoraSession.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Requirement.h"
+#include "tests/support/XvfbServer.h"
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/file.h>
@@ -23,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -166,13 +172,111 @@ private:
     bool planted_ = false;
 };
 
-// The name of the lock and socket of the test's display, as the program makes it.
+// The name of the lock and socket of the test's display, as the program makes it: the server as
+// named, and the mark on it.
 std::string instanceName()
 {
-    std::string server = lexora::SingleInstance::serverOf(test::x11TestEnvironment().displayName());
+    const std::string display = test::x11TestEnvironment().displayName();
+    std::string server = lexora::SingleInstance::serverOf(display);
     std::replace(server.begin(), server.end(), ':', '_');
-    return "display-" + server;
+    auto mark = platform::X11ServerMark::take(display);
+    return "display-" + server + (mark ? "-" + mark->text() : "");
 }
+
+// What ssh -X does: a TCP port on this machine that leads to another X server, here the unix
+// socket of a private one. Every connection is copied both ways until either side ends.
+class XForwarder {
+public:
+    XForwarder(uint16_t port, std::string target)
+        : target_(std::move(target))
+    {
+        listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int reuse = 1;
+        ::setsockopt(listening_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ready_ = ::pipe2(stop_, O_CLOEXEC) == 0 && listening_ >= 0
+            && ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+            && ::listen(listening_, 16) == 0;
+        if (ready_)
+            thread_ = std::thread([this] { run(); });
+    }
+
+    ~XForwarder()
+    {
+        if (thread_.joinable()) {
+            [[maybe_unused]] ssize_t told = ::write(stop_[1], "x", 1);
+            thread_.join();
+        }
+        for (int fd : {listening_, stop_[0], stop_[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    bool ready() const { return ready_; }
+    int connections() const { return connections_.load(); }
+
+private:
+    void run()
+    {
+        std::map<int, int> peer; // each end to the other
+        for (;;) {
+            std::vector<pollfd> watched{{stop_[0], POLLIN, 0}, {listening_, POLLIN, 0}};
+            for (const auto& [fd, other] : peer)
+                watched.push_back({fd, POLLIN, 0});
+            if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+                break;
+            if (watched[0].revents)
+                break;
+            if (watched[1].revents & POLLIN) {
+                int client = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+                int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                target_.copy(address.sun_path, sizeof address.sun_path - 1);
+                if (client >= 0 && server >= 0
+                    && ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                    peer[client] = server;
+                    peer[server] = client;
+                    ++connections_;
+                } else {
+                    ::close(client);
+                    ::close(server);
+                }
+            }
+            for (size_t i = 2; i < watched.size(); ++i) {
+                if (!watched[i].revents || !peer.count(watched[i].fd))
+                    continue;
+                char buffer[65536];
+                ssize_t count = ::recv(watched[i].fd, buffer, sizeof buffer, 0);
+                int other = peer[watched[i].fd];
+                bool sent = count > 0;
+                for (ssize_t done = 0; sent && done < count;) {
+                    ssize_t part = ::send(other, buffer + done, size_t(count - done), MSG_NOSIGNAL);
+                    sent = part > 0;
+                    done += std::max<ssize_t>(part, 0);
+                }
+                if (!sent) {
+                    ::close(watched[i].fd);
+                    ::close(other);
+                    peer.erase(watched[i].fd);
+                    peer.erase(other);
+                }
+            }
+        }
+        for (const auto& [fd, other] : peer)
+            ::close(fd);
+    }
+
+    std::string target_;
+    int listening_ = -1;
+    int stop_[2] = {-1, -1};
+    bool ready_ = false;
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
 
 class SecondCopyX11 : public ::testing::Test {
 protected:
@@ -279,6 +383,10 @@ TEST_F(SecondCopyX11, EveryNameOfTheDisplayHandsOverToTheRunningCopy)
     ASSERT_TRUE(test::spinUntil([&] { return showsTrayIcon(*running); }, kStartSeconds)) << running->output();
     const std::string display = test::x11TestEnvironment().displayName();
     const std::string number = display.substr(display.rfind(':') + 1);
+    // The private server takes no TCP: "localhost:N" reaches it through a port of the test's, as it
+    // reaches a server that listens on TCP.
+    XForwarder tcp(uint16_t(6000 + std::stoi(number)), "/tmp/.X11-unix/X" + number);
+    ASSERT_TRUE(tcp.ready()) << "port " << 6000 + std::stoi(number) << " is taken";
     for (const std::string& name : {":" + number + ".0", "unix:" + number, "localhost:" + number + ".0"}) {
         SCOPED_TRACE(name);
         auto second = start({{"DISPLAY", name}});
@@ -343,4 +451,72 @@ TEST_F(SecondCopyX11, AnotherUsersLockAndSocketAreNotTrusted)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
     EXPECT_FALSE(stranger.wasAsked());
     EXPECT_EQ(launchLines(desktop_), 1u);
+}
+
+// Another user made the runtime folder: it is not used, yet one copy still runs per server. The
+// program takes a spare folder beside it, says so, and a second start finds the copy there.
+TEST_F(SecondCopyX11, AFolderOfAnotherUserGivesWayToASpareThatEveryStartFinds)
+{
+    LEXORA_REQUIRE(::geteuid() == 0, "playing another user needs root");
+    constexpr uid_t kStranger = 4242;
+    std::filesystem::create_directories(instanceFolder(desktop_));
+    ASSERT_EQ(::chown(instanceFolder(desktop_).c_str(), kStranger, kStranger), 0);
+
+    auto running = start();
+    ASSERT_TRUE(
+        test::spinUntil([&] { return showsTrayIcon(*running) || running->waitForExit(0); }, kStartSeconds));
+    ASSERT_FALSE(running->waitForExit(0)) << running->output();
+    std::string log = test::programLog(desktop_);
+    EXPECT_NE(log.find("Папка запуска " + instanceFolder(desktop_).string()
+                  + " не принята: её владелец — "
+                    "пользователь 4242"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Отметка о запуске — в папке " + instanceFolder(desktop_).string() + "-2"),
+        std::string::npos)
+        << log;
+    EXPECT_TRUE(std::filesystem::is_empty(instanceFolder(desktop_)));
+
+    auto second = start();
+    std::optional<int> status = second->waitForExit(kStartSeconds);
+    ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return test::activeWindowOf(desktop_.display(), running->pid()) != 0; }, kStartSeconds))
+        << "the running copy did not open its settings";
+    EXPECT_EQ(launchLines(desktop_), 1u);
+}
+
+// "localhost:N" that leads to another machine's server (ssh -X) while a copy runs on the local
+// ":N": the start there is a copy of its own on that server, which a later start there reaches;
+// the local copy is left alone.
+TEST_F(SecondCopyX11, ALocalNameForwardedToAnotherServerGetsItsOwnCopy)
+{
+    auto local = start();
+    ASSERT_TRUE(test::spinUntil([&] { return showsTrayIcon(*local); }, kStartSeconds)) << local->output();
+
+    test::XvfbServer remote;
+    LEXORA_REQUIRE(remote.display(), "a second Xvfb did not start");
+    const std::string display = test::x11TestEnvironment().displayName();
+    const int number = std::stoi(display.substr(display.rfind(':') + 1));
+    XForwarder forwarder(uint16_t(6000 + number), "/tmp/.X11-unix/X" + remote.name().substr(1));
+    ASSERT_TRUE(forwarder.ready()) << "port " << 6000 + number << " is taken";
+    const test::Environment forwarded{{"DISPLAY", "localhost:" + std::to_string(number)}};
+
+    auto there = start(forwarded);
+    ASSERT_TRUE(
+        test::spinUntil([&] { return launchLines(desktop_) == 2 || there->waitForExit(0); }, kStartSeconds))
+        << there->output();
+    EXPECT_FALSE(there->waitForExit(0)) << "the start on the forwarded display ended\n" << there->output();
+    EXPECT_GT(forwarder.connections(), 0);
+
+    auto again = start(forwarded);
+    std::optional<int> status = again->waitForExit(kStartSeconds);
+    ASSERT_TRUE(status) << "a second copy runs on the forwarded display\n" << again->output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << again->output();
+    EXPECT_EQ(launchLines(desktop_), 2u);
+    EXPECT_FALSE(there->waitForExit(0)) << there->output();
+    EXPECT_FALSE(local->waitForExit(0)) << local->output();
+    EXPECT_EQ(test::activeWindowOf(desktop_.display(), local->pid()), 0u)
+        << "the local copy opened its settings for a start on another server";
 }
