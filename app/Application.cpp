@@ -19,11 +19,14 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,14 +34,17 @@ namespace lexora {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+// The same note for the start's watch (see `StartWatch`).
+int startPipe[2] = {-1, -1};
 volatile std::sig_atomic_t terminationRequested = 0;
 
-void onTerminationSignal(int)
+void onTerminationSignal(int signal)
 {
     int saved = errno;
-    terminationRequested = 1;
+    terminationRequested = signal;
     char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+    [[maybe_unused]] ssize_t noted = ::write(startPipe[1], &byte, 1);
     errno = saved;
 }
 
@@ -50,6 +56,8 @@ void catchTerminationSignals()
 {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         signalPipe[0] = signalPipe[1] = -1;
+    if (::pipe2(startPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        startPipe[0] = startPipe[1] = -1;
     struct sigaction action { };
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -62,6 +70,90 @@ void catchTerminationSignals()
     sigaddset(&termination, SIGINT);
     pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
 }
+
+// Until the main loop runs, nothing acts on a signal but the checks between the start's steps,
+// and a step can hang (an X server that accepts and never answers, a file that blocks its
+// reader). After a signal the start has this long to end as a quit ends; then the process ends
+// at once.
+constexpr auto kStartEndGrace = std::chrono::seconds(3);
+
+class StartWatch {
+public:
+    StartWatch()
+    {
+        if (startPipe[0] >= 0 && ::pipe2(told_, O_CLOEXEC) == 0)
+            thread_ = std::thread([this] { watch(); });
+    }
+
+    ~StartWatch()
+    {
+        tell(kEnded);
+        if (thread_.joinable())
+            thread_.join();
+        for (int fd : told_)
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    StartWatch(const StartWatch&) = delete;
+    StartWatch& operator=(const StartWatch&) = delete;
+
+    // The main loop acts on signals from here on; a signal noted before still has to end the start.
+    void loopRuns() { tell(kLoopRuns); }
+
+private:
+    static constexpr char kLoopRuns = 'l';
+    static constexpr char kEnded = 'e';
+
+    void tell(char what)
+    {
+        if (told_[1] < 0)
+            return;
+        [[maybe_unused]] ssize_t written = ::write(told_[1], &what, 1);
+    }
+
+    // The next word of the main thread, or 0 once `deadline` passed.
+    char heard(std::chrono::steady_clock::time_point deadline)
+    {
+        for (;;) {
+            auto left
+                = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return 0;
+            pollfd wait{told_[0], POLLIN, 0};
+            char what = 0;
+            if (::poll(&wait, 1, int(left.count())) == 1 && ::read(told_[0], &what, 1) == 1)
+                return what;
+        }
+    }
+
+    void watch()
+    {
+        for (;;) {
+            pollfd waits[2] = {{startPipe[0], POLLIN, 0}, {told_[0], POLLIN, 0}};
+            if (::poll(waits, 2, -1) < 0)
+                continue;
+            if (waits[0].revents)
+                break;
+            // The loop took over, or the start ended, before any signal.
+            return;
+        }
+        auto deadline = std::chrono::steady_clock::now() + kStartEndGrace;
+        for (char what = heard(deadline); what != 0; what = heard(deadline)) {
+            if (what == kEnded)
+                return;
+        }
+        int signal = terminationRequested;
+        std::fprintf(stderr, "Lexora: запуск не закончился за %lld с после сигнала завершения, выход сразу\n",
+            static_cast<long long>(kStartEndGrace.count()));
+        std::signal(signal, SIG_DFL);
+        ::kill(::getpid(), signal);
+        ::_exit(128 + signal);
+    }
+
+    int told_[2] = {-1, -1};
+    std::thread thread_;
+};
 
 bool terminating() { return terminationRequested != 0; }
 
@@ -138,6 +230,7 @@ Instance claimInstance(const std::vector<std::string>& arguments)
 int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
 {
     catchTerminationSignals();
+    StartWatch startWatch;
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     Instance instance = claimInstance(arguments);
     if (instance.exitCode)
@@ -169,8 +262,7 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     quitOnTerminationSignals(app);
     int code = 0;
     {
-        AppDelegate delegate(
-            std::move(arguments), quitApplication, endpoints);
+        AppDelegate delegate(std::move(arguments), quitApplication, endpoints);
         // A signal that came during start-up ends the program before its loop would begin.
         if (!terminating())
             delegate.launch();
@@ -180,6 +272,7 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
                     windows->showSettings(std::nullopt);
             });
         }
+        startWatch.loopRuns();
         if (!terminating())
             code = QApplication::exec();
         if (instance.held)

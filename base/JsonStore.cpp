@@ -4,10 +4,12 @@
 
 #include "base/LogSink.h"
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace base {
 namespace {
@@ -31,21 +33,37 @@ std::filesystem::path damagedName(const std::filesystem::path& file)
 
 std::optional<Json> readJsonStore(const std::filesystem::path& file, std::string_view storeName)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Without O_NONBLOCK a pipe in the file's place would hold the open until a writer came.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    if (text.str().find_first_not_of(" \t\r\n") == std::string::npos)
+    struct stat info { };
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    std::string text;
+    char buffer[65536];
+    for (ssize_t count = 0; regular && (count = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        text.append(buffer, size_t(count));
+    }
+    ::close(fd);
+    const char* fault = "повреждён";
+    if (!regular) {
+        fault = "не обычный файл";
+    } else if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         return std::nullopt; // nothing in it to keep
-    if (auto parsed = parseJson(text.str()); parsed && parsed->is_object())
+    } else if (auto parsed = parseJson(text); parsed && parsed->is_object()) {
         return parsed;
+    }
     const auto kept = damagedName(file);
     std::error_code error;
     std::filesystem::rename(file, kept, error);
     log(LogLevel::warning,
-        std::string(storeName) + ": файл " + file.string() + " повреждён"
+        std::string(storeName) + ": файл " + file.string() + " " + fault
             + (error ? " и не переименован (" + error.message() + ")" : ", сохранён как " + kept.string())
             + "; начинаю со значений по умолчанию");
     return std::nullopt;

@@ -43,7 +43,9 @@ void makePrivateFile(const std::filesystem::path& file) { removeSharing(file); }
 
 void createPrivateFile(const std::filesystem::path& file)
 {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kPrivateFileMode);
+    // Not blocking: a pipe in the file's place would hold the open until a reader came.
+    const int fd
+        = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kPrivateFileMode);
     if (fd >= 0)
         ::close(fd);
     makePrivateFile(file);

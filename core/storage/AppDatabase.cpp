@@ -20,10 +20,7 @@ AppDatabase::AppDatabase(std::unique_ptr<DatabaseWriter> writer, Clock clock)
     migrator(clock_).migrate(*writer_);
 }
 
-std::filesystem::path AppDatabase::defaultFolder()
-{
-    return base::xdgDataHome() / "Lexora";
-}
+std::filesystem::path AppDatabase::defaultFolder() { return base::xdgDataHome() / "Lexora"; }
 
 std::unique_ptr<AppDatabase> AppDatabase::openDefault() { return open(defaultFolder()); }
 
@@ -33,6 +30,9 @@ std::unique_ptr<AppDatabase> AppDatabase::open(const std::filesystem::path& fold
         throw base::Error("не удалось создать папку " + folder.string());
     // SQLite gives the -wal and -shm files the database file's permissions.
     const auto file = folder / kFileName;
+    std::error_code unknown;
+    if (std::filesystem::exists(file, unknown) && !std::filesystem::is_regular_file(file, unknown))
+        throw base::Error("на месте файла " + file.string() + " не обычный файл");
     base::createPrivateFile(file);
     for (const char* suffix : {"-wal", "-shm"})
         base::makePrivateFile(file.string() + suffix);

@@ -13,13 +13,21 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <pthread.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,10 +43,7 @@ std::string fileText(const std::filesystem::path& path)
     return text.str();
 }
 
-std::string logOf(const test::LexoraDesktop& desktop)
-{
-    return test::programLog(desktop);
-}
+std::string logOf(const test::LexoraDesktop& desktop) { return test::programLog(desktop); }
 
 // Whether `pid` has a handler for SIGTERM, as the kernel shows it.
 bool catchesSigterm(pid_t pid)
@@ -163,6 +168,93 @@ std::string momentName(const ::testing::TestParamInfo<StopMoment>& info)
 
 INSTANTIATE_TEST_SUITE_P(Moments, LaunchX11, ::testing::ValuesIn(kMoments), momentName);
 
+// A pipe in place of the stored window and flag settings: the start does not wait on it. The
+// pipe is set aside as a damaged file is, the program runs, and SIGTERM ends it cleanly.
+TEST(LaunchX11HostileFiles, APipeInPlaceOfTheSettingsFileIsSetAsideAndTheStartGoesOn)
+{
+    test::LexoraDesktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    desktop.prepareDatabase();
+    const std::filesystem::path folder = desktop.home() / "config" / "Lexora";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "defaults.json").c_str(), 0600), 0);
+    test::LoopbackServer service;
+    test::LexoraProcess program(desktop, service.url());
+
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            return test::embeddedTrayIcon(desktop.display(), desktop.trayHost(), program.pid()) != 0
+                || program.waitForExit(0);
+        },
+        kStartSeconds))
+        << "the start stopped at the pipe\n"
+        << program.output();
+    ASSERT_FALSE(program.waitForExit(0)) << program.output();
+    EXPECT_NE(logOf(desktop).find("defaults.json не обычный файл, сохранён как"), std::string::npos)
+        << logOf(desktop);
+    bool setAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        setAside = setAside
+            || (entry.path().filename().string().starts_with("defaults.json.damaged-") && entry.is_fifo());
+    EXPECT_TRUE(setAside);
+
+    ::kill(program.pid(), SIGTERM);
+    auto signalled = std::chrono::steady_clock::now();
+    std::optional<int> status = program.waitForExit(kQuitSeconds);
+    ASSERT_TRUE(status) << "SIGTERM did not end the program\n" << program.output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+    std::printf("[ measured ] SIGTERM to exit: %lld ms\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - signalled)
+                                   .count()));
+}
+
+// An X server that takes the connection and never answers holds the start in its first X call,
+// where no check for a signal can come. SIGTERM still ends the program, a moment later.
+TEST(LaunchX11HostileFiles, ASigtermEndsAStartHeldByAnXServerThatNeverAnswers)
+{
+    test::LexoraDesktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    desktop.prepareDatabase();
+    // The abstract socket that libxcb tries first for ":N"; it listens and accepts nothing.
+    int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int number = 900;
+    for (; silent >= 0 && number < 1000; ++number) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+        name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
+        if (!std::filesystem::exists(name)
+            && ::bind(silent, reinterpret_cast<sockaddr*>(&address),
+                   socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size()))
+                == 0
+            && ::listen(silent, 8) == 0)
+            break;
+    }
+    ASSERT_LT(number, 1000) << "no free display number";
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{silent};
+    test::LoopbackServer service;
+    test::LexoraProcess program(desktop, service.url(), {}, {{"DISPLAY", ":" + std::to_string(number)}});
+
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            pollfd caller{silent, POLLIN, 0};
+            return (::poll(&caller, 1, 0) == 1 && catchesSigterm(program.pid())) || program.waitForExit(0);
+        },
+        kStartSeconds))
+        << "the program never called the server\n"
+        << program.output();
+    ASSERT_FALSE(program.waitForExit(0)) << program.output();
+    ::kill(program.pid(), SIGTERM);
+    std::optional<int> status = program.waitForExit(kQuitSeconds);
+    ASSERT_TRUE(status) << "SIGTERM did not end the program\n" << program.output();
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << describe(*status);
+    EXPECT_NE(program.output().find("запуск не закончился"), std::string::npos) << program.output();
+}
+
 // What the icon does not need is loaded after it, or when first used: Qt Multimedia and the audio
 // libraries behind it with the switcher's first sound (never while the switcher is off), libcurl
 // and the TLS libraries behind it with the first transfer (none without a key).
@@ -202,7 +294,8 @@ TEST(LaunchX11Libraries, TheNetworkLibrariesLeaveOnceTheModelListIsIn)
     EXPECT_TRUE(test::spinUntil(
         [&] {
             maps = fileText(mapsPath);
-            return maps.find("/libcurl.so") == std::string::npos && maps.find("/libgnutls.so") == std::string::npos;
+            return maps.find("/libcurl.so") == std::string::npos
+                && maps.find("/libgnutls.so") == std::string::npos;
         },
         kStartSeconds))
         << maps;

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using platform::FileUserDefaults;
 
 TEST(FileUserDefaults, KeepsValuesAcrossInstances)
@@ -79,6 +86,52 @@ TEST(FileUserDefaults, DamagedFileIsKeptAsideAndTheValuesStartEmpty)
         EXPECT_EQ(logged,
             std::vector<std::string>{"Настройки: файл " + file.string() + " повреждён, сохранён как "
                 + kept[0].string() + "; начинаю со значений по умолчанию"});
+    }
+    base::installLogSink(nullptr);
+}
+
+// Whatever is not a regular file in the file's place (a pipe, which would hold the start for
+// good, a folder) is set aside as a damaged file is, and the values start empty.
+TEST(FileUserDefaults, AFileThatIsNoRegularFileIsSetAside)
+{
+    std::vector<std::string> logged;
+    base::installLogSink([&](base::LogLevel, std::string_view line) { logged.emplace_back(line); });
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        test::TempDir dir;
+        std::filesystem::create_directories(dir / "Lexora");
+        const auto file = dir / "Lexora/defaults.json";
+        c.make(file);
+        auto reading = std::async(std::launch::async, [&] { return FileUserDefaults(file).value("a"); });
+        if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            // A writer lets the blocked open go on, so that the test ends.
+            int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            reading.wait();
+            ::close(writer);
+            ADD_FAILURE() << "reading the file blocked";
+            continue;
+        }
+        EXPECT_FALSE(reading.get());
+
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "Lexora"))
+            if (entry.path().filename().string().starts_with("defaults.json.damaged-"))
+                kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(logged,
+            std::vector<std::string>{"Настройки: файл " + file.string() + " не обычный файл, сохранён как "
+                + kept[0].string() + "; начинаю со значений по умолчанию"});
+        FileUserDefaults(file).setBool("b", true);
+        EXPECT_TRUE(FileUserDefaults(file).boolValue("b"));
     }
     base::installLogSink(nullptr);
 }

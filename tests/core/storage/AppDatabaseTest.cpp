@@ -1,5 +1,5 @@
-#include "base/Json.h"
 #include "core/storage/AppDatabase.h"
+#include "base/Json.h"
 #include "core/storage/DatabaseError.h"
 #include "core/storage/Record.h"
 #include "core/storage/Records.h"
@@ -10,12 +10,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <future>
 #include <optional>
 #include <set>
 #include <thread>
@@ -363,6 +365,32 @@ TEST(AppDatabase, AFolderThatCannotBeMadeFailsTheOpen)
     EXPECT_THROW(AppDatabase::open(dir / "blocker" / "Lexora"), base::Error);
 }
 
+// A pipe in the file's place fails the open at once, as any file that is no database does; it
+// would otherwise hold the start until someone read from it.
+TEST(AppDatabase, APipeInTheFilesPlaceFailsTheOpenAtOnce)
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "Lexora");
+    const auto file = dir / "Lexora" / AppDatabase::kFileName;
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    auto opening = std::async(std::launch::async, [&] {
+        try {
+            AppDatabase::open(dir / "Lexora");
+            return std::string("opened");
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+    });
+    if (opening.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // A reader lets the blocked open go on, so that the test ends.
+        int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+        opening.wait();
+        ::close(reader);
+        FAIL() << "opening blocked";
+    }
+    EXPECT_EQ(opening.get(), "на месте файла " + file.string() + " не обычный файл");
+}
+
 TEST(AppDatabase, FolderAndFilesAreTheUsersOnly)
 {
     namespace fs = std::filesystem;
@@ -418,7 +446,8 @@ TEST(AppDatabase, AReadOnlyFolderKilledMidReadLeavesNoCopyBehind)
     if (writer == 0) {
         auto db = AppDatabase::open(folder);
         for (int i = 0; i < kSnippets; ++i)
-            db->save(Snippet{base::newUUID(), "s" + std::to_string(i), std::string(1 << 20, char('a' + i)), true});
+            db->save(
+                Snippet{base::newUUID(), "s" + std::to_string(i), std::string(1 << 20, char('a' + i)), true});
         // Ends with the number of snippets it holds, the database never closed: nothing is
         // checkpointed.
         _exit(int(db->snippets().size()));
