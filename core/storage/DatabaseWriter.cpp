@@ -44,6 +44,9 @@ void DatabaseWriter::configure(Connection& connection, bool wal)
         connection.execute("PRAGMA synchronous = NORMAL");
     }
     connection.execute("PRAGMA foreign_keys = ON");
+    // SQLite's temporary files (a sort that outgrows its cache, a temporary index) go to the
+    // shared /var/tmp, and the user's text with them: they stay in memory instead.
+    connection.execute("PRAGMA temp_store = MEMORY");
 }
 
 // --- DatabasePool

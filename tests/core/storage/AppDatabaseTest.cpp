@@ -1,5 +1,6 @@
 #include "core/storage/AppDatabase.h"
 #include "base/Json.h"
+#include "core/storage/Connection.h"
 #include "core/storage/DatabaseError.h"
 #include "core/storage/Record.h"
 #include "core/storage/Records.h"
@@ -10,6 +11,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -389,6 +392,78 @@ TEST(AppDatabase, APipeInTheFilesPlaceFailsTheOpenAtOnce)
         FAIL() << "opening blocked";
     }
     EXPECT_EQ(opening.get(), "на месте файла " + file.string() + " не обычный файл");
+}
+
+// Reading every snippet, or every action, sorts the whole table, and a sort that outgrows SQLite's
+// cache goes to temporary files in a folder other users share (/var/tmp), the user's text with it.
+// A read of a large table opens no file there.
+TEST(AppDatabase, ReadingALargeTableSpillsNoTextIntoTheSharedTemporaryFolder)
+{
+    test::TempDir dir;
+    const std::filesystem::path shared = dir / "shared";
+    std::filesystem::create_directory(shared);
+    // SQLite's temporary files come here, where the test sees them, in place of /var/tmp.
+    struct TemporaryFolder {
+        char* saved = sqlite3_temp_directory;
+        explicit TemporaryFolder(const std::filesystem::path& folder)
+        {
+            sqlite3_temp_directory = sqlite3_mprintf("%s", folder.c_str());
+        }
+        ~TemporaryFolder()
+        {
+            sqlite3_free(sqlite3_temp_directory);
+            sqlite3_temp_directory = saved;
+        }
+    } temporaryFolder(shared);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, shared.c_str(), IN_CREATE), 0);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{watch};
+    auto filesCreated = [&] {
+        size_t count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + got;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                ++count;
+        return count;
+    };
+
+    auto db = AppDatabase::open(dir / "Lexora");
+    const std::string file = (dir / "Lexora" / AppDatabase::kFileName).string();
+    // 8 MB of each, four times SQLite's default cache.
+    constexpr int kRows = 8000;
+    const std::string text(1000, 'x');
+    {
+        Connection writer(file, Connection::Mode::readWrite);
+        writer.transaction([&] {
+            for (int row = 0; row < kRows; ++row) {
+                writer.execute("INSERT INTO snippet (id, keyword, text, isEnabled, createdAt, updatedAt) "
+                               "VALUES (?, ?, ?, 1, ?, ?)",
+                    {base::newUUID(), ";k" + std::to_string(kRows - row), text, databaseNow(),
+                        databaseNow()});
+                AIAction action{base::newUUID(), "Действие", "sparkles", text};
+                action.sortOrder = kRows - row;
+                writer.execute("INSERT INTO action (id, payload, sortOrder, createdAt, updatedAt) VALUES (?, "
+                               "?, ?, ?, ?)",
+                    {action.id, ActionRecord::encode(action), action.sortOrder, databaseNow(),
+                        databaseNow()});
+            }
+        });
+    }
+    ASSERT_EQ(filesCreated(), 0u);
+
+    EXPECT_EQ(db->snippets().size(), size_t(kRows) + 2);
+    EXPECT_EQ(filesCreated(), 0u) << "reading the snippets";
+    EXPECT_EQ(db->actions().size(), size_t(kRows) + AIAction::defaults().size());
+    EXPECT_EQ(filesCreated(), 0u) << "reading the actions";
+
+    // The watch sees such a file: the same sort on a connection as SQLite sets it up makes one.
+    Connection plain(file, Connection::Mode::readOnly);
+    plain.forEachRow("SELECT * FROM snippet WHERE deletedAt IS NULL ORDER BY keyword", {}, [](const Row&) {});
+    EXPECT_GT(filesCreated(), 0u);
 }
 
 TEST(AppDatabase, FolderAndFilesAreTheUsersOnly)
