@@ -114,9 +114,8 @@ TEST(FileUserDefaults, AFileThatIsNoRegularFileIsSetAside)
         auto reading = std::async(std::launch::async, [&] { return FileUserDefaults(file).value("a"); });
         if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
             // A writer lets the blocked open go on, so that the test ends.
-            int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
             reading.wait();
-            ::close(writer);
             ADD_FAILURE() << "reading the file blocked";
             continue;
         }

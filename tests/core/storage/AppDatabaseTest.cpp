@@ -386,9 +386,8 @@ TEST(AppDatabase, APipeInTheFilesPlaceFailsTheOpenAtOnce)
     });
     if (opening.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
         // A reader lets the blocked open go on, so that the test ends.
-        int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+        ::close(::open(file.c_str(), O_RDONLY | O_NONBLOCK));
         opening.wait();
-        ::close(reader);
         FAIL() << "opening blocked";
     }
     EXPECT_EQ(opening.get(), "на месте файла " + file.string() + " не обычный файл");
