@@ -16,7 +16,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -199,14 +198,9 @@ TEST(LaunchX11HostileFiles, APipeInPlaceOfTheSettingsFileIsSetAsideAndTheStartGo
     EXPECT_TRUE(setAside);
 
     ::kill(program.pid(), SIGTERM);
-    auto signalled = std::chrono::steady_clock::now();
     std::optional<int> status = program.waitForExit(kQuitSeconds);
     ASSERT_TRUE(status) << "SIGTERM did not end the program\n" << program.output();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
-    std::printf("[ measured ] SIGTERM to exit: %lld ms\n",
-        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - signalled)
-                                   .count()));
 }
 
 // An X server that takes the connection and never answers holds the start in its first X call,
