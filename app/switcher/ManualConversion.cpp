@@ -3,6 +3,7 @@
 #include "app/switcher/FixRunner.h"
 #include "app/switcher/SelectionConversion.h"
 #include "app/switcher/SwitcherEngine.h"
+#include "app/textio/Clipboard.h"
 #include "app/textio/FocusedText.h"
 #include "app/textio/SecureInput.h"
 #include "base/MainLoop.h"
@@ -58,10 +59,19 @@ void ManualConversion::convert(ManualScope scope, Done done)
         runner_.refuse(kPasswordField);
         return done();
     }
-    if (focused) {
-        if (auto selected = focused->selectedText(); selected && !selected->empty())
-            return selection_.convertSelection(*selected, [done](bool) { done(); });
-    }
+    // A terminal's screen holds its programs' output and prompts: the text before its caret is
+    // only what was typed there since the last Return or click, and a selection made before that
+    // typing is passed over, as in the xterm family.
+    const bool terminal = Clipboard::frontExchange() != Clipboard::Exchange::shortcuts;
+    auto convertSelected = [&] {
+        auto selected = focused ? focused->selectedText() : std::nullopt;
+        if (!selected || selected->empty())
+            return false;
+        selection_.convertSelection(*selected, [done](bool) { done(); });
+        return true;
+    };
+    if (!terminal && convertSelected())
+        return;
     if (!engine_.buffer().isEmpty()) {
         auto plan = runner_.makeFixer().manualPlan(engine_.buffer(), scope, std::nullopt);
         if (!plan) {
@@ -79,7 +89,9 @@ void ManualConversion::convert(ManualScope scope, Done done)
             });
         return;
     }
-    if (focused)
+    if (terminal && convertSelected())
+        return;
+    if (focused && !terminal)
         return convertBeforeCaret(*focused, scope, std::move(done));
     selection_.convertViaClipboard(std::move(done));
 }

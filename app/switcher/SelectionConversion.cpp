@@ -171,9 +171,9 @@ void SelectionConversion::verify(const std::string& text, int polls, std::functi
     if (runner_.interrupted())
         return done(false);
     std::optional<FocusedText> focused = services_.focusedText();
-    // Typing over a selection removes it: one still there was not replaced.
+    // Typing over a selection removes it: one still there was not replaced. A terminal's stays.
     auto range = focused ? focused->selectedRange() : std::nullopt;
-    const bool replaced = !range || range->length == 0;
+    const bool replaced = !range || range->length == 0 || frontIsTerminal();
     std::optional<std::string> before;
     if (focused && replaced)
         before = focused->textBeforeCaret(int64_t(base::utf16Length(text)) + 2);

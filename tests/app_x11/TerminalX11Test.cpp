@@ -1,9 +1,17 @@
+#include "app/switcher/FixRunner.h"
+#include "app/switcher/LiveSwitcher.h"
+#include "app/switcher/ManualConversion.h"
+#include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/Clipboard.h"
 #include "app/textio/ContextCapture.h"
+#include "base/MainLoop.h"
+#include "core/layout/BuiltinLayouts.h"
+#include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/events/ExpectedEventQueue.h"
 #include "platform/events/InputEvent.h"
 #include "platform/events/TypingTimes.h"
 #include "platform/events/X11InputThread.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/keys/X11KeySender.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "platform/qt/QtPasteboard.h"
@@ -14,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/AppX11TestEnvironment.h"
+#include "tests/app_x11/LiveSwitcherOnXvfb.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/TempDir.h"
@@ -21,9 +30,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+// Xlib after Qt: its macros break Qt's headers.
+#include "tests/support/XvfbKeyboard.h"
+
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -257,5 +271,212 @@ TEST_F(TerminalX11, ASelectionTypedOverSinceItWasMadeIsNotTaken)
             30));
         typeKeys(c.keys);
         EXPECT_EQ(selectedText(), c.stillSelected ? selected : "");
+    }
+}
+
+namespace {
+
+// The switcher over a real terminal running bash: the user's keys from the server's own keyboard,
+// the terminal read through accessibility, keys and the clipboard as the program has them.
+class TerminalSwitcherX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& environment = test::x11TestEnvironment();
+        LEXORA_REQUIRE(!environment.displayName().empty() && !environment.busAddress().empty()
+                && test::windowManagerRunning(),
+            "Xvfb, dbus-daemon or openbox is not available");
+        const std::string& name = environment.displayName();
+        display = XOpenDisplay(name.c_str());
+        ASSERT_TRUE(display);
+        ASSERT_EQ(std::system(("setxkbmap -display " + name + " -layout us,ru").c_str()), 0);
+        user = std::make_unique<test::XvfbKeyboard>(display);
+        LEXORA_REQUIRE(user->isAvailable(), "Xvfb has no keyboard device of its own");
+        window = std::make_unique<platform::X11ActiveWindow>(name);
+        platform::installActiveWindow(window.get());
+        accessibility = std::make_unique<platform::AtspiAccessibility>(*window);
+        platform::installAccessibility(accessibility.get());
+        platform::installPasteboard(&board);
+        ASSERT_TRUE(switcher.open(name));
+        lexora::Clipboard::installKeyPoster(lexora::Clipboard::posterFor(*switcher.sender));
+        ASSERT_TRUE(switcher.start(switcher.services(
+            std::make_unique<lexora::X11SwitcherTap>(*switcher.input), *switcher.sender, *accessibility)));
+    }
+
+    void TearDown() override
+    {
+        switcher.stop();
+        terminal.reset();
+        lexora::Clipboard::installKeyPoster({});
+        platform::installPasteboard(nullptr);
+        platform::installAccessibility(nullptr);
+        accessibility.reset();
+        platform::installActiveWindow(nullptr);
+        window.reset();
+        user.reset();
+        if (display) {
+            XkbLockGroup(display, XkbUseCoreKbd, 0);
+            XCloseDisplay(display);
+        }
+    }
+
+    // `program` at bash's prompt, "ghbdtn" on the line above; its window once it is in front
+    // and the prompt shows.
+    std::optional<unsigned long> startBash(const std::string& program, const std::string& windowClass)
+    {
+        platform::X11WindowFocus focus(display);
+        const auto previous = focus.activeWindow();
+        terminal.reset();
+        std::filesystem::remove(record.string() + ".ready");
+        terminal = std::make_unique<test::ChildProcess>(TEST_DATA_DIR "/terminal/in-terminal",
+            std::vector<std::string>{"LEXORA_TERMINAL=/usr/bin/" + program, "LEXORA_IN_TERMINAL=bash-prompt",
+                "LEXORA_RECORD=" + record.string()});
+        if (!test::spinUntil(
+                [&] {
+                    return std::filesystem::exists(record.string() + ".ready")
+                        && window->frontWindowClass() == windowClass && focus.activeWindow() != previous;
+                },
+                30)) {
+            ADD_FAILURE() << "ready: " << std::filesystem::exists(record.string() + ".ready")
+                          << ", in front: " << window->frontWindowClass() << " "
+                          << focus.activeWindow().value_or(0) << " after " << previous.value_or(0);
+            return std::nullopt;
+        }
+        // The switcher has been told of the new window, and forgot what was typed before it.
+        bool told = false;
+        base::mainLoop().post([&told] { told = true; });
+        if (!test::spinUntil([&] { return told; }, 30))
+            return std::nullopt;
+        return focus.activeWindow();
+    }
+
+    void key(uint32_t xKeycode, bool down) { user->key(xKeycode, down); }
+    void press(const char* keysym)
+    {
+        const uint32_t code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+        key(code, true);
+        key(code, false);
+    }
+    // Each key has reached the switcher before the next.
+    void typeSlowly(std::string_view text)
+    {
+        for (char c : text) {
+            const auto stroke = lexora::BuiltinLayouts::us().stroke(std::string(1, c));
+            ASSERT_TRUE(stroke) << c;
+            const uint32_t code = *platform::KeyCodes::xKeycode(stroke->keyCode);
+            key(code, true);
+            key(code, false);
+            test::spinUntil([] { return false; }, 0.06);
+        }
+    }
+    // Bash's command line, as bash holds it: asked for with Ctrl+X, Ctrl+L in the first layout.
+    std::optional<std::string> commandLine()
+    {
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        XSync(display, False);
+        const size_t before = contents(record).size();
+        const uint32_t control = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
+        key(control, true);
+        press("x");
+        press("l");
+        key(control, false);
+        std::string all;
+        if (!test::spinUntil(
+                [&] { return (all = contents(record)).size() > before && all.ends_with("]"); }, 30))
+            return std::nullopt;
+        const std::string line = all.substr(before);
+        return line.substr(1, line.size() - 2);
+    }
+    // The text before the terminal's caret, read through accessibility.
+    std::string screenBeforeCaret()
+    {
+        auto element = accessibility->focusedElement(std::chrono::milliseconds(250));
+        return element ? lexora::FocusedText(element).textBeforeCaret(64).value_or("") : std::string();
+    }
+
+    Display* display = nullptr;
+    std::unique_ptr<test::XvfbKeyboard> user;
+    std::unique_ptr<platform::X11ActiveWindow> window;
+    std::unique_ptr<platform::AtspiAccessibility> accessibility;
+    platform::QtPasteboard board;
+    test::LiveSwitcherOnXvfb switcher;
+    test::TempDir dir;
+    std::filesystem::path record = dir / "input";
+    std::unique_ptr<test::ChildProcess> terminal;
+};
+
+} // namespace
+
+// In a terminal the text before the caret is only what the user typed there: the prompt is never
+// converted, a word typed at it is, and a selection's conversion is typed at the cursor.
+TEST_F(TerminalSwitcherX11, TheConversionKeyConvertsOnlyWhatTheUserTypedOrSelected)
+{
+    LEXORA_REQUIRE(::access("/usr/bin/sakura", X_OK) == 0, "sakura is not installed (scripts/setup)");
+    const struct {
+        const char* what;
+        std::string typed;
+        bool selectWord;
+        // Typed after the selection and its Return: the selection leaves the screen.
+        bool clearScreen;
+        std::string commandLine;
+    } cases[] = {
+        {"nothing typed", "", false, false, ""},
+        {"a word typed in the wrong layout", "ghbdtn", false, false, "привет"},
+        {"a word selected", "", true, false, "привет"},
+        {"a selection cleared off the screen", "", true, true, ""},
+    };
+    auto sakura = startBash("sakura", "Sakura");
+    ASSERT_TRUE(sakura);
+    ASSERT_TRUE(test::spinUntil([&] { return screenBeforeCaret().ends_with("user@host:~$ "); }, 30))
+        << screenBeforeCaret();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.selectWord) {
+            int x = 0, y = 0;
+            Window child = None;
+            XTranslateCoordinates(display, *sakura, DefaultRootWindow(display), 20, 8, &x, &y, &child);
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+            for (int click = 0; click < 2; ++click) {
+                XTestFakeButtonEvent(display, 1, True, CurrentTime);
+                XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            }
+            XSync(display, False);
+            ASSERT_TRUE(test::spinUntil(
+                [&] {
+                    auto element = accessibility->focusedElement(std::chrono::milliseconds(250));
+                    return element && lexora::FocusedText(element).selectedText() == "ghbdtn";
+                },
+                30));
+        }
+        if (c.clearScreen) {
+            typeSlowly("clear");
+            press("Return");
+            ASSERT_TRUE(test::spinUntil([&] { return screenBeforeCaret() == "user@host:~$ "; }, 30))
+                << screenBeforeCaret();
+        }
+        typeSlowly(c.typed);
+        ASSERT_TRUE(test::spinUntil([&] { return switcher.live->engine().buffer().text() == c.typed; }, 30))
+            << switcher.live->engine().buffer().text();
+
+        // A press right after a conversion is dropped.
+        auto& runner = switcher.live->runner();
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                return !runner.lastEnd()
+                    || base::mainLoop().now() - *runner.lastEnd() > lexora::ManualConversion::kAfterFix;
+            },
+            30));
+        const auto ended = runner.lastEnd();
+        switcher.live->manualConvert(lexora::ManualScope::lastWord);
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return !switcher.live->runner().working() && switcher.live->runner().lastEnd() != ended; },
+            30));
+        EXPECT_EQ(commandLine(), c.commandLine);
+        // An empty command line for the next case.
+        const uint32_t control = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
+        key(control, true);
+        press("u");
+        key(control, false);
+        ASSERT_EQ(commandLine(), "");
     }
 }
