@@ -353,6 +353,18 @@ private:
     }
 
 public:
+    // What Return in the search field opens: the first found entry at its place, as its "Show"
+    // does; a section's header only when no entry was found.
+    bool openFirst()
+    {
+        if (places_.empty() || !owner_->onOpen)
+            return false;
+        auto entry = std::find_if(places_.begin(), places_.end(), [](const TargetPlace& place) { return place.isEntry; });
+        const TargetPlace place = entry != places_.end() ? *entry : places_.front();
+        owner_->onOpen(place.section, place.isEntry ? place.name : QString());
+        return true;
+    }
+
     // A stand-in exists only for the results in or near the view, the first and the last, and the
     // focused one and those beside it: a search that finds thousands stays as quick as one that
     // finds a few, and Tab and the arrows still walk every result in order.
@@ -566,14 +578,7 @@ bool SettingsSearchResults::focusFirst()
     return true;
 }
 
-bool SettingsSearchResults::openFirst()
-{
-    auto shown = canvas_->shownTargets();
-    if (shown.empty())
-        return false;
-    shown.front()->click();
-    return true;
-}
+bool SettingsSearchResults::openFirst() { return canvas_->openFirst(); }
 
 QWidget* SettingsSearchResults::canvas() const { return canvas_; }
 int SettingsSearchResults::groupCount() const { return int(canvas_->groups().size()); }

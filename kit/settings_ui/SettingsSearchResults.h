@@ -42,8 +42,9 @@ public:
     void setResults(const QString& query, std::vector<SettingsResultGroup> groups);
     // Drops the kept controls (the search ended).
     void forgetControls();
-    // The keyboard coming from the search field: focuses the first result, or opens its section.
-    // False when nothing is found.
+    // The keyboard coming from the search field: focuses the first result, or opens the first
+    // found entry at its place (a section when only sections were found). False when nothing is
+    // found.
     bool focusFirst();
     bool openFirst();
 

@@ -94,6 +94,11 @@ SettingsShellView::SettingsShellView(const std::vector<std::vector<SettingsSecti
     sidebar_->onSelect = [this](int section) { selectSection(section); };
     sidebar_->onQuery = [this](const QString& query) { editQuery(query); };
     sidebar_->onSearchKey = [this](int key) {
+        // The first Escape takes back the query; only an empty field lets the window have it.
+        if (key == Qt::Key_Escape && !state_.query.isEmpty()) {
+            editQuery(QString());
+            return true;
+        }
         if (!state_.searching)
             return false;
         switch (key) {

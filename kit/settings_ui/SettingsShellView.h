@@ -27,7 +27,9 @@ struct SettingsShellState {
 };
 
 // The widgets of the settings shell: sidebar, back and forward buttons (Ctrl+[ and Ctrl+]),
-// the current page or the search results. SettingsShell drives it from its navigation.
+// the current page or the search results. In the search field, Down and Tab go to the results,
+// Return opens the first found entry at its place, and Escape clears a query before it may close
+// the window. SettingsShell drives it from its navigation.
 class SettingsShellView : public QWidget {
 public:
     void apply(SettingsShellState state);

@@ -35,6 +35,7 @@ constexpr unsigned kA = 38;
 constexpr unsigned kP = 33;
 constexpr unsigned kI = 31;
 constexpr unsigned kEscape = 9;
+constexpr unsigned kSpace = 65;
 constexpr unsigned kControl = 37;
 constexpr unsigned kW = 25;
 
@@ -212,6 +213,41 @@ TEST_F(SettingsSearchKeysX11, EscapeAndCtrlWCloseTheWindow)
         for (auto key = c.keys.rbegin(); key != c.keys.rend(); ++key)
             keyboard->key(*key, false);
         keyboard->sync();
+        EXPECT_TRUE(test::spinUntil([&] { return !window->isVisible(); }, 30));
+    }
+}
+
+// Escape in the search field takes back the query first, whether it found anything or was only
+// blanks; the window stays, with the keyboard in the field. The next Escape closes the window.
+TEST_F(SettingsSearchKeysX11, EscapeInTheFieldClearsTheQueryBeforeItClosesTheWindow)
+{
+    LEXORA_REQUIRE(display && test::windowManagerRunning(), "no X server with a window manager");
+    keyboard.emplace(display);
+    LEXORA_REQUIRE(keyboard->isAvailable(), "the server has no keyboard device");
+    const struct {
+        const char* name;
+        std::vector<unsigned> typed;
+        std::string query;
+    } cases[] = {
+        {"a query that finds", {kA, kP, kI}, "api"},
+        {"blanks only", {kSpace, kSpace}, "  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigation.setQuery("");
+        ASSERT_TRUE(open());
+        for (unsigned key : c.typed)
+            press(key);
+        ASSERT_TRUE(test::spinUntil([&] { return navigation.query() == c.query; }));
+
+        press(kEscape);
+        ASSERT_TRUE(test::spinUntil([&] { return navigation.query().empty() && field()->text().isEmpty(); }, 30))
+            << "the query stays";
+        EXPECT_FALSE(view->shell().isSearching());
+        EXPECT_TRUE(window->isVisible()) << "the first Escape closed the window";
+        EXPECT_EQ(QApplication::focusWidget(), field());
+
+        press(kEscape);
         EXPECT_TRUE(test::spinUntil([&] { return !window->isVisible(); }, 30));
     }
 }

@@ -12,8 +12,11 @@
 #include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/settings_ui/MenuPicker.h"
 #include "kit/settings_ui/SettingsPage.h"
+#include "kit/settings_ui/SearchField.h"
+#include "kit/settings_ui/SettingsSearchOutcome.h"
 #include "kit/settings_ui/SettingsSearchResults.h"
 #include "kit/settings_ui/SettingsShell.h"
+#include "kit/settings_ui/SettingsSidebar.h"
 #include "kit/settings_ui/SettingsWindow.h"
 #include "kit/updates/Updates.h"
 #include "platform/defaults/sim/MemoryUserDefaults.h"
@@ -23,6 +26,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -37,12 +42,16 @@
 #include "tests/support/RecordingWindowOpener.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/SilentProvider.h"
+#include "tests/support/XvfbKeyboard.h"
 
 #include <cstdlib>
 
 namespace {
 
 using lexora::SettingsSection;
+
+// The X key code of Return in the server's default keymap.
+constexpr unsigned kReturn = 36;
 
 // The switcher as far as its pages and menu can tell: it starts and does nothing.
 struct IdleSwitcher final : lexora::SwitcherModule::RunningSwitcher {
@@ -221,53 +230,94 @@ TEST_F(SettingsWindowX11, NoTextOnScreenIsAnIdentifierOfTheOtherPlatform)
 }
 
 // A found setting opens where it lives: its page, its tab, scrolled so that its row or card is
-// in view, and marked.
+// in view, and marked. Return typed in the search field opens the first found entry so, as its
+// «Показать» does.
 TEST_F(SettingsWindowX11, EveryEntryOfTheSearchIndexOpensAtItsPlace)
 {
     // A window as short as its content allows: the lower cards start below the view.
     window->resize(900, lexora::SettingsView::kMinimumHeight);
     const auto entries = lexora::SettingsSearch::items(*app);
     ASSERT_GT(entries.size(), 34u) << "the fixed entries and the stored actions and snippets";
-    for (const auto& entry : entries) {
-        const std::string where = lexora::rawValue(entry.section) + " | " + entry.title;
-        SCOPED_TRACE(where);
-        // The page last shown is another one, on another tab and scrolled to its end.
-        navigation.go(entry.section == SettingsSection::general ? SettingsSection::about : SettingsSection::general);
-        navigation.go(entry.section);
-        if (auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page()))
-            switcherPage->setTab(lexora::SwitcherSettingsView::Tab::words);
-        test::catchUpWithXServer();
-        if (orvane::SettingsPage* shown = settingsPage())
-            shown->verticalScrollBar()->setValue(shown->verticalScrollBar()->maximum());
+    std::optional<test::XvfbKeyboard> keys;
+    enum class Way { show, returnInTheField };
+    for (Way way : {Way::show, Way::returnInTheField}) {
+        if (way == Way::returnInTheField) {
+            keys.emplace(display);
+            ASSERT_TRUE(keys->isAvailable());
+            window->activateWindow();
+            ASSERT_TRUE(test::spinUntil([&] {
+                Window focused = None;
+                int revert = 0;
+                XGetInputFocus(display, &focused, &revert);
+                return focused == Window(window->winId()) && QApplication::activeWindow() == window.get();
+            }, 30));
+        }
+        for (const auto& entry : entries) {
+            // Return opens the first entry found for the title, which may be another one.
+            auto opened = entry;
+            if (way == Way::returnInTheField) {
+                const auto outcome = orvane::SettingsSearchOutcome<SettingsSection>::evaluate(
+                    lexora::settingsSectionBlocks(), entry.title,
+                    [&] { return orvane::SettingsSearchIndex<SettingsSection>(entries); });
+                for (const auto& group : outcome.groups)
+                    if (!group.items.empty()) {
+                        opened = outcome.found[group.items.front()];
+                        break;
+                    }
+            }
+            const std::string where = std::string(way == Way::show ? "«Показать» " : "Return ")
+                + lexora::rawValue(entry.section) + " | " + entry.title + " -> " + opened.title;
+            SCOPED_TRACE(where);
+            // The page last shown is another one, on another tab and scrolled to its end.
+            navigation.go(
+                opened.section == SettingsSection::general ? SettingsSection::about : SettingsSection::general);
+            navigation.go(opened.section);
+            if (auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page()))
+                switcherPage->setTab(lexora::SwitcherSettingsView::Tab::words);
+            test::catchUpWithXServer();
+            if (orvane::SettingsPage* shown = settingsPage())
+                shown->verticalScrollBar()->setValue(shown->verticalScrollBar()->maximum());
 
-        navigation.setQuery(entry.title);
-        QAbstractButton* result = nullptr;
-        ASSERT_TRUE(test::spinUntil([&] {
-            for (QAbstractButton* button : view->shell().results()->resultButtons())
-                if (QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).toStdString()
-                    == entry.title)
-                    result = button;
-            return result != nullptr;
-        }));
-        result->click();
+            navigation.setQuery(entry.title);
+            QAbstractButton* result = nullptr;
+            ASSERT_TRUE(test::spinUntil([&] {
+                for (QAbstractButton* button : view->shell().results()->resultButtons())
+                    if (QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).toStdString()
+                        == entry.title)
+                        result = button;
+                return result != nullptr;
+            }));
+            if (way == Way::show) {
+                result->click();
+            } else {
+                QLineEdit* field = view->shell().sidebar()->searchField()->edit();
+                field->setFocus(Qt::OtherFocusReason);
+                ASSERT_TRUE(test::spinUntil([&] { return QApplication::focusWidget() == field; }));
+                keys->key(kReturn, true);
+                keys->key(kReturn, false);
+                keys->sync();
+                ASSERT_TRUE(test::spinUntil([&] { return navigation.query().empty(); })) << "Return did nothing";
+            }
 
-        ASSERT_EQ(navigation.current(), entry.section);
-        orvane::SettingsPage* shown = nullptr;
-        QWidget* place = nullptr;
-        const bool marked = test::spinUntil([&] {
-            shown = settingsPage();
-            place = shown ? shown->revealed() : nullptr;
-            return place && place->findChild<QWidget*>("searchMark");
-        });
-        EXPECT_TRUE(marked) << "nothing is marked";
-        if (!marked)
-            continue;
-        EXPECT_TRUE(place->isVisibleTo(window.get())) << "the place is on a tab not shown";
-        const QRect inView(place->mapTo(shown->viewport(), QPoint()), place->size());
-        const int viewHeight = shown->viewport()->height();
-        EXPECT_GE(inView.top(), 0) << "above the view";
-        EXPECT_TRUE(inView.bottom() < viewHeight || inView.height() > viewHeight)
-            << "below the view: " << inView.top() << ".." << inView.bottom() << " in " << viewHeight << ", scrolled "
-            << shown->verticalScrollBar()->value() << " of " << shown->verticalScrollBar()->maximum();
+            ASSERT_EQ(navigation.current(), opened.section);
+            orvane::SettingsPage* shown = nullptr;
+            QWidget* place = nullptr;
+            const bool marked = test::spinUntil([&] {
+                shown = settingsPage();
+                place = shown ? shown->revealed() : nullptr;
+                return place && place->findChild<QWidget*>("searchMark");
+            });
+            EXPECT_TRUE(marked) << "nothing is marked";
+            if (!marked)
+                continue;
+            EXPECT_TRUE(place->isVisibleTo(window.get())) << "the place is on a tab not shown";
+            const QRect inView(place->mapTo(shown->viewport(), QPoint()), place->size());
+            const int viewHeight = shown->viewport()->height();
+            EXPECT_GE(inView.top(), 0) << "above the view";
+            EXPECT_TRUE(inView.bottom() < viewHeight || inView.height() > viewHeight)
+                << "below the view: " << inView.top() << ".." << inView.bottom() << " in " << viewHeight
+                << ", scrolled " << shown->verticalScrollBar()->value() << " of "
+                << shown->verticalScrollBar()->maximum();
+        }
     }
 }
