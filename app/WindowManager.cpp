@@ -9,6 +9,7 @@
 #include "app/stores/SettingsStore.h"
 #include "kit/settings_ui/SettingsWindow.h"
 #include "kit/system/AppWindows.h"
+#include "kit/system/CloseKeys.h"
 #include "platform/workspace/Workspace.h"
 
 #include <QCloseEvent>
@@ -92,6 +93,7 @@ void WindowManager::showOnboarding(bool restart)
         window->setFixedSize(kOnboardingSize);
         if (QScreen* screen = window->screen())
             window->move(screen->availableGeometry().center() - window->rect().center());
+        orvane::CloseKeys::install(window);
         window->installEventFilter(this);
         onboarding_ = window;
     }

@@ -27,7 +27,8 @@ class SwitcherModule;
 
 // Owns the settings window (made once, kept for the whole run with its navigation and frame)
 // and the onboarding window (made while needed, its step kept in the settings so that an
-// interrupted onboarding resumes). Closing either ends a hotkey recording. Main thread.
+// interrupted onboarding resumes). Escape and Ctrl+W close either; closing either ends a hotkey
+// recording. Main thread.
 class WindowManager final : public QObject, public WindowOpener {
 public:
     struct Views {

@@ -3,6 +3,7 @@
 #include "kit/settings_ui/SettingsPage.h"
 #include "kit/settings_ui/SettingsStyle.h"
 #include "kit/settings_ui/SheetBar.h"
+#include "kit/system/CloseKeys.h"
 #include "kit/system/SymbolRegistry.h"
 
 #include <QCloseEvent>
@@ -28,6 +29,8 @@ EditorSheet::EditorSheet(QSize size, Buttons buttons, bool isDirty, bool canSave
 {
     setFixedSize(size);
     setWindowModality(Qt::WindowModal);
+    // Escape is the bar's cancel already; Ctrl+W comes the same way, through closeEvent.
+    orvane::CloseKeys::install(this);
     orvane::SettingsStyle::applyTo(this);
 
     delete_->setObjectName("editorDelete");

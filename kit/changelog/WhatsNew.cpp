@@ -4,6 +4,7 @@
 #include "kit/changelog/WhatsNewView.h"
 #include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/diagnostics/MainBundle.h"
+#include "kit/system/CloseKeys.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -60,6 +61,7 @@ void show(const std::vector<Changelog::Release>& releases, const std::string& ti
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
         | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
     window->resize(kWindowWidth, kWindowHeight);
+    CloseKeys::install(window.get());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

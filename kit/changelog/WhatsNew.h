@@ -13,7 +13,7 @@ class QWidget;
 namespace orvane {
 
 // After an update, the news of the versions the user has not seen yet, shown once; on request,
-// the whole history. Main thread only.
+// the whole history. Escape and Ctrl+W close the window. Main thread only.
 namespace WhatsNew {
 
 inline constexpr int kWindowWidth = 560;

@@ -1,13 +1,12 @@
 #include "kit/settings_ui/SettingsWindow.h"
 
 #include "kit/settings_ui/SettingsStyle.h"
+#include "kit/system/CloseKeys.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QHideEvent>
-#include <QKeyEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -46,9 +45,7 @@ std::unique_ptr<SettingsWindow> SettingsWindow::make(QWidget* content, const QSt
     window->saveTimer_.setInterval(kSaveDelay);
     QObject::connect(
         &window->saveTimer_, &QTimer::timeout, window.get(), [w = window.get()] { w->saveFrame(); });
-    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window.get());
-    closeKey->setContext(Qt::WindowShortcut);
-    QObject::connect(closeKey, &QShortcut::activated, window.get(), &QWidget::close);
+    CloseKeys::install(window.get());
     window->autosaveName_ = std::move(autosaveName);
     if (!window->autosaveName_ || !window->restoreFrame(minSize))
         centre(window.get());
@@ -76,16 +73,6 @@ bool SettingsWindow::restoreFrame(QSize minSize)
     setGeometry(frame);
     restoring_ = false;
     return true;
-}
-
-void SettingsWindow::keyPressEvent(QKeyEvent* event)
-{
-    // Reaches the window only when no control used the key (an open menu, a field's own undo).
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::saveFrame()
