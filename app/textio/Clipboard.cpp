@@ -62,6 +62,9 @@ platform::PasteboardItem textItem(const std::string& text, const std::optional<s
 
 struct CopyTask : std::enable_shared_from_this<CopyTask> {
     Snapshot saved;
+    // The saved clipboard came from a paste still waiting to put it back: it is ours to put back
+    // now, even when nothing is copied.
+    bool tookOver = false;
     int64_t before = 0;
     std::chrono::steady_clock::time_point deadline;
     std::function<void(std::optional<Copied>)> done;
@@ -75,6 +78,8 @@ struct CopyTask : std::enable_shared_from_this<CopyTask> {
         }
         if (board.changeCount() == before) {
             // Nothing was copied and the clipboard was never touched.
+            if (tookOver)
+                restore(saved);
             done(std::nullopt);
             return;
         }
@@ -104,15 +109,37 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
     Snapshot saved;
     int64_t ours = 0;
     Exchange exchange = Exchange::shortcuts;
+    std::function<void()> typed;
     std::function<void()> done;
     std::chrono::steady_clock::time_point deadline;
     // The clipboard's count of served requests when last looked at, and when the last new one was
     // seen to be answered.
     int64_t fetched = 0;
     std::optional<std::chrono::steady_clock::time_point> servedAt;
+    // A later paste or copy took the saved clipboard over: it puts it back, this one must not.
+    bool handedOver = false;
+    bool finished = false;
+
+    // Whether the clipboard still holds this paste's text, the user's saved away.
+    bool holdsTheClipboard() const { return !finished && platform::pasteboard().changeCount() == ours; }
+
+    Snapshot handOver()
+    {
+        handedOver = true;
+        orvane::runAfter(std::chrono::milliseconds(0), [self = shared_from_this()] { self->finish(); });
+        return saved;
+    }
+
+    void letKeysFollow()
+    {
+        if (auto call = std::exchange(typed, nullptr))
+            call();
+    }
 
     void poll()
     {
+        if (finished)
+            return;
         auto& board = platform::pasteboard();
         const auto now = base::mainLoop().now();
         // A write by the user or by a later paste is never overwritten: nothing is left to wait for.
@@ -125,6 +152,8 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
             }
             waiting = !servedAt || now - *servedAt < kPasteSettle;
         }
+        if (servedAt)
+            letKeysFollow();
         if (waiting) {
             orvane::runAfter(kPastePollInterval, [self = shared_from_this()] { self->poll(); });
             return;
@@ -136,16 +165,38 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
 
     void finish()
     {
-        if (platform::pasteboard().changeCount() == ours)
-            restore(saved);
-        else
-            logKept(saved);
+        if (std::exchange(finished, true))
+            return;
+        // Handed over, the clipboard goes back with the later paste or copy.
+        if (!handedOver) {
+            if (platform::pasteboard().changeCount() == ours)
+                restore(saved);
+            else
+                logKept(saved);
+        }
         if (exchange == Exchange::terminalSelection)
             platform::pasteboard().releaseSelection();
+        letKeysFollow();
         if (done)
             done();
     }
 };
+
+// The paste whose restore is due last; a later paste or copy takes its saved clipboard over.
+std::weak_ptr<PasteTask>& waitingPaste()
+{
+    static std::weak_ptr<PasteTask> task;
+    return task;
+}
+
+// The user's clipboard, as a paste or a copy about to write must put it back. While an earlier
+// paste waits to restore, the clipboard holds that paste's text: the user's is what it saved.
+Snapshot usersClipboard(bool& tookOver)
+{
+    std::shared_ptr<PasteTask> earlier = waitingPaste().lock();
+    tookOver = earlier && earlier->holdsTheClipboard();
+    return tookOver ? earlier->handOver() : snapshot();
+}
 
 } // namespace
 
@@ -213,13 +264,17 @@ std::optional<std::string> string() { return platform::pasteboard().data(platfor
 // Only the marker is asked for: the secret itself is never fetched.
 bool isConcealed() { return platform::pasteboard().dataOnly(passwordManagerHint) == "secret"; }
 
-void paste(const std::string& text, const std::optional<std::string>& html, std::function<void()> done)
+void paste(const std::string& text, const std::optional<std::string>& html, std::function<void()> done,
+    std::function<void()> typed)
 {
     auto task = std::make_shared<PasteTask>();
     task->exchange = currentExchange();
-    task->saved = snapshot();
+    bool tookOver = false;
+    task->saved = usersClipboard(tookOver);
     task->ours = setTransient(text, html);
+    task->typed = std::move(typed);
     task->done = std::move(done);
+    waitingPaste() = task;
     auto& board = platform::pasteboard();
     bool pressed = false;
     if (task->exchange == Exchange::terminalSelection) {
@@ -235,6 +290,7 @@ void paste(const std::string& text, const std::optional<std::string>& html, std:
         orvane::runAfter(std::chrono::milliseconds(0), [task] { task->finish(); });
         return;
     }
+    orvane::runAfter(kPasteKeysWait, [task] { task->letKeysFollow(); });
     std::optional<int64_t> fetched = board.fetches();
     if (!fetched) {
         orvane::runAfter(kPasteRestoreDelay, [task] { task->finish(); });
@@ -261,10 +317,12 @@ void copySelection(std::chrono::milliseconds timeout, std::function<void(std::op
         return;
     }
     auto task = std::make_shared<CopyTask>();
-    task->saved = snapshot();
+    task->saved = usersClipboard(task->tookOver);
     task->before = platform::pasteboard().changeCount();
     task->done = std::move(done);
     if (!pressShortcut(kKeyC, exchange)) {
+        if (task->tookOver)
+            restore(task->saved);
         task->done(std::nullopt);
         return;
     }

@@ -82,6 +82,10 @@ bool isConcealed();
 // Where it does not tell, the restore comes `kPasteRestoreDelay` after the shortcut.
 inline constexpr auto kPasteSettle = std::chrono::milliseconds(200);
 inline constexpr auto kPasteLongestWait = std::chrono::milliseconds(3000);
+// Keys typed meanwhile may follow the paste once its target took the text, or this long after the
+// shortcut: a target that never asks (its Ctrl+V is no paste) must not stop the typing for the
+// restore's whole wait.
+inline constexpr auto kPasteKeysWait = std::chrono::milliseconds(300);
 inline constexpr auto kPasteRestoreDelay = std::chrono::milliseconds(350);
 inline constexpr auto kPastePollInterval = std::chrono::milliseconds(10);
 inline constexpr auto kCopyPollInterval = std::chrono::milliseconds(10);
@@ -90,10 +94,12 @@ inline constexpr auto kCopyTimeout = std::chrono::milliseconds(350);
 
 // Types `text` into the front application with the paste shortcut and restores the clipboard once
 // the paste has been served (see `kPasteSettle`), unless somebody wrote to it meanwhile. `done`
-// runs after that step. A terminal without a paste shortcut pastes the primary selection, set to
-// `text` as well.
+// runs after that step; `typed` as soon as keys may follow the paste (see `kPasteKeysWait`), at the
+// latest with `done`. A terminal without a paste shortcut pastes the primary selection, set to
+// `text` as well. A paste or a copy made while an earlier paste waits to restore puts back the
+// clipboard that one saved, not the earlier paste's text.
 void paste(const std::string& text, const std::optional<std::string>& html = std::nullopt,
-    std::function<void()> done = {});
+    std::function<void()> done = {}, std::function<void()> typed = {});
 // Copies the front application's selection with the copy shortcut and restores the clipboard;
 // none when nothing arrives within `timeout` or no plain text came. From a terminal without a
 // copy shortcut the selection is read, with no key, from the primary selection it holds.

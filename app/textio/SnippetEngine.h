@@ -24,12 +24,12 @@ class SnippetEngine {
 public:
     static constexpr auto kSettleDelay = std::chrono::milliseconds(30);
     // The expansion reads the clipboard, which may take its owner the whole read limit, and waits
-    // for the paste to be served, at most the paste's longest wait, before it puts the clipboard back.
-    static constexpr auto kClipboardPatience
-        = platform::Pasteboard::kReadLimit + Clipboard::kPasteLongestWait;
+    // for the paste to be served, at most until keys may follow it; the clipboard goes back later.
+    static constexpr auto kClipboardPatience = platform::Pasteboard::kReadLimit + Clipboard::kPasteKeysWait;
 
     struct Services {
-        // Pastes through the clipboard (with transient markers) and restores it, then calls `done`.
+        // Pastes through the clipboard (with transient markers), then calls `done` once keys may
+        // follow the paste; the clipboard is put back on its own time.
         std::function<void(const std::string& text, std::function<void()> done)> paste;
         // The snippet's text with its template variables filled in.
         std::function<std::string(const Snippet&)> render;

@@ -20,8 +20,8 @@ SnippetExpander::SnippetExpander(platform::KeySender& sender,
     std::function<platform::InputEventSource*()> source, SettingsStore& settings,
     std::function<bool()> ownWindowHasKeyboard)
     : engine_(sender,
-        {[](const std::string& text, std::function<void()> done) {
-             Clipboard::paste(text, std::nullopt, std::move(done));
+        {[](const std::string& text, std::function<void()> typed) {
+             Clipboard::paste(text, std::nullopt, {}, std::move(typed));
          },
             [&settings](const Snippet& snippet) { return renderSnippet(snippet, settings); },
             [] { return SecureInput::isOn(); }, std::move(ownWindowHasKeyboard),

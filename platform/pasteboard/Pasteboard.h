@@ -60,8 +60,9 @@ public:
     virtual void write(const std::vector<PasteboardItem>& items) = 0;
     // Writes a snapshot back, each type in the form it came in where the window system keeps forms.
     virtual void restore(const PasteboardSnapshot& snapshot) { write(snapshot.items); }
-    // How many times other programs have been handed the text of what we hold (a list of its
-    // types or a marker asked for aside): a paste being served. Read on a later turn of the main
+    // How many times the program with the keyboard focus has been handed the text of what we hold
+    // (a list of its types or a marker asked for aside; other programs, such as clipboard managers,
+    // aside): a paste being served. Read on a later turn of the main
     // loop than a request, it counts that request answered. None where the window system does not
     // tell.
     virtual std::optional<int64_t> fetches() { return std::nullopt; }

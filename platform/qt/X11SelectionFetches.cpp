@@ -1,5 +1,6 @@
 #include "platform/qt/X11SelectionFetches.h"
 
+#include "platform/x11/X11Clients.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QCoreApplication>
@@ -60,9 +61,18 @@ bool X11SelectionFetches::nativeEventFilter(const QByteArray& eventType, void* m
     auto has = [](const std::vector<uint32_t>& list, uint32_t atom) {
         return std::find(list.begin(), list.end(), atom) != list.end();
     };
-    if (has(selections_, event->selection) && has(textTargets_, event->target))
+    if (has(selections_, event->selection) && has(textTargets_, event->target)
+        && fromFocusedProgram(event->requestor))
         ++count_;
     return false;
+}
+
+bool X11SelectionFetches::fromFocusedProgram(uint32_t requestor) const
+{
+    Display* display = sharedX11Display();
+    unsigned long focus = x11FocusWindow(display);
+    // Toolkits fetch through hidden windows of their own, never the focused one: the client tells.
+    return focus == 0 || x11SameProgram(display, requestor, focus);
 }
 
 } // namespace platform

@@ -8,10 +8,11 @@
 
 namespace platform {
 
-// Counts the requests other programs make for the text this process holds on the clipboard or the
-// primary selection: a paste being served. A list of types or a marker asked for is no paste, and
-// is not counted. Qt answers each request in the same turn of the main loop that counts it.
-// Filters the application's events while it lives. Main thread.
+// Counts the requests the program with the keyboard focus makes for the text this process holds on
+// the clipboard or the primary selection: a paste being served. A list of types or a marker asked
+// for is no paste, and is not counted; nor is another program's request, such as a clipboard
+// manager's, which reads every new clipboard at once. Qt answers each request in the same turn of
+// the main loop that counts it. Filters the application's events while it lives. Main thread.
 class X11SelectionFetches final : public QAbstractNativeEventFilter {
 public:
     // nullptr off X11.
@@ -26,6 +27,8 @@ public:
 
 private:
     X11SelectionFetches(std::vector<uint32_t> selections, std::vector<uint32_t> textTargets);
+    // Whether the request comes from the program the keys go to; with no window focused, any does.
+    bool fromFocusedProgram(uint32_t requestor) const;
 
     std::vector<uint32_t> selections_;
     std::vector<uint32_t> textTargets_;

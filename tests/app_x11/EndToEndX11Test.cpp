@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,7 @@ constexpr const char* kSnippetText = "Lexora snippet";
 // The AI answer, and the snippet typed after it.
 constexpr const char* kAnswer = "Готово";
 constexpr const char* kAnswerAndSnippet = "ГотовоLexora snippet";
+constexpr const char* kParcellite = "/usr/bin/parcellite";
 
 // The Messages service's answer, streamed in two pieces.
 test::ServerReply streamedAnswer()
@@ -272,6 +274,69 @@ protected:
         }
     }
 
+    // Parcellite, a clipboard manager that reads the clipboard every half second, on this desktop
+    // with a home of its own and no tray icon.
+    std::unique_ptr<test::ChildProcess> startClipboardManager()
+    {
+        return std::make_unique<test::ChildProcess>(
+            kParcellite, desktop_->homeEnvironment(), std::vector<std::string>{"--no-icon"});
+    }
+
+    // Takes the clipboard with the user's 100 bytes, told of every request when `told`; with a
+    // manager running, waits for it to read them, as it reads each new clipboard.
+    std::unique_ptr<test::ChildProcess> copyUsersText(bool withManager)
+    {
+        auto owner = std::make_unique<test::ChildProcess>("./clipboard_owner", std::vector<std::string>{});
+        owner->send(withManager ? "own 100 told" : "own 100 serve");
+        EXPECT_EQ(owner->readLine(30), "owned");
+        if (withManager) {
+            std::string line;
+            while (line != "asked UTF8_STRING" && !(line = owner->readLine(30)).empty()) { }
+            EXPECT_EQ(line, "asked UTF8_STRING") << "the clipboard manager never read the clipboard";
+        }
+        return owner;
+    }
+
+    // How the helper's line edit takes its paste key: "0", a stall in ms, or "never".
+    void setPasteKeys(const std::string& how)
+    {
+        helper_->send("reset");
+        ASSERT_EQ(helper_->readLine(30), "reset");
+        helper_->send("paste-keys " + how);
+        ASSERT_EQ(helper_->readLine(30), "set");
+    }
+
+    // The keys typed during an expansion in a program where Ctrl+V is no paste: nothing asks for
+    // the text, yet they reach the field within half a second of the paste's keys, and the user's
+    // clipboard still comes back.
+    void typeWhereCtrlVIsNoPaste(bool switcherOn)
+    {
+        start(switcherOn);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        setPasteKeys("never");
+        auto owner = copyUsersText(false);
+        focusHelper("focus line 11 11");
+        user_->type(" ;sig and more", lexora::BuiltinLayouts::us(), 0, 0.02);
+        // The keyword is gone; the keys after it that reached the field before the hold went with it.
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                std::string text = fieldText();
+                return text.starts_with("hello world ") && text.ends_with("more") && text.find(";sig") == std::string::npos;
+            },
+            30))
+            << fieldReport();
+        long long paste = 0, last = 0;
+        auto pasteKeysCame = [&] {
+            helper_->send("keys");
+            return std::sscanf(helper_->readLine(30).c_str(), "paste %lld last %lld", &paste, &last) == 2 && paste != 0;
+        };
+        ASSERT_TRUE(test::spinUntil(pasteKeysCame, 30)) << "the paste's keys never came\n" << fieldReport();
+        EXPECT_LE(last - paste, 500) << "the keys typed came " << last - paste << " ms after the paste's";
+        EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == test::clipboardOwnerText(100); }, 30))
+            << clipboardText();
+    }
+
     // The clipboard as another program reads it, with time to spare.
     static std::string clipboardText()
     {
@@ -470,3 +535,61 @@ TEST_F(EndToEndX11Test, APasswordManagersCopyIsSentNowhere)
 TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionComeAfterIt) { typeRightAfterAKeyword(true); }
 
 TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionComeAfterItWithTheSwitcherOff) { typeRightAfterAKeyword(false); }
+
+// A clipboard manager reads every new clipboard at once, the paste's among them (parcellite: every
+// half second). Only the program pasted into ends the wait: however late it takes its Ctrl+V, it
+// gets the snippet's text, and then the user's clipboard comes back byte for byte.
+TEST_F(EndToEndX11Test, TheProgramPastedIntoGetsTheTextBeforeTheClipboardComesBack)
+{
+    LEXORA_REQUIRE(std::filesystem::exists(kParcellite), "parcellite is not installed");
+    start(false);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    for (bool withManager : {false, true}) {
+        std::unique_ptr<test::ChildProcess> manager = withManager ? startClipboardManager() : nullptr;
+        for (const char* stall : {"0", "600", "1500"}) {
+            SCOPED_TRACE(testing::Message() << (withManager ? "parcellite, " : "no manager, ") << stall << " ms");
+            setPasteKeys(stall);
+            auto owner = copyUsersText(withManager);
+            focusHelper("focus line 11 11");
+            user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
+            EXPECT_TRUE(fieldShows(std::string("hello world") + kSnippetText)) << fieldReport();
+            EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == test::clipboardOwnerText(100); }, 30))
+                << clipboardText();
+        }
+    }
+}
+
+TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionWhereCtrlVIsNoPasteComeAtOnce) { typeWhereCtrlVIsNoPaste(true); }
+
+TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionWhereCtrlVIsNoPasteComeAtOnceWithTheSwitcherOff)
+{
+    typeWhereCtrlVIsNoPaste(false);
+}
+
+// A panel's paste-back and, a second later, a snippet, into a program that never takes the text
+// and into one that takes it late: the first paste still waits to put the clipboard back when the
+// second comes, and in the end the clipboard is the user's, byte for byte, not a text of ours.
+TEST_F(EndToEndX11Test, PastesOneAfterAnotherLeaveTheUsersClipboard)
+{
+    start(false);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    for (const char* stall : {"never", "1500"}) {
+        SCOPED_TRACE(stall);
+        setPasteKeys(stall);
+        auto owner = copyUsersText(false);
+        focusHelper("focus line 0 11");
+        openPanel();
+        user_->type("верх", lexora::BuiltinLayouts::russianPC(), 1);
+        user_->press(User::kReturn);
+        ASSERT_TRUE(
+            test::spinUntil([&] { return test::activeWindowOf(desktop_->display(), helper_->pid()); }, 30))
+            << "the panel did not give the keyboard back";
+        // The user's own pace: the snippet's paste comes while the panel's still waits.
+        test::spinUntil([] { return false; }, 1.0);
+        user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
+        EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == test::clipboardOwnerText(100); }, 30))
+            << clipboardText() << test::programLog(*desktop_);
+    }
+}

@@ -5,11 +5,16 @@
 // marked as a password manager marks it, "copy-rich" text, HTML, a type of its own and an image,
 // each answered with "copied"; "dump" prints the clipboard's formats and its HTML; "reset" puts the
 // line edit's first text back, answered with "reset"; "paste-late <ms>" pastes into the emptied
-// line edit that much later, as a busy program handles its Ctrl+V, and prints "pasted <text>".
+// line edit that much later, as a busy program handles its Ctrl+V, and prints "pasted <text>";
+// "paste-keys <ms>" makes the line edit stall that long on its paste key before it pastes, as a
+// stalled program, and "paste-keys never" makes the key no paste at all, as in Emacs ("paste-keys
+// 0" undoes either), answered with "set"; "keys" prints when (in ms of the monotonic clock) the line
+// edit got its last paste key and its last key, "paste <time> last <time>" ("reset" forgets them).
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
@@ -21,12 +26,17 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
+// Xlib's macro would hide Qt's event type of that name.
+#undef KeyPress
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -70,6 +80,34 @@ private:
     std::function<void()> next_;
 };
 
+// How the line edit takes its paste key: at once, after a stall, or not as a paste at all; and
+// when its last paste key and its last key came. Keys sent to a window carry no time of the
+// server's: the program's own clock tells.
+class PasteKeys final : public QObject {
+public:
+    std::optional<std::chrono::milliseconds> stall = std::chrono::milliseconds(0);
+    long long pasteTime = 0;
+    long long lastTime = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        lastTime = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+                       .count();
+        if (!key->matches(QKeySequence::Paste))
+            return false;
+        pasteTime = lastTime;
+        if (!stall)
+            return true;
+        // Busy elsewhere: nothing, not even the keys typed after it, is handled meanwhile.
+        std::this_thread::sleep_for(*stall);
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +128,8 @@ int main(int argc, char** argv)
     window.show();
     window.activateWindow();
     ClockCatchUp clock(window);
+    PasteKeys pasteKeys;
+    line->installEventFilter(&pasteKeys);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -138,7 +178,20 @@ int main(int argc, char** argv)
             });
             return;
         }
+        if (command.starts_with("paste-keys ")) {
+            std::string stall = command.substr(11);
+            pasteKeys.stall = stall == "never" ? std::nullopt : std::optional(std::chrono::milliseconds(std::stoi(stall)));
+            std::printf("set\n");
+            std::fflush(stdout);
+            return;
+        }
+        if (command == "keys") {
+            std::printf("paste %lld last %lld\n", pasteKeys.pasteTime, pasteKeys.lastTime);
+            std::fflush(stdout);
+            return;
+        }
         if (command == "reset") {
+            pasteKeys.pasteTime = pasteKeys.lastTime = 0;
             line->setText(QStringLiteral("hello world"));
             std::printf("reset\n");
             std::fflush(stdout);

@@ -5,12 +5,12 @@
 // and deletes it before anybody can read it, then stalls; "trickle" sends a chunk every 0.4 s;
 // "crowd" offers 200,000 targets; "endless" sends chunks for as long as they are asked for and
 // never the last one; "secret" offers a password manager's mark too and tells of every target
-// asked for ("asked <target>"); "handover" gives the clipboard to a window of its own when asked
-// for the text, then answers; "integer" offers UTF8_STRING alone and answers it with the numbers
-// 1, 2 and 3 as an INTEGER property of 32-bit items; "refuse" offers text/html too and refuses to
-// hand it over. "own <bytes> <mode> <ms>" answers each request
-// that much later, each on its own time. It tells of every transfer it finished ("sent <bytes>")
-// and of every X error it got ("error <code>").
+// asked for ("asked <target>"), and "told" only tells of them; "handover" gives the clipboard to a
+// window of its own when asked for the text, then answers; "integer" offers UTF8_STRING alone and
+// answers it with the numbers 1, 2 and 3 as an INTEGER property of 32-bit items; "refuse" offers
+// text/html too and refuses to hand it over. "own <bytes> <mode> <ms>" answers each request that
+// much later, each on its own time. It tells of every transfer it finished ("sent <bytes>") and of
+// every X error it got ("error <code>").
 #include "tests/platform_x11/ClipboardOwnerText.h"
 
 #include <X11/Xatom.h>
@@ -107,7 +107,7 @@ public:
 private:
     void answer(const XSelectionRequestEvent& request)
     {
-        if (mode_ == "secret") {
+        if (mode_ == "secret" || mode_ == "told") {
             char* name = XGetAtomName(display_, request.target);
             say(std::string("asked ") + (name ? name : ""));
             if (name)

@@ -91,8 +91,13 @@ bool spinUntil(const std::function<bool()>& done, double seconds)
     return true;
 }
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& environment)
+ChildProcess::ChildProcess(
+    const std::string& program, const std::vector<std::string>& environment, const std::vector<std::string>& arguments)
 {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     int toChild[2], fromChild[2];
     if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
         return;
@@ -104,7 +109,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         ::close(fromChild[0]);
         for (const std::string& assignment : environment)
             ::putenv(const_cast<char*>(assignment.c_str()));
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(toChild[0]);

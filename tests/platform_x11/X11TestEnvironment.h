@@ -44,7 +44,8 @@ bool spinUntil(const std::function<bool()>& done, double seconds = 10);
 // A child process with pipes to its standard input and output.
 class ChildProcess {
 public:
-    ChildProcess(const std::string& program, const std::vector<std::string>& environment);
+    ChildProcess(const std::string& program, const std::vector<std::string>& environment,
+        const std::vector<std::string>& arguments = {});
     ~ChildProcess();
 
     pid_t pid() const { return pid_; }
