@@ -67,25 +67,32 @@ TEST_F(ClipboardTest, PasteTypesTheTextAndRestoresTheClipboard)
 
 // Where the clipboard tells when a program took the text, the paste waits for that however late it
 // comes, then for a quiet spell, since a target may ask for several forms in turn; nobody asking,
-// the clipboard comes back after the longest wait. A later write ends the wait at once.
+// the clipboard comes back after the longest wait. A later write ends the wait at once. Keys typed
+// meanwhile may follow once the target took the text, and never wait longer than a moment for it.
 TEST_F(ClipboardTest, PasteRestoresOnceTheTargetTookTheText)
 {
+    using lexora::Clipboard::kPasteKeysWait;
     using lexora::Clipboard::kPasteLongestWait;
     using lexora::Clipboard::kPasteSettle;
     struct Case {
         std::vector<std::chrono::milliseconds> fetchesAt;
         std::chrono::milliseconds doneAt;
+        std::chrono::milliseconds typedAt;
         std::optional<std::chrono::milliseconds> writeAt = std::nullopt;
     };
-    const Case cases[] = {{{45ms}, 50ms + kPasteSettle}, {{1495ms}, 1500ms + kPasteSettle},
-        {{45ms, 195ms}, 200ms + kPasteSettle}, {{}, kPasteLongestWait}, {{2895ms}, kPasteLongestWait},
-        {{}, 700ms, 695ms}};
+    const Case cases[] = {{{45ms}, 50ms + kPasteSettle, 50ms}, {{1495ms}, 1500ms + kPasteSettle, kPasteKeysWait},
+        {{45ms, 195ms}, 200ms + kPasteSettle, 50ms}, {{}, kPasteLongestWait, kPasteKeysWait},
+        {{2895ms}, kPasteLongestWait, kPasteKeysWait}, {{}, 700ms, kPasteKeysWait, 695ms},
+        {{}, 200ms, 200ms, 195ms}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doneAt.count());
         pasteboard.writeText("user's text");
         pasteboard.fetchCount = 0;
         bool done = false;
-        lexora::Clipboard::paste("answer", std::nullopt, [&] { done = true; });
+        std::optional<std::chrono::milliseconds> typedAt;
+        const auto start = loop.now();
+        lexora::Clipboard::paste("answer", std::nullopt, [&] { done = true; },
+            [&] { typedAt = std::chrono::duration_cast<std::chrono::milliseconds>(loop.now() - start); });
         std::chrono::milliseconds now{0};
         for (; !done && now < 2 * kPasteLongestWait; now += 5ms) {
             if (std::count(c.fetchesAt.begin(), c.fetchesAt.end(), now))
@@ -95,7 +102,56 @@ TEST_F(ClipboardTest, PasteRestoresOnceTheTargetTookTheText)
             loop.advance(5ms);
         }
         EXPECT_EQ(now, c.doneAt);
+        EXPECT_EQ(typedAt, c.typedAt);
         EXPECT_EQ(lexora::Clipboard::string(), c.writeAt ? "copied meanwhile" : "user's text");
+    }
+}
+
+// A paste or a copy made while an earlier paste still waits to put the clipboard back (its target
+// never asked) finds that paste's own text there: what comes back in the end is the user's, which
+// the earlier paste saved, and the earlier one writes nothing more.
+TEST_F(ClipboardTest, APasteOrACopyDuringAnEarlierPastesWaitPutsBackTheUsersClipboard)
+{
+    pasteboard.fetchCount = 0;
+    struct Case {
+        const char* name;
+        bool copy;
+        std::optional<std::string> selected = std::nullopt;
+    };
+    const Case cases[] = {{"paste", false}, {"copy of a selection", true, "selected"}, {"copy of nothing", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pasteboard.writeText("user's text");
+        app->pasted.clear();
+        bool firstDone = false;
+        lexora::Clipboard::paste("first", std::nullopt, [&] { firstDone = true; });
+        loop.advance(1000ms);
+        ASSERT_FALSE(firstDone);
+        bool secondDone = false;
+        std::optional<Copied> copied;
+        if (c.copy) {
+            app->copies.reset();
+            if (c.selected)
+                app->copies = platform::PasteboardItem{{Pasteboard::kTextType, *c.selected}};
+            lexora::Clipboard::copySelection(lexora::Clipboard::kCopyTimeout, [&](std::optional<Copied> result) {
+                copied = std::move(result);
+                secondDone = true;
+            });
+        } else {
+            lexora::Clipboard::paste("second", std::nullopt, [&] { secondDone = true; });
+        }
+        for (int step = 0; step < 1000 && !(firstDone && secondDone); ++step)
+            loop.advance(10ms);
+        EXPECT_TRUE(firstDone);
+        EXPECT_TRUE(secondDone);
+        EXPECT_EQ(lexora::Clipboard::string(), "user's text");
+        if (c.copy)
+            EXPECT_EQ(copied ? std::optional(copied->text) : std::nullopt, c.selected);
+        else
+            EXPECT_EQ(app->pasted, (std::vector<std::string>{"first", "second"}));
+        int writes = pasteboard.writes;
+        loop.advance(lexora::Clipboard::kPasteLongestWait);
+        EXPECT_EQ(pasteboard.writes, writes) << "a paste wrote after its hand-over";
     }
 }
 
