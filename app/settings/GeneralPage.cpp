@@ -1,6 +1,7 @@
 #include "app/settings/GeneralPage.h"
 
 #include "app/runtime/WindowOpener.h"
+#include "app/settings/OpenFailureToast.h"
 #include "app/stores/SettingsStore.h"
 #include "base/XdgPaths.h"
 #include "kit/diagnostics/ErrorReporter.h"
@@ -60,13 +61,16 @@ GeneralPage::GeneralPage(
         button(kShowFolder, "generalShowFolder", [&workspace] {
             // Not created or tested first: a folder that is not there yet shows nothing.
             auto folder = base::xdgDataHome() / "Lexora";
-            workspace.open(
-                QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString().toStdString());
+            showOpenFailure(workspace.open(QUrl::fromLocalFile(QString::fromStdString(folder.string()))
+                                               .toString()
+                                               .toStdString()),
+                OpenedItem::folder, kShowFolder, folder.string());
         })));
     data->addRow(new orvane::SettingRow(QStringLiteral("Журнал работы"),
         QStringLiteral("События и ошибки, без твоих текстов — пригодится, если что-то сломалось"),
         std::nullopt, button(kShowLog, "generalShowLog", [&workspace] {
-            workspace.reveal(orvane::Log::fileURL().string());
+            const std::string log = orvane::Log::fileURL().string();
+            showOpenFailure(workspace.reveal(log), OpenedItem::file, kShowLog, log);
         })));
     data->addRow(new orvane::SettingRow(QStringLiteral("Первоначальная настройка"),
         QStringLiteral("Разрешения, ключ Claude и горячие клавиши — по шагам"), std::nullopt,

@@ -1,6 +1,7 @@
 #include "app/settings/KeysLink.h"
 
 #include "app/settings/KeyEditor.h"
+#include "app/settings/OpenFailureToast.h"
 #include "kit/settings_ui/SettingsStyle.h"
 #include "platform/workspace/Workspace.h"
 
@@ -50,7 +51,9 @@ QLabel* keysLink(platform::Workspace& workspace)
     made->setFont(orvane::SettingsStyle::font(12));
     made->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     QObject::connect(made, &QLabel::linkActivated, made,
-        [&workspace](const QString& url) { workspace.open(url.toStdString()); });
+        [&workspace](const QString& url) {
+            showOpenFailure(workspace.open(url.toStdString()), OpenedItem::link, "Получить ключ", url.toStdString());
+        });
     return made;
 }
 

@@ -49,13 +49,23 @@ std::optional<std::string> fileURI(const std::filesystem::path& path)
     return std::string(uri.get());
 }
 
-bool showItem(const std::string& uri)
+// What a failed GIO call tells: GIO says "not supported" when no application handles the type.
+OpenResult failure(const GError* error)
+{
+    if (!error)
+        return {OpenResult::Outcome::failed, "no reason given"};
+    const bool noApplication = error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_SUPPORTED;
+    return {noApplication ? OpenResult::Outcome::noApplication : OpenResult::Outcome::failed, error->message};
+}
+
+// Empty when the file manager showed the item; else why not.
+std::optional<std::string> showItem(const std::string& uri)
 {
     GError* raw = nullptr;
     GOwned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     std::unique_ptr<GError, GErrorFree> error(raw);
     if (!bus)
-        return false;
+        return error ? error->message : "no session bus";
     GVariantBuilder uris;
     g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&uris, "s", uri.c_str());
@@ -66,9 +76,9 @@ bool showItem(const std::string& uri)
         &raw);
     error.reset(raw);
     if (!reply)
-        return false;
+        return error ? error->message : "no answer";
     g_variant_unref(reply);
-    return true;
+    return std::nullopt;
 }
 
 bool underTest()
@@ -85,37 +95,48 @@ Workspace*& installedWorkspace()
 
 } // namespace
 
-bool GioWorkspace::open(const std::string& url)
+OpenResult GioWorkspace::open(const std::string& url)
 {
     GError* raw = nullptr;
     bool launched = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw);
     std::unique_ptr<GError, GErrorFree> error(raw);
-    return launched;
+    if (launched)
+        return {};
+    return failure(error.get());
 }
 
-bool GioWorkspace::openWith(const std::string& url, const std::string& appID)
+OpenResult GioWorkspace::openWith(const std::string& url, const std::string& appID)
 {
-    GOwned<GDesktopAppInfo> app(g_desktop_app_info_new((withoutDesktopSuffix(appID) + ".desktop").c_str()));
+    const std::string entry = withoutDesktopSuffix(appID) + ".desktop";
+    GOwned<GDesktopAppInfo> app(g_desktop_app_info_new(entry.c_str()));
     if (!app)
-        return false;
+        return {OpenResult::Outcome::noApplication, "no desktop entry " + entry};
     GList uris{const_cast<gchar*>(url.c_str()), nullptr, nullptr};
     GError* raw = nullptr;
     bool launched = g_app_info_launch_uris(G_APP_INFO(app.get()), &uris, nullptr, &raw);
     std::unique_ptr<GError, GErrorFree> error(raw);
-    return launched;
+    if (launched)
+        return {};
+    return failure(error.get());
 }
 
-bool GioWorkspace::reveal(const std::string& path)
+OpenResult GioWorkspace::reveal(const std::string& path)
 {
     std::filesystem::path file = std::filesystem::absolute(path);
     auto uri = fileURI(file);
     if (!uri)
-        return false;
-    if (showItem(*uri))
-        return true;
+        return {OpenResult::Outcome::failed, "not a file path: " + file.string()};
+    auto notShown = showItem(*uri);
+    if (!notShown)
+        return {};
     // No file manager answers the call: its folder, at least.
     auto folder = fileURI(file.parent_path());
-    return folder && open(*folder);
+    if (!folder)
+        return {OpenResult::Outcome::failed, "not a file path: " + file.parent_path().string()};
+    OpenResult opened = open(*folder);
+    if (!opened)
+        opened.reason = "no file manager service (" + *notShown + "); the folder: " + opened.reason;
+    return opened;
 }
 
 std::vector<DesktopApp> GioWorkspace::otherBrowsers()

@@ -9,9 +9,9 @@ namespace platform {
 // desktop entries once per process.
 class GioWorkspace final : public Workspace {
 public:
-    bool open(const std::string& url) override;
-    bool openWith(const std::string& url, const std::string& appID) override;
-    bool reveal(const std::string& path) override;
+    OpenResult open(const std::string& url) override;
+    OpenResult openWith(const std::string& url, const std::string& appID) override;
+    OpenResult reveal(const std::string& path) override;
     std::vector<DesktopApp> otherBrowsers() override;
     bool handlesScheme(const std::string& scheme) override;
 };

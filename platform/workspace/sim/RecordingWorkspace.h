@@ -23,23 +23,31 @@ public:
     std::set<std::string> schemes{"https", "http", "mailto", "tel"};
     bool succeeds = true;
 
-    bool open(const std::string& url) override
+    OpenResult open(const std::string& url) override
     {
         calls.push_back({"open", url, {}});
-        return succeeds;
+        return result();
     }
-    bool openWith(const std::string& url, const std::string& appID) override
+    OpenResult openWith(const std::string& url, const std::string& appID) override
     {
         calls.push_back({"openWith", url, appID});
-        return succeeds;
+        return result();
     }
-    bool reveal(const std::string& path) override
+    OpenResult reveal(const std::string& path) override
     {
         calls.push_back({"reveal", path, {}});
-        return succeeds;
+        return result();
     }
     std::vector<DesktopApp> otherBrowsers() override { return browsers; }
     bool handlesScheme(const std::string& scheme) override { return schemes.contains(scheme); }
+
+private:
+    OpenResult result() const
+    {
+        if (succeeds)
+            return {};
+        return {OpenResult::Outcome::noApplication, "no application in the recording workspace"};
+    }
 };
 
 } // namespace platform::sim

@@ -85,12 +85,12 @@ bool recorded(const test::TempDir& dir, const std::string& expected)
     check(workspace.handlesScheme("https") && !workspace.handlesScheme("maps"), 11, "schemes");
 
     const std::string tricky = "https://example.com/?q=a;b&c=$(id)'x";
-    check(workspace.openWith(tricky, "alpha"), 12, "open with alpha");
+    check(bool(workspace.openWith(tricky, "alpha")), 12, "open with alpha");
     check(recorded(dir, "alpha\n" + tricky + "\n"), 13, "alpha got the address as one argument");
-    check(workspace.open("https://example.org/"), 14, "open");
+    check(bool(workspace.open("https://example.org/")), 14, "open");
     check(recorded(dir, "beta\nhttps://example.org/\n"), 15, "the default browser got the address");
     check(!workspace.openWith("https://example.org/", "missing"), 16, "no such application");
-    check(workspace.reveal((dir.path() / "files/report.txt").string()), 17, "reveal");
+    check(bool(workspace.reveal((dir.path() / "files/report.txt").string())), 17, "reveal");
     // GIO hands a local folder over as a path or as a file address.
     check(recorded(dir, "gamma\n") && recorded(dir, (dir.path() / "files").string() + "\n"), 18,
         "the folder was opened");
@@ -103,7 +103,51 @@ bool recorded(const test::TempDir& dir, const std::string& expected)
     std::_Exit(failure);
 }
 
+// Runs in a process of its own, on a desktop without a single application.
+[[noreturn]] void exerciseEmptyDesktop()
+{
+    test::TempDir dir;
+    dir.write("files/report.txt", "text");
+    setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (dir.path() / "none").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (dir.path() / "none").c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir.path() / "no-bus").string()).c_str(), 1);
+
+    platform::GioWorkspace workspace;
+    using Outcome = platform::OpenResult::Outcome;
+    struct Case {
+        const char* what;
+        platform::OpenResult result;
+        Outcome expected;
+    };
+    const std::string folder = "file://" + (dir.path() / "files").string();
+    const Case cases[] = {
+        {"an https address", workspace.open("https://example.org/"), Outcome::noApplication},
+        {"a folder", workspace.open(folder), Outcome::noApplication},
+        {"a file to reveal", workspace.reveal((dir.path() / "files/report.txt").string()), Outcome::noApplication},
+        {"a missing application", workspace.openWith("https://example.org/", "missing"), Outcome::noApplication},
+        {"a missing folder", workspace.open(folder + "/gone"), Outcome::failed},
+    };
+    int failure = 0;
+    for (const Case& c : cases)
+        if (c.result.outcome != c.expected || c.result.reason.empty()) {
+            std::cerr << "failed: " << c.what << " gave " << int(c.result.outcome) << " «" << c.result.reason
+                      << "»\n";
+            failure = 1;
+        }
+    fs::remove_all(dir.path());
+    std::_Exit(failure);
+}
+
 } // namespace
+
+// Nothing opens: the caller learns whether the desktop has no program for the item, and why.
+TEST(GioWorkspace, SaysWhyNothingOpened)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exerciseEmptyDesktop(), testing::ExitedWithCode(0), "");
+}
 
 TEST(GioWorkspace, OpensWithTheDesktopsApplications)
 {
