@@ -2,6 +2,7 @@
 
 #include "kit/system/SymbolRegistry.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,9 @@ HotkeyChip::HotkeyChip(const std::string& title, bool isFailed, std::function<vo
     removeButton_->setObjectName("hotkeyChipRemove");
     removeButton_->setAutoRaise(true);
     removeButton_->setToolTip("Удалить");
+    removeButton_->setAccessibleName("Удалить сочетание " + QString::fromStdString(title));
+    // Reached by Tab too: it shows while it holds the focus, not only under the pointer.
+    removeButton_->installEventFilter(this);
     removeButton_->setIcon(QIcon(orvane::SymbolRegistry::pixmap(
         "xmark", 9, palette().color(QPalette::PlaceholderText), devicePixelRatioF())));
     auto* opacity = new QGraphicsOpacityEffect(removeButton_);
@@ -48,14 +52,29 @@ HotkeyChip::HotkeyChip(const std::string& title, bool isFailed, std::function<vo
 
 void HotkeyChip::enterEvent(QEnterEvent* event)
 {
-    static_cast<QGraphicsOpacityEffect*>(removeButton_->graphicsEffect())->setOpacity(1);
+    hovered_ = true;
+    showRemoveButton();
     QFrame::enterEvent(event);
 }
 
 void HotkeyChip::leaveEvent(QEvent* event)
 {
-    static_cast<QGraphicsOpacityEffect*>(removeButton_->graphicsEffect())->setOpacity(0);
+    hovered_ = false;
+    showRemoveButton();
     QFrame::leaveEvent(event);
+}
+
+bool HotkeyChip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == removeButton_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        showRemoveButton();
+    return QFrame::eventFilter(watched, event);
+}
+
+void HotkeyChip::showRemoveButton()
+{
+    const bool shown = hovered_ || removeButton_->hasFocus();
+    static_cast<QGraphicsOpacityEffect*>(removeButton_->graphicsEffect())->setOpacity(shown ? 1 : 0);
 }
 
 } // namespace lexora

@@ -22,9 +22,13 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showRemoveButton();
+
     QToolButton* removeButton_;
+    bool hovered_ = false;
 };
 
 } // namespace lexora

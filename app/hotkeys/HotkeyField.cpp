@@ -70,6 +70,7 @@ void HotkeyField::rebuild()
         add->setObjectName("hotkeyFieldAdd");
         add->setAutoRaise(true);
         add->setToolTip(kAddTooltip);
+        add->setAccessibleName(kAddName);
         add->setIcon(
             QIcon(orvane::SymbolRegistry::pixmap("plus", 14, palette().color(QPalette::ButtonText))));
         connect(add, &QToolButton::clicked, this, [this] { recorder_.start(target_); });

@@ -22,6 +22,7 @@ class HotkeyField : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* kPrompt = "Нажми сочетание… (Esc — отмена)";
+    static constexpr const char* kAddName = "Добавить сочетание";
     static constexpr const char* kAddTooltip
         = "Добавить сочетание, одиночное или двойное нажатие модификатора";
 

@@ -72,6 +72,7 @@ AIPage::AIPage(SettingsStore& settings, std::shared_ptr<const LLMProvider> provi
 
     key_->setObjectName("aiKey");
     key_->setEchoMode(QLineEdit::Password);
+    key_->setAccessibleName(QStringLiteral("Ключ API Anthropic"));
     key_->setPlaceholderText(QString::fromUtf8(KeyEditor::kKeyPlaceholder));
     key_->setFixedWidth(260);
     auto* keyCard = new orvane::SettingsCard(QStringLiteral("Anthropic (Claude)"));

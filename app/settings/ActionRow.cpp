@@ -58,6 +58,7 @@ ActionRow::ActionRow(const AIAction& action, ActionsStore& store, const HotkeyFi
             addTrailing(field);
     switch_->setObjectName("actionEnabled");
     switch_->setToolTip(QString::fromUtf8(kDisabledHint));
+    switch_->setAccessibleName(QStringLiteral("Включить действие «%1»").arg(QString::fromStdString(action.title)));
     // The row's own copy goes to the store; an open editor's draft is left alone.
     connect(switch_, &QAbstractButton::clicked, this, [this, &store](bool on) {
         AIAction switched = action_;

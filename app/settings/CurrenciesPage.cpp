@@ -49,6 +49,7 @@ CurrenciesPage::CurrenciesPage(SettingsStore& settings, QWidget* parent)
 
     draft_->setObjectName("currencyDraft");
     draft_->setPlaceholderText(QStringLiteral("GBP"));
+    draft_->setAccessibleName(QStringLiteral("Код валюты"));
     draft_->setFixedWidth(80);
     addButton_->setObjectName("currencyAdd");
     auto* addLine = new QWidget;

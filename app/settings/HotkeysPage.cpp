@@ -197,6 +197,7 @@ QWidget* HotkeysPage::actionRow(const AIAction& action)
     auto* toggle = new orvane::RowSwitch(action.isEnabled);
     toggle->setObjectName("hotkeysActionSwitch");
     toggle->setToolTip(QString::fromUtf8(kSwitchHelp));
+    toggle->setAccessibleName(QStringLiteral("Включить действие «%1»").arg(QString::fromStdString(action.title)));
     // The action is read by id at the flip: the copy this row was made from may be stale, and
     // saving it would undo a rename made since.
     QObject::connect(toggle, &QAbstractButton::toggled, toggle, [this, toggle, id = action.id](bool on) {

@@ -91,6 +91,7 @@ SnippetRow::SnippetRow(
 
     label_->setObjectName("snippetOpen");
     label_->setToolTip(QStringLiteral("Изменить сниппет"));
+    label_->setAccessibleName(QStringLiteral("Изменить сниппет «%1»").arg(QString::fromStdString(snippet.keyword)));
     connect(label_, &QAbstractButton::clicked, this, [edit = std::move(edit)] { edit(); });
     auto* labelRow = new QHBoxLayout(label_);
     labelRow->setContentsMargins(0, 0, 0, 0);
@@ -114,6 +115,7 @@ SnippetRow::SnippetRow(
     row->addWidget(label_, 1);
 
     switch_->setObjectName("snippetEnabled");
+    switch_->setAccessibleName(QStringLiteral("Включить сниппет «%1»").arg(QString::fromStdString(snippet.keyword)));
     connect(switch_, &QAbstractButton::clicked, this, [this, &store](bool on) {
         Snippet switched = snippet_;
         switched.isEnabled = on;

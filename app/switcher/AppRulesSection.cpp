@@ -133,6 +133,7 @@ QWidget* AppRulesSection::ruleRow(const AppRule& rule)
     auto* remove = new QToolButton;
     remove->setObjectName("removeRule");
     remove->setAutoRaise(true);
+    remove->setAccessibleName("Удалить правило для «" + qt(rule.name) + "»");
     remove->setIcon(QIcon(orvane::SymbolRegistry::pixmap(
         "minus.circle", kSymbolSize, orvane::SettingsStyle::secondary(palette()), devicePixelRatioF())));
     connect(remove, &QAbstractButton::clicked, this, [this, id = rule.bundleID] {

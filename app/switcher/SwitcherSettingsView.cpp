@@ -467,6 +467,7 @@ SettingsCard* SwitcherSettingsView::autoSection()
         card->addRow(new ToggleRow("Подсказка у курсора с исправлением по клику («ghbdtn → привет»)",
             std::nullopt, settings.warnShowsHint, edit(&SwitcherSettings::warnShowsHint)));
         auto* sound = new orvane::SettingsSwitch(orvane::SettingsSwitch::Size::small);
+        sound->setAccessibleName("Звук при предупреждении");
         sound->setChecked(settings.warnSound);
         connect(sound, &QAbstractButton::toggled, this,
             [set = edit(&SwitcherSettings::warnSound)](bool on) { set(on); });

@@ -35,6 +35,7 @@ RemovableChip::RemovableChip(const QString& text, std::function<void()> remove, 
     text_->setVisible(!text.isEmpty());
     row->addWidget(text_);
     remove_->setAutoRaise(true);
+    remove_->setAccessibleName(text.isEmpty() ? QStringLiteral("Удалить") : QStringLiteral("Удалить «%1»").arg(text));
     remove_->setIcon(
         SymbolRegistry::pixmap("xmark.circle.fill", kGlyph, secondary(palette()), devicePixelRatioF()));
     remove_->setIconSize(QSize(kGlyph, kGlyph));

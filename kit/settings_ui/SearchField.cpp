@@ -44,6 +44,8 @@ SearchField::SearchField(const QString& prompt, QWidget* parent)
     row->addWidget(glass);
     edit_->setFrame(false);
     edit_->setPlaceholderText(prompt);
+    // The prompt goes once something is typed: it names the field for screen readers too.
+    edit_->setAccessibleName(prompt);
     edit_->setFont(SettingsStyle::font(kFieldFont));
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     row->addWidget(edit_, 1);

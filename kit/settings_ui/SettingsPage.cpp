@@ -69,6 +69,9 @@ SettingsPage::SettingsPage(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page itself shows no focus: Tab goes from control to control, and the keyboard scrolls
+    // the page by focusing them.
+    setFocusPolicy(Qt::NoFocus);
     layout_->setContentsMargins(kPagePaddingH, kPagePaddingV, kPagePaddingH, kPagePaddingV);
     layout_->setSpacing(kPageSpacing);
     layout_->addStretch(1);

@@ -410,6 +410,7 @@ public:
             }
         if (madeAny)
             chainTargets();
+        restack();
         refreshingTargets_ = false;
     }
 
@@ -456,7 +457,14 @@ private:
         target->setGeometry(place.rect);
         target->setAccessibleName(place.name);
         target->setAccessibleDescription(place.description);
-        target->lower();
+    }
+
+    // Screen readers list a widget's children in stacking order: the stand-ins go beneath the live
+    // controls in reading order, the first at the bottom.
+    void restack()
+    {
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+            it->second->lower();
     }
 
     void retire(ResultTarget* target)

@@ -87,6 +87,12 @@ bool AtspiObject::isShowing() const { return object_ && hasState(object_, ATSPI_
 
 bool AtspiObject::isFocused() const { return object_ && hasState(object_, ATSPI_STATE_FOCUSED); }
 
+bool AtspiObject::isFocusable() const { return object_ && hasState(object_, ATSPI_STATE_FOCUSABLE); }
+
+bool AtspiObject::isSelected() const { return object_ && hasState(object_, ATSPI_STATE_SELECTED); }
+
+bool AtspiObject::isChecked() const { return object_ && hasState(object_, ATSPI_STATE_CHECKED); }
+
 std::vector<AtspiObject> AtspiObject::children() const
 {
     std::vector<AtspiObject> list;

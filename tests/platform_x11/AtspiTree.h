@@ -25,6 +25,9 @@ public:
     pid_t processId() const;
     bool isShowing() const;
     bool isFocused() const;
+    bool isFocusable() const;
+    bool isSelected() const;
+    bool isChecked() const;
     std::vector<AtspiObject> children() const;
     // Runs the object's first action (a button's press).
     bool press() const;

@@ -1,0 +1,135 @@
+#include "tests/platform_x11/AtspiTree.h"
+
+// gtest before Xlib: Xlib's None macro breaks gtest's headers.
+#include <gtest/gtest.h>
+
+#include "tests/app_x11/LexoraSession.h"
+#include "tests/platform_x11/X11TestEnvironment.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/Requirement.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// X key code of the server's default keymap.
+constexpr unsigned kA = 38;
+
+// The sidebar's sections, as it names them.
+const char* const kSections[] = {"Общие", "Панель", "Горячие клавиши", "Разрешения", "О программе", "ИИ",
+    "Действия", "Сниппеты", "Эмодзи", "Раскладка", "Перевод", "Валюты"};
+
+// A left click on the middle of what `object` shows, through XTest.
+void click(Display* display, const test::AtspiObject& object)
+{
+    const test::AtspiObject::Extents place = object.extents();
+    XTestFakeMotionEvent(display, DefaultScreen(display), place.x + place.width / 2, place.y + place.height / 2,
+        CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+// "role at x,y" of each shown object a screen reader can focus that has no name.
+std::vector<std::string> unnamedControls(pid_t program)
+{
+    std::vector<std::string> unnamed;
+    test::findAtspi(test::atspiApplication(program), [&](const test::AtspiObject& object) {
+        if (object.isShowing() && object.isFocusable() && object.name().empty()) {
+            const auto place = object.extents();
+            unnamed.push_back(object.role() + " at " + std::to_string(place.x) + "," + std::to_string(place.y) + " "
+                + std::to_string(place.width) + "×" + std::to_string(place.height));
+        }
+        return false;
+    });
+    return unnamed;
+}
+
+class SettingsScreenReaderX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+        desktop.prepareDatabase();
+        // Qt shows its widgets over AT-SPI only when asked, as a screen reader's session does.
+        program = std::make_unique<test::LexoraProcess>(
+            desktop, service.url(), std::vector<std::string>{}, test::Environment{{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
+        // Without a key the launch opens the settings.
+        ASSERT_TRUE(section("ИИ")) << "the settings did not open\n" << program->output();
+        ASSERT_TRUE(test::spinUntil([&] { return test::activeWindowOf(desktop.display(), program->pid()) != 0; }));
+    }
+
+    test::AtspiObject section(const std::string& title)
+    {
+        return test::waitForAtspi(program->pid(), [&](const test::AtspiObject& object) {
+            return object.role() == "list item" && object.name() == title && object.isShowing();
+        });
+    }
+    // Opens the section through its sidebar entry, as the mouse does.
+    bool open(const std::string& title)
+    {
+        test::AtspiObject entry = section(title);
+        if (!entry)
+            return false;
+        click(desktop.display(), entry);
+        return test::spinUntil([&] { return section(title).isSelected(); });
+    }
+
+    test::LexoraDesktop desktop;
+    test::LoopbackServer service;
+    std::unique_ptr<test::LexoraProcess> program;
+};
+
+} // namespace
+
+// A screen reader names every control of every page by what it does.
+TEST_F(SettingsScreenReaderX11, EveryControlOfEveryPageHasAName)
+{
+    for (const char* title : kSections) {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(open(title));
+        for (const std::string& unnamed : unnamedControls(program->pid()))
+            ADD_FAILURE() << "no name: " << unnamed;
+    }
+}
+
+// The settings search's results reach a screen reader in the order they stand on the screen.
+TEST_F(SettingsScreenReaderX11, SearchResultsAreReadTopToBottom)
+{
+    test::AtspiObject field = test::waitForAtspi(program->pid(), [](const test::AtspiObject& object) {
+        return object.role() == "text" && object.isShowing() && object.extents().width > 0;
+    });
+    ASSERT_TRUE(field) << "no search field";
+    click(desktop.display(), field);
+    ASSERT_TRUE(test::spinUntil([&] { return field.isFocused(); }));
+    // "a" finds settings of several sections by their keywords (update, api, backspace …).
+    XTestFakeKeyEvent(desktop.display(), kA, True, CurrentTime);
+    XTestFakeKeyEvent(desktop.display(), kA, False, CurrentTime);
+    XFlush(desktop.display());
+    const test::AtspiObject::Extents sidebar = section("Общие").extents();
+    std::vector<std::pair<std::string, int>> results;
+    ASSERT_TRUE(test::spinUntil([&] {
+        results.clear();
+        test::findAtspi(test::atspiApplication(program->pid()), [&](const test::AtspiObject& object) {
+            const std::string name = object.name();
+            // The toolbar's and the field's own buttons are no results.
+            if (object.role() == "push button" && object.isShowing() && name != "Назад" && name != "Вперёд"
+                && name != "Очистить") {
+                const auto place = object.extents();
+                if (place.x >= sidebar.x + sidebar.width && place.height > 0)
+                    results.emplace_back(name, place.y);
+            }
+            return false;
+        });
+        return results.size() >= 4;
+    })) << "the search found too little";
+    std::string order;
+    for (const auto& [name, y] : results)
+        order += name + " at " + std::to_string(y) + "\n";
+    for (size_t i = 1; i < results.size(); ++i)
+        EXPECT_LT(results[i - 1].second, results[i].second) << order;
+}
