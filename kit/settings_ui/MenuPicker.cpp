@@ -7,17 +7,26 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 
 namespace orvane {
 
 using namespace SettingsStyle;
+
+namespace {
+
+// The least of a title a menu shows before the rest is cut short.
+constexpr int kMenuMinTextWidth = 96;
+
+} // namespace
 
 MenuPicker::MenuPicker(QWidget* parent)
     : QAbstractButton(parent)
 {
     setFont(SettingsStyle::font(kMenuFont));
     setFixedHeight(kMenuHeight);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Narrower than its title where the row has no more room.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] { open(); });
 }
@@ -28,6 +37,7 @@ void MenuPicker::setOptions(QStringList titles, int current, QString label)
     unavailable_.clear();
     current_ = current;
     setText(label);
+    updateTooltip();
     updateGeometry();
     update();
 }
@@ -66,19 +76,46 @@ QSize MenuPicker::sizeHint() const
     return {width, kMenuHeight};
 }
 
+QSize MenuPicker::minimumSizeHint() const
+{
+    int room = std::min(fontMetrics().horizontalAdvance(text()), kMenuMinTextWidth);
+    return {kMenuPadding + room + kMenuSpacing + kMenuChevronFont + kMenuPadding, kMenuHeight};
+}
+
+int MenuPicker::textRoom() const
+{
+    return std::max(0, width() - kMenuPadding - kMenuSpacing - kMenuChevronFont - kMenuPadding);
+}
+
+bool MenuPicker::isElided() const { return fontMetrics().horizontalAdvance(text()) > textRoom(); }
+
+void MenuPicker::updateTooltip() { setToolTip(isElided() ? text() : QString()); }
+
+void MenuPicker::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    updateTooltip();
+}
+
 void MenuPicker::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(kPillDisabledOpacity);
-    QRect textRect(kMenuPadding, 0, fontMetrics().horizontalAdvance(text()), height());
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textRoom());
+    QRect textRect(kMenuPadding, 0, fontMetrics().horizontalAdvance(shown), height());
     painter.setPen(primary(palette()));
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
     QPixmap chevron
         = SymbolRegistry::pixmap("chevron.down", kMenuChevronFont, secondary(palette()), devicePixelRatioF());
     painter.drawPixmap(
         QPointF(textRect.right() + 1 + kMenuSpacing, (height() - kMenuChevronFont) / 2.0), chevron);
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        painter.setPen(QPen(withAlpha(accent(palette()), 0.6), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kPillRadius, kPillRadius);
+    }
 }
 
 } // namespace orvane

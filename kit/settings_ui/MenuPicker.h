@@ -11,7 +11,8 @@ namespace orvane {
 
 // A compact pop-up menu that picks one of its options: the label shows the current value's
 // title with a chevron, the menu marks the current option. Choosing calls `onChoose` with the
-// option's position; the caller then sets the new current value.
+// option's position; the caller then sets the new current value. Where its row leaves less room
+// than the title needs, the title is cut short with "…" and the tooltip holds it whole.
 class MenuPicker : public QAbstractButton {
 public:
     explicit MenuPicker(QWidget* parent = nullptr);
@@ -30,13 +31,18 @@ public:
     std::function<void(int)> onChoose;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    // Whether the title is cut short at the present width.
+    bool isElided() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void open();
+    int textRoom() const;
+    void updateTooltip();
 
     QStringList titles_;
     QList<int> unavailable_;
