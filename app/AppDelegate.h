@@ -31,8 +31,8 @@ class WindowManager;
 // goodbye at quit. Main thread; lives as long as the process.
 class AppDelegate {
 public:
-    // `arguments` without the program's name; `quit` ends the main loop; `endpoints` are where
-    // the language-model service answers.
+    // `arguments` without the program's name; `quit` ends the main loop, once an editor with
+    // unsaved changes has had its answer; `endpoints` are where the language-model service answers.
     AppDelegate(std::vector<std::string> arguments, std::function<void()> quit,
         ServiceEndpoints endpoints = ServiceEndpoints::builtIn());
     ~AppDelegate();

@@ -262,7 +262,7 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     quitOnTerminationSignals(app);
     int code = 0;
     {
-        AppDelegate delegate(std::move(arguments), quitApplication, endpoints);
+        AppDelegate delegate(std::move(arguments), requestQuit, endpoints);
         // A signal that came during start-up ends the program before its loop would begin.
         if (!terminating())
             delegate.launch();

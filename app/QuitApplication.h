@@ -2,10 +2,13 @@
 
 namespace lexora {
 
-// Ends the application's main loop, whatever its windows say. Qt's own quit first asks every
-// window to close and gives up when one refuses (an editor sheet asks about its edits instead),
-// so the tray menu's quit would do nothing; the menu's row and a termination signal always end
-// the program. Main thread.
+// Ends the application's main loop at once, whatever its windows say: a termination signal and
+// the session's end do not wait for a question nobody may be there to answer. Main thread.
 void quitApplication();
+
+// The user's quit (the tray menu's row). An editor holding unsaved changes first asks its own
+// question: saving or not saving lets the quit go on, cancelling it (or a save the store refused)
+// keeps the program running. Without such an editor it is `quitApplication`. Main thread.
+void requestQuit();
 
 } // namespace lexora

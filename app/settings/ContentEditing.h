@@ -93,8 +93,10 @@ private:
 
     void saveFailed()
     {
-        if (editor_)
+        if (editor_) {
             editor_->setSaveFailed(true);
+            editor_->refuseClose();
+        }
     }
 
     void confirmDelete()
@@ -171,6 +173,8 @@ private:
                     break;
                 case EditorQuestions::Answer::cancel:
                     session_.setAskingToSave(false);
+                    if (editor_)
+                        editor_->refuseClose();
                     break;
                 }
             });

@@ -14,8 +14,8 @@ class SheetBar;
 namespace lexora {
 
 // The frame of the content editors' sheets: a settings page over the sheet bar with its
-// "Удалить…" button. Escape and the window's close button are the bar's cancel, which may ask
-// to save first, so the sheet goes away only when its page calls `dismiss`.
+// "Удалить…" button. Escape, Ctrl+W and the window's close button are the bar's cancel, which
+// may ask to save first, so the sheet goes away only when its page calls `dismiss`.
 class EditorSheet : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +31,14 @@ public:
     // Shown after the store refused a save.
     void setSaveFailed(bool failed);
     void dismiss();
+    // The page keeps the sheet after a request to close it: its question was cancelled or the
+    // store refused the save. Whoever waits for the sheet to close (a quit) gives up.
+    void refuseClose() { Q_EMIT closeRefused(); }
+
+Q_SIGNALS:
+    void closeRefused();
+
+public:
 
     orvane::SheetBar* bar() const { return bar_; }
     QPushButton* deleteButton() const { return delete_; }

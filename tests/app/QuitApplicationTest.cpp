@@ -1,11 +1,30 @@
 #include "app/QuitApplication.h"
 
+#include "app/TrayMenu.h"
+#include "app/runtime/AppModel.h"
+#include "app/settings/ActionEditor.h"
+#include "app/settings/ActionsPage.h"
 #include "app/settings/EditorSheet.h"
+#include "app/settings/SnippetEditor.h"
+#include "app/settings/SnippetsPage.h"
+#include "base/Json.h"
+#include "kit/updates/Updates.h"
+#include "platform/defaults/sim/MemoryUserDefaults.h"
+#include "platform/permissions/sim/SimPrivacyAccess.h"
+#include "tests/app/settings/EditorTesting.h"
+#include "tests/support/RecordingWindowOpener.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSize>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -18,19 +37,195 @@ public:
     }
 };
 
+// The main loop's exit code, or 1 when nothing ended it in time: a quit refused or a question
+// left unanswered fails the test instead of hanging it.
+int runLoop()
+{
+    QTimer refused;
+    refused.setSingleShot(true);
+    QObject::connect(&refused, &QTimer::timeout, [] { QApplication::exit(1); });
+    refused.start(30000);
+    return QApplication::exec();
+}
+
+// The code the test ends the loop with when the program itself kept running.
+constexpr int kStillRunning = 7;
+
 } // namespace
 
-// The quit from the tray menu ends the main loop while an editor is open, as Qt's own quit would not.
+// A termination signal ends the main loop while an editor is open, as Qt's own quit would not.
 TEST(QuitApplicationTest, EndsTheMainLoopWhileAnEditorRefusesToClose)
 {
     OpenEditor editor;
     editor.show();
     QTimer::singleShot(0, [] { lexora::quitApplication(); });
-    // A quit refused fails the test instead of hanging it.
-    QTimer refused;
-    refused.setSingleShot(true);
-    QObject::connect(&refused, &QTimer::timeout, [] { QApplication::exit(1); });
-    refused.start(30000);
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(runLoop(), 0);
     EXPECT_TRUE(editor.isVisible());
+}
+
+namespace {
+
+// The program's tray menu, its stores in a database, and the snippets and actions pages, whose
+// editors are open while the user chooses «Выйти из Lexora».
+class TrayQuit : public ::testing::Test {
+protected:
+    TrayQuit()
+    {
+        access.states[platform::Privacy::accessibility] = platform::PrivacyState::granted;
+        access.states[platform::Privacy::inputMonitoring] = platform::PrivacyState::granted;
+        platform::installPrivacyAccess(&access);
+    }
+    ~TrayQuit() override { platform::installPrivacyAccess(nullptr); }
+
+    void quitFromTheTray()
+    {
+        for (QAction* row : tray.menu().actions())
+            if (row->text() == QStringLiteral("Выйти из Lexora"))
+                return row->trigger();
+        ADD_FAILURE() << "no quit row";
+    }
+
+    std::string storedKeyword(const std::string& id)
+    {
+        model.snippets.reload();
+        for (const auto& snippet : model.snippets.all.get())
+            if (snippet.id == id)
+                return snippet.keyword;
+        return "<gone>";
+    }
+    std::string storedTitle(const std::string& id)
+    {
+        model.actions.reload();
+        for (const auto& action : model.actions.all.get())
+            if (action.id == id)
+                return action.title;
+        return "<gone>";
+    }
+
+    platform::sim::SimPrivacyAccess access;
+    lexora::AppModel model{std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt)};
+    test::RecordingWindowOpener windows;
+    platform::sim::MemoryUserDefaults defaults;
+    orvane::Updates updates{[this] {
+        orvane::Updates::Environment environment;
+        environment.defaults = &defaults;
+        return environment;
+    }()};
+    lexora::TrayMenu tray{model, windows, updates, {{}, {}, {}, lexora::requestQuit}};
+    lexora::SnippetsPage snippets{model.snippets};
+    lexora::ActionsPage actions{model.actions, {{"fast", "Быстрая", ""}}, nullptr};
+};
+
+} // namespace
+
+// «Выйти из Lexora» with an edited snippet or action asks the editor's own question: saving
+// stores the edit and quits, not saving quits with the store as it was, cancelling stays.
+TEST_F(TrayQuit, AnEditorWithEditsAsksItsQuestionFirst)
+{
+    const lexora::Snippet address{base::newUUID(), ";адрес", "ул. Ленина, 1", true};
+    ASSERT_TRUE(model.snippets.save(address));
+    ASSERT_FALSE(model.actions.all.get().empty()) << "the stock actions";
+    const lexora::AIAction action = model.actions.all.get().front();
+
+    struct Editor {
+        const char* name;
+        std::function<lexora::EditorSheet*()> openEdited;
+        std::function<QMessageBox*()> question;
+        std::function<std::string()> stored;
+        std::string before;
+        std::string edited;
+    };
+    const Editor editors[] = {
+        {"snippet",
+            [&]() -> lexora::EditorSheet* {
+                snippets.open(address.id);
+                lexora::SnippetEditor* editor = snippets.editor();
+                if (editor) {
+                    editor->keywordField()->selectAll();
+                    test::typeText(editor->keywordField(), QStringLiteral(";дом"));
+                }
+                return editor;
+            },
+            [&] { return snippets.saveQuestion(); }, [&] { return storedKeyword(address.id); }, ";адрес", ";дом"},
+        {"action",
+            [&]() -> lexora::EditorSheet* {
+                actions.open(action.id);
+                lexora::ActionEditor* editor = actions.editor();
+                if (editor) {
+                    editor->titleField()->selectAll();
+                    test::typeText(editor->titleField(), QStringLiteral("Сократить"));
+                }
+                return editor;
+            },
+            [&] { return actions.saveQuestion(); }, [&] { return storedTitle(action.id); }, action.title,
+            "Сократить"},
+    };
+    const struct {
+        const char* answer;
+        bool quits;
+        bool saved;
+    } answers[] = {{"Сохранить", true, true}, {"Не сохранять", true, false}, {"Отмена", false, false}};
+
+    for (const Editor& e : editors) {
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(e.name) + ", " + a.answer);
+            QPointer<lexora::EditorSheet> editor = e.openEdited();
+            ASSERT_TRUE(editor);
+            editor->show();
+            ASSERT_EQ(e.stored(), e.before);
+
+            bool asked = false;
+            // Ends the loop a turn after the cancel, the program having kept running.
+            QTimer stillRunning;
+            stillRunning.setSingleShot(true);
+            QObject::connect(&stillRunning, &QTimer::timeout, [] { QApplication::exit(kStillRunning); });
+            QTimer::singleShot(0, [&] {
+                quitFromTheTray();
+                QMessageBox* question = e.question();
+                asked = question && question->isVisible();
+                if (!asked)
+                    return; // the loop ended, or the test fails on the watchdog
+                test::click(question, a.answer);
+                // Whatever the answer set off has run by the next turn of the loop. An answer
+                // that quits and does not ends on the watchdog.
+                if (!a.quits)
+                    stillRunning.start(0);
+            });
+            const int code = runLoop();
+
+            EXPECT_TRUE(asked) << "no question before quitting";
+            EXPECT_EQ(code, a.quits ? 0 : kStillRunning);
+            EXPECT_EQ(e.stored(), a.saved ? e.edited : e.before);
+            EXPECT_EQ(editor && editor->isVisible(), !a.quits) << "cancelling keeps the editor and its edits";
+            // Back to the stored state for the next answer.
+            snippets.open(std::nullopt);
+            actions.open(std::nullopt);
+            ASSERT_TRUE(model.snippets.save(address));
+            lexora::AIAction restored = action;
+            ASSERT_TRUE(model.actions.save(restored));
+        }
+    }
+}
+
+// Without unsaved changes the tray's quit ends the program at once, also with a clean editor open.
+TEST_F(TrayQuit, WithoutEditsItQuitsAtOnce)
+{
+    const lexora::Snippet address{base::newUUID(), ";адрес", "ул. Ленина, 1", true};
+    ASSERT_TRUE(model.snippets.save(address));
+    const struct {
+        const char* name;
+        bool editorOpen;
+    } cases[] = {{"no editor", false}, {"a clean editor", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.editorOpen) {
+            snippets.open(address.id);
+            ASSERT_TRUE(snippets.editor());
+            snippets.editor()->show();
+        }
+        QTimer::singleShot(0, [&] { quitFromTheTray(); });
+        EXPECT_EQ(runLoop(), 0);
+        EXPECT_FALSE(snippets.saveQuestion());
+        EXPECT_EQ(storedKeyword(address.id), ";адрес");
+    }
 }
