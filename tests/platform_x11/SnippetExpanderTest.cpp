@@ -95,7 +95,8 @@ void expandInAQtField(const std::function<void(test::ChildProcess& helper)>& use
         user.key(keycode, false);
     }
     ASSERT_TRUE(test::spinUntil([&] { return expander.engine().isExpanding(); }));
-    // The paste restores the clipboard before the expansion ends.
+    // The expansion ends once the paste's keys are typed; the clipboard comes back once the field
+    // has taken the text, which `clipboardKept` waits for.
     ASSERT_TRUE(test::spinUntil([&] { return !expander.engine().isExpanding(); }));
     std::optional<std::string> text;
     EXPECT_TRUE(test::spinUntil([&] {
@@ -118,7 +119,8 @@ TEST(SnippetExpander, AKeywordTypedInAQtFieldIsReplacedByTheSnippet)
             ASSERT_TRUE(test::spinUntil([&] { return platform::pasteboard().changeCount() != before; }));
         },
         [](test::ChildProcess& helper) {
-            EXPECT_EQ(lexora::Clipboard::string(), "the user's clipboard");
+            EXPECT_TRUE(test::spinUntil([] { return lexora::Clipboard::string() == "the user's clipboard"; }))
+                << lexora::Clipboard::string().value_or("(none)");
             helper.send("dump");
             EXPECT_NE(helper.readLine().find("|the user's clipboard|"), std::string::npos);
         });
@@ -138,7 +140,10 @@ TEST(SnippetExpander, ALargeClipboardSurvivesTheExpansion)
         },
         [&](test::ChildProcess&) {
             EXPECT_EQ(owner->readLine(), "sent " + std::to_string(user.size()));
-            std::string text = lexora::Clipboard::string().value_or("");
-            EXPECT_TRUE(text == user) << "got " << text.size() << " bytes of " << user.size();
+            std::string text;
+            EXPECT_TRUE(test::spinUntil([&] {
+                text = lexora::Clipboard::string().value_or("");
+                return text == user;
+            })) << "got " << text.size() << " bytes of " << user.size();
         });
 }
