@@ -191,21 +191,11 @@ struct X11InputThread::Impl {
                 }
             }
         };
-        // Held keys go to the window they were typed in, wherever the focus went meanwhile; once
-        // that window is gone, they have nowhere to go.
-        bool played = true;
+        // Held keys go to the window they were typed in, wherever the focus went meanwhile.
         if (!keys.empty() && holdFocus != 0)
-            played = X11FocusPin::sendTo(display, holdFocus, play);
+            X11FocusPin::sendTo(display, holdFocus, play);
         else
             play();
-        if (!played) {
-            for (const ReplayKey& key : keys)
-                if (key.down && key.xKeycode < keptDown.size())
-                    keptDown[key.xKeycode] = upPassedFirst[key.xKeycode] = false;
-            // Told before the hold is weighed: nothing is on its way back any more.
-            if (current && current->dropped)
-                current->dropped(keys, X11InputThread::now());
-        }
         const bool want = current && current->wantsHold && current->wantsHold();
         if (want && !holding)
             grab();
@@ -214,7 +204,7 @@ struct X11InputThread::Impl {
         keptByLastHold = false;
         if (!keys.empty()) {
             XFlush(display);
-            if (played && current && current->sent)
+            if (current && current->sent)
                 current->sent(keys, X11InputThread::now());
         }
     }
