@@ -16,10 +16,10 @@ namespace {
 // cannot tell (one on another machine), or without the X-Resource extension.
 std::optional<long> processOf(Display* display, Window window)
 {
-    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec wanted{window, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(display, 1, &spec, &count, &values) != Success)
+    if (XResQueryClientIds(display, 1, &wanted, &count, &values) != Success)
         return std::nullopt;
     std::optional<long> process;
     for (long i = 0; i < count; ++i) {
