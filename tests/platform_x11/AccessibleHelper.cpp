@@ -26,19 +26,21 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
-// Xlib's macro would hide Qt's event type of that name.
+// Xlib's macros would hide Qt's event types of those names.
 #undef KeyPress
+#undef KeyRelease
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,23 +91,55 @@ public:
     long long pasteTime = 0;
     long long lastTime = 0;
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* receiver, QEvent* event) override
     {
+        if (replaying_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        // Busy elsewhere: nothing, not even the keys typed after the paste key, is handled
+        // until the stall ends; then they are, in the order they came.
+        if (!busy_.empty()) {
+            busy_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+            return true;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        lastTime = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch())
-                       .count();
+        lastTime = now();
         if (!key->matches(QKeySequence::Paste))
             return false;
         pasteTime = lastTime;
         if (!stall)
             return true;
-        // Busy elsewhere: nothing, not even the keys typed after it, is handled meanwhile.
-        std::this_thread::sleep_for(*stall);
-        return false;
+        if (stall->count() == 0)
+            return false;
+        busy_.emplace_back(static_cast<QKeyEvent*>(key->clone()));
+        QTimer::singleShot(*stall, this, [this, receiver] { handleHeld(receiver); });
+        return true;
     }
+
+private:
+    static long long now()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    void handleHeld(QObject* receiver)
+    {
+        std::vector<std::unique_ptr<QKeyEvent>> held = std::move(busy_);
+        busy_.clear();
+        replaying_ = true;
+        for (const auto& key : held) {
+            if (key->type() == QEvent::KeyPress && key.get() != held.front().get())
+                lastTime = now();
+            QCoreApplication::sendEvent(receiver, key.get());
+        }
+        replaying_ = false;
+    }
+
+    std::vector<std::unique_ptr<QKeyEvent>> busy_;
+    bool replaying_ = false;
 };
 
 } // namespace
