@@ -586,8 +586,9 @@ TEST_F(EndToEndX11Test, PastesOneAfterAnotherLeaveTheUsersClipboard)
         ASSERT_TRUE(
             test::spinUntil([&] { return test::activeWindowOf(desktop_->display(), helper_->pid()); }, 30))
             << "the panel did not give the keyboard back";
-        // The user's own pace: the snippet's paste comes while the panel's still waits.
-        test::spinUntil([] { return false; }, 1.0);
+        // The snippet's paste comes while the panel's still waits to put the clipboard back.
+        ASSERT_TRUE(test::spinUntil([&] { return clipboardText() != test::clipboardOwnerText(100); }, 30))
+            << "the panel pasted nothing";
         user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
         EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == test::clipboardOwnerText(100); }, 30))
             << clipboardText() << test::programLog(*desktop_);

@@ -360,13 +360,15 @@ protected:
     // Each key has reached the switcher before the next.
     void typeSlowly(std::string_view text)
     {
-        for (char c : text) {
-            const auto stroke = lexora::BuiltinLayouts::us().stroke(std::string(1, c));
-            ASSERT_TRUE(stroke) << c;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto stroke = lexora::BuiltinLayouts::us().stroke(std::string(1, text[i]));
+            ASSERT_TRUE(stroke) << text[i];
             const uint32_t code = *platform::KeyCodes::xKeycode(stroke->keyCode);
             key(code, true);
             key(code, false);
-            test::spinUntil([] { return false; }, 0.06);
+            ASSERT_TRUE(test::spinUntil(
+                [&] { return switcher.live->engine().buffer().text().ends_with(text.substr(0, i + 1)); }, 30))
+                << switcher.live->engine().buffer().text();
         }
     }
     // Bash's command line, as bash holds it: asked for with Ctrl+X, Ctrl+L in the first layout.
