@@ -126,9 +126,14 @@ struct SingleInstance::Listener {
 };
 
 SingleInstance::SingleInstance(std::filesystem::path folder, std::string display)
-    : folder_(std::move(folder))
-    , name_("display-" + fileNamePart(display))
+    : name_("display-" + fileNamePart(display))
 {
+    placeIn(std::move(folder));
+}
+
+void SingleInstance::placeIn(std::filesystem::path folder)
+{
+    folder_ = std::move(folder);
     lockPath_ = folder_ / (name_ + ".lock");
     socketPath_ = folder_ / (name_ + ".socket");
 }
@@ -210,9 +215,7 @@ bool SingleInstance::chooseFolder()
         if (place == Place::taken)
             continue;
         if (folder != first) {
-            folder_ = folder;
-            lockPath_ = folder_ / (name_ + ".lock");
-            socketPath_ = folder_ / (name_ + ".socket");
+            placeIn(folder);
             notes_.push_back("Отметка о запуске — в папке " + folder_.string());
         }
         return true;

@@ -73,6 +73,9 @@ private:
 
     enum class Place { ours, taken, failed };
 
+    // The lock and the socket go into `folder`.
+    void placeIn(std::filesystem::path folder);
+
     // Makes `folder` the user's own; `taken` when it is another user's or no folder.
     Place makeFolder(const std::filesystem::path& folder);
     // The first folder of the user's own among `folder_` and its spares; false when none is.

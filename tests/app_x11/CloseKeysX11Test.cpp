@@ -1,6 +1,4 @@
 #include "app/WindowManager.h"
-#include "app/hotkeys/HotkeyCenter.h"
-#include "app/hotkeys/HotkeyRecorder.h"
 #include "app/runtime/AppModel.h"
 #include "app/settings/ActionEditor.h"
 #include "app/settings/ActionsPage.h"
@@ -9,7 +7,6 @@
 #include "app/settings/SettingsView.h"
 #include "app/settings/SnippetEditor.h"
 #include "app/settings/SnippetsPage.h"
-#include "app/switcher/InputSources.h"
 #include "app/switcher/SwitcherModule.h"
 #include "base/Json.h"
 #include "kit/changelog/Changelog.h"
@@ -17,11 +14,6 @@
 #include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/diagnostics/MainBundle.h"
 #include "kit/settings_ui/SettingsShell.h"
-#include "kit/updates/Updates.h"
-#include "platform/defaults/sim/MemoryUserDefaults.h"
-#include "platform/hotkeys/sim/SimHotkeyRegistrar.h"
-#include "platform/input_sources/XkbKeyboardSources.h"
-#include "platform/permissions/sim/SimPrivacyAccess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,13 +26,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/AppX11TestEnvironment.h"
+#include "tests/app_x11/SettingsServices.h"
 #include "tests/platform_x11/QtCatchUp.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
-#include "tests/support/SilentProvider.h"
 #include "tests/support/XvfbKeyboard.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -51,16 +42,6 @@ constexpr unsigned kEscape = 9;
 constexpr unsigned kControl = 37;
 constexpr unsigned kW = 25;
 constexpr unsigned kX = 53;
-
-struct IdleSwitcher final : lexora::SwitcherModule::RunningSwitcher {
-    bool start() override { return true; }
-    void stop() override { }
-    void updateGate() override { }
-    void dropFixer() override { }
-    const lexora::LayoutFixer& makeFixer() override { std::abort(); }
-    void manualConvert(lexora::ManualScope) override { }
-    bool undoLast(bool) override { return false; }
-};
 
 // The program's windows as the tray and the settings open them, on the private display with its
 // window manager, and the user's keyboard.
@@ -79,39 +60,17 @@ protected:
         info.name = "Lexora";
         info.version = "1.5";
         orvane::setMainAppInfo(info);
-        access.states = {{platform::Privacy::accessibility, platform::PrivacyState::granted},
-            {platform::Privacy::inputMonitoring, platform::PrivacyState::granted}};
-        platform::installPrivacyAccess(&access);
-        app = std::make_unique<lexora::AppModel>(
-            std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt),
-            std::make_shared<test::SilentProvider>());
-        center = std::make_unique<lexora::HotkeyCenter>(registrar);
-        recorder = std::make_unique<lexora::HotkeyRecorder>(app->hotkeys, *center, [] { return true; });
-        keyboard = platform::XkbKeyboardSources::open(name);
-        ASSERT_TRUE(keyboard);
-        sources = std::make_unique<lexora::InputSources>(*keyboard);
-        lexora::SwitcherModule::Services services;
-        services.storage = app->storage.get();
-        services.makeSwitcher = [](lexora::SwitcherModule&) { return std::make_unique<IdleSwitcher>(); };
-        switcher = std::make_unique<lexora::SwitcherModule>(std::move(services));
-        orvane::Updates::Environment environment;
-        environment.defaults = &defaults;
-        updates = std::make_unique<orvane::Updates>(environment);
-        windows = lexora::WindowManager::makeStandard(
-            *app, {app->hotkeys, *recorder, *center}, *switcher, sources.get(), *updates);
+        services.emplace(name);
+        ASSERT_TRUE(services->sources);
+        windows = lexora::WindowManager::makeStandard(*services->app, services->hotkeys(), *services->switcher,
+            services->sources.get(), *services->updates);
     }
     void TearDown() override
     {
         windows.reset();
         if (QWidget* news = orvane::WhatsNew::window())
             news->close();
-        switcher.reset();
-        sources.reset();
-        keyboard.reset();
-        recorder.reset();
-        center.reset();
-        app.reset();
-        platform::installPrivacyAccess(nullptr);
+        services.reset();
         orvane::DiagnosticsTexts::setApplicationLanguages({});
         orvane::setMainAppInfo({});
         keys.reset();
@@ -157,16 +116,7 @@ protected:
 
     Display* display = nullptr;
     std::optional<test::XvfbKeyboard> keys;
-    platform::sim::SimPrivacyAccess access;
-    platform::sim::MemoryUserDefaults defaults;
-    platform::sim::SimHotkeyRegistrar registrar;
-    std::unique_ptr<lexora::AppModel> app;
-    std::unique_ptr<lexora::HotkeyCenter> center;
-    std::unique_ptr<lexora::HotkeyRecorder> recorder;
-    std::unique_ptr<platform::XkbKeyboardSources> keyboard;
-    std::unique_ptr<lexora::InputSources> sources;
-    std::unique_ptr<lexora::SwitcherModule> switcher;
-    std::unique_ptr<orvane::Updates> updates;
+    std::optional<test::SettingsServices> services;
     std::unique_ptr<lexora::WindowManager> windows;
 };
 
@@ -182,7 +132,7 @@ const struct {
 TEST_F(CloseKeysX11, WindowsWithoutEditsCloseAtOnce)
 {
     const auto changelog = orvane::Changelog::parse("## 1.5\n- новое\n## 1.4\n- старое", true);
-    orvane::WhatsNewTracker tracker{&defaults, orvane::kLastSeenVersionKey};
+    orvane::WhatsNewTracker tracker{&services->defaults, orvane::kLastSeenVersionKey};
     const struct {
         const char* name;
         std::function<QWidget*()> open;
@@ -221,11 +171,11 @@ TEST_F(CloseKeysX11, WindowsWithoutEditsCloseAtOnce)
 TEST_F(CloseKeysX11, EditorsCloseOrAskAboutTheirEdits)
 {
     const lexora::Snippet address{base::newUUID(), ";адрес", "ул. Ленина, 1", true};
-    ASSERT_TRUE(app->snippets.save(address));
-    ASSERT_FALSE(app->actions.all.get().empty()) << "the stock actions";
+    ASSERT_TRUE(services->app->snippets.save(address));
+    ASSERT_FALSE(services->app->actions.all.get().empty()) << "the stock actions";
     const std::string snippetID = address.id;
-    const std::string actionID = app->actions.all.get().front().id;
-    const std::string actionTitle = app->actions.all.get().front().title;
+    const std::string actionID = services->app->actions.all.get().front().id;
+    const std::string actionTitle = services->app->actions.all.get().front().title;
 
     struct Editor {
         QWidget* window = nullptr;
@@ -253,7 +203,7 @@ TEST_F(CloseKeysX11, EditorsCloseOrAskAboutTheirEdits)
                     [snippets] { return snippets->session().isDirty(); },
                     [snippets] { return snippets->saveQuestion(); },
                     [this, snippetID] {
-                        for (const auto& snippet : app->snippets.all.get())
+                        for (const auto& snippet : services->app->snippets.all.get())
                             if (snippet.id == snippetID)
                                 return snippet.keyword;
                         return std::string("<gone>");
@@ -275,7 +225,7 @@ TEST_F(CloseKeysX11, EditorsCloseOrAskAboutTheirEdits)
                     [actions] { return actions->session().isDirty(); },
                     [actions] { return actions->saveQuestion(); },
                     [this, actionID] {
-                        for (const auto& action : app->actions.all.get())
+                        for (const auto& action : services->app->actions.all.get())
                             if (action.id == actionID)
                                 return action.title;
                         return std::string("<gone>");

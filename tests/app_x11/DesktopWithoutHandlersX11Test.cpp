@@ -9,23 +9,11 @@
 #include "tests/support/Requirement.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <filesystem>
 #include <string>
 
 namespace {
-
-// A left click on the middle of what `object` shows, through XTest.
-void click(Display* display, const test::AtspiObject& object)
-{
-    const test::AtspiObject::Extents place = object.extents();
-    XTestFakeMotionEvent(display, DefaultScreen(display), place.x + place.width / 2, place.y + place.height / 2,
-        CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-}
 
 bool shows(const test::AtspiObject& object, const std::string& name, const std::string& role)
 {
@@ -69,12 +57,12 @@ TEST(DesktopWithoutHandlersX11, EachButtonThatOpensSomethingSaysWhenNothingCan)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         if (std::string(c.button) == "Получить ключ") {
-            click(desktop.display(), keysLink);
+            test::click(desktop.display(), keysLink);
         } else {
             test::AtspiObject general = test::waitForAtspi(
                 program.pid(), [](const test::AtspiObject& object) { return shows(object, "Общие", "list item"); });
             ASSERT_TRUE(general) << "no section «Общие» in the sidebar";
-            click(desktop.display(), general);
+            test::click(desktop.display(), general);
             test::AtspiObject button = test::waitForAtspi(
                 program.pid(), [&](const test::AtspiObject& object) { return shows(object, c.button, "push button"); });
             ASSERT_TRUE(button) << "the general page does not show the button";

@@ -23,17 +23,6 @@ constexpr unsigned kA = 38;
 const char* const kSections[] = {"Общие", "Панель", "Горячие клавиши", "Разрешения", "О программе", "ИИ",
     "Действия", "Сниппеты", "Эмодзи", "Раскладка", "Перевод", "Валюты"};
 
-// A left click on the middle of what `object` shows, through XTest.
-void click(Display* display, const test::AtspiObject& object)
-{
-    const test::AtspiObject::Extents place = object.extents();
-    XTestFakeMotionEvent(display, DefaultScreen(display), place.x + place.width / 2, place.y + place.height / 2,
-        CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-}
-
 // "role at x,y" of each shown object a screen reader can focus that has no name.
 std::vector<std::string> unnamedControls(pid_t program)
 {
@@ -75,7 +64,7 @@ protected:
         test::AtspiObject entry = section(title);
         if (!entry)
             return false;
-        click(desktop.display(), entry);
+        test::click(desktop.display(), entry);
         return test::spinUntil([&] { return section(title).isSelected(); });
     }
 
@@ -104,7 +93,7 @@ TEST_F(SettingsScreenReaderX11, SearchResultsAreReadTopToBottom)
         return object.role() == "text" && object.isShowing() && object.extents().width > 0;
     });
     ASSERT_TRUE(field) << "no search field";
-    click(desktop.display(), field);
+    test::click(desktop.display(), field);
     ASSERT_TRUE(test::spinUntil([&] { return field.isFocused(); }));
     // "a" finds settings of several sections by their keywords (update, api, backspace …).
     XTestFakeKeyEvent(desktop.display(), kA, True, CurrentTime);

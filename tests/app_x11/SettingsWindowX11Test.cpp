@@ -1,6 +1,4 @@
 #include "app/TrayMenu.h"
-#include "app/hotkeys/HotkeyCenter.h"
-#include "app/hotkeys/HotkeyRecorder.h"
 #include "app/runtime/AppModel.h"
 #include "app/settings/PreferencePages.h"
 #include "app/settings/SettingsSearch.h"
@@ -19,10 +17,6 @@
 #include "kit/settings_ui/SettingsSidebar.h"
 #include "kit/settings_ui/SettingsWindow.h"
 #include "kit/updates/Updates.h"
-#include "platform/defaults/sim/MemoryUserDefaults.h"
-#include "platform/hotkeys/sim/SimHotkeyRegistrar.h"
-#include "platform/input_sources/XkbKeyboardSources.h"
-#include "platform/permissions/sim/SimPrivacyAccess.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -37,11 +31,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/AppX11TestEnvironment.h"
+#include "tests/app_x11/SettingsServices.h"
 #include "tests/platform_x11/QtCatchUp.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/RecordingWindowOpener.h"
 #include "tests/support/Requirement.h"
-#include "tests/support/SilentProvider.h"
 #include "tests/support/XvfbKeyboard.h"
 
 #include <cstdlib>
@@ -52,17 +46,6 @@ using lexora::SettingsSection;
 
 // The X key code of Return in the server's default keymap.
 constexpr unsigned kReturn = 36;
-
-// The switcher as far as its pages and menu can tell: it starts and does nothing.
-struct IdleSwitcher final : lexora::SwitcherModule::RunningSwitcher {
-    bool start() override { return true; }
-    void stop() override { }
-    void updateGate() override { }
-    void dropFixer() override { }
-    const lexora::LayoutFixer& makeFixer() override { std::abort(); }
-    void manualConvert(lexora::ManualScope) override { }
-    bool undoLast(bool) override { return false; }
-};
 
 // Everything a screen reader can read of `root` and what it holds, one text a line.
 void collectTexts(QAccessibleInterface* node, QStringList& texts, int depth = 0)
@@ -99,29 +82,13 @@ protected:
         ASSERT_EQ(std::system(("setxkbmap -display " + name + " -layout us,ru").c_str()), 0);
         // The program speaks Russian whatever the locale.
         orvane::DiagnosticsTexts::setApplicationLanguages({"ru"});
-        access.states = {{platform::Privacy::accessibility, platform::PrivacyState::granted},
-            {platform::Privacy::inputMonitoring, platform::PrivacyState::granted}};
-        platform::installPrivacyAccess(&access);
-        app = std::make_unique<lexora::AppModel>(
-            std::make_unique<lexora::Storage>(lexora::AppDatabase::inMemory(), std::nullopt),
-            std::make_shared<test::SilentProvider>());
-        center = std::make_unique<lexora::HotkeyCenter>(registrar);
-        recorder = std::make_unique<lexora::HotkeyRecorder>(app->hotkeys, *center, [] { return true; });
-        keyboard = platform::XkbKeyboardSources::open(name);
-        ASSERT_TRUE(keyboard);
-        sources = std::make_unique<lexora::InputSources>(*keyboard);
-        sources->start();
-        lexora::SwitcherModule::Services services;
-        services.storage = app->storage.get();
-        services.makeSwitcher = [](lexora::SwitcherModule&) { return std::make_unique<IdleSwitcher>(); };
-        switcher = std::make_unique<lexora::SwitcherModule>(std::move(services));
-        switcher->setEnabled(true);
-        orvane::Updates::Environment environment;
-        environment.defaults = &defaults;
-        updates = std::make_unique<orvane::Updates>(environment);
+        services.emplace(name);
+        ASSERT_TRUE(services->sources);
+        services->sources->start();
+        services->switcher->setEnabled(true);
 
-        view = lexora::PreferencePages{*app, windows, {app->hotkeys, *recorder, *center}, *updates,
-            switcher.get(), sources.get()}
+        view = lexora::PreferencePages{*services->app, windows, services->hotkeys(), *services->updates,
+            services->switcher.get(), services->sources.get()}
                    .settingsView(navigation);
         window = orvane::SettingsWindow::make(view, "Настройки Lexora", {900, 620}, {760, 480});
         window->show();
@@ -130,13 +97,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        switcher.reset();
-        sources.reset();
-        keyboard.reset();
-        recorder.reset();
-        center.reset();
-        app.reset();
-        platform::installPrivacyAccess(nullptr);
+        services.reset();
         orvane::DiagnosticsTexts::setApplicationLanguages({});
         if (display)
             XCloseDisplay(display);
@@ -171,17 +132,8 @@ protected:
     }
 
     Display* display = nullptr;
-    platform::sim::SimPrivacyAccess access;
-    platform::sim::MemoryUserDefaults defaults;
-    platform::sim::SimHotkeyRegistrar registrar;
     test::RecordingWindowOpener windows;
-    std::unique_ptr<lexora::AppModel> app;
-    std::unique_ptr<lexora::HotkeyCenter> center;
-    std::unique_ptr<lexora::HotkeyRecorder> recorder;
-    std::unique_ptr<platform::XkbKeyboardSources> keyboard;
-    std::unique_ptr<lexora::InputSources> sources;
-    std::unique_ptr<lexora::SwitcherModule> switcher;
-    std::unique_ptr<orvane::Updates> updates;
+    std::optional<test::SettingsServices> services;
     orvane::SettingsNavigation<SettingsSection> navigation{SettingsSection::general};
     std::unique_ptr<orvane::SettingsWindow> window;
     lexora::SettingsView* view = nullptr;
@@ -218,9 +170,9 @@ TEST_F(SettingsWindowX11, NoTextOnScreenIsAnIdentifierOfTheOtherPlatform)
     EXPECT_TRUE(seen.contains("Автоматически (Английская (США))"));
 
     // The tray menu with the switcher's rows and a correction made.
-    switcher->recordCorrection("ghbdtn ", "привет ");
-    lexora::TrayMenu tray(*app, windows, *updates, {});
-    lexora::SwitcherMenuItems items(*switcher);
+    services->switcher->recordCorrection("ghbdtn ", "привет ");
+    lexora::TrayMenu tray(*services->app, windows, *services->updates, {});
+    lexora::SwitcherMenuItems items(*services->switcher);
     items.install(&tray.menu(), tray.switcherAnchor());
     tray.menu().popup({0, 0});
     ASSERT_TRUE(test::spinUntil([&] { return tray.menu().isVisible(); }));
@@ -236,7 +188,7 @@ TEST_F(SettingsWindowX11, EveryEntryOfTheSearchIndexOpensAtItsPlace)
 {
     // A window as short as its content allows: the lower cards start below the view.
     window->resize(900, lexora::SettingsView::kMinimumHeight);
-    const auto entries = lexora::SettingsSearch::items(*app);
+    const auto entries = lexora::SettingsSearch::items(*services->app);
     ASSERT_GT(entries.size(), 34u) << "the fixed entries and the stored actions and snippets";
     std::optional<test::XvfbKeyboard> keys;
     enum class Way { show, returnInTheField };

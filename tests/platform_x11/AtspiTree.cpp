@@ -3,6 +3,8 @@
 #include "tests/platform_x11/X11TestEnvironment.h"
 
 #include <atspi/atspi.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <deque>
 #include <utility>
@@ -182,6 +184,16 @@ AtspiObject waitForAtspi(pid_t pid, const std::function<bool(const AtspiObject&)
         },
         seconds);
     return found;
+}
+
+void click(Display* display, const AtspiObject& object)
+{
+    const AtspiObject::Extents place = object.extents();
+    XTestFakeMotionEvent(display, DefaultScreen(display), place.x + place.width / 2, place.y + place.height / 2,
+        CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
 }
 
 } // namespace test

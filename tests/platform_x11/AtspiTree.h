@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 typedef struct _AtspiAccessible AtspiAccessible;
+typedef struct _XDisplay Display;
 
 namespace test {
 
@@ -49,5 +50,7 @@ AtspiObject atspiApplication(pid_t pid);
 AtspiObject findAtspi(const AtspiObject& root, const std::function<bool(const AtspiObject&)>& match);
 // The first object of `pid` that `match` finds within `seconds`, the event loop running meanwhile.
 AtspiObject waitForAtspi(pid_t pid, const std::function<bool(const AtspiObject&)>& match, double seconds = 30);
+// A left click on the middle of what `object` shows, through XTest on `display`.
+void click(Display* display, const AtspiObject& object);
 
 } // namespace test

@@ -7,6 +7,7 @@
 
 #include "tests/platform_x11/ClipboardOwnerText.h"
 #include "tests/platform_x11/QtCatchUp.h"
+#include "tests/platform_x11/RealClipboardTest.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/TempDir.h"
@@ -82,26 +83,15 @@ std::set<std::string> typesOf(const platform::PasteboardItem& item)
     return types;
 }
 
-class ClipboardFormatsTest : public ::testing::Test {
+class ClipboardFormatsTest : public test::RealClipboardTest {
 protected:
     void SetUp() override
     {
-        LEXORA_REQUIRE(!display().empty(), "Xvfb is not available");
+        RealClipboardTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         LEXORA_REQUIRE(::access("/usr/bin/xclip", X_OK) == 0, "xclip is not installed (scripts/setup)");
-        platform::installPasteboard(&board_);
-        lexora::Clipboard::installKeyPoster({[this](uint16_t, uint64_t) {
-                                                 if (onShortcut)
-                                                     onShortcut();
-                                             },
-            [] { return lexora::Clipboard::Exchange::shortcuts; }});
     }
-    void TearDown() override
-    {
-        lexora::Clipboard::installKeyPoster({});
-        platform::installPasteboard(nullptr);
-    }
-
-    static const std::string& display() { return test::x11TestEnvironment().displayName(); }
 
     // The owner takes the clipboard; waits until this process knows, and its clock is past the
     // owner's.
@@ -154,9 +144,7 @@ protected:
         EXPECT_EQ(form->second.format, owner.form.format);
     }
 
-    platform::QtPasteboard board_;
     test::TempDir files_;
-    std::function<void()> onShortcut;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "tests/platform_x11/ClipboardOwnerText.h"
 #include "tests/platform_x11/QtCatchUp.h"
+#include "tests/platform_x11/RealClipboardTest.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 
@@ -36,26 +37,8 @@ constexpr size_t kLargest = 5 * kMegabyte;
 
 // The user's clipboard held by a program that sends large text in chunks (INCR), as GTK programs
 // and xclip do, or that answers in odd ways, against this process's real clipboard.
-class ClipboardIncrTest : public ::testing::Test {
+class ClipboardIncrTest : public test::RealClipboardTest {
 protected:
-    void SetUp() override
-    {
-        LEXORA_REQUIRE(!display().empty(), "Xvfb is not available");
-        platform::installPasteboard(&board_);
-        lexora::Clipboard::installKeyPoster({[this](uint16_t, uint64_t) {
-                                                 if (onShortcut)
-                                                     onShortcut();
-                                             },
-            [] { return lexora::Clipboard::Exchange::shortcuts; }});
-    }
-    void TearDown() override
-    {
-        lexora::Clipboard::installKeyPoster({});
-        platform::installPasteboard(nullptr);
-    }
-
-    static const std::string& display() { return test::x11TestEnvironment().displayName(); }
-
     // A test owner takes the clipboard with `bytes` of text; waits until this process knows.
     std::unique_ptr<test::ChildProcess> owner(size_t bytes, const std::string& mode)
     {
@@ -84,8 +67,6 @@ protected:
         return snapshot.items[0].at(Pasteboard::kTextType);
     }
 
-    platform::QtPasteboard board_;
-    std::function<void()> onShortcut;
 };
 
 std::string sizes(const std::string& got, const std::string& expected)
