@@ -141,6 +141,19 @@ bool managerAnnounced(Display* display)
     return found;
 }
 
+// Starts the program that keeps the window manager from sitting on an event it has read; it ends
+// with the display or with the calling thread.
+bool startWaker(const std::string& displayName)
+{
+    const char* argv[] = {"./window_manager_waker", displayName.c_str(), nullptr};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv(argv[0], const_cast<char**>(argv));
+        ::_exit(127);
+    }
+    return pid > 0;
+}
+
 } // namespace
 
 std::pair<pid_t, bool> startWindowManager(const std::string& displayName)
@@ -161,6 +174,8 @@ std::pair<pid_t, bool> startWindowManager(const std::string& displayName)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     XCloseDisplay(display);
+    if (up && !startWaker(displayName))
+        up = false;
     return {pid, up};
 }
 

@@ -23,8 +23,9 @@ namespace test {
 
 class TempDir;
 
-// Starts openbox on the display before Qt does; its process id, and whether it announced itself
-// as the window manager in time.
+// Starts openbox on the display before Qt does, with the program that keeps it awake
+// (WindowManagerWaker.cpp); openbox's process id, and whether it announced itself as the window
+// manager in time.
 std::pair<pid_t, bool> startWindowManager(const std::string& displayName);
 
 // The desktop the real program meets on the private X server and session bus: keyboard layouts
