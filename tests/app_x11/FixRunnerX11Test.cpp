@@ -20,6 +20,7 @@
 #include "tests/app_x11/AppX11TestEnvironment.h"
 #include "tests/app_x11/LiveSwitcherOnXvfb.h"
 #include "tests/app_x11/MixedCaseWords.h"
+#include "tests/app_x11/X11Desktop.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/TempDir.h"
@@ -475,12 +476,9 @@ TEST_F(FixRunnerX11Test, AWordJustTypedInATerminalAndSelectedIsErasedBeforeItsCo
     // The recorder shows "ghbdtn" on its first line, where the user's typing would stand.
     test::ChildProcess terminal(TEST_DATA_DIR "/terminal/in-terminal",
         {"LEXORA_TERMINAL=/usr/bin/xterm", "LEXORA_RECORD=" + record.string()});
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            return std::filesystem::exists(record.string() + ".ready")
-                && window->frontWindowClass() == "XTerm";
-        },
-        30));
+    ASSERT_TRUE(test::spinUntil([&] { return std::filesystem::exists(record.string() + ".ready"); }, 30));
+    ASSERT_TRUE(test::activateClientOfClass(display, "XTerm"));
+    ASSERT_TRUE(test::spinUntil([&] { return window->frontWindowClass() == "XTerm"; }, 30));
     auto xterm = platform::X11WindowFocus(display).activeWindow();
     ASSERT_TRUE(xterm);
 

@@ -23,6 +23,7 @@
 
 #include "tests/app_x11/AppX11TestEnvironment.h"
 #include "tests/app_x11/LiveSwitcherOnXvfb.h"
+#include "tests/app_x11/X11Desktop.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/TempDir.h"
@@ -140,12 +141,9 @@ protected:
         running = std::make_unique<test::ChildProcess>(TEST_DATA_DIR "/terminal/in-terminal",
             std::vector<std::string>{
                 "LEXORA_TERMINAL=/usr/bin/" + program, "LEXORA_RECORD=" + record.string()});
-        if (!test::spinUntil(
-                [&] {
-                    return std::filesystem::exists(record.string() + ".ready")
-                        && active->frontWindowClass() == windowClass;
-                },
-                30))
+        if (!test::spinUntil([&] { return std::filesystem::exists(record.string() + ".ready"); }, 30)
+            || !test::activateClientOfClass(display, windowClass)
+            || !test::spinUntil([&] { return active->frontWindowClass() == windowClass; }, 30))
             return std::nullopt;
         return focus->activeWindow();
     }
@@ -331,12 +329,10 @@ protected:
         terminal = std::make_unique<test::ChildProcess>(TEST_DATA_DIR "/terminal/in-terminal",
             std::vector<std::string>{"LEXORA_TERMINAL=/usr/bin/" + program, "LEXORA_IN_TERMINAL=bash-prompt",
                 "LEXORA_RECORD=" + record.string()});
-        if (!test::spinUntil(
-                [&] {
-                    return std::filesystem::exists(record.string() + ".ready")
-                        && window->frontWindowClass() == windowClass && focus.activeWindow() != previous;
-                },
-                30)) {
+        if (!test::spinUntil([&] { return std::filesystem::exists(record.string() + ".ready"); }, 30)
+            || !test::activateClientOfClass(display, windowClass)
+            || !test::spinUntil(
+                [&] { return window->frontWindowClass() == windowClass && focus.activeWindow() != previous; }, 30)) {
             ADD_FAILURE() << "ready: " << std::filesystem::exists(record.string() + ".ready")
                           << ", in front: " << window->frontWindowClass() << " "
                           << focus.activeWindow().value_or(0) << " after " << previous.value_or(0);

@@ -6,6 +6,7 @@
 #include "platform/x11/X11Connection.h"
 #include "tests/app_x11/AppX11TestEnvironment.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -29,7 +30,47 @@ bool isManaged(Display* display, unsigned long window)
     return managed;
 }
 
+// The newest window of class `windowClass` among those the window manager lists (in the order
+// they were mapped).
+std::optional<unsigned long> listedClientOfClass(Display* display, const std::string& windowClass)
+{
+    Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 1024, False, XA_WINDOW, &type, &format,
+            &count, &after, &data)
+        != Success)
+        return std::nullopt;
+    std::optional<unsigned long> found;
+    const auto* windows = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count && format == 32; ++i) {
+        XClassHint hint{};
+        if (!XGetClassHint(display, windows[i], &hint))
+            continue;
+        if (hint.res_class && windowClass == hint.res_class)
+            found = windows[i];
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    if (data)
+        XFree(data);
+    return found;
+}
+
 } // namespace
+
+std::optional<unsigned long> activateClientOfClass(Display* display, const std::string& windowClass, double seconds)
+{
+    std::optional<unsigned long> window;
+    if (!spinUntil([&] { return (window = listedClientOfClass(display, windowClass)).has_value(); }, seconds))
+        return std::nullopt;
+    platform::X11WindowFocus focus(display);
+    if (!focus.activate(*window) || !spinUntil([&] { return focus.activeWindow() == *window; }, seconds))
+        return std::nullopt;
+    return window;
+}
 
 X11Desktop::X11Desktop()
 {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct _XDisplay;
@@ -15,6 +16,12 @@ namespace test {
 
 // The colour of one pixel of the screen, 0xRRGGBB (0 when it cannot be read).
 uint32_t rootPixel(Display* display, int x, int y);
+
+// Brings the newest window of class `windowClass` (WM_CLASS) in front once the manager lists it,
+// asking as a pager does: whether a manager focuses a new window on its own depends on its
+// focus-stealing rules. The window, or none when it was not listed or not activated in time.
+std::optional<unsigned long> activateClientOfClass(Display* display, const std::string& windowClass,
+    double seconds = 30);
 
 // What the paste-back tests share: a connection of the test's own, the paste sink in front, and
 // the clipboard's shortcuts sent through the XTest key sender.
