@@ -82,8 +82,8 @@ public:
     static constexpr const char* kHtmlType = "text/html";
     static constexpr const char* kRtfType = "text/rtf";
 
-    // A read of another owner's data, all its types together, ends within this; what has not come
-    // by then is missing.
+    // The owner of another program's data has this long to hand over all its types together; what
+    // has not come by then is missing. Only the time spent waiting for its answers counts.
     static constexpr auto kReadLimit = std::chrono::milliseconds(1000);
 };
 

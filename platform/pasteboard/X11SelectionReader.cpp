@@ -36,6 +36,31 @@ constexpr auto kDrainLimit = milliseconds(10000);
 
 constexpr const char* kUtf8Plain = "text/plain;charset=utf-8";
 
+// A wait for the owner goes in slices: one that ends with the answer there counts at most a slice,
+// however long the program was kept from running before it saw the answer.
+constexpr auto kWaitSlice = milliseconds(10);
+
+// How long the read has waited for the owner to answer. Only those waits count, up to the moment an
+// answer is seen to have come: not the program's own work, nor the server's round trips, nor a busy
+// machine keeping the program from running while the answer was already there.
+class OwnerTime {
+public:
+    explicit OwnerTime(milliseconds limit)
+        : left_(limit)
+    {
+    }
+
+    Clock::duration left() const { return left_; }
+    // A wait of `waited`, ended by the answer or by the slice's end with no answer.
+    void spend(Clock::duration waited, bool answered)
+    {
+        left_ -= answered ? std::min<Clock::duration>(waited, kWaitSlice) : waited;
+    }
+
+private:
+    Clock::duration left_;
+};
+
 // Targets that describe the selection rather than hold its data, and images that Qt converts on
 // demand from the one it holds. text/plain;charset=utf-8 is kept as the owner served it: GTK serves
 // it with CRLF line ends.
@@ -163,10 +188,10 @@ public:
     }
 
     // Asks at once for every transfer's target not asked for yet, each into a property of its own,
-    // and takes the answers until each transfer has ended or `deadline`. The data of all together
-    // stays within `cap` bytes: an alias that does not fit with the rest is given up first (outcome
-    // tooLarge), then the transfer that grew past it.
-    void convert(std::vector<Transfer>& transfers, Clock::time_point deadline, size_t cap)
+    // and takes the answers until each transfer has ended or the owner's time is up. The data of all
+    // together stays within `cap` bytes: an alias that does not fit with the rest is given up first
+    // (outcome tooLarge), then the transfer that grew past it.
+    void convert(std::vector<Transfer>& transfers, OwnerTime& ownerTime, size_t cap)
     {
         for (Transfer& transfer : transfers) {
             if (transfer.window != None)
@@ -182,7 +207,7 @@ public:
             return std::any_of(transfers.begin(), transfers.end(), [](const Transfer& t) { return !t.ended; });
         };
         XEvent event;
-        while (open() && next(event, deadline)) {
+        while (open() && nextAnswer(event, ownerTime)) {
             Transfer* transfer = advance(event, true);
             if (!transfer)
                 continue;
@@ -227,6 +252,29 @@ private:
         bool whole = true;
         int format = 8;
     };
+
+    // The next event while the owner's time lasts. What is already there when the program gets to
+    // run again costs the owner nothing more.
+    bool nextAnswer(XEvent& event, OwnerTime& ownerTime)
+    {
+        if (stopping())
+            return false;
+        while (XPending(display_) == 0) {
+            if (ownerTime.left() <= Clock::duration::zero() || X11Errors::isBroken(display_))
+                return false;
+            auto slice = std::min<Clock::duration>(ownerTime.left(), kWaitSlice);
+            pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}, {stop_, POLLIN, 0}};
+            auto before = Clock::now();
+            int ready = poll(fds, 3, int(std::chrono::ceil<milliseconds>(slice).count()));
+            ownerTime.spend(Clock::now() - before, ready > 0 && (fds[0].revents & POLLIN));
+            if (stopping())
+                return false;
+        }
+        XNextEvent(display_, &event);
+        if (fixesEvent_ >= 0 && event.type == fixesEvent_ + XFixesSelectionNotify)
+            changed_ = true;
+        return true;
+    }
 
     bool next(XEvent& event, Clock::time_point until)
     {
@@ -400,15 +448,16 @@ std::string targetOf(const Session::Transfer& transfer)
     return transfer.type == Pasteboard::kTextType ? "UTF8_STRING" : transfer.type;
 }
 
-PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits limits, Clock::time_point deadline,
+PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits limits,
     const std::optional<std::vector<std::string>>& only, std::vector<Session::Transfer>& transfers)
 {
+    OwnerTime ownerTime(limits.total);
     if (!session)
         return {{}, "нет связи с X-сервером"};
     if (!session.hasOwner())
         return {};
     transfers.emplace_back(session.atom("TARGETS"));
-    session.convert(transfers, deadline, limits.sizeCapBytes);
+    session.convert(transfers, ownerTime, limits.sizeCapBytes);
     const Session::Transfer targets = std::exchange(transfers[0], Session::Transfer(transfers[0].target));
     transfers[0].window = targets.window;
     transfers[0].stage = targets.stage;
@@ -426,9 +475,9 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
         return {{}, "владелец буфера обмена предложил больше " + std::to_string(X11SelectionReader::kTargetCap)
                 + " форматов"};
     std::vector<std::string> names;
-    // A name costs a round trip to the server.
+    // A name costs a round trip to the server, not to the owner.
     for (Atom atom : atoms) {
-        if (Clock::now() >= deadline || session.stopping())
+        if (session.stopping())
             return {{}, "не все форматы буфера обмена прочитаны вовремя"};
         names.push_back(session.name(atom));
     }
@@ -453,7 +502,7 @@ PasteboardSnapshot readSelection(Session& session, X11SelectionReader::Limits li
             continue;
         transfers.emplace_back(atoms[i], target, hasText && target == kUtf8Plain);
     }
-    session.convert(transfers, deadline, limits.sizeCapBytes);
+    session.convert(transfers, ownerTime, limits.sizeCapBytes);
 
     PasteboardSnapshot result;
     PasteboardItem item;
@@ -531,10 +580,8 @@ PasteboardSnapshot X11SelectionReader::readTypes(const std::vector<std::string>&
 
 PasteboardSnapshot X11SelectionReader::start(Limits limits, std::optional<std::vector<std::string>> only) const
 {
-    auto deadline = Clock::now() + limits.total;
-    // The thread owns its connection; a read that overruns is abandoned to finish on its own, and a
-    // transfer left under way is drained there after the answer, until the next read or the
-    // reader goes.
+    // The thread owns its connection; a transfer left under way is drained there after the answer,
+    // until the next read or the reader goes.
     auto result = std::make_shared<std::promise<PasteboardSnapshot>>();
     auto future = result->get_future();
     int stop = eventfd(0, EFD_CLOEXEC);
@@ -546,12 +593,12 @@ PasteboardSnapshot X11SelectionReader::start(Limits limits, std::optional<std::v
             [[maybe_unused]] ssize_t written = ::write(threads_->latestStop, &one, sizeof one);
         threads_->latestStop = stop;
     }
-    std::thread([result = std::move(result), name = displayName_, selection = selection_, limits, deadline,
+    std::thread([result = std::move(result), name = displayName_, selection = selection_, limits,
                     only = std::move(only), stop, threads = threads_]() mutable {
         {
             Session session(name, selection, threads->wake, stop);
             std::vector<Session::Transfer> transfers;
-            result->set_value(readSelection(session, limits, deadline, only, transfers));
+            result->set_value(readSelection(session, limits, only, transfers));
             // The snapshot is the caller's now: this thread keeps no copy while it drains.
             result.reset();
             for (Session::Transfer& transfer : transfers)
@@ -568,8 +615,9 @@ PasteboardSnapshot X11SelectionReader::start(Limits limits, std::optional<std::v
         --threads->running;
         threads->ended.notify_all();
     }).detach();
-    if (future.wait_until(deadline + milliseconds(50)) != std::future_status::ready)
-        return {{}, "чтение буфера обмена не закончилось вовремя"};
+    // The owner's time is bounded by the thread itself; the rest of the read is the server's round
+    // trips, which every X call of the program waits for as well. A wall-clock bound here would
+    // count the time a busy machine keeps the thread from running against the owner.
     return future.get();
 }
 

@@ -12,15 +12,16 @@
 namespace platform {
 
 // Reads the CLIPBOARD selection of another program on a connection of its own, on a thread of
-// its own, with one deadline for the whole read: a hung owner costs at most the deadline (Qt's own
-// clipboard waits seconds per read and cannot be bounded). Every format is asked for at once, so
-// a slow one does not hold up the others. Large data comes in the owner's chunks (INCR) up to a
-// size cap. The window system's bookkeeping targets are left out, and so are the older text forms
-// (STRING, TEXT, COMPOUND_TEXT) beside a UTF8_STRING, which Qt makes again from it; the text is the
-// owner's UTF8_STRING, and its text/plain;charset=utf-8 keeps the owner's bytes while both fit the
-// cap together (else it is the text again: the cap counts the user's text once). Each type keeps the
-// form it came in (its property's type and unit). A change of owner during the read makes it
-// incomplete.
+// its own, with one limit for the whole read on the time spent waiting for the owner's answers: a
+// hung owner costs at most the limit (Qt's own clipboard waits seconds per read and cannot be
+// bounded), and a busy machine that keeps the program from running does not count against an owner
+// that answered. Every format is asked for at once, so a slow one does not hold up the others.
+// Large data comes in the owner's chunks (INCR) up to a size cap. The window system's bookkeeping
+// targets are left out, and so are the older text forms (STRING, TEXT, COMPOUND_TEXT) beside a
+// UTF8_STRING, which Qt makes again from it; the text is the owner's UTF8_STRING, and its
+// text/plain;charset=utf-8 keeps the owner's bytes while both fit the cap together (else it is the
+// text again: the cap counts the user's text once). Each type keeps the form it came in (its
+// property's type and unit). A change of owner during the read makes it incomplete.
 class X11SelectionReader {
 public:
     static constexpr auto kTotalTimeout = Pasteboard::kReadLimit;
@@ -31,6 +32,7 @@ public:
     static constexpr auto kStopBound = std::chrono::milliseconds(1000);
 
     struct Limits {
+        // The time the whole read may wait for the owner.
         std::chrono::milliseconds total = kTotalTimeout;
         size_t sizeCapBytes = kSizeCapBytes;
     };

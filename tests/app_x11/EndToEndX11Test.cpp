@@ -270,7 +270,8 @@ protected:
                 return text.starts_with(kSnippetText)
                     && after.starts_with(text.substr(std::string_view(kSnippetText).size()));
             };
-            EXPECT_TRUE(test::spinUntil([&] { return expected(clipboardText()); }, 30)) << clipboardText();
+            EXPECT_TRUE(test::spinUntil([&] { return expected(clipboardText()); }, 30))
+                << clipboardText() << "\n" << test::programLog(*desktop_);
         }
     }
 
@@ -535,6 +536,27 @@ TEST_F(EndToEndX11Test, APasswordManagersCopyIsSentNowhere)
 TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionComeAfterIt) { typeRightAfterAKeyword(true); }
 
 TEST_F(EndToEndX11Test, KeysTypedDuringAnExpansionComeAfterItWithTheSwitcherOff) { typeRightAfterAKeyword(false); }
+
+// The program kept from running longer than the read limit just as it reads the user's clipboard
+// for an expansion (stopped here, starved by a busy machine in life), while the clipboard's owner
+// answers each request at once: the owner was in time, and its text comes back byte for byte.
+TEST_F(EndToEndX11Test, AnExpansionKeptFromRunningWhileItReadsTheClipboardPutsItBack)
+{
+    start(false);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    test::ChildProcess owner("./clipboard_owner", {});
+    owner.send("own 100 serve");
+    ASSERT_EQ(owner.readLine(30), "owned");
+    owner.send("starve " + std::to_string(program_->pid()) + " 1200");
+    ASSERT_EQ(owner.readLine(30), "starving");
+    focusHelper("focus line 11 11");
+    user_->type(" ;sig", lexora::BuiltinLayouts::us(), 0);
+    EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText)) << fieldReport();
+    EXPECT_EQ(owner.readLine(30), "starved TARGETS") << "the program was not stopped during its read";
+    EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == test::clipboardOwnerText(100); }, 30))
+        << clipboardText() << "\n" << test::programLog(*desktop_);
+}
 
 // A clipboard manager reads every new clipboard at once, the paste's among them (parcellite: every
 // half second). Only the program pasted into ends the wait: however late it takes its Ctrl+V, it

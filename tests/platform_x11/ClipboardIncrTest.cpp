@@ -333,3 +333,21 @@ TEST_F(ClipboardIncrTest, TheReadLimitIsForTheWholeSnapshot)
         EXPECT_EQ(snapshot.items.at(0).at(Pasteboard::kTextType), test::clipboardOwnerText(100));
     }
 }
+
+// A reader kept from running longer than the read limit (stopped here, starved by a busy machine in
+// life) just as its owner answers at once, for the list of formats, each format and a large one's
+// first chunk: the owner was in time, and the snapshot is whole.
+TEST_F(ClipboardIncrTest, AReaderKeptFromRunningStillTakesAPromptOwnersWholeClipboard)
+{
+    for (size_t bytes : {size_t(100), kMegabyte}) {
+        SCOPED_TRACE(bytes);
+        auto program = owner(bytes, "serve");
+        test::ChildProcess reader("./clipboard_reader", {"DISPLAY=" + display()}, {"--on-line"});
+        program->send("starve " + std::to_string(reader.pid()) + " 1200");
+        ASSERT_EQ(program->readLine(), "starving");
+        reader.send("read");
+        EXPECT_EQ(reader.readLine(60), "complete");
+        EXPECT_EQ(program->readLine(30), "starved TARGETS");
+        EXPECT_EQ(reader.exitCode(30), 0);
+    }
+}

@@ -16,11 +16,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,6 +77,13 @@ public:
             say("owned");
     }
 
+    void starve(pid_t reader, int ms)
+    {
+        starved_ = reader;
+        starveFor_ = std::chrono::milliseconds(ms);
+        say("starving");
+    }
+
     void handle(const XEvent& event)
     {
         if (event.type == SelectionRequest && delay_.count() > 0)
@@ -107,6 +117,7 @@ public:
 private:
     void answer(const XSelectionRequestEvent& request)
     {
+        Starving starving(*this, request.target);
         if (mode_ == "secret" || mode_ == "told") {
             char* name = XGetAtomName(display_, request.target);
             say(std::string("asked ") + (name ? name : ""));
@@ -175,6 +186,9 @@ private:
             return;
         if (it->sent > 0 && mode_ == "die")
             ::_exit(0);
+        std::optional<Starving> starving;
+        if (it->sent == 0)
+            starving.emplace(*this, it->type);
         size_t size = std::min(kChunkBytes, text_.size() - it->sent);
         // Round and round the text, never to the end.
         if (mode_ == "endless")
@@ -205,6 +219,36 @@ private:
         }
     }
 
+    // The starved reader stopped from before an answer is sent until well after it got there.
+    class Starving {
+    public:
+        Starving(Owner& owner, Atom target)
+            : owner_(owner)
+            , target_(target)
+        {
+            if (owner_.starved_ > 0)
+                ::kill(owner_.starved_, SIGSTOP);
+        }
+        ~Starving()
+        {
+            if (owner_.starved_ <= 0)
+                return;
+            XSync(owner_.display_, False);
+            std::this_thread::sleep_for(owner_.starveFor_);
+            ::kill(owner_.starved_, SIGCONT);
+            char* name = XGetAtomName(owner_.display_, target_);
+            say(std::string("starved ") + (name ? name : ""));
+            if (name)
+                XFree(name);
+        }
+        Starving(const Starving&) = delete;
+        Starving& operator=(const Starving&) = delete;
+
+    private:
+        Owner& owner_;
+        Atom target_;
+    };
+
     Display* display_;
     Window window_;
     Atom clipboard_, targets_, incr_, utf8_, plain_, hint_;
@@ -213,6 +257,8 @@ private:
     std::chrono::milliseconds delay_{0};
     std::vector<std::pair<std::chrono::steady_clock::time_point, XSelectionRequestEvent>> due_;
     std::vector<Transfer> transfers_;
+    pid_t starved_ = 0;
+    std::chrono::milliseconds starveFor_{0};
 };
 
 } // namespace
@@ -251,6 +297,8 @@ int main()
             words >> verb >> bytes >> mode >> delayMs;
             if (verb == "own")
                 owner.own(bytes, mode, delayMs);
+            else if (verb == "starve")
+                owner.starve(pid_t(bytes), std::atoi(mode.c_str()));
         }
     }
 }

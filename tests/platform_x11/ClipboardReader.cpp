@@ -1,6 +1,7 @@
 // Reads the clipboard once with the program's selection reader and quits at once, as the program
 // does when the user quits during a read: the owner may still be sending. Prints "complete" or
 // "incomplete". Built with sanitizers, its exit shows whether a reader's thread outlived what it uses.
+// With "--on-line" it reads once a line comes on its input: a test first sets the owner up for it.
 #include "platform/pasteboard/X11SelectionReader.h"
 
 #include <fcntl.h>
@@ -41,8 +42,13 @@ void waitForOtherThreads()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--on-line") == 0) {
+        char line[64];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 1;
+    }
     // ThreadSanitizer starts a thread of its own with the process's first one.
     std::thread([] {}).join();
     threadsAtStart = threadCount();
