@@ -76,6 +76,12 @@ bool SwitcherEngine::start()
         if (!alive.expired())
             owner_.reportProblem(SwitcherModule::kAccessProblem);
     };
+    tap_->keysDropped = [this, alive] {
+        base::mainLoop().post([this, alive] {
+            if (!alive.expired())
+                receive(TapMessage::releaseHeld());
+        });
+    };
     return tap_->start(gate_,
         [gate = gate_, this, alive](
             const platform::InputEvent& event, double now, std::optional<bool> grabbed) {

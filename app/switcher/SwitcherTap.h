@@ -37,6 +37,9 @@ public:
     // Told on the main thread when a running tap stops for good (the window system's
     // connection is gone); set before `start`.
     std::function<void()> lost;
+    // Told on the input thread when held keys were dropped unplayed, the window they were typed
+    // in being gone, and the keys held behind them may be released; set before `start`.
+    std::function<void()> keysDropped;
 };
 
 } // namespace lexora

@@ -369,6 +369,13 @@ void TapGate::sent(uint32_t xKeycode, bool down, double now)
     state_.hold.sentOne(replayName(xKeycode, down), now);
 }
 
+bool TapGate::dropped(size_t count)
+{
+    std::lock_guard lock(mutex_);
+    state_.hold.dropped(int(count));
+    return canRelease();
+}
+
 void TapGate::caughtUp()
 {
     std::lock_guard lock(mutex_);

@@ -133,6 +133,9 @@ public:
     void sent(size_t count, double now);
     // Tap thread: one released key went out to be played again at `now`, as this X key event.
     void sent(uint32_t xKeycode, bool down, double now);
+    // Tap thread: `count` released keys were not played again (the window they were typed in is
+    // gone) and will not come back. True when the keys held behind them may be released now.
+    bool dropped(size_t count);
     // Main thread, after each message: holding resumes once nothing overdue is pending.
     void caughtUp();
 

@@ -47,6 +47,12 @@ bool X11SwitcherTap::start(std::shared_ptr<TapGate> gate, Handler handler)
         for (const auto& key : keys)
             gate->sent(key.xKeycode, key.down, now);
     };
+    interceptor->dropped
+        = [gate, told = keysDropped](const std::vector<platform::X11InputThread::ReplayKey>& keys, double) {
+              orvane::Log::warn(kDroppedNote);
+              if (gate->dropped(keys.size()) && told)
+                  told();
+          };
     gate_ = gate;
     interceptor_ = interceptor;
     thread_.intercept(std::move(interceptor));

@@ -16,6 +16,8 @@ class X11SwitcherTap final : public SwitcherTap {
 public:
     static constexpr const char* kNoTapNote
         = "Переключатель: перехват клавиатуры не создан (нет XInput 2, XTest или XKB?)";
+    static constexpr const char* kDroppedNote
+        = "Lexora switcher: held keystrokes dropped, the window they were typed in is gone";
 
     explicit X11SwitcherTap(platform::X11InputThread& thread);
     ~X11SwitcherTap() override;

@@ -158,6 +158,13 @@ public:
         sentReplays.push_back({now, name});
     }
 
+    // `count` released events the owner could not hand on, and never will: they are not waited for.
+    void dropped(int count)
+    {
+        replaysInFlight = std::max(0, replaysInFlight - count);
+        unsent = std::max(0, unsent - count);
+    }
+
     // Returns what is still held and empties the gate; the time-out and last release stay.
     std::vector<Event> reset()
     {

@@ -98,6 +98,8 @@ struct X11InputThread::Impl {
     // The event just read is a key our last grab kept, read after that grab ended: the hold it
     // starts belongs to the window of that one.
     bool keptByLastHold = false;
+    // Keys of this hold were dropped, its window being gone.
+    bool holdWindowGone = false;
     // The window whose focus events we select; the root's stay selected throughout, as the focus
     // coming from no window or the pointer's root shows only there.
     unsigned long watchedFocus = 0;
@@ -123,8 +125,9 @@ struct X11InputThread::Impl {
         XISetMask(buttonBits, XI_ButtonPress);
         // The hold's window is the focus as of the events read, with no round trip: the keyboards'
         // grabs go out first (see grabTargets), and a key typed until the server takes them reaches
-        // the application ahead of the keys held after.
-        if (!keptByLastHold)
+        // the application ahead of the keys held after. A key the last grab kept starts its hold in
+        // that one's window, unless that window is gone.
+        if (!keptByLastHold || holdFocus == 0)
             holdFocus = focus;
         for (const GrabTarget& target : grabTargets) {
             XIEventMask mask{target.id, target.keyboard ? int(sizeof bits) : int(sizeof buttonBits),
@@ -191,12 +194,27 @@ struct X11InputThread::Impl {
                 }
             }
         };
-        // Held keys go to the window they were typed in, wherever the focus went meanwhile.
+        // Held keys go to the window they were typed in, wherever the focus went meanwhile; once
+        // that window is gone, they have nowhere to go.
+        bool played = true;
         if (!keys.empty() && holdFocus != 0)
-            X11FocusPin::sendTo(display, holdFocus, play);
+            played = X11FocusPin::sendTo(display, holdFocus, play);
         else
             play();
+        if (!played) {
+            for (const ReplayKey& key : keys)
+                if (key.down && key.xKeycode < keptDown.size())
+                    keptDown[key.xKeycode] = upPassedFirst[key.xKeycode] = false;
+            // Told before the hold is weighed: nothing is on its way back any more.
+            if (current && current->dropped)
+                current->dropped(keys, X11InputThread::now());
+            holdWindowGone = true;
+        }
         const bool want = current && current->wantsHold && current->wantsHold();
+        // Keys the grab keeps once that hold is over were typed after its window went, where the
+        // focus is: they are not held for the gone window.
+        if (!want && std::exchange(holdWindowGone, false))
+            holdFocus = 0;
         if (want && !holding)
             grab();
         else if (!want && holding && grabbedAllRead())
@@ -204,7 +222,7 @@ struct X11InputThread::Impl {
         keptByLastHold = false;
         if (!keys.empty()) {
             XFlush(display);
-            if (current && current->sent)
+            if (played && current && current->sent)
                 current->sent(keys, X11InputThread::now());
         }
     }

@@ -58,6 +58,8 @@ public:
         std::function<std::optional<double>()> nextDeadline;
         // After keys were played again: those that went to the server, in order, and when.
         std::function<void(const std::vector<ReplayKey>& keys, double now)> sent;
+        // Keys to be played again that were not: the window they were held for is gone.
+        std::function<void(const std::vector<ReplayKey>& keys, double now)> dropped;
     };
     // nullptr removes it and releases the keyboard. Any thread.
     void intercept(std::shared_ptr<Interceptor> interceptor);

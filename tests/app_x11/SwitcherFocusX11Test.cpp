@@ -89,6 +89,7 @@ public:
     bool start(std::shared_ptr<TapGate> gate, Handler handler) override
     {
         inner_.lost = lost;
+        inner_.keysDropped = keysDropped;
         return inner_.start(std::move(gate),
             [this, handler = std::move(handler)](
                 const platform::InputEvent& event, double now, std::optional<bool> grabbed) {

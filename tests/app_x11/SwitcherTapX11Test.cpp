@@ -2,6 +2,7 @@
 #include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/SecureInput.h"
 #include "core/layout/BuiltinLayouts.h"
+#include "kit/diagnostics/DiagnosticsTesting.h"
 #include "platform/events/ExpectedEventQueue.h"
 #include "platform/events/X11InputThread.h"
 #include "platform/keys/KeyCodes.h"
@@ -142,12 +143,23 @@ protected:
         SwitcherEngine::Fixes fixes;
         fixes.autoCorrect = [this] {
             engine->fixStarted();
+            fixRunning = true;
             // Only the first word starts a fix.
             engine->setFixes({});
         };
         engine->setFixes(fixes);
     }
-    void endTheFix() { engine->fixEnded(false); }
+    // The fix has started and the keyboard is held: a hold the decision took before the fix
+    // starts, or the last one's grab not yet let go, would let the test end the fix too soon.
+    bool fixHolds()
+    {
+        return test::spinUntil([&] { return fixRunning && input->isHolding(); }, 5);
+    }
+    void endTheFix()
+    {
+        fixRunning = false;
+        engine->fixEnded(false);
+    }
 
     test::X11Desktop desktop;
     std::unique_ptr<test::XvfbKeyboard> user;
@@ -158,6 +170,7 @@ protected:
     Owner owner;
     std::unique_ptr<SwitcherEngine> engine;
     std::set<uint32_t> stillDown;
+    bool fixRunning = false;
 };
 
 } // namespace
@@ -357,3 +370,53 @@ TEST_F(SwitcherTapX11Test, AStuckMainLoopNeverKeepsTheKeyboard)
     EXPECT_TRUE(gateIsQuiet());
 }
 
+// The window the user typed into closes while a fix holds the keys typed meanwhile: they are
+// dropped, with a log line, and holding goes on for the next word in another window, typed
+// with no wait for the keyboard to be let go.
+TEST_F(SwitcherTapX11Test, KeysHeldForAWindowThatClosesAreDroppedAndHoldingGoesOn)
+{
+    Display* own = desktop.display();
+    // Beyond the window manager's reach, so nothing else moves the focus.
+    XSetWindowAttributes unmanaged{};
+    unmanaged.override_redirect = True;
+    const Window closing = XCreateWindow(own, DefaultRootWindow(own), 100, 100, 300, 100, 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWOverrideRedirect, &unmanaged);
+    XMapWindow(own, closing);
+    XSync(own, False);
+    ASSERT_TRUE(test::spinUntil([&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(own, closing, &attributes) && attributes.map_state == IsViewable;
+    }));
+    XSetInputFocus(own, closing, RevertToParent, CurrentTime);
+    XSync(own, False);
+
+    holdForAFix();
+    type("ab ");
+    ASSERT_TRUE(fixHolds());
+    ASSERT_EQ(input->holdFocus(), closing);
+    type("cd");
+    ASSERT_TRUE(holds(position('d')));
+    orvane::DiagnosticsTesting::clearUnifiedLog();
+    XDestroyWindow(own, closing);
+    XSync(own, False);
+    endTheFix();
+    EXPECT_TRUE(gateIsQuiet()) << "the dropped keys are still awaited";
+    EXPECT_TRUE(test::spinUntil([] {
+        const auto entries = orvane::DiagnosticsTesting::unifiedLogEntries();
+        return std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+            return entry.message.find(X11SwitcherTap::kDroppedNote) != std::string::npos;
+        });
+    }));
+
+    XSetInputFocus(own, desktop.sinkWindow(), RevertToParent, CurrentTime);
+    XSync(own, False);
+    holdForAFix();
+    type("e ");
+    ASSERT_TRUE(fixHolds());
+    type("f");
+    EXPECT_TRUE(holds(position('f')));
+    endTheFix();
+    EXPECT_TRUE(gateIsQuiet());
+    EXPECT_TRUE(desktop.sinkShows("e f")) << desktop.sinkText();
+    EXPECT_TRUE(owner.problems.empty()) << owner.problems.front();
+}

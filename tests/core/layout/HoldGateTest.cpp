@@ -111,6 +111,21 @@ TEST(HoldGate, TheTimeOutRunsFromWhenTheReplaysWereSent)
     }
 }
 
+// Released events the owner could not hand on (their window is gone) are waited for no more:
+// the one sent still counts, and nothing is taken for lost.
+TEST(HoldGate, DroppedEventsAreNotAwaited)
+{
+    Gate gate = gateReplaying({"a", "b", "c"});
+    gate.sent(1, 1.0);
+    gate.dropped(2);
+    EXPECT_EQ(gate.replaysInFlight, 1);
+    EXPECT_FALSE(admit(gate, "a", 1.1, true));
+    EXPECT_TRUE(gate.isQuiet());
+    EXPECT_FALSE(admit(gate, "d", 5.0));
+    EXPECT_FALSE(gate.replaysLost);
+    EXPECT_FALSE(gate.suspended);
+}
+
 // Each replay's time-out runs from its own send. Replays come back in the order sent: keys
 // released after a lost replay come back before it, and must not restart its clock; one that
 // comes back late is not lost.
