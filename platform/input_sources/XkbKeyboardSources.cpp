@@ -126,6 +126,10 @@ XkbKeyboardSources::XkbKeyboardSources(Display* display)
     XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbNamesNotifyMask,
         XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbNamesNotifyMask);
     XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbGroupLockMask, XkbGroupLockMask);
+    // setxkbmap and the desktops load the keymap first and name its layouts after, in the root's
+    // _XKB_RULES_NAMES: a keymap read at its own notification may still carry the old names.
+    rulesNames_ = XInternAtom(display_, "_XKB_RULES_NAMES", False);
+    XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
     reload();
 }
 
@@ -253,23 +257,30 @@ int XkbKeyboardSources::fileDescriptor() const { return ConnectionNumber(display
 
 void XkbKeyboardSources::dispatch()
 {
-    if (X11Errors::isBroken(display_))
-        return;
-    bool selected = false, listChanged = false;
-    while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type != xkbEvent_)
-            continue;
-        const auto& any = reinterpret_cast<const XkbAnyEvent&>(event);
-        if (any.xkb_type == XkbStateNotify)
-            selected = true;
-        else
-            listChanged = true;
-    }
-    if (listChanged) {
-        reload();
-        enabled_.emit();
+    bool selected = false;
+    // Reading a new keymap takes round trips that may queue the events behind it, which the
+    // socket then no longer announces: read until none is left.
+    while (!X11Errors::isBroken(display_) && XPending(display_) > 0) {
+        bool listChanged = false;
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == PropertyNotify) {
+                listChanged = listChanged || event.xproperty.atom == rulesNames_;
+                continue;
+            }
+            if (event.type != xkbEvent_)
+                continue;
+            const auto& any = reinterpret_cast<const XkbAnyEvent&>(event);
+            if (any.xkb_type == XkbStateNotify)
+                selected = true;
+            else
+                listChanged = true;
+        }
+        if (listChanged) {
+            reload();
+            enabled_.emit();
+        }
     }
     if (selected)
         selected_.emit();

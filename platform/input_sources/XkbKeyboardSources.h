@@ -38,7 +38,7 @@ public:
     std::optional<std::string> latinCharacter(int64_t keyCode) const;
 
     // The connection to watch for readability; `dispatch` then reports the server's changes. Any
-    // new keymap (setxkbmap, xmodmap) counts as a change of the list.
+    // new keymap (setxkbmap, xmodmap) or new names of its layouts count as a change of the list.
     int fileDescriptor() const;
     void dispatch();
 
@@ -57,6 +57,7 @@ private:
 
     Display* display_;
     int xkbEvent_ = 0;
+    unsigned long rulesNames_ = 0;
     std::unique_ptr<KeyTranslation> keys_;
     std::vector<KeyboardSource> sources_;
     uint32_t latinGroup_ = 0;

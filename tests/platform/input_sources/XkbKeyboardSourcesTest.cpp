@@ -4,9 +4,13 @@
 #include "tests/support/XvfbServer.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <poll.h>
 
 using platform::XkbKeyboardSources;
 
@@ -20,6 +24,47 @@ bool setKeymap(const test::XvfbServer& server, const std::string& layouts, const
     if (!variants.empty())
         command += " -variant " + variants;
     return std::system(command.c_str()) == 0;
+}
+
+// Loads a keymap without naming its layouts in the root's _XKB_RULES_NAMES: the first half of
+// what setxkbmap and the desktops do.
+bool uploadKeymap(const test::XvfbServer& server, const std::string& layouts)
+{
+    const std::string command = "setxkbmap -display " + server.name() + " -layout " + layouts
+        + " -print | xkbcomp -w 0 - " + server.name();
+    return std::system(command.c_str()) == 0;
+}
+
+// The second half: the layouts' names, set after the keymap.
+void nameLayouts(Display* display, const std::string& layouts)
+{
+    const std::string names = std::string("evdev") + '\0' + "pc105" + '\0' + layouts + '\0' + '\0' + '\0';
+    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_XKB_RULES_NAMES", False),
+        XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(names.data()), int(names.size()));
+    XSync(display, False);
+}
+
+// Dispatches as the program's loop does, when the connection is readable, until `done` or the
+// deadline.
+bool dispatchUntil(XkbKeyboardSources& sources, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        pollfd readable{sources.fileDescriptor(), POLLIN, 0};
+        if (::poll(&readable, 1, 50) > 0)
+            sources.dispatch();
+    }
+    return true;
+}
+
+std::vector<std::string> idsOf(const std::vector<platform::KeyboardSource>& list)
+{
+    std::vector<std::string> ids;
+    for (const auto& source : list)
+        ids.push_back(source.id);
+    return ids;
 }
 
 class XkbKeyboardSourcesTest : public ::testing::Test {
@@ -139,4 +184,26 @@ TEST_F(XkbKeyboardSourcesTest, SelectLocksTheGroupAndReportsChanges)
     auto list = sources->enabled();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].id, "com.apple.keylayout.Russian");
+}
+
+// A desktop names the layouts after it has loaded their keymap: the list takes the new names even
+// when the keymap's notification came first.
+TEST_F(XkbKeyboardSourcesTest, TheListFollowsLayoutsNamedAfterTheirKeymap)
+{
+    int listed = 0;
+    auto watch = sources->onEnabledChanged([&] { ++listed; });
+    ASSERT_TRUE(uploadKeymap(server, "de,ua"));
+    ASSERT_TRUE(dispatchUntil(*sources, [&] {
+        const auto list = sources->enabled();
+        return list.size() == 2 && list[0].name == "Немецкая" && list[1].name == "Украинская";
+    })) << "the new keymap was not read";
+
+    nameLayouts(server.display(), "de,ua");
+    const std::vector<std::string> expected{"org.freedesktop.xkb.de", "com.apple.keylayout.Ukrainian-PC"};
+    const bool followed = dispatchUntil(*sources, [&] { return idsOf(sources->enabled()) == expected; });
+    std::string ids;
+    for (const std::string& id : idsOf(sources->enabled()))
+        ids += id + " ";
+    EXPECT_TRUE(followed) << "ids after the names: " << ids;
+    EXPECT_GE(listed, 2);
 }
