@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 
 #include <algorithm>
@@ -23,7 +24,8 @@ double luminance(const QColor& color)
     auto channel = [](double value) {
         return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+        + 0.0722 * channel(color.blueF());
 }
 
 } // namespace
@@ -42,18 +44,42 @@ QColor readableLinkColor(const QPalette& palette)
     return orvane::SettingsStyle::isDark(palette) ? QColor(0x4D, 0xA3, 0xFF) : QColor(0x00, 0x55, 0xB3);
 }
 
+namespace {
+
+// A label's link shows no focus of its own: the label rings itself.
+class LinkLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(
+            QPen(orvane::SettingsStyle::withAlpha(orvane::SettingsStyle::accent(palette()), 0.6), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+    }
+};
+
+} // namespace
+
 QLabel* keysLink(platform::Workspace& workspace)
 {
-    auto* made = new QLabel;
+    auto* made = new LinkLabel;
     // In the link's own style: the settings pages' style sheets give their labels the palette anew.
-    made->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2\">Получить ключ</a>")
-                      .arg(QString::fromUtf8(KeyEditor::kKeysPage), readableLinkColor(made->palette()).name()));
+    made->setText(
+        QStringLiteral("<a href=\"%1\" style=\"color:%2\">Получить ключ</a>")
+            .arg(QString::fromUtf8(KeyEditor::kKeysPage), readableLinkColor(made->palette()).name()));
     made->setFont(orvane::SettingsStyle::font(12));
     made->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QObject::connect(made, &QLabel::linkActivated, made,
-        [&workspace](const QString& url) {
-            showOpenFailure(workspace.open(url.toStdString()), OpenedItem::link, "Получить ключ", url.toStdString());
-        });
+    QObject::connect(made, &QLabel::linkActivated, made, [&workspace](const QString& url) {
+        showOpenFailure(
+            workspace.open(url.toStdString()), OpenedItem::link, "Получить ключ", url.toStdString());
+    });
     return made;
 }
 

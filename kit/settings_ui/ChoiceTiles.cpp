@@ -10,6 +10,13 @@ namespace orvane {
 
 using namespace SettingsStyle;
 
+namespace {
+
+// Room below the caption for the focus ring around it.
+constexpr int kRingRoom = 3;
+
+} // namespace
+
 ChoiceTile::ChoiceTile(const QString& title, QWidget* preview, QWidget* parent)
     : QAbstractButton(parent)
     , preview_(preview)
@@ -59,7 +66,7 @@ QSize ChoiceTile::sizeHint() const
     int captionHeight = metrics.height() + kCaptionPadding.top() + kCaptionPadding.bottom();
     int width
         = std::max(120, metrics.horizontalAdvance(text()) + kCaptionPadding.left() + kCaptionPadding.right());
-    return {width, kPreviewHeight + kTileStackSpacing + captionHeight};
+    return {width, kPreviewHeight + kTileStackSpacing + captionHeight + kRingRoom};
 }
 
 QSize ChoiceTile::minimumSizeHint() const { return {60, sizeHint().height()}; }
@@ -95,6 +102,14 @@ void ChoiceTile::paintEvent(QPaintEvent*)
     painter.setFont(captionFont());
     painter.setPen(primary(palette()));
     painter.drawText(caption, Qt::AlignCenter, text());
+    // Around the caption: the selected tile's border is already in the accent colour.
+    if (hasFocus()) {
+        QPainterPath ring;
+        const QRectF around = caption.adjusted(-1, -1, 1, 1);
+        ring.addRoundedRect(around, around.height() / 2, around.height() / 2);
+        painter.setPen(QPen(withAlpha(accent(palette()), 0.6), 1.5));
+        painter.drawPath(ring);
+    }
 }
 
 ChoiceTiles::ChoiceTiles(std::vector<Option> options, int selected, QWidget* parent)

@@ -8,7 +8,8 @@
 namespace orvane {
 
 // One tile of ChoiceTiles: the caller's preview on a rounded ground, 88 high, and a caption;
-// the selected tile has an accent border of 2 and a semibold caption on a tinted capsule.
+// the selected tile has an accent border of 2 and a semibold caption on a tinted capsule. The
+// tile with the focus rings its caption.
 class ChoiceTile : public QAbstractButton {
 public:
     ChoiceTile(const QString& title, QWidget* preview, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "kit/settings_ui/SettingsStyle.h"
 #include "kit/system/SymbolRegistry.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -35,13 +36,15 @@ RemovableChip::RemovableChip(const QString& text, std::function<void()> remove, 
     text_->setVisible(!text.isEmpty());
     row->addWidget(text_);
     remove_->setAutoRaise(true);
-    remove_->setAccessibleName(text.isEmpty() ? QStringLiteral("Удалить") : QStringLiteral("Удалить «%1»").arg(text));
+    remove_->setAccessibleName(
+        text.isEmpty() ? QStringLiteral("Удалить") : QStringLiteral("Удалить «%1»").arg(text));
     remove_->setIcon(
         SymbolRegistry::pixmap("xmark.circle.fill", kGlyph, secondary(palette()), devicePixelRatioF()));
     remove_->setIconSize(QSize(kGlyph, kGlyph));
     remove_->setStyleSheet(
         QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
     row->addWidget(remove_);
+    remove_->installEventFilter(this);
     connect(remove_, &QToolButton::clicked, this, [remove = std::move(remove)] {
         if (remove)
             remove();
@@ -56,6 +59,19 @@ void RemovableChip::paintEvent(QPaintEvent*)
     QRectF bounds(rect());
     capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     painter.fillPath(capsule, withAlpha(secondary(palette()), kFillAlpha));
+    // The «×» alone is too small to show a ring of its own.
+    if (remove_->hasFocus()) {
+        const QRectF around = bounds.adjusted(0.75, 0.75, -0.75, -0.75);
+        painter.setPen(QPen(withAlpha(accent(palette()), 0.6), 1.5));
+        painter.drawRoundedRect(around, around.height() / 2, around.height() / 2);
+    }
+}
+
+bool RemovableChip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == remove_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace orvane

@@ -18,6 +18,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The chip rings itself while its «×» has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* text_;

@@ -25,6 +25,8 @@ SettingRow::SettingRow(const QString& title, std::optional<QString> subtitle, st
     , control_(control)
 {
     setMinimumHeight(kRowMinHeight);
+    // A long title takes more lines rather than push the control past the page's edge.
+    title_->setWordWrap(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kRowPadding);
     row->setSpacing(kRowSpacing);

@@ -15,7 +15,7 @@ public:
 };
 
 // The standard labelled row: title, optional subtitle and warning under it, the control at the
-// trailing end; padded 10/14, at least 44 high, the control centred vertically.
+// trailing end; padded 10/14, at least 44 high, the control centred vertically. The texts wrap.
 class SettingRow : public QWidget {
 public:
     SettingRow(const QString& title, std::optional<QString> subtitle = std::nullopt,

@@ -7,6 +7,7 @@
 #include "kit/settings_ui/SettingsStyle.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
@@ -76,6 +77,12 @@ SettingsPage::SettingsPage(QWidget* parent)
     layout_->setSpacing(kPageSpacing);
     layout_->addStretch(1);
     setWidget(content_);
+    // Tab from the sidebar enters the page without passing the scroll area's own Tab handling,
+    // which keeps the focused control in view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && content_->isAncestorOf(now) && !(old && content_->isAncestorOf(old)))
+            ensureWidgetVisible(now, 0, kRevealMargin);
+    });
 }
 
 void SettingsPage::reveal(const QString& title)

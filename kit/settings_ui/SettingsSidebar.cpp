@@ -46,6 +46,12 @@ public:
         QRectF tile(row.left() + 6, tileTop, kSidebarTile, kSidebarTile);
         IconTile::paint(*painter, tile, index.data(kSymbolRole).toString().toStdString(),
             fromRgb(index.data(kTintRole).toUInt()), kTileCorner, kTileSymbol);
+        // The list paints no focus of its own: the row the arrow keys move from shows it.
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(withAlpha(accent(option.palette), 0.6), 1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(row.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+        }
         painter->setFont(SettingsStyle::font(kRowTitleFont));
         painter->setPen(primary(option.palette));
         QRectF text(tile.right() + kSidebarRowSpacing, row.top(),

@@ -18,7 +18,18 @@ SettingsSwitch::SettingsSwitch(Size size, QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-QSize SettingsSwitch::sizeHint() const { return size_ == Size::small ? QSize(32, 18) : QSize(26, 15); }
+namespace {
+
+// Room around the track for the focus ring, which must show on the accent of a switch that is on.
+constexpr int kRingRoom = 3;
+
+} // namespace
+
+QSize SettingsSwitch::sizeHint() const
+{
+    const QSize track = size_ == Size::small ? QSize(32, 18) : QSize(26, 15);
+    return track + QSize(2 * kRingRoom, 2 * kRingRoom);
+}
 
 void SettingsSwitch::paintEvent(QPaintEvent*)
 {
@@ -26,7 +37,8 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(kPillDisabledOpacity);
-    QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QRectF track
+        = QRectF(rect()).adjusted(kRingRoom + 0.5, kRingRoom + 0.5, -kRingRoom - 0.5, -kRingRoom - 0.5);
     double radius = track.height() / 2;
     QColor fill = isChecked() ? accent(palette()) : withAlpha(primary(palette()), 0.16);
     painter.setPen(Qt::NoPen);
@@ -38,9 +50,11 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     painter.setPen(QPen(withAlpha(QColor(Qt::black), 0.12), 0.5));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     if (hasFocus()) {
+        painter.setOpacity(1);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withAlpha(accent(palette()), 0.5), 1.5));
-        painter.drawRoundedRect(track, radius, radius);
+        painter.setPen(QPen(withAlpha(accent(palette()), 0.6), 1.5));
+        const QRectF ring = track.adjusted(-2, -2, 2, 2);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
 }
 

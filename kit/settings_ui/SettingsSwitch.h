@@ -5,7 +5,7 @@
 namespace orvane {
 
 // The on/off switch of toggle rows (small) and list rows (mini), painted: a track in the accent
-// colour when on, a white knob.
+// colour when on, a white knob, and with the focus a ring around the track.
 class SettingsSwitch : public QAbstractButton {
 public:
     enum class Size { small, mini };

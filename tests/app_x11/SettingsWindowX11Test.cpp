@@ -9,21 +9,28 @@
 #include "app/switcher/SwitcherSettingsView.h"
 #include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/settings_ui/MenuPicker.h"
-#include "kit/settings_ui/SettingsPage.h"
 #include "kit/settings_ui/SearchField.h"
+#include "kit/settings_ui/SettingsPage.h"
 #include "kit/settings_ui/SettingsSearchOutcome.h"
 #include "kit/settings_ui/SettingsSearchResults.h"
 #include "kit/settings_ui/SettingsShell.h"
 #include "kit/settings_ui/SettingsSidebar.h"
+#include "kit/settings_ui/SettingsStyle.h"
 #include "kit/settings_ui/SettingsWindow.h"
 #include "kit/updates/Updates.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 
@@ -31,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_x11/AppX11TestEnvironment.h"
+#include "tests/app_x11/LongestLayouts.h"
 #include "tests/app_x11/SettingsServices.h"
 #include "tests/platform_x11/QtCatchUp.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
@@ -38,14 +46,20 @@
 #include "tests/support/Requirement.h"
 #include "tests/support/XvfbKeyboard.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <set>
 
 namespace {
 
 using lexora::SettingsSection;
 
-// The X key code of Return in the server's default keymap.
+// The X key codes of Return and Tab in the server's default keymap.
 constexpr unsigned kReturn = 36;
+constexpr unsigned kTab = 23;
+// More Tab stops than any page has: a walk that goes on longer is lost.
+constexpr int kMostTabStops = 400;
 
 // Everything a screen reader can read of `root` and what it holds, one text a line.
 void collectTexts(QAccessibleInterface* node, QStringList& texts, int depth = 0)
@@ -79,7 +93,9 @@ protected:
         LEXORA_REQUIRE(!name.empty() && test::windowManagerRunning(), "no X server with a window manager");
         display = XOpenDisplay(name.c_str());
         ASSERT_TRUE(display);
-        ASSERT_EQ(std::system(("setxkbmap -display " + name + " -layout us,ru").c_str()), 0);
+        const std::string layouts = keymap();
+        ASSERT_FALSE(layouts.empty()) << "no layouts to set";
+        ASSERT_EQ(std::system(("setxkbmap -display " + name + " " + layouts).c_str()), 0);
         // The program speaks Russian whatever the locale.
         orvane::DiagnosticsTexts::setApplicationLanguages({"ru"});
         services.emplace(name);
@@ -92,16 +108,21 @@ protected:
                    .settingsView(navigation);
         window = orvane::SettingsWindow::make(view, "Настройки Lexora", {900, 620}, {760, 480});
         window->show();
-        ASSERT_TRUE(test::spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(
+            test::spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     }
     void TearDown() override
     {
+        keys.reset();
         window.reset();
         services.reset();
         orvane::DiagnosticsTexts::setApplicationLanguages({});
         if (display)
             XCloseDisplay(display);
     }
+
+    // The setxkbmap arguments of the display's layouts, set before the services read them.
+    virtual std::string keymap() const { return "-layout us,ru"; }
 
     QWidget* page() const { return view->shell().page(); }
     // The scrolling page shown: the page itself, or the one inside a list page.
@@ -131,13 +152,137 @@ protected:
         return texts;
     }
 
+    // Shows `section`, its page made and the page before it gone.
+    void go(SettingsSection section)
+    {
+        navigation.go(section);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::catchUpWithXServer();
+    }
+    // Makes the window the one the keyboard types into.
+    void activate()
+    {
+        keys.emplace(display);
+        ASSERT_TRUE(keys->isAvailable());
+        window->activateWindow();
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                Window focused = None;
+                int revert = 0;
+                XGetInputFocus(display, &focused, &revert);
+                return focused == Window(window->winId()) && QApplication::activeWindow() == window.get();
+            },
+            30));
+    }
+    void resizeTo(QSize size)
+    {
+        window->resize(size);
+        ASSERT_TRUE(test::spinUntil([&] { return window->size() == size; }))
+            << "the window manager kept the size";
+        test::catchUpWithXServer();
+    }
+    // Every control of `root` shown that Tab stops at.
+    std::vector<QWidget*> tabStopsIn(QWidget* root) const
+    {
+        std::vector<QWidget*> stops;
+        for (QWidget* widget : root->findChildren<QWidget*>())
+            if (widget->isVisibleTo(window.get()) && widget->isEnabled()
+                && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+                stops.push_back(widget);
+        return stops;
+    }
+    // Walks the window's Tab stops with the real Tab key, from the search field until the focus
+    // comes back to it, and calls `atStop` at each; false when Tab stopped moving the focus.
+    bool walkTabStops(const std::function<void(QWidget*)>& atStop)
+    {
+        QWidget* start = view->shell().sidebar()->searchField()->edit();
+        start->setFocus(Qt::TabFocusReason);
+        if (!test::spinUntil([&] { return QApplication::focusWidget() == start; }))
+            return false;
+        for (int stop = 0; stop < kMostTabStops; ++stop) {
+            QWidget* before = QApplication::focusWidget();
+            QWidget* after = nullptr;
+            auto moved = [&] {
+                keys->key(kTab, true);
+                keys->key(kTab, false);
+                keys->sync();
+                return test::spinUntil([&] {
+                    after = QApplication::focusWidget();
+                    return after && after != before;
+                });
+            };
+            // A label takes a Tab for its link before it lets the focus go.
+            if (!moved() && !(qobject_cast<QLabel*>(before) && moved()))
+                return false;
+            if (after == start)
+                return true;
+            atStop(after);
+        }
+        return false;
+    }
+    // Where `widget` lies in the page's viewport.
+    QRect inViewport(QWidget* widget) const
+    {
+        QWidget* viewport = settingsPage()->viewport();
+        return {widget->mapTo(viewport, QPoint()), widget->size()};
+    }
+    // "class «name» at x,y w×h" in the window, for a failure's message.
+    std::string describe(QWidget* widget) const
+    {
+        QString name = widget->accessibleName();
+        if (name.isEmpty())
+            name = QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        const QPoint at = widget->mapTo(window.get(), QPoint());
+        return std::string(widget->metaObject()->className()) + " «" + name.toStdString() + "» "
+            + widget->objectName().toStdString() + " at " + std::to_string(at.x()) + ","
+            + std::to_string(at.y()) + " " + std::to_string(widget->width()) + "×"
+            + std::to_string(widget->height());
+    }
+
     Display* display = nullptr;
+    std::optional<test::XvfbKeyboard> keys;
     test::RecordingWindowOpener windows;
     std::optional<test::SettingsServices> services;
     orvane::SettingsNavigation<SettingsSection> navigation{SettingsSection::general};
     std::unique_ptr<orvane::SettingsWindow> window;
     lexora::SettingsView* view = nullptr;
 };
+
+// The same window with the Latin and the other layout whose names are the widest that the
+// installed xkeyboard-config has.
+class SettingsWindowWithWidestLayoutsX11 : public SettingsWindowX11 {
+protected:
+    std::string keymap() const override
+    {
+        static const std::string widest
+            = test::widestLayouts(orvane::SettingsStyle::font(orvane::SettingsStyle::kMenuFont));
+        return widest;
+    }
+};
+
+// The share of a control's surroundings that its focus mark must change: a pixel counts when a
+// colour channel moves by this much.
+constexpr int kMarkContrast = 48;
+constexpr int kMarkPixels = 12;
+// Room around a control where its focus ring may lie.
+constexpr int kRingRoom = 4;
+
+// How many pixels of `a` and `b` differ visibly.
+int changedPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) >= kMarkContrast
+                || std::abs(qGreen(p) - qGreen(q)) >= kMarkContrast
+                || std::abs(qBlue(p) - qBlue(q)) >= kMarkContrast)
+                ++changed;
+        }
+    return changed;
+}
 
 } // namespace
 
@@ -190,19 +335,10 @@ TEST_F(SettingsWindowX11, EveryEntryOfTheSearchIndexOpensAtItsPlace)
     window->resize(900, lexora::SettingsView::kMinimumHeight);
     const auto entries = lexora::SettingsSearch::items(*services->app);
     ASSERT_GT(entries.size(), 34u) << "the fixed entries and the stored actions and snippets";
-    std::optional<test::XvfbKeyboard> keys;
     enum class Way { show, returnInTheField };
     for (Way way : {Way::show, Way::returnInTheField}) {
         if (way == Way::returnInTheField) {
-            keys.emplace(display);
-            ASSERT_TRUE(keys->isAvailable());
-            window->activateWindow();
-            ASSERT_TRUE(test::spinUntil([&] {
-                Window focused = None;
-                int revert = 0;
-                XGetInputFocus(display, &focused, &revert);
-                return focused == Window(window->winId()) && QApplication::activeWindow() == window.get();
-            }, 30));
+            ASSERT_NO_FATAL_FAILURE(activate());
         }
         for (const auto& entry : entries) {
             // Return opens the first entry found for the title, which may be another one.
@@ -221,8 +357,8 @@ TEST_F(SettingsWindowX11, EveryEntryOfTheSearchIndexOpensAtItsPlace)
                 + lexora::rawValue(entry.section) + " | " + entry.title + " -> " + opened.title;
             SCOPED_TRACE(where);
             // The page last shown is another one, on another tab and scrolled to its end.
-            navigation.go(
-                opened.section == SettingsSection::general ? SettingsSection::about : SettingsSection::general);
+            navigation.go(opened.section == SettingsSection::general ? SettingsSection::about
+                                                                     : SettingsSection::general);
             navigation.go(opened.section);
             if (auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page()))
                 switcherPage->setTab(lexora::SwitcherSettingsView::Tab::words);
@@ -248,7 +384,8 @@ TEST_F(SettingsWindowX11, EveryEntryOfTheSearchIndexOpensAtItsPlace)
                 keys->key(kReturn, true);
                 keys->key(kReturn, false);
                 keys->sync();
-                ASSERT_TRUE(test::spinUntil([&] { return navigation.query().empty(); })) << "Return did nothing";
+                ASSERT_TRUE(test::spinUntil([&] { return navigation.query().empty(); }))
+                    << "Return did nothing";
             }
 
             ASSERT_EQ(navigation.current(), opened.section);
@@ -272,4 +409,104 @@ TEST_F(SettingsWindowX11, EveryEntryOfTheSearchIndexOpensAtItsPlace)
                 << shown->verticalScrollBar()->maximum();
         }
     }
+}
+
+// Every control of every tab of the switcher's page lies inside the window at its default and
+// its smallest size, with the widest layout names there are, and Tab reaches each of them.
+TEST_F(SettingsWindowWithWidestLayoutsX11, EveryControlOfTheSwitcherPageIsInViewAndReachedWithTab)
+{
+    using Tab = lexora::SwitcherSettingsView::Tab;
+    ASSERT_EQ(services->sources->layouts().size(), 2u) << "the switcher takes both layouts: " << keymap();
+    ASSERT_NO_FATAL_FAILURE(activate());
+    go(SettingsSection::switcher);
+    auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page());
+    ASSERT_TRUE(switcherPage);
+    for (QSize size :
+        {QSize(900, 620), QSize(lexora::SettingsView::kMinimumWidth, lexora::SettingsView::kMinimumHeight)}) {
+        ASSERT_NO_FATAL_FAILURE(resizeTo(size));
+        for (Tab tab : {Tab::main, Tab::auto_, Tab::apps, Tab::words}) {
+            switcherPage->setTab(tab);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            test::catchUpWithXServer();
+            SCOPED_TRACE(std::to_string(size.width()) + "×" + std::to_string(size.height()) + " tab "
+                + std::to_string(int(tab)) + ", " + keymap());
+            const int viewWidth = settingsPage()->viewport()->width();
+            const int viewHeight = settingsPage()->viewport()->height();
+            const std::vector<QWidget*> controls = tabStopsIn(settingsPage()->widget());
+            ASSERT_FALSE(controls.empty());
+            for (QWidget* control : controls) {
+                const QRect place = inViewport(control);
+                EXPECT_TRUE(place.left() >= 0 && place.right() < viewWidth)
+                    << "beside the view " << viewWidth << " wide: " << describe(control);
+            }
+            std::set<QWidget*> reached;
+            ASSERT_TRUE(walkTabStops([&](QWidget* stop) {
+                reached.insert(stop);
+                if (!settingsPage()->widget()->isAncestorOf(stop))
+                    return;
+                const QRect place = inViewport(stop);
+                EXPECT_TRUE(place.left() >= 0 && place.right() < viewWidth && place.top() >= 0
+                    && (place.bottom() < viewHeight || place.height() > viewHeight))
+                    << "focused out of view: " << describe(stop);
+            })) << "Tab stopped moving";
+            // Tab enters a group of exclusive buttons at its checked one; the arrows go on from there.
+            auto isReached = [&](QWidget* control) {
+                auto* button = qobject_cast<QAbstractButton*>(control);
+                if (button && button->group() && button->group()->exclusive())
+                    return std::ranges::any_of(button->group()->buttons(),
+                        [&](QAbstractButton* other) { return reached.contains(other); });
+                return reached.contains(control);
+            };
+            for (QWidget* control : controls)
+                EXPECT_TRUE(isReached(control)) << "Tab never reaches " << describe(control);
+        }
+    }
+}
+
+// Every Tab stop of every page shows that it has the focus: what the screen shows around it
+// changes visibly when it loses the focus.
+TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
+{
+    using Tab = lexora::SwitcherSettingsView::Tab;
+    ASSERT_NO_FATAL_FAILURE(activate());
+    const WId windowId = window->winId();
+    QScreen* screen = window->screen();
+    auto grabAround = [&](QWidget* control) {
+        window->repaint();
+        const QRect around = QRect(control->mapTo(window.get(), QPoint()), control->size())
+                                 .adjusted(-kRingRoom, -kRingRoom, kRingRoom, kRingRoom)
+                                 .intersected(window->rect());
+        return screen->grabWindow(windowId, around.x(), around.y(), around.width(), around.height())
+            .toImage();
+    };
+    std::set<std::string> unmarked;
+    auto checkPage = [&](const std::string& where) {
+        const bool walked = walkTabStops([&](QWidget* stop) {
+            const QImage focused = grabAround(stop);
+            stop->clearFocus();
+            const QImage unfocused = grabAround(stop);
+            const int changed = changedPixels(focused, unfocused);
+            if (changed < kMarkPixels)
+                unmarked.insert(
+                    where + ": " + describe(stop) + ", " + std::to_string(changed) + " pixels change");
+            stop->setFocus(Qt::TabFocusReason);
+            test::spinUntil([&] { return QApplication::focusWidget() == stop; });
+        });
+        EXPECT_TRUE(walked) << where << ": Tab stopped moving";
+    };
+    for (SettingsSection section : lexora::kAllSettingsSections) {
+        go(section);
+        if (auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page())) {
+            for (Tab tab : {Tab::main, Tab::auto_, Tab::apps, Tab::words}) {
+                switcherPage->setTab(tab);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                test::catchUpWithXServer();
+                checkPage(lexora::rawValue(section) + " tab " + std::to_string(int(tab)));
+            }
+        } else {
+            checkPage(lexora::rawValue(section));
+        }
+    }
+    for (const std::string& stop : unmarked)
+        ADD_FAILURE() << "no visible focus: " << stop;
 }
