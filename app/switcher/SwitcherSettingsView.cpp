@@ -54,7 +54,8 @@ constexpr TabInfo kTabs[] = {
 
 // Where each of the page's search entries lives.
 const std::pair<SwitcherSettingsView::Tab, std::vector<std::string>> kEntryTabs[] = {
-    {SwitcherSettingsView::Tab::main, {"Переключатель раскладки", "Исправление по клавише", "После исправления"}},
+    {SwitcherSettingsView::Tab::main,
+        {"Переключатель раскладки", "Исправление по клавише", "После исправления"}},
     {SwitcherSettingsView::Tab::auto_, {"Автоисправление", "Раскладки", "Пауза между нажатиями"}},
     {SwitcherSettingsView::Tab::apps, {"Приложения"}},
     {SwitcherSettingsView::Tab::words, {"Слова"}},
@@ -110,11 +111,13 @@ QWidget* segmented(const QStringList& titles, int current, std::function<void(in
     return bar;
 }
 
-// A stepper whose label reads `prefix`, the value and `suffix`; only its arrows change it.
-QSpinBox* stepper(int value, int minimum, int maximum, int step, const QString& prefix, const QString& suffix,
-    std::function<void(int)> set)
+// A stepper named `name` whose label reads `prefix`, the value and `suffix`; only its arrows
+// change it.
+QSpinBox* stepper(const QString& name, int value, int minimum, int maximum, int step, const QString& prefix,
+    const QString& suffix, std::function<void(int)> set)
 {
     auto* box = new QSpinBox;
+    box->setAccessibleName(name);
     box->setRange(minimum, maximum);
     box->setSingleStep(step);
     box->setValue(value);
@@ -428,7 +431,8 @@ SettingsCard* SwitcherSettingsView::tuningSection()
         "пакетов Debian (документация, справка, man-страницы); источники и лицензии перечислены в README.");
     card->setObjectName("tuningCard");
     auto* pause = new SettingRow("Пауза между нажатиями при исправлении", std::nullopt, std::nullopt,
-        stepper(module_.settings().keyDelayMs, 0, 20, 1, "", " мс", inPlace(&SwitcherSettings::keyDelayMs)));
+        stepper("Пауза между нажатиями при исправлении", module_.settings().keyDelayMs, 0, 20, 1, "", " мс",
+            inPlace(&SwitcherSettings::keyDelayMs)));
     tag(pause, "Пауза между нажатиями");
     card->addRow(pause);
     return card;
@@ -494,7 +498,7 @@ SettingsCard* SwitcherSettingsView::autoSection()
         card->addRow(new SettingRow(
             "Уверенность", QString(sensitivitySubtitle(settings.sensitivity)), std::nullopt, picker));
         card->addRow(new SettingRow("Не трогать короткие слова", std::nullopt, std::nullopt,
-            stepper(settings.minWordLength, 2, 6, 1, "короче ", " букв",
+            stepper("Не трогать короткие слова", settings.minWordLength, 2, 6, 1, "короче ", " букв",
                 inPlace(&SwitcherSettings::minWordLength))));
         card->addRow(new ToggleRow("Короткие слова исправлять вместе со следующим («f yt pyf» → «а не знаю»)",
             std::nullopt, settings.fixShortWords, inPlace(&SwitcherSettings::fixShortWords)));
@@ -507,7 +511,7 @@ SettingsCard* SwitcherSettingsView::autoSection()
                 std::nullopt, settings.learnFromUndo, inPlace(&SwitcherSettings::learnFromUndo)));
         }
         card->addRow(new SettingRow("Забывать набранное без набора", std::nullopt, std::nullopt,
-            stepper(settings.idleResetSeconds, 5, 120, 5, "через ", " с",
+            stepper("Забывать набранное без набора", settings.idleResetSeconds, 5, 120, 5, "через ", " с",
                 inPlace(&SwitcherSettings::idleResetSeconds))));
     }
 
@@ -592,8 +596,8 @@ SettingsCard* SwitcherSettingsView::afterSection()
         settings.switchSystemLayout, inPlace(&SwitcherSettings::switchSystemLayout)));
     card->addRow(new ToggleRow("Показывать подсказку у курсора («ghbdtn → привет»)", std::nullopt,
         settings.showHUD, inPlace(&SwitcherSettings::showHUD)));
-    card->addRow(new ToggleRow(
-        "Звук", std::nullopt, settings.playSound, inPlace(&SwitcherSettings::playSound)));
+    card->addRow(
+        new ToggleRow("Звук", std::nullopt, settings.playSound, inPlace(&SwitcherSettings::playSound)));
     if (const auto& last = module_.lastCorrection())
         card->addRow(
             new SettingRow("Последнее исправление", std::nullopt, std::nullopt, secondaryText(qt(*last))));

@@ -41,6 +41,7 @@ WordListEditor::WordListEditor(const QString& title, const QString& placeholder,
         draft_ = orvane::settingsField(new QLineEdit);
         draft_->setObjectName("wordDraft");
         draft_->setPlaceholderText(placeholder);
+        draft_->setAccessibleName(title);
         addButton_ = new orvane::PillButton("Добавить");
         addButton_->setObjectName("addWord");
         bar->addWidget(draft_, 1);

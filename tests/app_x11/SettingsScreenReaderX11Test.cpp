@@ -3,6 +3,9 @@
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
+#include "app/stores/Storage.h"
+#include "app/switcher/SwitcherModule.h"
+#include "core/layout/SwitcherSettings.h"
 #include "tests/app_x11/LexoraSession.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/LoopbackServer.h"
@@ -23,6 +26,9 @@ constexpr unsigned kA = 38;
 const char* const kSections[] = {"Общие", "Панель", "Горячие клавиши", "Разрешения", "О программе", "ИИ",
     "Действия", "Сниппеты", "Эмодзи", "Раскладка", "Перевод", "Валюты"};
 
+// The switcher page's tabs, as it names them.
+const char* const kSwitcherTabs[] = {"Основное", "Автоисправление", "Приложения", "Слова"};
+
 // "role at x,y" of each shown object a screen reader can focus that has no name.
 std::vector<std::string> unnamedControls(pid_t program)
 {
@@ -30,8 +36,8 @@ std::vector<std::string> unnamedControls(pid_t program)
     test::findAtspi(test::atspiApplication(program), [&](const test::AtspiObject& object) {
         if (object.isShowing() && object.isFocusable() && object.name().empty()) {
             const auto place = object.extents();
-            unnamed.push_back(object.role() + " at " + std::to_string(place.x) + "," + std::to_string(place.y) + " "
-                + std::to_string(place.width) + "×" + std::to_string(place.height));
+            unnamed.push_back(object.role() + " at " + std::to_string(place.x) + "," + std::to_string(place.y)
+                + " " + std::to_string(place.width) + "×" + std::to_string(place.height));
         }
         return false;
     });
@@ -43,19 +49,34 @@ protected:
     void SetUp() override
     {
         LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
-        desktop.prepareDatabase();
+        // The switcher on and warning, so that its tabs show every control they have: the sound
+        // switch of the warning, the rules of the applications it knows with their «⊖».
+        desktop.prepareDatabase([](lexora::Storage& storage) {
+            lexora::SwitcherSettings settings;
+            settings.autoAction = lexora::AutoAction::warn;
+            storage.saveSetting(lexora::SwitcherModule::kEnabledKey, "1");
+            storage.saveSetting(lexora::SwitcherModule::kSettingsKey, settings.toJson().dump());
+        });
         // Qt shows its widgets over AT-SPI only when asked, as a screen reader's session does.
-        program = std::make_unique<test::LexoraProcess>(
-            desktop, service.url(), std::vector<std::string>{}, test::Environment{{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
+        program = std::make_unique<test::LexoraProcess>(desktop, service.url(), std::vector<std::string>{},
+            test::Environment{{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
         // Without a key the launch opens the settings.
         ASSERT_TRUE(section("ИИ")) << "the settings did not open\n" << program->output();
-        ASSERT_TRUE(test::spinUntil([&] { return test::activeWindowOf(desktop.display(), program->pid()) != 0; }));
+        ASSERT_TRUE(
+            test::spinUntil([&] { return test::activeWindowOf(desktop.display(), program->pid()) != 0; }));
     }
 
     test::AtspiObject section(const std::string& title)
     {
         return test::waitForAtspi(program->pid(), [&](const test::AtspiObject& object) {
             return object.role() == "list item" && object.name() == title && object.isShowing();
+        });
+    }
+    // A shown object whose name starts with `name`, else an empty object.
+    test::AtspiObject shown(const std::string& name)
+    {
+        return test::findAtspi(test::atspiApplication(program->pid()), [&](const test::AtspiObject& object) {
+            return object.isShowing() && object.name().starts_with(name);
         });
     }
     // Opens the section through its sidebar entry, as the mouse does.
@@ -81,6 +102,25 @@ TEST_F(SettingsScreenReaderX11, EveryControlOfEveryPageHasAName)
     for (const char* title : kSections) {
         SCOPED_TRACE(title);
         ASSERT_TRUE(open(title));
+        for (const std::string& unnamed : unnamedControls(program->pid()))
+            ADD_FAILURE() << "no name: " << unnamed;
+    }
+    // Each tab of the switcher's page, through its button as the mouse opens it, with a control
+    // that shows only there.
+    const std::pair<const char*, const char*> tabs[]
+        = {{kSwitcherTabs[0], "Оставлять исправленный текст"}, {kSwitcherTabs[1], "Звук при предупреждении"},
+            {kSwitcherTabs[2], "Удалить правило для «"}, {kSwitcherTabs[3], "Никогда не исправлять"}};
+    ASSERT_TRUE(open("Раскладка"));
+    for (const auto& [tab, shownThere] : tabs) {
+        SCOPED_TRACE(tab);
+        test::AtspiObject button = test::waitForAtspi(program->pid(), [&](const test::AtspiObject& object) {
+            // A checkable button reads as a check box.
+            return object.role() == "check box" && object.name() == tab && object.isShowing();
+        });
+        ASSERT_TRUE(button) << "the switcher shows no tab " << tab;
+        test::click(desktop.display(), button);
+        ASSERT_TRUE(test::spinUntil([&] { return bool(shown(shownThere)); }))
+            << "nothing named " << shownThere;
         for (const std::string& unnamed : unnamedControls(program->pid()))
             ADD_FAILURE() << "no name: " << unnamed;
     }
