@@ -209,13 +209,20 @@ void FixRunner::check(const std::shared_ptr<Replacement>& job)
             });
         });
     };
-    whenReplaysLanded(base::mainLoop().now() + kReplaysWait, [this, job, erase, delay, typeNow] {
-        // Nothing typed yet: a click, or a focus gone to another window, drops the fix.
-        if (interrupted_ || !services_.typer->focusStaysPinned()) {
-            resetPending_ = true;
-            return job->done(false);
-        }
-        services_.typer->backspace(erase, delay, typeNow);
+    std::weak_ptr<bool> alive = alive_;
+    whenReplaysLanded(base::mainLoop().now() + kReplaysWait, [this, alive, job, erase, delay, typeNow] {
+        // A click the user made before the fix types has been told first; one after it waits in
+        // the window system until the fix ends.
+        engine_.afterPendingEvents([this, alive, job, erase, delay, typeNow] {
+            if (alive.expired())
+                return;
+            // Nothing typed yet: a click, or a focus gone to another window, drops the fix.
+            if (interrupted_ || !services_.typer->focusStaysPinned()) {
+                resetPending_ = true;
+                return job->done(false);
+            }
+            services_.typer->backspace(erase, delay, typeNow);
+        });
     });
 }
 

@@ -240,6 +240,14 @@ std::optional<uint64_t> SwitcherEngine::holdFocus() const
     return tap_ ? tap_->holdFocus() : std::nullopt;
 }
 
+void SwitcherEngine::afterPendingEvents(std::function<void()> fn)
+{
+    if (tap_)
+        tap_->afterPendingEvents(std::move(fn));
+    else
+        base::mainLoop().post(std::move(fn));
+}
+
 void SwitcherEngine::retyped(KeyRange range, const std::vector<TypedKey>& with)
 {
     buffer_.replace(range, with);

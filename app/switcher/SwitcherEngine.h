@@ -135,6 +135,9 @@ public:
     bool replaysInFlight() const;
     // The window the keys in hand were typed in (see `SwitcherTap::holdFocus`).
     std::optional<uint64_t> holdFocus() const;
+    // Runs `fn` behind every key and click the window system sent up to now: a click among
+    // them has reached `receive` by then.
+    void afterPendingEvents(std::function<void()> fn);
     // Whether the fix leaves the text of this key (a position), still held, to its press after it.
     bool leaveToPressAgain(int64_t keyCode) { return gate_->leaveToPressAgain(keyCode); }
 

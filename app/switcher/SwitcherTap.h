@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/switcher/TapGate.h"
+#include "base/MainLoop.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,9 @@ public:
     // The window that had the keyboard focus as the keys now held began to be held: the one the
     // word in hand was typed in. None while nothing is held, or where windows cannot be told.
     virtual std::optional<uint64_t> holdFocus() const { return std::nullopt; }
+    // Runs `fn` on the main thread behind every event the window system sent up to now, once the
+    // gate has judged them. Main thread.
+    virtual void afterPendingEvents(std::function<void()> fn) { base::mainLoop().post(std::move(fn)); }
 
     // Told on the main thread when a running tap stops for good (the window system's
     // connection is gone); set before `start`.

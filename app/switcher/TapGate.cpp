@@ -96,6 +96,7 @@ bool TapGate::holdModifierAround(const HeldKey& up)
     down.isDown = true;
     down.text.clear();
     down.heldAt = first->heldAt;
+    down.followsClick = first->followsClick;
     // Ahead of a held replay's place, it joins the replays ahead of the fresh keys.
     if (first - held.begin() < static_cast<std::ptrdiff_t>(state_.hold.replaysHeld))
         ++state_.hold.replaysHeld;
@@ -232,6 +233,10 @@ bool TapGate::filter(
     if (event.mark == EventMark::switcherTyping)
         return false;
     if (event.kind == Kind::buttonDown) {
+        {
+            std::lock_guard lock(mutex_);
+            state_.clickInHold = !state_.hold.isQuiet();
+        }
         send(TapMessage::mouseDown());
         return false;
     }
@@ -253,6 +258,10 @@ bool TapGate::filter(
     {
         std::lock_guard lock(mutex_);
         auto& hold = state_.hold;
+        if (hold.isQuiet())
+            state_.clickInHold = false;
+        // A replay held again was typed before the click: it went out ahead of the keys after it.
+        copy.followsClick = state_.clickInHold && !isReplay;
         if (event.mark == EventMark::none && !isModifier) {
             auto& down = state_.userKeysDown;
             std::erase(down, identity(copy));

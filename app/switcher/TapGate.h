@@ -41,6 +41,8 @@ public:
         double heldAt = 0; // when it was held, monotonic seconds
         // The keyboard group it was typed in, and is played in; none: the group in force then.
         std::optional<uint32_t> group = std::nullopt;
+        // Typed after a click in the same hold: played where the click leaves the focus.
+        bool followsClick = false;
 
         bool operator==(const HeldKey&) const = default;
     };
@@ -69,6 +71,8 @@ public:
         // The user's keys (not modifiers) that are down now, by physical key: those the
         // application saw go down come up for it as a fix starts.
         std::vector<int64_t> userKeysDown;
+        // A click came while the hold was on: the keys held after it follow it.
+        bool clickInHold = false;
     };
 
     using Send = std::function<void(TapMessage)>;

@@ -12,7 +12,7 @@ std::vector<platform::X11InputThread::ReplayKey> replayKeys(const std::vector<Ta
     out.reserve(keys.size());
     for (const TapGate::HeldKey& key : keys)
         if (key.xKeycode != 0)
-            out.push_back({key.xKeycode, key.isDown, key.group});
+            out.push_back({key.xKeycode, key.isDown, key.group, key.followsClick});
     return out;
 }
 

@@ -27,6 +27,7 @@ public:
     void replay(const std::vector<TapGate::HeldKey>& keys) override;
     void holdChanged() override;
     std::optional<uint64_t> holdFocus() const override { return thread_.holdFocus(); }
+    void afterPendingEvents(std::function<void()> fn) override { thread_.afterPendingEvents(std::move(fn)); }
 
 private:
     platform::X11InputThread& thread_;

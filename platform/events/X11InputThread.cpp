@@ -33,6 +33,12 @@
 #include <utility>
 
 namespace platform {
+namespace {
+
+// Keys typed after a click wait this long at most for it to take effect.
+constexpr double kClickFocusWait = 0.5;
+
+} // namespace
 
 // Main-thread side: the listeners, reached by the posts of the input thread.
 struct Listeners {
@@ -103,6 +109,19 @@ struct X11InputThread::Impl {
     // The window whose focus events we select; the root's stay selected throughout, as the focus
     // coming from no window or the pointer's root shows only there.
     unsigned long watchedFocus = 0;
+    // Keys typed after a click of the user's in this hold: they wait until the click, kept frozen
+    // by the hold, has reached its window and the focus has gone where the click sent it.
+    std::vector<ReplayKey> afterClick;
+    // This hold has let the pointer go, and its click has taken effect (or was given up on).
+    bool pointerLetGo = false;
+    bool clickLanded = false;
+    bool clickInHoldWindow = false;
+    double clickWaitUntil = 0;
+    // Clicks heard from a device whose release has not yet come through the master pointer: a
+    // window manager's grab holds the release until it has handed the click on to its window.
+    int clicksUnreleased = 0;
+    // Devices attached to no master: their clicks reach no window.
+    std::set<int> floating;
 
     explicit Impl(ExpectedEventQueue& expected)
         : classifier(expected)
@@ -129,6 +148,8 @@ struct X11InputThread::Impl {
         // that one's window, unless that window is gone.
         if (!keptByLastHold || holdFocus == 0)
             holdFocus = focus;
+        if (afterClick.empty())
+            pointerLetGo = clickLanded = false;
         for (const GrabTarget& target : grabTargets) {
             XIEventMask mask{target.id, target.keyboard ? int(sizeof bits) : int(sizeof buttonBits),
                 target.keyboard ? bits : buttonBits};
@@ -139,6 +160,72 @@ struct X11InputThread::Impl {
                 grabs.grabbed(target.id, serial);
         }
         holding = true;
+    }
+
+    // Ends the hold's grab of the pointer, the keyboards' stay: a click frozen by it goes on to
+    // its window.
+    void letPointerGo()
+    {
+        for (const GrabTarget& target : grabTargets) {
+            const auto grabbed = grabs.devices();
+            if (target.keyboard || std::find(grabbed.begin(), grabbed.end(), target.id) == grabbed.end())
+                continue;
+            grabs.ungrabbed(target.id, NextRequest(display));
+            XIUngrabDevice(display, target.id, CurrentTime);
+        }
+        XFlush(display);
+    }
+
+    // The top-level window (the window manager's frame) that holds `window`; 0 when none.
+    unsigned long topLevelOf(unsigned long window)
+    {
+        X11ErrorTrap trap(display);
+        const Window root = DefaultRootWindow(display);
+        while (window != 0) {
+            Window rootReturn = None, parent = None, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                return window;
+            window = parent;
+        }
+        return 0;
+    }
+
+    // Whether the pointer is over the top-level window the hold's keys were typed in: a click
+    // there leaves the focus where it is.
+    bool pointerOverHoldWindow()
+    {
+        Window rootReturn = None, child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(
+                display, DefaultRootWindow(display), &rootReturn, &child, &rootX, &rootY, &x, &y, &mask))
+            return false;
+        return child != None && child == topLevelOf(holdFocus);
+    }
+
+    // Keys typed after a click go out once the click has taken effect: the frozen click is let
+    // go first, then they wait until it has been handed on to its window and, unless it was made
+    // in the hold's own window, the focus has left that window; at most `kClickFocusWait` (a
+    // click on the desktop moves no focus).
+    bool clickHasLanded()
+    {
+        if (!pointerLetGo) {
+            pointerLetGo = true;
+            letPointerGo();
+            clickWaitUntil = X11InputThread::now() + kClickFocusWait;
+            // The server has handed the click on before the pointer is read.
+            XSync(display, False);
+            clickInHoldWindow = pointerOverHoldWindow();
+        }
+        if (!clickLanded)
+            clickLanded = (clicksUnreleased == 0 && (clickInHoldWindow || focus != holdFocus))
+                || X11InputThread::now() >= clickWaitUntil;
+        return clickLanded;
     }
 
     void ungrab()
@@ -166,41 +253,19 @@ struct X11InputThread::Impl {
             keys.swap(replays);
         }
         keys.insert(keys.end(), overdue.begin(), overdue.end());
-        auto play = [&] {
-            std::optional<XkbStateRec> state;
-            bool primed = false;
-            for (const ReplayKey& key : keys) {
-                // The user may have switched the layout since the key was typed: it goes out in
-                // the group it was typed in, and the user's group comes back at once.
-                const bool inItsGroup
-                    = key.down && key.group && readState(state) && state->group != *key.group;
-                if (inItsGroup && !std::exchange(primed, true))
-                    primeXTestKeyboard();
-                expected.push(key.xKeycode, key.down, EventMark::replay, display);
-                if (inItsGroup)
-                    XkbLockGroup(display, XkbUseCoreKbd, *key.group);
-                XTestFakeKeyEvent(display, key.xKeycode, key.down ? True : False, CurrentTime);
-                if (inItsGroup)
-                    XkbLockGroup(display, XkbUseCoreKbd, state->locked_group);
-                if (key.xKeycode < replayedDown.size()) {
-                    replayedDown[key.xKeycode] = key.down;
-                    const bool upPassed = key.down && keptDown[key.xKeycode] && upPassedFirst[key.xKeycode];
-                    if (key.down)
-                        keptDown[key.xKeycode] = upPassedFirst[key.xKeycode] = false;
-                    if (upPassed) {
-                        replayedDown[key.xKeycode] = false;
-                        letGo(key.xKeycode);
-                    }
-                }
-            }
-        };
+        // Keys typed after a click, and every key behind them, wait for the click.
+        const auto firstAfterClick = afterClick.empty()
+            ? std::find_if(keys.begin(), keys.end(), [](const ReplayKey& key) { return key.followsClick; })
+            : keys.begin();
+        afterClick.insert(afterClick.end(), firstAfterClick, keys.end());
+        keys.erase(firstAfterClick, keys.end());
         // Held keys go to the window they were typed in, wherever the focus went meanwhile; once
         // that window is gone, they have nowhere to go.
         bool played = true;
         if (!keys.empty() && holdFocus != 0)
-            played = X11FocusPin::sendTo(display, holdFocus, play);
+            played = X11FocusPin::sendTo(display, holdFocus, [&] { play(keys); });
         else
-            play();
+            play(keys);
         if (!played) {
             for (const ReplayKey& key : keys)
                 if (key.down && key.xKeycode < keptDown.size())
@@ -209,6 +274,13 @@ struct X11InputThread::Impl {
             if (current && current->dropped)
                 current->dropped(keys, X11InputThread::now());
             holdWindowGone = true;
+            keys.clear();
+        }
+        // Those typed after a click go where the click left the focus.
+        if (!afterClick.empty() && clickHasLanded()) {
+            play(afterClick);
+            keys.insert(keys.end(), afterClick.begin(), afterClick.end());
+            afterClick.clear();
         }
         const bool want = current && current->wantsHold && current->wantsHold();
         // Keys the grab keeps once that hold is over were typed after its window went, where the
@@ -222,8 +294,38 @@ struct X11InputThread::Impl {
         keptByLastHold = false;
         if (!keys.empty()) {
             XFlush(display);
-            if (played && current && current->sent)
+            if (current && current->sent)
                 current->sent(keys, X11InputThread::now());
+        }
+    }
+
+    // Plays keys again, in order, marked as replays.
+    void play(const std::vector<ReplayKey>& keys)
+    {
+        std::optional<XkbStateRec> state;
+        bool primed = false;
+        for (const ReplayKey& key : keys) {
+            // The user may have switched the layout since the key was typed: it goes out in
+            // the group it was typed in, and the user's group comes back at once.
+            const bool inItsGroup = key.down && key.group && readState(state) && state->group != *key.group;
+            if (inItsGroup && !std::exchange(primed, true))
+                primeXTestKeyboard();
+            expected.push(key.xKeycode, key.down, EventMark::replay, display);
+            if (inItsGroup)
+                XkbLockGroup(display, XkbUseCoreKbd, *key.group);
+            XTestFakeKeyEvent(display, key.xKeycode, key.down ? True : False, CurrentTime);
+            if (inItsGroup)
+                XkbLockGroup(display, XkbUseCoreKbd, state->locked_group);
+            if (key.xKeycode < replayedDown.size()) {
+                replayedDown[key.xKeycode] = key.down;
+                const bool upPassed = key.down && keptDown[key.xKeycode] && upPassedFirst[key.xKeycode];
+                if (key.down)
+                    keptDown[key.xKeycode] = upPassedFirst[key.xKeycode] = false;
+                if (upPassed) {
+                    replayedDown[key.xKeycode] = false;
+                    letGo(key.xKeycode);
+                }
+            }
         }
     }
 
@@ -314,9 +416,11 @@ struct X11InputThread::Impl {
     int pollTimeout()
     {
         auto current = currentInterceptor();
-        if (!current || !current->nextDeadline)
-            return -1;
-        auto deadline = current->nextDeadline();
+        std::optional<double> deadline;
+        if (current && current->nextDeadline)
+            deadline = current->nextDeadline();
+        if (!afterClick.empty() && !clickLanded)
+            deadline = std::min(deadline.value_or(clickWaitUntil), clickWaitUntil);
         if (!deadline)
             return -1;
         double left = *deadline - X11InputThread::now();
@@ -324,9 +428,10 @@ struct X11InputThread::Impl {
     }
 
     // The XTEST devices, and the devices a hold grabs: every hardware keyboard, and the master
-    // pointer (a click waits, frozen in the server, until the hold ends: the window manager would
-    // otherwise move the focus, and the caret, under the keys of a fix; only a grab of the
-    // pointer itself plays the frozen clicks once it ends, a slave device's drops them).
+    // pointer (a click waits, frozen in the server, until the hold ends or keys typed after it are
+    // due: the window manager would otherwise move the focus, and the caret, under the keys of a
+    // fix; only a grab of the pointer itself plays the frozen clicks once it ends, a slave
+    // device's drops them).
     void readDevices()
     {
         int count = 0;
@@ -336,8 +441,11 @@ struct X11InputThread::Impl {
             if (devices[i].name && std::strstr(devices[i].name, "XTEST"))
                 ids.insert(devices[i].deviceid);
         grabTargets.clear();
+        floating.clear();
         for (int i = 0; i < count; ++i) {
             const XIDeviceInfo& device = devices[i];
+            if (device.use == XIFloatingSlave)
+                floating.insert(device.deviceid);
             const bool keyboard = device.use == XISlaveKeyboard;
             if ((keyboard || device.use == XIMasterPointer) && !ids.contains(device.deviceid))
                 grabTargets.push_back({device.deviceid, keyboard});
@@ -402,14 +510,26 @@ struct X11InputThread::Impl {
     {
         auto current = currentInterceptor();
         // The grab delivers this key itself.
-        if (!grabbed && type != XI_RawButtonPress && current && grabs.kept(raw.sourceid, serial))
+        if (!grabbed && (type == XI_RawKeyPress || type == XI_RawKeyRelease) && current
+            && grabs.kept(raw.sourceid, serial))
             return;
         InputEvent event;
         event.timeMs = serverTime.unwrap(static_cast<uint32_t>(raw.time));
-        if (type == XI_RawButtonPress) {
+        if (type == XI_RawButtonPress || type == XI_RawButtonRelease) {
             // The wheel comes as buttons 4 to 7; scrolling is no click.
-            if (!(raw.detail <= 3 || raw.detail == 8 || raw.detail == 9))
+            if (!(raw.detail <= 3 || raw.detail == 8 || raw.detail == 9) || floating.contains(raw.deviceid))
                 return;
+            // A click is heard from its device, as it happens; its release through the master
+            // pointer, once no grab holds it any more.
+            const bool fromMaster = raw.deviceid != raw.sourceid;
+            if (type == XI_RawButtonRelease) {
+                if (fromMaster)
+                    clicksUnreleased = std::max(0, clicksUnreleased - 1);
+                return;
+            }
+            if (fromMaster)
+                return;
+            ++clicksUnreleased;
             event.kind = InputEvent::Kind::buttonDown;
             event.button = raw.detail;
         } else {
@@ -487,7 +607,8 @@ struct X11InputThread::Impl {
             if (!XGetEventData(display, &xevent.xcookie))
                 return;
             int type = xevent.xcookie.evtype;
-            if (type == XI_RawKeyPress || type == XI_RawKeyRelease || type == XI_RawButtonPress) {
+            if (type == XI_RawKeyPress || type == XI_RawKeyRelease || type == XI_RawButtonPress
+                || type == XI_RawButtonRelease) {
                 handleRaw(type, *static_cast<XIRawEvent*>(xevent.xcookie.data), xevent.xcookie.serial);
             } else if (type == XI_KeyPress || type == XI_KeyRelease) {
                 const auto& device = *static_cast<XIDeviceEvent*>(xevent.xcookie.data);
@@ -562,6 +683,10 @@ struct X11InputThread::Impl {
             });
             return;
         }
+        if (!afterClick.empty()) {
+            letPointerGo();
+            play(afterClick);
+        }
         if (holding)
             ungrab();
     }
@@ -598,11 +723,14 @@ std::unique_ptr<X11InputThread> X11InputThread::start(
     unsigned char rawBits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(rawBits, XI_RawKeyPress);
     XISetMask(rawBits, XI_RawKeyRelease);
-    XISetMask(rawBits, XI_RawButtonPress);
-    unsigned char hierarchyBits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(hierarchyBits, XI_HierarchyChanged);
-    XIEventMask masks[2] = {
-        {XIAllMasterDevices, sizeof rawBits, rawBits}, {XIAllDevices, sizeof hierarchyBits, hierarchyBits}};
+    // Clicks come from the devices themselves: a hold keeps the master pointer's clicks frozen
+    // until it ends, and the keys typed after one would be judged before it.
+    unsigned char deviceBits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(deviceBits, XI_HierarchyChanged);
+    XISetMask(deviceBits, XI_RawButtonPress);
+    XISetMask(deviceBits, XI_RawButtonRelease);
+    XIEventMask masks[2]
+        = {{XIAllMasterDevices, sizeof rawBits, rawBits}, {XIAllDevices, sizeof deviceBits, deviceBits}};
     XISelectEvents(display, root, masks, 2);
     unsigned long xkbMask = XkbStateNotifyMask | XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
     XkbSelectEvents(display, XkbUseCoreKbd, xkbMask, xkbMask);

@@ -44,6 +44,9 @@ public:
         uint32_t xKeycode = 0;
         bool down = false;
         std::optional<uint32_t> group = std::nullopt;
+        // Typed after a click of the user's: it goes where the click leaves the focus, once the
+        // click has reached its window, and not to the hold's window.
+        bool followsClick = false;
     };
     // A hold on the keyboard, run on the input thread: while it wants to hold, every hardware
     // keyboard is grabbed, so the applications get none of the user's keys until they are played

@@ -98,6 +98,11 @@ public:
                     paused = true;
                     waitFor([this] { return !paused; });
                 }
+                if (event.kind == platform::InputEvent::Kind::buttonDown && armedAtClick.exchange(false)) {
+                    pausedAtClick = true;
+                    waitFor([this] { return !pausedAtClick || askedForEvents; });
+                    pausedAtClick = false;
+                }
                 return handler(event, now, grabbed);
             });
     }
@@ -105,11 +110,23 @@ public:
     void replay(const std::vector<TapGate::HeldKey>& keys) override { inner_.replay(keys); }
     void holdChanged() override { inner_.holdChanged(); }
     std::optional<uint64_t> holdFocus() const override { return inner_.holdFocus(); }
+    void afterPendingEvents(std::function<void()> fn) override
+    {
+        // The events before this call include the click the thread is stopped at.
+        askedForEvents = true;
+        inner_.afterPendingEvents(std::move(fn));
+    }
 
     // Set by the test: the next Space pauses the input thread, which sets `paused` and waits
     // until the test clears it.
     std::atomic<bool> armed{false};
     std::atomic<bool> paused{false};
+    // The next click pauses the input thread, as a busy machine may, until the switcher waits
+    // for the events before it (`askedForEvents`, cleared by the test) or the test clears
+    // `pausedAtClick`.
+    std::atomic<bool> armedAtClick{false};
+    std::atomic<bool> pausedAtClick{false};
+    std::atomic<bool> askedForEvents{false};
 
 private:
     X11SwitcherTap inner_;
@@ -245,16 +262,42 @@ protected:
             return ::testing::AssertionFailure() << "the main loop did not run a call posted 30 s ago";
         return ::testing::AssertionSuccess();
     }
-    // A click of the user's mouse in the middle of `target`.
-    void click(unsigned long target)
+    // A click of the user's mouse in the middle of `target`, or `x` pixels from its left edge.
+    void click(unsigned long target, std::optional<int> x = std::nullopt)
     {
         int left = 0, top = 0;
         Window child = None;
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, target, &attributes);
-        XTranslateCoordinates(display, target, DefaultRootWindow(display), attributes.width / 2,
+        XTranslateCoordinates(display, target, DefaultRootWindow(display), x.value_or(attributes.width / 2),
             attributes.height / 2, &left, &top, &child);
         mouse->click(left, top);
+    }
+    // Where the caret of window `which` is, in characters.
+    int caret(const char* which)
+    {
+        windows->send(std::string("caret ") + which);
+        const std::string line = windows->readLine(30);
+        return line.starts_with("caret ") ? std::stoi(line.substr(6)) : -1;
+    }
+    // The user's own pace between two steps.
+    static void pause(std::chrono::milliseconds gap)
+    {
+        test::spinUntil([] { return false; }, gap.count() / 1000.0);
+    }
+    // A, empty, in front and in the first layout, the switcher told of it: a clean slate.
+    void backToA()
+    {
+        watched->onPress = nullptr;
+        switcher.onFixCheck = nullptr;
+        activate(a);
+        ASSERT_TRUE(toldOfA());
+        key(kReturn, true);
+        key(kReturn, false);
+        windows->send("reset");
+        ASSERT_EQ(windows->readLine(30), "reset");
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        XSync(display, False);
     }
     std::string text(const char* which)
     {
@@ -433,4 +476,112 @@ TEST_F(SwitcherFocusX11Test, OneBackspaceUndoesTheFixAndNothingElse)
     key(kBackspace, false);
     typeSlowly("a");
     holds("a", {"ghbdtn a"});
+}
+
+// "ghbdtn" and Space typed into A, a click on B, and the next word typed 60 ms after the click:
+// the click and the keys keep their order, whatever the fix is doing meanwhile. A ends with the
+// word as typed or fixed and none of the next word's letters; B with the next word behind its
+// own text, in either layout.
+TEST_F(SwitcherFocusX11Test, KeysTypedAfterAClickOnAnotherWindowGoThere)
+{
+    using namespace std::chrono_literals;
+    const std::string typed = "ghbdtn ", fixed = "привет ", next = "dtxth";
+    const struct {
+        const char* name;
+        // After the Space; none: as the fix reads the field, which it then finds the keys behind.
+        std::optional<std::chrono::milliseconds> clickAfter;
+    } cases[] = {
+        {"a click 10 ms after the Space", 10ms},
+        {"a click 30 ms after the Space", 30ms},
+        {"a click 60 ms after the Space", 60ms},
+        {"a click 90 ms after the Space", 90ms},
+        {"a click as the fix reads the field", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clickAndType = [&] {
+            click(b);
+            std::this_thread::sleep_for(60ms);
+            typeQuickly(next);
+        };
+        bool clicked = false;
+        if (!c.clickAfter) {
+            switcher.onFixCheck = [&] {
+                if (std::exchange(clicked, true))
+                    return;
+                clickAndType();
+                // The switcher has judged the next word's last key before the fix goes on.
+                const uint32_t last = x(position(next.back()));
+                EXPECT_TRUE(waitFor([&] {
+                    return switcher.live->engine().gate().read([&](const TapGate::State& s) {
+                        return !s.hold.held.empty() && s.hold.held.back().xKeycode == last
+                            && !s.hold.held.back().isDown;
+                    });
+                })) << "the next word was not held behind the fix";
+            };
+        }
+        const Time before = switcher.live->runner().lastEnd();
+        typeSlowly(typed.substr(0, typed.size() - 1));
+        key(kSpace, true);
+        key(kSpace, false);
+        if (c.clickAfter) {
+            pause(*c.clickAfter);
+            click(b);
+            clicked = true;
+            pause(60ms);
+            typeQuickly(next);
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(focusReaches(b));
+        holds("b", {"step" + next, "stepвечер"});
+        holds("a", {typed, fixed});
+        backToA();
+    }
+}
+
+// "ghbdtn" and Space typed into A, and a click that puts A's caret before the word within moments
+// of the Space. The fix types whole before the click, or not at all: never its word at the new
+// caret, nor some of its letters at each place.
+TEST_F(SwitcherFocusX11Test, AClickThatMovesTheCaretBeforeTheFixTypesLeavesTheWord)
+{
+    using namespace std::chrono_literals;
+    const std::string typed = "ghbdtn ", fixed = "привет ";
+    const struct {
+        const char* name;
+        // After the Space; none: between the Space and its hold, the switcher hearing of the click
+        // only once the fix is about to type.
+        std::optional<std::chrono::milliseconds> clickAfter;
+    } cases[] = {
+        {"a click before the hold, heard late", std::nullopt},
+        {"a click with the Space", 0ms},
+        {"a click 5 ms after the Space", 5ms},
+        {"a click 10 ms after the Space", 10ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Time before = switcher.live->runner().lastEnd();
+        typeSlowly(typed.substr(0, typed.size() - 1));
+        tap->armed = !c.clickAfter;
+        key(kSpace, true);
+        if (!c.clickAfter) {
+            ASSERT_TRUE(waitFor([&] { return tap->paused.load(); }));
+            tap->askedForEvents = false;
+            tap->armedAtClick = true;
+            // Held up until the fix presses a key, where nothing waits for the click.
+            watched->onPress = [&](int) { tap->pausedAtClick = false; };
+            click(a, 10);
+            EXPECT_TRUE(test::spinUntil([&] { return caret("a") < int(typed.size()); }, 30))
+                << "the click did not reach A";
+            tap->paused = false;
+        }
+        key(kSpace, false);
+        if (c.clickAfter) {
+            pause(*c.clickAfter);
+            click(a, 10);
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before) && !tap->pausedAtClick; }, 30));
+        holds("a", {typed, fixed});
+        backToA();
+    }
 }

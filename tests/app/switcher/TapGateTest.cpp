@@ -502,3 +502,42 @@ TEST(TapGate, AShiftThatWentDownBeforeTheGrabStillShiftsTheLettersHeldUnderIt)
         EXPECT_EQ(codes(gate.takeHeld(false, 10.3)), c.played) << c.name;
     }
 }
+
+// A click while the gate holds: the keys held after it go where the click leaves the focus, those
+// held before it, and a replay held again, to the window they were typed in. A click while
+// nothing is held leaves the next hold alone.
+TEST(TapGate, KeysHeldAfterAClickInTheHoldFollowIt)
+{
+    auto decide = [](TapGate::State& s) { s.decideOnSpace = true; };
+    auto work = [](TapGate::State& s) { s.hold.working = true; };
+    const struct {
+        const char* name;
+        std::vector<std::variant<InputEvent, std::function<void(TapGate::State&)>>> steps;
+        // The held keys, in order, and whether each follows the click.
+        std::vector<std::pair<int64_t, bool>> held;
+    } cases[] = {
+        {"keys before and after a click behind a Space",
+            {decide, key(SPACE, true), key(A, true), click(), key(S, true)}, {{A, false}, {S, true}}},
+        {"a click while a fix works", {work, click(), key(A, true), key(S, true)}, {{A, true}, {S, true}}},
+        {"a replay held again after the click", {work, click(), key(S, true), key(A, true, R)},
+            {{A, false}, {S, true}}},
+        {"a click before the hold", {decide, click(), key(SPACE, true), key(A, true)}, {{A, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TapGate gate;
+        for (const auto& step : c.steps) {
+            if (const auto* e = std::get_if<InputEvent>(&step))
+                gate.filter(*e, 1.0, [](TapMessage) {});
+            else
+                gate.update(std::get<1>(step));
+        }
+        const auto held = gate.read([](const TapGate::State& s) {
+            std::vector<std::pair<int64_t, bool>> out;
+            for (const auto& k : s.hold.held)
+                out.emplace_back(k.keyCode, k.followsClick);
+            return out;
+        });
+        EXPECT_EQ(held, c.held);
+    }
+}

@@ -11,6 +11,7 @@
 #include "platform/keys/KeyModifiers.h"
 #include "platform/keys/X11KeySender.h"
 #include "tests/support/XvfbKeyboard.h"
+#include "tests/support/XvfbPointer.h"
 #include "tests/support/XvfbServer.h"
 
 #include <X11/extensions/XTest.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -293,5 +295,40 @@ TEST_F(X11InputThreadTest, AfterPendingEventsComesBehindEveryKeyTypedBeforeAndIn
     EXPECT_EQ(*seenThen, 2 * kKeys);
     EXPECT_TRUE(holdingThen);
     EXPECT_EQ(kept, 0);
+    thread->stopIntercepting(interceptor);
+}
+
+// The hold keeps the pointer frozen, and its clicks from the window system, until it ends; a
+// click is heard all the same as the user makes it, ahead of the keys typed after it.
+TEST_F(X11InputThreadTest, AClickDuringAHoldIsHeardAtOnceAheadOfTheKeysAfterIt)
+{
+    test::XvfbKeyboard user(server.display());
+    test::XvfbPointer mouse(server.display());
+    LEXORA_REQUIRE(user.isAvailable() && mouse.isAvailable(), "Xvfb has no keyboard or mouse of its own");
+    std::mutex mutex;
+    std::vector<InputEvent::Kind> filtered;
+    auto interceptor = std::make_shared<X11InputThread::Interceptor>();
+    interceptor->wantsHold = [] { return true; };
+    interceptor->filter = [&](const InputEvent& event, double, std::optional<bool> grabbed) {
+        if (event.source == InputSource::user && event.kind != InputEvent::Kind::keyUp) {
+            std::lock_guard lock(mutex);
+            filtered.push_back(event.kind);
+        }
+        return grabbed == true;
+    };
+    thread->intercept(interceptor);
+    bool holding = false;
+    thread->afterPendingEvents([&] { holding = thread->isHolding(); });
+    ASSERT_TRUE(loop.runUntil([&] { return holding; }, std::chrono::seconds(30)));
+    mouse.click(10, 10);
+    user.key(x(0), true);
+    user.key(x(0), false);
+    user.sync();
+    bool done = false;
+    thread->afterPendingEvents([&] { done = true; });
+    ASSERT_TRUE(loop.runUntil([&] { return done; }, std::chrono::seconds(30)));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(filtered, (std::vector{InputEvent::Kind::buttonDown, InputEvent::Kind::keyDown}));
+    EXPECT_TRUE(thread->isHolding());
     thread->stopIntercepting(interceptor);
 }
