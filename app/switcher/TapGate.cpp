@@ -235,7 +235,7 @@ bool TapGate::filter(
     if (event.kind == Kind::buttonDown) {
         {
             std::lock_guard lock(mutex_);
-            state_.clickInHold = !state_.hold.isQuiet();
+            state_.clickInHold = true;
         }
         send(TapMessage::mouseDown());
         return false;
@@ -258,7 +258,8 @@ bool TapGate::filter(
     {
         std::lock_guard lock(mutex_);
         auto& hold = state_.hold;
-        if (hold.isQuiet())
+        // The grab may outlast the hold a moment: a key it kept still follows the click.
+        if (hold.isQuiet() && grabbed != true)
             state_.clickInHold = false;
         // A replay held again was typed before the click: it went out ahead of the keys after it.
         copy.followsClick = state_.clickInHold && !isReplay;

@@ -112,6 +112,9 @@ struct X11InputThread::Impl {
     // Keys typed after a click of the user's in this hold: they wait until the click, kept frozen
     // by the hold, has reached its window and the focus has gone where the click sent it.
     std::vector<ReplayKey> afterClick;
+    // A click came while this hold froze the pointer: the keyboards stay held until it has taken
+    // effect, or keys typed right after it would reach the window it is leaving.
+    bool clickInHold = false;
     // This hold has let the pointer go, and its click has taken effect (or was given up on).
     bool pointerLetGo = false;
     bool clickLanded = false;
@@ -149,7 +152,7 @@ struct X11InputThread::Impl {
         if (!keptByLastHold || holdFocus == 0)
             holdFocus = focus;
         if (afterClick.empty())
-            pointerLetGo = clickLanded = false;
+            clickInHold = pointerLetGo = clickLanded = false;
         for (const GrabTarget& target : grabTargets) {
             XIEventMask mask{target.id, target.keyboard ? int(sizeof bits) : int(sizeof buttonBits),
                 target.keyboard ? bits : buttonBits};
@@ -289,7 +292,7 @@ struct X11InputThread::Impl {
             holdFocus = 0;
         if (want && !holding)
             grab();
-        else if (!want && holding && grabbedAllRead())
+        else if (!want && holding && (!clickInHold || clickHasLanded()) && grabbedAllRead())
             ungrab();
         keptByLastHold = false;
         if (!keys.empty()) {
@@ -419,7 +422,7 @@ struct X11InputThread::Impl {
         std::optional<double> deadline;
         if (current && current->nextDeadline)
             deadline = current->nextDeadline();
-        if (!afterClick.empty() && !clickLanded)
+        if (pointerLetGo && !clickLanded)
             deadline = std::min(deadline.value_or(clickWaitUntil), clickWaitUntil);
         if (!deadline)
             return -1;
@@ -530,6 +533,7 @@ struct X11InputThread::Impl {
             if (fromMaster)
                 return;
             ++clicksUnreleased;
+            clickInHold = clickInHold || holding;
             event.kind = InputEvent::Kind::buttonDown;
             event.button = raw.detail;
         } else {
