@@ -1,5 +1,6 @@
 #include "app/hotkeys/HotkeyChip.h"
 
+#include "app/hotkeys/HotkeyLabel.h"
 #include "kit/system/SymbolRegistry.h"
 
 #include <QEvent>
@@ -26,7 +27,7 @@ HotkeyChip::HotkeyChip(const std::string& title, bool isFailed, std::function<vo
             "exclamationmark.triangle.fill", 12, QColor(255, 149, 0), devicePixelRatioF()));
         row->addWidget(warning);
     }
-    auto* label = new QLabel(QString::fromStdString(title), this);
+    auto* label = new HotkeyLabel(QString::fromStdString(title), this);
     label->setObjectName("hotkeyChipTitle");
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(label);
