@@ -107,6 +107,35 @@ private:
     QPointer<QWidget> window_;
 };
 
+// The modal dialog over `window` (an editor, its question), or null. The dialog holds the
+// keyboard: activating the blocked window instead would leave the keys to nothing, and raising
+// it alone may cover the dialog. An activation still under way when a dialog opens over its
+// window is one such.
+QWidget* modalOver(const QWidget* window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == window || !modal->isVisible())
+        return nullptr;
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return modal;
+    for (const QWidget* owner = modal->parentWidget(); owner; owner = owner->parentWidget())
+        if (owner->window() == window)
+            return modal;
+    return nullptr;
+}
+
+// Raises `window` and gives it the keyboard, or the dialog that blocks it.
+void raiseAndActivate(QWidget* window)
+{
+    window->raise();
+    QWidget* holder = window;
+    if (QWidget* modal = modalOver(window)) {
+        modal->raise();
+        holder = modal;
+    }
+    holder->activateWindow();
+}
+
 class QtModeWindow final : public ModeWindow {
 public:
     explicit QtModeWindow(QWidget* window)
@@ -128,8 +157,7 @@ public:
             new FrameWatcher(window_);
         }
         window_->show();
-        window_->raise();
-        window_->activateWindow();
+        raiseAndActivate(window_);
     }
 
     base::Subscription observeClose(std::function<void()> closed) override
@@ -175,8 +203,10 @@ public:
     {
         // An X11 application is active when one of its windows is; activating means asking the
         // window manager for the window's activation.
-        if (QWidget* widget = target(window))
-            widget->activateWindow();
+        if (QWidget* widget = target(window)) {
+            QWidget* modal = modalOver(widget);
+            (modal ? modal : widget)->activateWindow();
+        }
     }
 
     bool isActive() const override { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
@@ -186,8 +216,7 @@ public:
         QWidget* widget = target(window);
         if (!widget || !widget->windowHandle())
             return false;
-        widget->raise();
-        widget->windowHandle()->requestActivate();
+        raiseAndActivate(widget);
         return true;
     }
 

@@ -14,6 +14,7 @@
 #include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/diagnostics/MainBundle.h"
 #include "kit/settings_ui/SettingsShell.h"
+#include "platform/windows/X11WindowFocus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -83,7 +84,8 @@ protected:
     {
         if (!test::spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 30))
             return false;
-        window->activateWindow();
+        // As a pager asks: the manager may refuse an application's own request as focus stealing.
+        platform::X11WindowFocus(display).activate(window->winId());
         return test::spinUntil([&] {
             Window focus = None;
             int revert = 0;
@@ -166,8 +168,9 @@ TEST_F(CloseKeysX11, WindowsWithoutEditsCloseAtOnce)
     }
 }
 
-// Ctrl+W closes the snippet and action editors at once while clean; with unsaved changes they
-// first ask their own question, and the answer decides.
+// Escape and Ctrl+W close the snippet and action editors at once while clean; with unsaved
+// changes they first ask their own question, and the answer decides. Each opening shows the
+// settings window again, whose activation may still be under way when the editor opens.
 TEST_F(CloseKeysX11, EditorsCloseOrAskAboutTheirEdits)
 {
     const lexora::Snippet address{base::newUUID(), ";адрес", "ул. Ленина, 1", true};
@@ -237,10 +240,8 @@ TEST_F(CloseKeysX11, EditorsCloseOrAskAboutTheirEdits)
                     actions->open(std::nullopt);
             }},
     };
-    // Escape is the sheet bar's cancel, which its own tests cover.
-    const auto& ctrlW = kCloseKeys[1];
     for (const auto& c : editorCases) {
-        for (const auto& key : {ctrlW}) {
+        for (const auto& key : kCloseKeys) {
             for (bool edited : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + ", " + key.name + (edited ? ", edited" : ", clean"));
                 Editor editor = c.open();
