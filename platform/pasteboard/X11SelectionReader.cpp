@@ -270,9 +270,7 @@ private:
             if (stopping())
                 return false;
         }
-        XNextEvent(display_, &event);
-        if (fixesEvent_ >= 0 && event.type == fixesEvent_ + XFixesSelectionNotify)
-            changed_ = true;
+        take(event);
         return true;
     }
 
@@ -289,10 +287,16 @@ private:
             if (stopping())
                 return false;
         }
+        take(event);
+        return true;
+    }
+
+    // Takes the next event, noting whether it says the clipboard changed hands.
+    void take(XEvent& event)
+    {
         XNextEvent(display_, &event);
         if (fixesEvent_ >= 0 && event.type == fixesEvent_ + XFixesSelectionNotify)
             changed_ = true;
-        return true;
     }
 
     void giveUp(Transfer& transfer, Outcome outcome)

@@ -446,19 +446,7 @@ TEST_F(SwitcherFocusX11Test, AFixStaysInTheWindowItBeganInWhereverTheFocusGoes)
         holds("a", c.inA);
         holds("b", {"step"});
 
-        // Clean slate for the next case: A in front, empty, in the first layout.
-        watched->onPress = nullptr;
-        switcher.onFixCheck = nullptr;
-        // The switcher has been told of every change of the active window up to A's before the
-        // next word, and that word starts afresh.
-        activate(a);
-        ASSERT_TRUE(toldOfA());
-        key(kReturn, true);
-        key(kReturn, false);
-        windows->send("reset");
-        ASSERT_EQ(windows->readLine(30), "reset");
-        XkbLockGroup(display, XkbUseCoreKbd, 0);
-        XSync(display, False);
+        backToA();
     }
 }
 

@@ -108,6 +108,23 @@ LastLetterInk lastLetterInk(const QImage& image, const QRect& area)
     return ink;
 }
 
+// What a hotkey field is made from, with Ctrl+; bound to the emoji picker.
+struct EmojiHotkey {
+    test::StorageFixture storage;
+    HotkeysStore store{*storage.storage};
+    platform::sim::SimHotkeyRegistrar registrar;
+    HotkeyCenter center{registrar};
+    HotkeyRecorder recorder{store, center, [] { return true; }};
+    const HotkeyTarget target = HotkeyTarget::emoji();
+
+    EmojiHotkey()
+    {
+        HotkeyBindings bindings;
+        bindings.map[target.key()] = {Hotkey::combo(kSemicolonKey, HotkeyModifiers{HotkeyModifiers::command})};
+        store.bindings.set(bindings);
+    }
+};
+
 } // namespace
 
 TEST_F(KeymapKeyNamesTest, KeysAreNamedByTheServersLatinLayoutAndFollowItsChanges)
@@ -146,18 +163,10 @@ TEST_F(KeymapKeyNamesTest, KeysAreNamedByTheServersLatinLayoutAndFollowItsChange
 
 TEST_F(KeymapKeyNamesTest, AnOpenHotkeyFieldRenamesItsKeysWhenTheKeymapChanges)
 {
-    test::StorageFixture storage;
-    HotkeysStore store{*storage.storage};
-    platform::sim::SimHotkeyRegistrar registrar;
-    HotkeyCenter center{registrar};
-    HotkeyRecorder recorder{store, center, [] { return true; }};
-    const HotkeyTarget target = HotkeyTarget::emoji();
-    HotkeyBindings bindings;
-    bindings.map[target.key()] = {Hotkey::combo(kSemicolonKey, HotkeyModifiers{HotkeyModifiers::command})};
-    store.bindings.set(bindings);
+    EmojiHotkey hotkey;
 
     KeymapKeyNames names(*sources);
-    HotkeyField field(target, store, recorder, center);
+    HotkeyField field(hotkey.target, hotkey.store, hotkey.recorder, hotkey.center);
     auto shown = [&field] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto* title = field.findChild<QLabel*>("hotkeyChipTitle");
@@ -175,15 +184,7 @@ TEST_F(KeymapKeyNamesTest, AnOpenHotkeyFieldRenamesItsKeysWhenTheKeymapChanges)
 // The dots of «Ö» rise above the font's ascent; the chip once cut them to a grey sliver.
 TEST_F(KeymapKeyNamesTest, TheDotsOfAnUmlautOnAHotkeyChipAreAsDarkAsItsLetter)
 {
-    test::StorageFixture storage;
-    HotkeysStore store{*storage.storage};
-    platform::sim::SimHotkeyRegistrar registrar;
-    HotkeyCenter center{registrar};
-    HotkeyRecorder recorder{store, center, [] { return true; }};
-    const HotkeyTarget target = HotkeyTarget::emoji();
-    HotkeyBindings bindings;
-    bindings.map[target.key()] = {Hotkey::combo(kSemicolonKey, HotkeyModifiers{HotkeyModifiers::command})};
-    store.bindings.set(bindings);
+    EmojiHotkey hotkey;
 
     KeymapKeyNames names(*sources);
     ASSERT_TRUE(setKeymap("de"));
@@ -202,7 +203,7 @@ TEST_F(KeymapKeyNamesTest, TheDotsOfAnUmlautOnAHotkeyChipAreAsDarkAsItsLetter)
         QFont font = desktop.font;
         font.setPixelSize(pixelSize);
         QApplication::setFont(font);
-        HotkeyField field(target, store, recorder, center);
+        HotkeyField field(hotkey.target, hotkey.store, hotkey.recorder, hotkey.center);
         field.show();
         auto* title = field.findChild<QLabel*>("hotkeyChipTitle");
         ASSERT_TRUE(title);
