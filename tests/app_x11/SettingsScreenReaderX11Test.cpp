@@ -5,6 +5,7 @@
 
 #include "app/stores/Storage.h"
 #include "app/switcher/SwitcherModule.h"
+#include "base/Json.h"
 #include "core/layout/SwitcherSettings.h"
 #include "tests/app_x11/LexoraSession.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
