@@ -59,8 +59,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(
-            QPen(orvane::SettingsStyle::withAlpha(orvane::SettingsStyle::accent(palette()), 0.6), 1.5));
+        painter.setPen(orvane::SettingsStyle::focusRingPen(palette()));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
     }
 };

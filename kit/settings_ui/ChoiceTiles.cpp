@@ -107,7 +107,7 @@ void ChoiceTile::paintEvent(QPaintEvent*)
         QPainterPath ring;
         const QRectF around = caption.adjusted(-1, -1, 1, 1);
         ring.addRoundedRect(around, around.height() / 2, around.height() / 2);
-        painter.setPen(QPen(withAlpha(accent(palette()), 0.6), 1.5));
+        painter.setPen(focusRingPen(palette()));
         painter.drawPath(ring);
     }
 }

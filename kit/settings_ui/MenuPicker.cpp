@@ -113,7 +113,7 @@ void MenuPicker::paintEvent(QPaintEvent*)
         QPointF(textRect.right() + 1 + kMenuSpacing, (height() - kMenuChevronFont) / 2.0), chevron);
     if (hasFocus()) {
         painter.setOpacity(1);
-        painter.setPen(QPen(withAlpha(accent(palette()), 0.6), 1.5));
+        painter.setPen(focusRingPen(palette()));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kPillRadius, kPillRadius);
     }
 }

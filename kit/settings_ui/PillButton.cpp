@@ -69,7 +69,7 @@ void PillButton::paintEvent(QPaintEvent*)
     painter.drawText(inner, Qt::AlignCenter, text());
     if (hasFocus()) {
         painter.setOpacity(1);
-        painter.setPen(QPen(withAlpha(accent(palette()), 0.6), 1.5));
+        painter.setPen(focusRingPen(palette()));
         painter.drawPath(shape);
     }
 }

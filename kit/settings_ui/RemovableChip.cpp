@@ -62,7 +62,7 @@ void RemovableChip::paintEvent(QPaintEvent*)
     // The «×» alone is too small to show a ring of its own.
     if (remove_->hasFocus()) {
         const QRectF around = bounds.adjusted(0.75, 0.75, -0.75, -0.75);
-        painter.setPen(QPen(withAlpha(accent(palette()), 0.6), 1.5));
+        painter.setPen(focusRingPen(palette()));
         painter.drawRoundedRect(around, around.height() / 2, around.height() / 2);
     }
 }

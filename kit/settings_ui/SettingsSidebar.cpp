@@ -48,7 +48,7 @@ public:
             fromRgb(index.data(kTintRole).toUInt()), kTileCorner, kTileSymbol);
         // The list paints no focus of its own: the row the arrow keys move from shows it.
         if (option.state & QStyle::State_HasFocus) {
-            painter->setPen(QPen(withAlpha(accent(option.palette), 0.6), 1.5));
+            painter->setPen(focusRingPen(option.palette));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(row.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
         }

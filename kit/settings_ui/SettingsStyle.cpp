@@ -58,6 +58,8 @@ QFont font(int pixelSize, QFont::Weight weight)
     return result;
 }
 
+QPen focusRingPen(const QPalette& palette) { return QPen(withAlpha(accent(palette), 0.6), 1.5); }
+
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(color.alphaF() * alpha));

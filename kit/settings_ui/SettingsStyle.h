@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QMargins>
+#include <QPen>
 #include <QPalette>
 #include <QString>
 
@@ -130,6 +131,8 @@ QColor orange(const QPalette& palette);
 QColor red(const QPalette& palette);
 QColor green(const QPalette& palette);
 QColor fromRgb(uint32_t rgb);
+// The pen of the ring a focused control draws around itself, the same on every Tab stop.
+QPen focusRingPen(const QPalette& palette);
 
 // The window's style sheet for `palette`.
 QString styleSheet(const QPalette& palette);

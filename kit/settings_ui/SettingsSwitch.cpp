@@ -52,7 +52,7 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         painter.setOpacity(1);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withAlpha(accent(palette()), 0.6), 1.5));
+        painter.setPen(focusRingPen(palette()));
         const QRectF ring = track.adjusted(-2, -2, 2, 2);
         painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }

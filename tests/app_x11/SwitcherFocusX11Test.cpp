@@ -489,6 +489,8 @@ TEST_F(SwitcherFocusX11Test, KeysTypedAfterAClickOnAnotherWindowGoThere)
         SCOPED_TRACE(c.name);
         auto clickAndType = [&] {
             click(b);
+            // The user's own pace, not a wait: whatever the gap, the keys must follow the click.
+            // Blocking, since this may run inside the fix's own check.
             std::this_thread::sleep_for(60ms);
             typeQuickly(next);
         };

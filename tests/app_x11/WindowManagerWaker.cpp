@@ -25,6 +25,7 @@ int main(int argc, char** argv)
             reinterpret_cast<const unsigned char*>(&tick), 1);
         // When the server has gone, Xlib ends the process here.
         XSync(display, False);
+        // A beat, not a wait: no test waits on it; it bounds how long openbox sits on an event.
         ::usleep(100'000);
     }
 }

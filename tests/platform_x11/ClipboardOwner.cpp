@@ -234,6 +234,7 @@ private:
             if (owner_.starved_ <= 0)
                 return;
             XSync(owner_.display_, False);
+            // The stall is the case itself, not a wait: longer than the reader's whole limit.
             std::this_thread::sleep_for(owner_.starveFor_);
             ::kill(owner_.starved_, SIGCONT);
             char* name = XGetAtomName(owner_.display_, target_);
