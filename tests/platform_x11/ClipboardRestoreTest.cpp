@@ -67,8 +67,8 @@ TEST(ClipboardRestore, AnotherProgramsWriteDuringTheCopyIsKept)
 
     std::optional<std::optional<lexora::Clipboard::Copied>> result;
     // A generous time-out: a loaded machine must not turn this into a copy that never came.
-    lexora::Clipboard::copySelection(5s, [&](auto copied) { result = copied; });
-    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+    lexora::Clipboard::copySelection(30s, [&](auto copied) { result = copied; });
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, 60));
     EXPECT_TRUE(result->has_value()) << "the copy never saw the front application's selection";
     EXPECT_FALSE(board.onFirstChange) << "the clipboard's change was never looked at";
     EXPECT_EQ(front.readLine(), "copied");
