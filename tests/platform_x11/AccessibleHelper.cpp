@@ -3,8 +3,9 @@
 // "focus <line|edit|password> [start end]" gives a field the focus (and selects start..end),
 // answered with "focused"; "copy <text>" puts text on the clipboard, "copy-secret <text>" text
 // marked as a password manager marks it, "copy-rich" text, HTML, a type of its own and an image,
-// each answered with "copied"; "dump" prints the clipboard's formats and its HTML; "reset" puts the
-// line edit's first text back, answered with "reset"; "paste-late <ms>" pastes into the emptied
+// each at the server's time of the command, as a copy by a key is made, and answered with
+// "copied"; "dump" prints the clipboard's formats and its HTML; "reset" puts the line edit's first
+// text back, answered with "reset"; "paste-late <ms>" pastes into the emptied
 // line edit that much later, as a busy program handles its Ctrl+V, and prints "pasted <text>";
 // "paste-keys <ms>" makes the line edit stall that long on its paste key before it pastes, as a
 // stalled program, and "paste-keys never" makes the key no paste at all, as in Emacs ("paste-keys
@@ -32,6 +33,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -44,9 +46,11 @@
 
 namespace {
 
-// A real Ctrl+V brings the program's X clock up to the server's, so its request for the clipboard
-// is newer than the paste's ownership; a command read from stdin does not. A property changed on
-// the window and seen come back does the same: Qt takes the time of every property event.
+// A real Ctrl+V or Ctrl+C brings the program's X clock up to the server's: its request for the
+// clipboard is newer than the paste's ownership, and its copy newer than the last owner's. A
+// command read from stdin does not, and a copy at a stale time is ignored by the server, or, at
+// the last owner's own time, by that owner's Qt. A property changed on the window and seen come
+// back does the same as the key: Qt takes the time of every property event.
 class ClockCatchUp final : public QAbstractNativeEventFilter {
 public:
     explicit ClockCatchUp(QWidget& window)
@@ -60,7 +64,7 @@ public:
 
     void then(std::function<void()> next)
     {
-        next_ = std::move(next);
+        next_.push_back(std::move(next));
         XChangeProperty(display_, window_, property_, XA_STRING, 8, PropModeAppend, nullptr, 0);
         XFlush(display_);
     }
@@ -69,9 +73,11 @@ public:
     {
         const auto* event = static_cast<const xcb_property_notify_event_t*>(message);
         if (eventType == "xcb_generic_event_t" && (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY
-            && event->window == window_ && event->atom == property_ && next_)
+            && event->window == window_ && event->atom == property_ && !next_.empty()) {
             // Qt handles the event after this filter; the call comes on a later turn.
-            QTimer::singleShot(0, std::exchange(next_, nullptr));
+            QTimer::singleShot(0, std::move(next_.front()));
+            next_.pop_front();
+        }
         return false;
     }
 
@@ -79,7 +85,8 @@ private:
     Display* display_;
     Window window_;
     Atom property_;
-    std::function<void()> next_;
+    // One change per call, seen back in the order they were made.
+    std::deque<std::function<void()>> next_;
 };
 
 // How the line edit takes its paste key: at once, after a stall, or not as a paste at all; and
@@ -172,19 +179,24 @@ int main(int argc, char** argv)
             app.quit();
             return;
         }
+        auto copy = [&clock](QMimeData* mime) {
+            clock.then([mime] {
+                QGuiApplication::clipboard()->setMimeData(mime);
+                std::printf("copied\n");
+                std::fflush(stdout);
+            });
+        };
         if (command.starts_with("copy ")) {
-            QGuiApplication::clipboard()->setText(QString::fromStdString(command.substr(5)));
-            std::printf("copied\n");
-            std::fflush(stdout);
+            auto* mime = new QMimeData;
+            mime->setText(QString::fromStdString(command.substr(5)));
+            copy(mime);
             return;
         }
         if (command.starts_with("copy-secret ")) {
             auto* mime = new QMimeData;
             mime->setText(QString::fromStdString(command.substr(12)));
             mime->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArray("secret"));
-            QGuiApplication::clipboard()->setMimeData(mime);
-            std::printf("copied\n");
-            std::fflush(stdout);
+            copy(mime);
             return;
         }
         if (command == "copy-rich") {
@@ -195,9 +207,7 @@ int main(int argc, char** argv)
             QImage image(4, 4, QImage::Format_RGB32);
             image.fill(Qt::red);
             mime->setImageData(image);
-            QGuiApplication::clipboard()->setMimeData(mime);
-            std::printf("copied\n");
-            std::fflush(stdout);
+            copy(mime);
             return;
         }
         if (command.starts_with("paste-late ")) {

@@ -81,7 +81,7 @@ TEST(ClipboardRestore, AnotherProgramsWriteDuringTheCopyIsKept)
             dump = front.readLine();
             return dump.find("|another program|") != std::string::npos;
         },
-        3);
+        60);
     EXPECT_NE(dump.find("|another program|"), std::string::npos) << dump;
     lexora::Clipboard::installKeyPoster({});
     platform::installPasteboard(nullptr);
