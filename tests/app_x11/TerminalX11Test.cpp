@@ -13,6 +13,7 @@
 #include "platform/events/X11InputThread.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/X11KeySender.h"
+#include "platform/pasteboard/X11SelectionOwner.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "platform/qt/QtPasteboard.h"
 #include "platform/windows/X11ActiveWindow.h"
@@ -260,16 +261,27 @@ TEST_F(TerminalX11, ASelectionTypedOverSinceItWasMadeIsNotTaken)
         {"clear and Return", {"c", "l", "e", "a", "r", "Return"}, false},
         {"one letter", {"x"}, false},
     };
+    std::optional<uint64_t> pressed;
+    auto listening = input->listen([&](const platform::InputEvent& event) {
+        if (event.kind == platform::InputEvent::Kind::buttonDown)
+            pressed = event.timeMs;
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        pressed.reset();
         selectFirstLine(display, *window);
+        // The selection this drag made, not the one left from the case before: the window
+        // manager's click grab may hand the drag on late, after keys typed meanwhile.
         std::string selected;
+        std::optional<uint32_t> taken;
         ASSERT_TRUE(test::spinUntil(
             [&] {
+                taken = platform::selectionTime(display, "PRIMARY", std::chrono::milliseconds(250));
                 selected = selectedText();
-                return !selected.empty();
+                return pressed && taken && *taken >= uint32_t(*pressed) && !selected.empty();
             },
-            30));
+            30))
+            << "pressed at " << pressed.value_or(0) << ", selection taken at " << taken.value_or(0);
         typeKeys(c.keys);
         EXPECT_EQ(selectedText(), c.stillSelected ? selected : "");
     }
