@@ -13,6 +13,7 @@
 #include "platform/events/X11InputThread.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/keys/X11KeySender.h"
+#include "platform/pasteboard/X11SelectionOwner.h"
 #include "platform/permissions/sim/SimPrivacyAccess.h"
 #include "platform/qt/QtPasteboard.h"
 #include "platform/windows/X11ActiveWindow.h"
@@ -38,10 +39,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -257,16 +261,27 @@ TEST_F(TerminalX11, ASelectionTypedOverSinceItWasMadeIsNotTaken)
         {"clear and Return", {"c", "l", "e", "a", "r", "Return"}, false},
         {"one letter", {"x"}, false},
     };
+    std::optional<uint64_t> pressed;
+    auto listening = input->listen([&](const platform::InputEvent& event) {
+        if (event.kind == platform::InputEvent::Kind::buttonDown)
+            pressed = event.timeMs;
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        pressed.reset();
         selectFirstLine(display, *window);
+        // The selection this drag made, not the one left from the case before: the window
+        // manager's click grab may hand the drag on late, after keys typed meanwhile.
         std::string selected;
+        std::optional<uint32_t> taken;
         ASSERT_TRUE(test::spinUntil(
             [&] {
+                taken = platform::selectionTime(display, "PRIMARY", std::chrono::milliseconds(250));
                 selected = selectedText();
-                return !selected.empty();
+                return pressed && taken && *taken >= uint32_t(*pressed) && !selected.empty();
             },
-            30));
+            30))
+            << "pressed at " << pressed.value_or(0) << ", selection taken at " << taken.value_or(0);
         typeKeys(c.keys);
         EXPECT_EQ(selectedText(), c.stillSelected ? selected : "");
     }
@@ -332,7 +347,8 @@ protected:
         if (!test::spinUntil([&] { return std::filesystem::exists(record.string() + ".ready"); }, 30)
             || !test::activateClientOfClass(display, windowClass)
             || !test::spinUntil(
-                [&] { return window->frontWindowClass() == windowClass && focus.activeWindow() != previous; }, 30)) {
+                [&] { return window->frontWindowClass() == windowClass && focus.activeWindow() != previous; },
+                30)) {
             ADD_FAILURE() << "ready: " << std::filesystem::exists(record.string() + ".ready")
                           << ", in front: " << window->frontWindowClass() << " "
                           << focus.activeWindow().value_or(0) << " after " << previous.value_or(0);
@@ -391,6 +407,64 @@ protected:
         auto element = accessibility->focusedElement(std::chrono::milliseconds(250));
         return element ? lexora::FocusedText(element).textBeforeCaret(64).value_or("") : std::string();
     }
+    // The terminal's selection, read through accessibility.
+    std::string selectedOnScreen()
+    {
+        auto element = accessibility->focusedElement(std::chrono::milliseconds(250));
+        return element ? lexora::FocusedText(element).selectedText().value_or("") : std::string();
+    }
+    // Clicks `count` times at (x, y) of `terminal`, in one go, and waits until the input thread
+    // has heard each press; their server times.
+    std::optional<std::vector<uint64_t>> click(unsigned long terminal, int x, int y, int count)
+    {
+        std::vector<uint64_t> presses;
+        auto listening = switcher.input->listen([&](const platform::InputEvent& event) {
+            if (event.kind == platform::InputEvent::Kind::buttonDown)
+                presses.push_back(event.timeMs);
+        });
+        int rootX = 0, rootY = 0;
+        Window child = None;
+        XTranslateCoordinates(display, terminal, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+        for (int i = 0; i < count; ++i) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        }
+        XSync(display, False);
+        if (!test::spinUntil([&] { return presses.size() >= size_t(count); }, 30))
+            return std::nullopt;
+        return presses;
+    }
+    // Double-clicks "ghbdtn" on the first line and waits until the terminal shows it selected by
+    // these clicks; nothing may be typed before, as the window manager's click grab may hand the
+    // clicks on after keys typed meanwhile, which break the double-click. A selection left from
+    // before is let go first: a double-click on it may leave it as it was. Presses stamped
+    // further apart than the double-click time are two clicks, and are made again a little aside,
+    // so as to make no triple click with the old.
+    ::testing::AssertionResult selectWordOnFirstLine(unsigned long terminal)
+    {
+        // GTK's default, with no XSETTINGS on the private server.
+        constexpr uint64_t kDoubleClickMs = 400;
+        if (!selectedOnScreen().empty()
+            && (!click(terminal, 400, 8, 1)
+                || !test::spinUntil([&] { return selectedOnScreen().empty(); }, 30)))
+            return ::testing::AssertionFailure()
+                << "the earlier selection stays: \"" << selectedOnScreen() << "\"";
+        std::ostringstream tried;
+        for (int x : {20, 28, 36, 12}) {
+            auto presses = click(terminal, x, 8, 2);
+            if (!presses)
+                return ::testing::AssertionFailure() << tried.str() << "the presses were not heard";
+            tried << "presses at " << (*presses)[0] << " and " << (*presses)[1] << "; ";
+            if ((*presses)[1] - (*presses)[0] > kDoubleClickMs)
+                continue;
+            std::string selected;
+            if (test::spinUntil([&] { return (selected = selectedOnScreen()) == "ghbdtn"; }, 30))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << tried.str() << "selected \"" << selected << "\"";
+        }
+        return ::testing::AssertionFailure() << tried.str() << "no double-click";
+    }
 
     Display* display = nullptr;
     std::unique_ptr<test::XvfbKeyboard> user;
@@ -430,21 +504,7 @@ TEST_F(TerminalSwitcherX11, TheConversionKeyConvertsOnlyWhatTheUserTypedOrSelect
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.selectWord) {
-            int x = 0, y = 0;
-            Window child = None;
-            XTranslateCoordinates(display, *sakura, DefaultRootWindow(display), 20, 8, &x, &y, &child);
-            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-            for (int click = 0; click < 2; ++click) {
-                XTestFakeButtonEvent(display, 1, True, CurrentTime);
-                XTestFakeButtonEvent(display, 1, False, CurrentTime);
-            }
-            XSync(display, False);
-            ASSERT_TRUE(test::spinUntil(
-                [&] {
-                    auto element = accessibility->focusedElement(std::chrono::milliseconds(250));
-                    return element && lexora::FocusedText(element).selectedText() == "ghbdtn";
-                },
-                30));
+            ASSERT_TRUE(selectWordOnFirstLine(*sakura));
         }
         if (c.clearScreen) {
             typeSlowly("clear");
