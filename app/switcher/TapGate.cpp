@@ -118,6 +118,7 @@ void TapGate::startWork(std::chrono::milliseconds patience)
 {
     update([patience](State& state) {
         state.hold.working = true;
+        ++state.works;
         state.fixDeadline = kFixDeadline + std::chrono::duration<double>(patience).count();
     });
 }
@@ -223,6 +224,12 @@ bool TapGate::wantsHold() const
         return false;
     // An armed undo needs no grab: a Backspace that reaches the application is followed by the undo.
     return hold.working || hold.pendingDecisions > 0 || hold.replaysInFlight > 0 || !hold.held.empty();
+}
+
+std::optional<uint64_t> TapGate::runningWork() const
+{
+    std::lock_guard lock(mutex_);
+    return state_.hold.working ? std::optional(state_.works) : std::nullopt;
 }
 
 bool TapGate::filter(

@@ -73,6 +73,8 @@ public:
         std::vector<int64_t> userKeysDown;
         // A click came while the hold was on: the keys held after it follow it.
         bool clickInHold = false;
+        // The works started so far: the tap tells one fix from the next by it.
+        uint64_t works = 0;
     };
 
     using Send = std::function<void(TapMessage)>;
@@ -123,6 +125,8 @@ public:
 
     // Whether the tap must keep the user's keys from the application now.
     bool wantsHold() const;
+    // The work under way, by its number; none while none runs.
+    std::optional<uint64_t> runningWork() const;
 
     // A key is held this long at most, even when the main thread is stuck: while a decision is
     // pending, and while a fix runs (beyond the fix's own watchdog).

@@ -41,6 +41,7 @@ bool X11SwitcherTap::start(std::shared_ptr<TapGate> gate, Handler handler)
     auto interceptor = std::make_shared<platform::X11InputThread::Interceptor>();
     interceptor->filter = std::move(handler);
     interceptor->wantsHold = [gate] { return gate->wantsHold(); };
+    interceptor->fix = [gate] { return gate->runningWork(); };
     interceptor->overdue = [gate](double now) { return replayKeys(gate->overdue(now)); };
     interceptor->nextDeadline = [gate] { return gate->nextDeadline(); };
     interceptor->sent = [gate](const std::vector<platform::X11InputThread::ReplayKey>& keys, double now) {

@@ -37,6 +37,10 @@ namespace {
 
 // Keys typed after a click wait this long at most for it to take effect.
 constexpr double kClickFocusWait = 0.5;
+// While a fix types, clicks wait until it ends, this long at most from its start: past any hold of
+// keys for a fix (its watchdog, or a paste's patience), and short enough that a stuck fix gives the
+// mouse back within moments.
+constexpr double kClickHoldLimit = 3.0;
 
 } // namespace
 
@@ -92,6 +96,11 @@ struct X11InputThread::Impl {
     };
     std::vector<GrabTarget> grabTargets;
     std::atomic<bool> holding{false};
+    // The pointer is grabbed, by a hold or for a fix that outlasted its hold: clicks wait.
+    std::atomic<bool> pointerHeld{false};
+    // The fix under way as last seen, and since when: the clock of its hold on the clicks.
+    std::optional<uint64_t> fix;
+    double fixSeenAt = 0;
     // The window the key that began the last hold went to: the keys it held were typed there,
     // and are played there, also those let go after it. 0 when no window had the focus.
     std::atomic<unsigned long> holdFocus{0};
@@ -154,13 +163,18 @@ struct X11InputThread::Impl {
         if (afterClick.empty())
             clickInHold = pointerLetGo = clickLanded = false;
         for (const GrabTarget& target : grabTargets) {
+            // Kept for a fix after the keyboards went: still held.
+            if (!target.keyboard && pointerHeld)
+                continue;
             XIEventMask mask{target.id, target.keyboard ? int(sizeof bits) : int(sizeof buttonBits),
                 target.keyboard ? bits : buttonBits};
             const unsigned long serial = NextRequest(display);
             if (XIGrabDevice(display, target.id, DefaultRootWindow(display), CurrentTime, None,
                     target.keyboard ? XIGrabModeAsync : XIGrabModeSync, XIGrabModeAsync, False, &mask)
-                == GrabSuccess)
+                == GrabSuccess) {
                 grabs.grabbed(target.id, serial);
+                pointerHeld = pointerHeld || !target.keyboard;
+            }
         }
         holding = true;
     }
@@ -177,6 +191,7 @@ struct X11InputThread::Impl {
             XIUngrabDevice(display, target.id, CurrentTime);
         }
         XFlush(display);
+        pointerHeld = false;
     }
 
     // The top-level window (the window manager's frame) that holds `window`; 0 when none.
@@ -215,9 +230,11 @@ struct X11InputThread::Impl {
     // go first, then they wait until it has been handed on to its window and, unless it was made
     // in the hold's own window, the focus has left that window; at most `kClickFocusWait` (a
     // click on the desktop moves no focus).
-    bool clickHasLanded()
+    bool clickHasLanded(bool keepPointer)
     {
         if (!pointerLetGo) {
+            if (keepPointer)
+                return false;
             pointerLetGo = true;
             letPointerGo();
             clickWaitUntil = X11InputThread::now() + kClickFocusWait;
@@ -231,14 +248,36 @@ struct X11InputThread::Impl {
         return clickLanded;
     }
 
-    void ungrab()
+    // Lets the keyboards go, and the pointer unless `keepPointer`.
+    void ungrab(bool keepPointer = false)
     {
         for (int device : grabs.devices()) {
+            if (keepPointer && isPointer(device))
+                continue;
             grabs.ungrabbed(device, NextRequest(display));
             XIUngrabDevice(display, device, CurrentTime);
         }
         XFlush(display);
         holding = false;
+        pointerHeld = pointerHeld && keepPointer;
+    }
+
+    bool isPointer(int device) const
+    {
+        return std::any_of(grabTargets.begin(), grabTargets.end(),
+            [device](const GrabTarget& target) { return target.id == device && !target.keyboard; });
+    }
+
+    // A click let go while a fix types moves the caret under its keys, which would then land
+    // partly at each place: the pointer stays held until the fix ends, even once the keys go free.
+    bool keepsPointerFor(const std::shared_ptr<Interceptor>& current)
+    {
+        const auto running = current && current->fix ? current->fix() : std::nullopt;
+        if (running != fix) {
+            fix = running;
+            fixSeenAt = X11InputThread::now();
+        }
+        return pointerHeld && fix && X11InputThread::now() < fixSeenAt + kClickHoldLimit;
     }
 
     // Holds or releases the keyboard as the interceptor wishes, plays the keys asked for again.
@@ -256,6 +295,7 @@ struct X11InputThread::Impl {
             keys.swap(replays);
         }
         keys.insert(keys.end(), overdue.begin(), overdue.end());
+        const bool keepPointer = keepsPointerFor(current);
         // Keys typed after a click, and every key behind them, wait for the click.
         const auto firstAfterClick = afterClick.empty()
             ? std::find_if(keys.begin(), keys.end(), [](const ReplayKey& key) { return key.followsClick; })
@@ -280,7 +320,7 @@ struct X11InputThread::Impl {
             keys.clear();
         }
         // Those typed after a click go where the click left the focus.
-        if (!afterClick.empty() && clickHasLanded()) {
+        if (!afterClick.empty() && clickHasLanded(keepPointer)) {
             play(afterClick);
             keys.insert(keys.end(), afterClick.begin(), afterClick.end());
             afterClick.clear();
@@ -292,8 +332,10 @@ struct X11InputThread::Impl {
             holdFocus = 0;
         if (want && !holding)
             grab();
-        else if (!want && holding && (!clickInHold || clickHasLanded()) && grabbedAllRead())
-            ungrab();
+        else if (!want && holding && (!clickInHold || clickHasLanded(keepPointer)) && grabbedAllRead())
+            ungrab(keepPointer);
+        if (pointerHeld && !keepPointer && (!holding || fix))
+            letPointerGo();
         keptByLastHold = false;
         if (!keys.empty()) {
             XFlush(display);
@@ -424,6 +466,8 @@ struct X11InputThread::Impl {
             deadline = current->nextDeadline();
         if (pointerLetGo && !clickLanded)
             deadline = std::min(deadline.value_or(clickWaitUntil), clickWaitUntil);
+        if (keepsPointerFor(current))
+            deadline = std::min(deadline.value_or(fixSeenAt + kClickHoldLimit), fixSeenAt + kClickHoldLimit);
         if (!deadline)
             return -1;
         double left = *deadline - X11InputThread::now();
@@ -431,9 +475,9 @@ struct X11InputThread::Impl {
     }
 
     // The XTEST devices, and the devices a hold grabs: every hardware keyboard, and the master
-    // pointer (a click waits, frozen in the server, until the hold ends or keys typed after it are
-    // due: the window manager would otherwise move the focus, and the caret, under the keys of a
-    // fix; only a grab of the pointer itself plays the frozen clicks once it ends, a slave
+    // pointer (a click waits, frozen in the server, until the hold or its fix ends or keys typed
+    // after it are due: the window manager would otherwise move the focus, and the caret, under the
+    // keys of a fix; only a grab of the pointer itself plays the frozen clicks once it ends, a slave
     // device's drops them).
     void readDevices()
     {
@@ -691,7 +735,7 @@ struct X11InputThread::Impl {
             letPointerGo();
             play(afterClick);
         }
-        if (holding)
+        if (holding || pointerHeld)
             ungrab();
     }
 };
@@ -791,6 +835,8 @@ base::Subscription X11InputThread::onLost(std::function<void()> fn)
 }
 
 bool X11InputThread::isHolding() const { return impl_->holding; }
+
+bool X11InputThread::isHoldingClicks() const { return impl_->pointerHeld; }
 
 std::optional<uint64_t> X11InputThread::holdFocus() const
 {

@@ -56,6 +56,9 @@ public:
         // the grab kept it from the applications; true keeps it (it is played again later).
         std::function<bool(const InputEvent&, double now, std::optional<bool> grabbed)> filter;
         std::function<bool()> wantsHold;
+        // The fix changing the text now, a number of its own for each; none while none runs.
+        // Clicks wait until it ends, even after its keys go free.
+        std::function<std::optional<uint64_t>()> fix;
         // Keys held past their deadline, played again at once; and the next deadline.
         std::function<std::vector<ReplayKey>(double now)> overdue;
         std::function<std::optional<double>()> nextDeadline;
@@ -74,6 +77,9 @@ public:
     void wake();
     // Whether the hardware keyboards are grabbed now. Any thread.
     bool isHolding() const;
+    // Whether the pointer is grabbed now: a click waits in the server until it is let go. Any
+    // thread.
+    bool isHoldingClicks() const;
     // The window that had the keyboard focus as the key that began the current hold was typed
     // (whatever took the focus before the hold was taken); none while nothing is held. Any thread.
     std::optional<uint64_t> holdFocus() const;

@@ -575,3 +575,82 @@ TEST_F(SwitcherFocusX11Test, AClickThatMovesTheCaretBeforeTheFixTypesLeavesTheWo
         backToA();
     }
 }
+
+// "ghbdtn" and Space typed into A, a fix that runs past its watchdog, and a click that puts A's
+// caret before the word while the fix types. The click waits until the fix is whole: A never
+// ends with some of the fix's letters at each place.
+TEST_F(SwitcherFocusX11Test, AClickDuringAFixPastItsWatchdogWaitsUntilTheFixIsWhole)
+{
+    const std::string typed = "ghbdtn ", fixed = "привет ";
+    const struct {
+        const char* name;
+        // The fix's own key press the click follows, counted from its first, and what A shows then.
+        int afterPress;
+        std::string shown;
+    } cases[] = {
+        {"a click after the first Backspace", 1, "ghbdtn"},
+        {"a click after two letters retyped", int(typed.size()) + 2, "пр"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int start = watched->presses;
+        bool clicked = false;
+        watched->onPress = [&](int presses) {
+            if (presses != start + c.afterPress || std::exchange(clicked, true))
+                return;
+            // However fast the machine, the fix outlasts its watchdog: the user's keys go free.
+            EXPECT_TRUE(test::spinUntil(
+                [&] {
+                    return switcher.live->engine().gate().read(
+                        [](const TapGate::State& s) { return s.hold.suspended; });
+                },
+                30))
+                << "the watchdog did not fire";
+            EXPECT_TRUE(holds("a", {c.shown}));
+            click(a, 10);
+            // Heard, and either through to A already or waiting for the fix behind a grab.
+            EXPECT_TRUE(test::spinUntil(
+                [&] {
+                    return switcher.live->runner().interrupted()
+                        && (switcher.input->isHoldingClicks() || caret("a") == 0);
+                },
+                30))
+                << "the click was not heard";
+        };
+        const Time before = switcher.live->runner().lastEnd();
+        typeSlowly(typed);
+        ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
+        EXPECT_TRUE(clicked);
+        holds("a", {fixed});
+        // The click took effect once the fix was whole.
+        EXPECT_TRUE(test::spinUntil([&] { return caret("a") == 0; }, 30));
+        backToA();
+    }
+}
+
+// A fix whose main thread stalls in the middle of it, however long: the hold gives the mouse back
+// anyway, for another program to grab, and the fix still ends whole once the thread goes on.
+TEST_F(SwitcherFocusX11Test, AStuckFixGivesTheMouseBack)
+{
+    const int start = watched->presses;
+    bool freed = false;
+    watched->onPress = [&](int presses) {
+        if (presses != start + 1)
+            return;
+        // Without turning the main loop: nothing of the switcher's main thread runs meanwhile.
+        freed = waitFor([&] {
+            const bool grabbed = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask,
+                                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime)
+                == GrabSuccess;
+            if (grabbed)
+                XUngrabPointer(display, CurrentTime);
+            XSync(display, False);
+            return grabbed;
+        });
+    };
+    const Time before = switcher.live->runner().lastEnd();
+    typeSlowly("ghbdtn ");
+    ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
+    EXPECT_TRUE(freed) << "the pointer stayed grabbed while the fix was stuck";
+    holds("a", {"привет "});
+}
