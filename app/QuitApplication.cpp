@@ -3,6 +3,7 @@
 #include "app/settings/EditorSheet.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 
 namespace lexora {
@@ -16,9 +17,25 @@ EditorSheet* openEditor()
     return nullptr;
 }
 
+class QtQuitFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != parent() || event->type() != QEvent::Quit)
+            return false;
+        quitApplication();
+        return true;
+    }
+};
+
 } // namespace
 
 void quitApplication() { QApplication::exit(0); }
+
+void quitAtOnceOnQtQuit(QCoreApplication& app) { app.installEventFilter(new QtQuitFilter(&app)); }
 
 void requestQuit()
 {

@@ -95,6 +95,18 @@ bool AtspiObject::isSelected() const { return object_ && hasState(object_, ATSPI
 
 bool AtspiObject::isChecked() const { return object_ && hasState(object_, ATSPI_STATE_CHECKED); }
 
+std::string AtspiObject::text() const
+{
+    AtspiText* text = object_ ? atspi_accessible_get_text_iface(object_) : nullptr;
+    if (!text)
+        return {};
+    Error countError, error;
+    const int count = atspi_text_get_character_count(text, &countError.error);
+    std::string held = countError ? std::string() : taken(atspi_text_get_text(text, 0, count, &error.error));
+    g_object_unref(text);
+    return held;
+}
+
 std::vector<AtspiObject> AtspiObject::children() const
 {
     std::vector<AtspiObject> list;

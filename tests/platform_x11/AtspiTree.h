@@ -29,6 +29,8 @@ public:
     bool isFocusable() const;
     bool isSelected() const;
     bool isChecked() const;
+    // What a text object holds; empty for an object without text.
+    std::string text() const;
     std::vector<AtspiObject> children() const;
     // Runs the object's first action (a button's press).
     bool press() const;
