@@ -1,15 +1,11 @@
 #include "base/JsonStore.h"
 
+#include "base/FileRead.h"
 #include "base/Json.h"
-
 #include "base/LogSink.h"
 
-#include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace base {
 namespace {
@@ -33,30 +29,15 @@ std::filesystem::path damagedName(const std::filesystem::path& file)
 
 std::optional<Json> readJsonStore(const std::filesystem::path& file, std::string_view storeName)
 {
-    // Without O_NONBLOCK a pipe in the file's place would hold the open until a writer came.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info { };
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    std::string text;
-    char buffer[65536];
-    for (ssize_t count = 0; regular && (count = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        text.append(buffer, size_t(count));
-    }
-    ::close(fd);
+    const FileRead read = readRegularFile(file);
     const char* fault = "повреждён";
-    if (!regular) {
+    if (read.outcome == FileRead::Outcome::notRegular) {
         fault = "не обычный файл";
-    } else if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    } else if (!read.isRead()) {
+        return std::nullopt;
+    } else if (read.text.find_first_not_of(" \t\r\n") == std::string::npos) {
         return std::nullopt; // nothing in it to keep
-    } else if (auto parsed = parseJson(text); parsed && parsed->is_object()) {
+    } else if (auto parsed = parseJson(read.text); parsed && parsed->is_object()) {
         return parsed;
     }
     const auto kept = damagedName(file);

@@ -7,6 +7,7 @@
 #include "app/switcher/WordListsSection.h"
 #include "base/MainLoop.h"
 #include "kit/settings_ui/MenuPicker.h"
+#include "kit/settings_ui/PageTabs.h"
 #include "kit/settings_ui/PillButton.h"
 #include "kit/settings_ui/SettingRow.h"
 #include "kit/settings_ui/SettingsCard.h"
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -184,11 +186,9 @@ SwitcherSettingsView::SwitcherSettingsView(SwitcherModule& module, InputSources*
     QStringList titles;
     for (const TabInfo& info : kTabs)
         titles << info.title;
-    auto* tabs = segmented(titles, 0, [this](int index) { setTab(kTabs[index].tab); });
-    tabs->setObjectName("switcherTabs");
-    for (auto* button : tabs->findChildren<QAbstractButton*>())
-        tabButtons_.push_back(button);
-    tabBar_ = withStretch(tabs);
+    tabs_ = new orvane::PageTabs(titles, 0, [this](int index) { setTab(kTabs[index].tab); });
+    tabs_->setObjectName("switcherTabs");
+    tabBar_ = withStretch(tabs_);
     addWidget(tabBar_);
 
     cards_ = new QWidget;
@@ -327,8 +327,10 @@ void SwitcherSettingsView::rebuild()
 {
     const bool enabled = shown_->enabled;
     tabBar_->setVisible(enabled);
-    for (size_t i = 0; i < tabButtons_.size(); ++i)
-        tabButtons_[i]->setChecked(kTabs[i].tab == tab_);
+    for (size_t i = 0; i < std::size(kTabs); ++i) {
+        if (kTabs[i].tab == tab_)
+            tabs_->setCurrent(int(i));
+    }
 
     QLayout* layout = cards_->layout();
     dropWidgetsLater(layout);

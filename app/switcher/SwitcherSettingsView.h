@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-class QAbstractButton;
-
 namespace platform {
 class ApplicationList;
 }
 
 namespace orvane {
+class PageTabs;
 class SettingsCard;
 }
 
@@ -91,7 +90,7 @@ private:
     HotkeyFieldFactory hotkeyField_;
     Tab tab_ = Tab::main;
     QWidget* tabBar_ = nullptr;
-    std::vector<QAbstractButton*> tabButtons_;
+    orvane::PageTabs* tabs_ = nullptr;
     QWidget* cards_;
     AppRulesSection* appRules_;
     WordListsSection* wordLists_;

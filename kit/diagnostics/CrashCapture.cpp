@@ -1,5 +1,6 @@
 #include "kit/diagnostics/CrashCapture.h"
 
+#include "base/FileRead.h"
 #include "base/PrivateFiles.h"
 #include "base/StoredDate.h"
 #include "base/Text.h"
@@ -14,7 +15,6 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <unistd.h>
@@ -266,12 +266,11 @@ std::vector<ReportEvent> collect(const std::filesystem::path& outbox)
     }
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        in.close();
-        if (auto event = parse(text.str()))
-            events.push_back(std::move(*event));
+        // Whatever is no regular file (a pipe would hold the sender) goes as a damaged one does.
+        if (auto read = base::readRegularFile(file); read.isRead()) {
+            if (auto event = parse(read.text))
+                events.push_back(std::move(*event));
+        }
         std::filesystem::remove(file, error);
     }
     return events;

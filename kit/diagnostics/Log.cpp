@@ -1,5 +1,6 @@
 #include "kit/diagnostics/Log.h"
 
+#include "base/FileRead.h"
 #include "base/LogSink.h"
 #include "base/PrivateFiles.h"
 #include "base/Text.h"
@@ -10,8 +11,6 @@
 #include "kit/diagnostics/UnifiedLog.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,7 +18,6 @@
 #include <mutex>
 #include <set>
 #include <syslog.h>
-#include <unistd.h>
 
 namespace orvane::Log {
 namespace {
@@ -178,35 +176,11 @@ std::optional<std::string> tail(size_t lines)
 
 std::optional<std::string> tail(const std::filesystem::path& file, size_t lines, size_t window)
 {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    base::FileRead read = base::readRegularFile(file, window);
+    if (!read.isRead() || read.text.empty())
         return std::nullopt;
-    off_t start = 0;
-    off_t size = ::lseek(fd, 0, SEEK_END);
-    if (size > static_cast<off_t>(window))
-        start = size - static_cast<off_t>(window);
-    if (::lseek(fd, start, SEEK_SET) != start) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (bytes.empty())
-        return std::nullopt;
-    if (start != 0) {
+    std::string& bytes = read.text;
+    if (read.from != 0) {
         auto firstBreak = bytes.find('\n');
         if (firstBreak != std::string::npos)
             bytes.erase(0, firstBreak + 1);

@@ -1,13 +1,13 @@
 #include "kit/diagnostics/ReportClient.h"
 
 #include "base/Error.h"
+#include "base/FileRead.h"
 #include "base/HttpClient.h"
 #include "base/PrivateFiles.h"
 #include "kit/diagnostics/CrashCapture.h"
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace orvane {
@@ -26,16 +26,6 @@ std::vector<std::filesystem::path> outboxEvents(const std::filesystem::path& out
     // Names begin with the time of capture: name order is age order.
     std::sort(files.begin(), files.end());
     return files;
-}
-
-std::optional<std::string> readFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string hostName()
@@ -332,15 +322,17 @@ ReportClient::Round ReportClient::sendRound(std::stop_token stop)
     for (const auto& file : outboxEvents(outbox)) {
         if (stop.stop_requested())
             return round;
-        auto body = readFile(file);
-        if (!body) {
+        auto body = base::readRegularFile(file);
+        std::error_code ignored;
+        // Not an event this program wrote: it goes, as an event the service refuses does.
+        if (body.outcome == base::FileRead::Outcome::notRegular)
+            std::filesystem::remove(file, ignored);
+        if (!body.isRead())
             continue;
-        }
-        Delivery delivery = post(endpoint, *body, timeout, stop);
+        Delivery delivery = post(endpoint, body.text, timeout, stop);
         if (delivery == Delivery::failed)
             return round;
         round.refused = round.refused || delivery == Delivery::rejected;
-        std::error_code ignored;
         std::filesystem::remove(file, ignored);
     }
     round.emptied = outboxEvents(outbox).empty();

@@ -1,13 +1,13 @@
 #include "platform/login/LoginItem.h"
 
 #include "base/AtomicFile.h"
+#include "base/FileRead.h"
 #include "base/XdgPaths.h"
 #include "platform/process/CurrentExecutable.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <unistd.h>
 
@@ -18,16 +18,6 @@ LoginItem*& installedLoginItem()
 {
     static LoginItem* item = nullptr;
     return item;
-}
-
-std::string readFile(const std::filesystem::path& path, bool& found)
-{
-    std::ifstream in(path, std::ios::binary);
-    found = bool(in);
-    std::stringstream text;
-    if (in)
-        text << in.rdbuf();
-    return text.str();
 }
 
 // A key's value in the entry's main group, or "" when absent.
@@ -148,10 +138,11 @@ std::string XdgAutostart::iconValue() const
 
 LoginItemStatus XdgAutostart::status() const
 {
-    bool found = false;
-    std::string text = readFile(file(), found);
-    if (!found)
+    // A pipe or folder in the entry's place is no entry the desktop could start from.
+    const base::FileRead entry = base::readRegularFile(file());
+    if (!entry.isRead())
         return LoginItemStatus::notRegistered;
+    const std::string& text = entry.text;
     // The user may have switched the entry off in the desktop's own settings.
     if (keyValue(text, "Hidden") == "true" || keyValue(text, "X-GNOME-Autostart-enabled") == "false")
         return LoginItemStatus::notRegistered;

@@ -5,6 +5,7 @@
 #include "app/stores/Storage.h"
 #include "app/switcher/SwitcherModule.h"
 #include "tests/app_x11/LexoraSession.h"
+#include "tests/platform_x11/AtspiTree.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ReadOnlyFolder.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -167,18 +169,28 @@ std::string momentName(const ::testing::TestParamInfo<StopMoment>& info)
 
 INSTANTIATE_TEST_SUITE_P(Moments, LaunchX11, ::testing::ValuesIn(kMoments), momentName);
 
-// A pipe in place of the stored window and flag settings: the start does not wait on it. The
-// pipe is set aside as a damaged file is, the program runs, and SIGTERM ends it cleanly.
-TEST(LaunchX11HostileFiles, APipeInPlaceOfTheSettingsFileIsSetAsideAndTheStartGoesOn)
+// Pipes in place of the files the program reads at its start and when its settings open: the
+// stored window and flag settings, the autostart entry, a crash file and a waiting report. None
+// of them is waited on: the settings pipe is set aside as a damaged file is, the program runs,
+// its settings open, and SIGTERM ends it cleanly.
+TEST(LaunchX11HostileFiles, PipesInPlaceOfItsFilesHoldNeitherTheStartNorTheSettings)
 {
     test::LexoraDesktop desktop;
     LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
     desktop.prepareDatabase();
     const std::filesystem::path folder = desktop.home() / "config" / "Lexora";
-    std::filesystem::create_directories(folder);
-    ASSERT_EQ(::mkfifo((folder / "defaults.json").c_str(), 0600), 0);
+    const std::filesystem::path reports = desktop.home() / "state" / "Lexora" / "reports";
+    const std::filesystem::path pipes[] = {folder / "defaults.json",
+        desktop.home() / "config" / "autostart" / "lexora.desktop", reports / "crash-1.crash",
+        reports / "00000000000000000001-a.json"};
+    for (const auto& pipe : pipes) {
+        std::filesystem::create_directories(pipe.parent_path());
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << pipe;
+    }
     test::LoopbackServer service;
-    test::LexoraProcess program(desktop, service.url());
+    // Over AT-SPI the test opens the settings page that reads the autostart entry.
+    test::LexoraProcess program(
+        desktop, service.url(), {}, test::Environment{{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
 
     ASSERT_TRUE(test::spinUntil(
         [&] {
@@ -186,7 +198,7 @@ TEST(LaunchX11HostileFiles, APipeInPlaceOfTheSettingsFileIsSetAsideAndTheStartGo
                 || program.waitForExit(0);
         },
         kStartSeconds))
-        << "the start stopped at the pipe\n"
+        << "the start stopped at a pipe\n"
         << program.output();
     ASSERT_FALSE(program.waitForExit(0)) << program.output();
     EXPECT_NE(logOf(desktop).find("defaults.json не обычный файл, сохранён как"), std::string::npos)
@@ -197,8 +209,30 @@ TEST(LaunchX11HostileFiles, APipeInPlaceOfTheSettingsFileIsSetAsideAndTheStartGo
             || (entry.path().filename().string().starts_with("defaults.json.damaged-") && entry.is_fifo());
     EXPECT_TRUE(setAside);
 
+    // A second start opens the running copy's settings; their general page reads the autostart
+    // entry.
+    test::LexoraProcess second(desktop, service.url());
+    EXPECT_TRUE(second.waitForExit(kStartSeconds)) << second.output();
+    const auto general = [&] {
+        return test::waitForAtspi(program.pid(), [](const test::AtspiObject& object) {
+            return object.role() == "list item" && object.name() == "Общие" && object.isShowing();
+        });
+    };
+    test::AtspiObject entry = general();
+    EXPECT_TRUE(entry) << "the settings did not open\n" << program.output();
+    if (entry) {
+        test::click(desktop.display(), entry);
+        EXPECT_TRUE(test::spinUntil([&] { return general().isSelected(); }, kStartSeconds))
+            << "the general page did not open";
+    }
+
     ::kill(program.pid(), SIGTERM);
     std::optional<int> status = program.waitForExit(kQuitSeconds);
+    if (!status) {
+        // Writers let a blocked open go on, so that the test ends.
+        for (const auto& pipe : pipes)
+            ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+    }
     ASSERT_TRUE(status) << "SIGTERM did not end the program\n" << program.output();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
 }

@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,29 @@ std::vector<std::string> unnamedControls(pid_t program)
         return false;
     });
     return unnamed;
+}
+
+// The switcher's tabs as a screen reader hears them: "role: name" of each child of the shown page
+// tab list, with " (selected)" after the current one.
+std::vector<std::string> heardTabs(pid_t program)
+{
+    test::AtspiObject list = test::findAtspi(test::atspiApplication(program),
+        [](const test::AtspiObject& object) { return object.role() == "page tab list" && object.isShowing(); });
+    std::vector<std::string> heard;
+    if (!list)
+        return heard;
+    for (const test::AtspiObject& tab : list.children())
+        heard.push_back(tab.role() + ": " + tab.name() + (tab.isSelected() ? " (selected)" : ""));
+    return heard;
+}
+
+// What heardTabs gives with the tab at `current` chosen.
+std::vector<std::string> tabsWithCurrent(size_t current)
+{
+    std::vector<std::string> heard;
+    for (size_t i = 0; i < std::size(kSwitcherTabs); ++i)
+        heard.push_back(std::string("page tab: ") + kSwitcherTabs[i] + (i == current ? " (selected)" : ""));
+    return heard;
 }
 
 class SettingsScreenReaderX11 : public ::testing::Test {
@@ -106,22 +130,25 @@ TEST_F(SettingsScreenReaderX11, EveryControlOfEveryPageHasAName)
         for (const std::string& unnamed : unnamedControls(program->pid()))
             ADD_FAILURE() << "no name: " << unnamed;
     }
-    // Each tab of the switcher's page, through its button as the mouse opens it, with a control
-    // that shows only there.
+    // Each tab of the switcher's page, heard as a page tab, through its button as the mouse opens
+    // it, with a control that shows only there; the tab opened is the one heard as selected.
     const std::pair<const char*, const char*> tabs[]
         = {{kSwitcherTabs[0], "Оставлять исправленный текст"}, {kSwitcherTabs[1], "Звук при предупреждении"},
             {kSwitcherTabs[2], "Удалить правило для «"}, {kSwitcherTabs[3], "Никогда не исправлять"}};
     ASSERT_TRUE(open("Раскладка"));
-    for (const auto& [tab, shownThere] : tabs) {
+    EXPECT_EQ(heardTabs(program->pid()), tabsWithCurrent(0));
+    for (size_t i = 0; i < std::size(tabs); ++i) {
+        const auto& [tab, shownThere] = tabs[i];
         SCOPED_TRACE(tab);
         test::AtspiObject button = test::waitForAtspi(program->pid(), [&](const test::AtspiObject& object) {
-            // A checkable button reads as a check box.
-            return object.role() == "check box" && object.name() == tab && object.isShowing();
+            return object.role() == "page tab" && object.name() == tab && object.isShowing();
         });
-        ASSERT_TRUE(button) << "the switcher shows no tab " << tab;
+        ASSERT_TRUE(button) << "the switcher shows no page tab " << tab;
         test::click(desktop.display(), button);
         ASSERT_TRUE(test::spinUntil([&] { return bool(shown(shownThere)); }))
             << "nothing named " << shownThere;
+        EXPECT_TRUE(test::spinUntil([&] { return heardTabs(program->pid()) == tabsWithCurrent(i); }, 30))
+            << ::testing::PrintToString(heardTabs(program->pid()));
         for (const std::string& unnamed : unnamedControls(program->pid()))
             ADD_FAILURE() << "no name: " << unnamed;
     }

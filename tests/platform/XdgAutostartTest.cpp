@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using platform::LoginItemStatus;
 using platform::XdgAutostart;
 
@@ -62,6 +68,37 @@ TEST(XdgAutostart, EntrySwitchedOffByTheDesktopIsNotEnabled)
         dir.write("autostart/lexora.desktop", "[Desktop Entry]\nType=Application\nExec=lexora\n" + extra);
         XdgAutostart item(dir / "autostart", "lexora.desktop", "Lexora", "/usr/bin/lexora");
         EXPECT_EQ(item.status(), LoginItemStatus::notRegistered) << extra;
+    }
+}
+
+// A pipe or a folder in the entry's place is no entry the desktop could start, and reading it
+// never waits for a writer.
+TEST(XdgAutostart, AnEntryThatIsNoRegularFileIsNotRegistered)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::filesystem::create_directories(dir / "autostart");
+        const auto file = dir / "autostart/lexora.desktop";
+        c.make(file);
+        XdgAutostart item(dir / "autostart", "lexora.desktop", "Lexora", "/usr/bin/lexora");
+        auto reading = std::async(std::launch::async, [&] { return item.status(); });
+        if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            // A writer lets the blocked open go on, so that the test ends.
+            ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
+            reading.wait();
+            ADD_FAILURE() << "reading the entry blocked";
+            continue;
+        }
+        EXPECT_EQ(reading.get(), LoginItemStatus::notRegistered);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/kit/diagnostics/ReporterFixture.h"
 
+#include "base/PrivateFiles.h"
 #include "base/Text.h"
 #include "kit/diagnostics/CrashCapture.h"
 #include "kit/diagnostics/ReportClient.h"
@@ -8,6 +9,7 @@
 #include "kit/diagnostics/SystemInfo.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -278,6 +280,39 @@ TEST_F(ErrorReporterTest, AWaitingReportIsTheUsersAlone)
     for (const auto& entry : std::filesystem::directory_iterator(outbox()))
         EXPECT_EQ(entry.status().permissions(), std::filesystem::perms(0600)) << entry.path();
 }
+
+// A pipe in the outbox, where a crash file or a waiting event belongs, never holds the sender:
+// it goes as a damaged file does, and the events behind it are sent.
+struct OutboxPipe {
+    const char* what;
+    const char* name;
+};
+
+class OutboxPipeTest : public test::ReporterTest, public ::testing::WithParamInterface<OutboxPipe> {};
+
+TEST_P(OutboxPipeTest, APipeInTheOutboxGoesAndTheRestIsSent)
+{
+    ASSERT_TRUE(base::makePrivateFolder(outbox()));
+    const auto pipe = outbox() / GetParam().name;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ErrorReporter::setEnabled(true);
+    ErrorReporter::report("после трубы", ErrorReporter::Level::error, "a", {}, Policy::always);
+    // Far beyond a loaded machine; the sender needs no writer to pass the pipe.
+    const bool delivered = ErrorReporter::flush(30s);
+    if (!delivered) {
+        // A writer lets a blocked open go on, so that the test ends.
+        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+        ErrorReporter::flush(30s);
+    }
+    EXPECT_TRUE(delivered) << "the sender waited on the pipe";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(pipe)));
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(messages(), std::vector<std::string>{"после трубы"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OutboxPipeTest,
+    ::testing::Values(OutboxPipe{"crash", "crash-1.crash"}, OutboxPipe{"event", "00000000000000000001-a.json"}),
+    [](const ::testing::TestParamInfo<OutboxPipe>& info) { return std::string(info.param.what); });
 
 TEST_F(ErrorReporterTest, FlushGivesUpAtItsTimeOut)
 {

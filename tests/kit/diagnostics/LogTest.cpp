@@ -6,10 +6,14 @@
 #include "base/Text.h"
 
 #include <atomic>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using orvane::DiagnosticsTesting::setClock;
@@ -246,10 +250,40 @@ TEST_F(LogTailTest, WindowStartingInsideACharacterGivesValidText)
     EXPECT_EQ(*tail, "\xEF\xBF\xBDжжж");
 }
 
-TEST_F(LogTailTest, MissingOrEmptyFileGivesNothing)
+// Nothing to read gives nothing, and a pipe in the log's place is not waited on.
+TEST_F(LogTailTest, MissingEmptyOrIrregularFileGivesNothing)
 {
-    EXPECT_EQ(Log::tail(dir / "missing.log", 10, 96'000), std::nullopt);
-    EXPECT_EQ(Log::tail(dir.write("empty.log", ""), 10, 96'000), std::nullopt);
+    struct Case {
+        const char* name;
+        std::function<std::filesystem::path()> make;
+    };
+    const Case cases[] = {
+        {"missing", [&] { return dir / "missing.log"; }},
+        {"empty", [&] { return dir.write("empty.log", ""); }},
+        {"a pipe",
+            [&] {
+                EXPECT_EQ(::mkfifo((dir / "pipe.log").c_str(), 0600), 0);
+                return dir / "pipe.log";
+            }},
+        {"a folder",
+            [&] {
+                std::filesystem::create_directory(dir / "folder.log");
+                return dir / "folder.log";
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = c.make();
+        auto reading = std::async(std::launch::async, [&] { return Log::tail(file, 10, 96'000); });
+        if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            // A writer lets the blocked open go on, so that the test ends.
+            ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
+            reading.wait();
+            ADD_FAILURE() << "reading the log blocked";
+            continue;
+        }
+        EXPECT_EQ(reading.get(), std::nullopt);
+    }
 }
 
 // --- describing errors
