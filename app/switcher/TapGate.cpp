@@ -151,6 +151,22 @@ void TapGate::releaseKeysHeldDown(double now)
             releaseUpNow(std::move(up), now);
             liftedForFix_.push_back(key);
         }
+        // A key the user let go of while its press was being played again: the press reached
+        // the application, the release waits behind the keys held since. The fix's own press of
+        // it (the word's Space) would find it down there and be lost: it comes up first.
+        auto& held = state_.hold.held;
+        for (size_t i = state_.hold.replaysHeld; i < held.size();) {
+            const HeldKey& up = held[i];
+            const bool pairedHere = std::any_of(held.begin(), held.begin() + std::ptrdiff_t(i),
+                [&](const HeldKey& key) { return identity(key) == identity(up); });
+            if (up.isDown || isModifierKey(up.keyCode) || pairedHere || !takePassedDown(up.xKeycode)) {
+                ++i;
+                continue;
+            }
+            HeldKey key = up;
+            held.erase(held.begin() + std::ptrdiff_t(i));
+            releaseUpNow(std::move(key), now);
+        }
     }
     changed_.emit();
 }

@@ -1,5 +1,6 @@
 #include "app/switcher/FixRunner.h"
 #include "app/switcher/LiveSwitcher.h"
+#include "app/switcher/SwitcherTap.h"
 #include "app/switcher/X11SwitcherTap.h"
 #include "app/textio/FocusedText.h"
 #include "base/Text.h"
@@ -89,6 +90,37 @@ bool loadKeymap(const std::string& displayName)
     return std::system(command.c_str()) == 0;
 }
 
+// The switcher's own tap, with a moment of the test's own on the main thread just before held keys
+// are played again.
+class TapWithAReplayHook final : public SwitcherTap {
+public:
+    explicit TapWithAReplayHook(std::unique_ptr<SwitcherTap> tap)
+        : tap_(std::move(tap))
+    {
+    }
+    bool start(std::shared_ptr<TapGate> gate, Handler handler) override
+    {
+        tap_->lost = lost;
+        tap_->keysDropped = keysDropped;
+        return tap_->start(std::move(gate), std::move(handler));
+    }
+    void stop() override { tap_->stop(); }
+    void replay(const std::vector<TapGate::HeldKey>& keys) override
+    {
+        if (beforeReplay)
+            beforeReplay(keys);
+        tap_->replay(keys);
+    }
+    void holdChanged() override { tap_->holdChanged(); }
+    std::optional<uint64_t> holdFocus() const override { return tap_->holdFocus(); }
+    void afterPendingEvents(std::function<void()> fn) override { tap_->afterPendingEvents(std::move(fn)); }
+
+    std::function<void(const std::vector<TapGate::HeldKey>&)> beforeReplay;
+
+private:
+    std::unique_ptr<SwitcherTap> tap_;
+};
+
 // The whole fix on the private desktop: the user types on the server's own keyboard into a Qt
 // line edit, the switcher's tap holds and releases keys on the input thread, the runner reads
 // the field over AT-SPI, erases and retypes through XTest.
@@ -112,8 +144,9 @@ protected:
         openField();
 
         ASSERT_TRUE(switcher.open(name));
-        ASSERT_TRUE(switcher.start(switcher.services(
-            std::make_unique<X11SwitcherTap>(*switcher.input), *switcher.sender, *accessibility)));
+        auto hooked = std::make_unique<TapWithAReplayHook>(std::make_unique<X11SwitcherTap>(*switcher.input));
+        tap = hooked.get();
+        ASSERT_TRUE(switcher.start(switcher.services(std::move(hooked), *switcher.sender, *accessibility)));
     }
 
     void TearDown() override
@@ -221,6 +254,8 @@ protected:
     std::unique_ptr<platform::AtspiAccessibility> accessibility;
     std::unique_ptr<test::ChildProcess> helper;
     test::LiveSwitcherOnXvfb switcher;
+    // The switcher's tap, owned by the switcher.
+    TapWithAReplayHook* tap = nullptr;
 };
 
 } // namespace
@@ -417,6 +452,44 @@ TEST_F(FixRunnerX11Test, ASpaceLetGoBeforeItRepeatsGivesOneSpaceAfterTheFix)
         EXPECT_TRUE(test::spinUntil([&] { return !aKeyIsDown(); })) << c.name;
     }
     EXPECT_TRUE(holdingIsOn());
+}
+
+// Space typed right behind a word that went in while the switcher held the keys, and let go just as
+// the held keys, its press among them, are played again: its release waits behind them, and the
+// application still has Space down from the played press when the fix types the word's space.
+// That space comes through, and no key stays down.
+TEST_F(FixRunnerX11Test, ASpaceLetGoAsItsPressIsPlayedAgainLeavesTheFixItsSpace)
+{
+    // No repeat of the Space however slow the machine: the test lets go of it itself.
+    const AutoRepeat repeat(display, 30000, 40);
+    // The main thread is blocked from the first Space until the keys are in: its decision waits,
+    // and the keyboard is held.
+    key(kSpace, true);
+    key(kSpace, false);
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!switcher.input->isHolding() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(switcher.input->isHolding()) << "the Space did not hold the keyboard";
+    for (char c : std::string_view("ghbdtn")) {
+        key(position(c), true);
+        key(position(c), false);
+    }
+    bool letGo = false;
+    tap->beforeReplay = [&](const std::vector<TapGate::HeldKey>& keys) {
+        const bool spaceDown = std::any_of(keys.begin(), keys.end(),
+            [](const TapGate::HeldKey& held) { return held.isDown && held.keyCode == kSpace; });
+        if (spaceDown && !std::exchange(letGo, true)) {
+            key(kSpace, false);
+            user->sync();
+        }
+    };
+    key(kSpace, true);
+    EXPECT_TRUE(fieldShows("hello world привет "));
+    EXPECT_TRUE(letGo) << "the Space's press was not held";
+    tap->beforeReplay = nullptr;
+    EXPECT_TRUE(test::spinUntil([&] { return !aKeyIsDown(); }));
+    typeSlowly("a");
+    EXPECT_TRUE(fieldShows("hello world привет ф"));
 }
 
 // Keys held while the switcher decides go out in the layout they were typed in, though the user

@@ -461,6 +461,65 @@ TEST(TapGate, ASpaceWhoseTextTheFixLeftToItIsPressedAgainOnceAndUnreported)
     }
 }
 
+// Space held for a decision and let go as the held keys, its press among them, are played again:
+// its release waits behind them while its press reaches the application. As a fix starts, that
+// release goes out at once, or the fix's own Space would find the key down there. A release played
+// with its press, or one behind a press of its own still held, keeps its place.
+TEST(TapGate, ASpaceLetGoBehindItsPlayedPressComesUpAsTheFixStarts)
+{
+    const struct {
+        const char* name;
+        bool letGoBeforeTheRelease;
+        bool pressedAgain;
+        std::vector<int64_t> givenBack;
+        std::vector<int64_t> playedAfter;
+    } cases[] = {
+        {"let go as its press is played", false, false, {up(SPACE)}, {}},
+        {"let go before the release", true, false, {}, {}},
+        {"pressed again after it", false, true, {up(SPACE)}, {SPACE, up(SPACE)}},
+    };
+    for (const auto& c : cases) {
+        TapGate gate;
+        TapThread tap;
+        auto filter = [&](InputEvent e, double at, bool grabbed) { return tap.filter(gate, e, at, grabbed); };
+        gate.update([](TapGate::State& s) {
+            s.decideOnSpace = true;
+            s.hold.awaitDecision();
+        });
+        EXPECT_TRUE(filter(key(A, true), 10.0, true)) << c.name;
+        EXPECT_TRUE(filter(key(A, false), 10.01, true)) << c.name;
+        EXPECT_TRUE(filter(key(SPACE, true), 10.02, true)) << c.name;
+        if (c.letGoBeforeTheRelease) {
+            EXPECT_TRUE(filter(key(SPACE, false), 10.03, true)) << c.name;
+        }
+        gate.update([](TapGate::State& s) { s.hold.decisionMade(); });
+        const std::vector<int64_t> released = codes(gate.takeHeld(false, 10.04));
+        EXPECT_EQ(released.size(), c.letGoBeforeTheRelease ? 4u : 3u) << c.name;
+        if (!c.letGoBeforeTheRelease) {
+            EXPECT_TRUE(filter(key(SPACE, false), 10.05, true)) << c.name;
+        }
+        if (c.pressedAgain) {
+            EXPECT_TRUE(filter(key(SPACE, true), 10.06, true)) << c.name;
+            EXPECT_TRUE(filter(key(SPACE, false), 10.07, true)) << c.name;
+        }
+        for (const InputEvent& played : {key(A, true, R), key(A, false, R), key(SPACE, true, R)}) {
+            EXPECT_FALSE(filter(played, 10.08, false)) << c.name;
+        }
+        if (c.letGoBeforeTheRelease) {
+            EXPECT_FALSE(filter(key(SPACE, false, R), 10.08, false)) << c.name;
+        }
+        // The Space's decision starts a fix.
+        gate.update([](TapGate::State& s) {
+            s.hold.decisionMade();
+            s.hold.working = true;
+        });
+        gate.releaseKeysHeldDown(10.1);
+        EXPECT_EQ(codes(tap.call([&] { return gate.overdue(10.1); })), c.givenBack) << c.name;
+        gate.update([](TapGate::State& s) { s.hold.working = false; });
+        EXPECT_EQ(codes(gate.takeHeld(true, 10.2)), c.playedAfter) << c.name;
+    }
+}
+
 // Shift went down to the application before the grab took hold after a Space, and comes up
 // inside it: a letter typed under it and held for the decision is played with Shift down again,
 // or the capital is lost. With nothing held under it, it comes up at once.
