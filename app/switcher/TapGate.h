@@ -104,7 +104,8 @@ public:
 
     // Main thread, as a fix starts: a key the user still holds down whose key-down reached the
     // application comes up there now, ahead of the fix's keys and before it repeats; its repeats
-    // are held as presses of their own, and the user's key-up behind them.
+    // are held as presses of their own, and the user's key-up behind them. A key the user let go
+    // of while its key-down was being played again comes up at once too, its held key-up taken.
     void releaseKeysHeldDown(double now);
 
     // Main thread, as a fix ends: the keys that came up for the fix and whose text the fix left
