@@ -36,8 +36,8 @@ constexpr auto kDrainLimit = milliseconds(10000);
 
 constexpr const char* kUtf8Plain = "text/plain;charset=utf-8";
 
-// A wait for the owner goes in slices: one that ends with the answer there counts at most a slice,
-// however long the program was kept from running before it saw the answer.
+// A wait for the owner goes in slices, each counting at most its own length: beyond that, the
+// program was kept from running (before or after the slice ended), not waiting for the owner.
 constexpr auto kWaitSlice = milliseconds(10);
 
 // How long the read has waited for the owner to answer. Only those waits count, up to the moment an
@@ -51,11 +51,8 @@ public:
     }
 
     Clock::duration left() const { return left_; }
-    // A wait of `waited`, ended by the answer or by the slice's end with no answer.
-    void spend(Clock::duration waited, bool answered)
-    {
-        left_ -= answered ? std::min<Clock::duration>(waited, kWaitSlice) : waited;
-    }
+    // A slice of the wait that took `waited` by the clock.
+    void spend(Clock::duration waited) { left_ -= std::min<Clock::duration>(waited, kWaitSlice); }
 
 private:
     Clock::duration left_;
@@ -265,8 +262,8 @@ private:
             auto slice = std::min<Clock::duration>(ownerTime.left(), kWaitSlice);
             pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}, {stop_, POLLIN, 0}};
             auto before = Clock::now();
-            int ready = poll(fds, 3, int(std::chrono::ceil<milliseconds>(slice).count()));
-            ownerTime.spend(Clock::now() - before, ready > 0 && (fds[0].revents & POLLIN));
+            poll(fds, 3, int(std::chrono::ceil<milliseconds>(slice).count()));
+            ownerTime.spend(Clock::now() - before);
             if (stopping())
                 return false;
         }

@@ -40,11 +40,11 @@ constexpr size_t kLargest = 5 * kMegabyte;
 class ClipboardIncrTest : public test::RealClipboardTest {
 protected:
     // A test owner takes the clipboard with `bytes` of text; waits until this process knows.
-    std::unique_ptr<test::ChildProcess> owner(size_t bytes, const std::string& mode)
+    std::unique_ptr<test::ChildProcess> owner(size_t bytes, const std::string& mode, int delayMs = 0)
     {
         auto program = std::make_unique<test::ChildProcess>("./clipboard_owner", std::vector<std::string>{});
         int64_t before = board_.changeCount();
-        program->send("own " + std::to_string(bytes) + " " + mode + " 0");
+        program->send("own " + std::to_string(bytes) + " " + mode + " " + std::to_string(delayMs));
         EXPECT_EQ(program->readLine(), "owned");
         EXPECT_TRUE(test::catchUpWithXServer());
         EXPECT_NE(board_.changeCount(), before);
@@ -335,19 +335,32 @@ TEST_F(ClipboardIncrTest, TheReadLimitIsForTheWholeSnapshot)
 }
 
 // A reader kept from running longer than the read limit (stopped here, starved by a busy machine in
-// life) just as its owner answers at once, for the list of formats, each format and a large one's
-// first chunk: the owner was in time, and the snapshot is whole.
+// life) while its owner answers promptly, for the list of formats, each format and a large one's
+// first chunk: the owner was in time, and the snapshot is whole. Stopped just as the answer is
+// sent, the reader finds it there; stopped as it waits, it still waits for an answer that comes
+// once it runs again.
 TEST_F(ClipboardIncrTest, AReaderKeptFromRunningStillTakesAPromptOwnersWholeClipboard)
 {
-    for (size_t bytes : {size_t(100), kMegabyte}) {
-        SCOPED_TRACE(bytes);
-        auto program = owner(bytes, "serve");
+    struct Case {
+        size_t bytes;
+        int answerDelayMs;
+        std::string starve;
+        std::string starved;
+    };
+    const Case cases[] = {
+        {100, 0, "", "starved TARGETS"},
+        {kMegabyte, 0, "", "starved TARGETS"},
+        {100, 30, " early", "starved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + c.starve);
+        auto program = owner(c.bytes, "serve", c.answerDelayMs);
         test::ChildProcess reader("./clipboard_reader", {"DISPLAY=" + display()}, {"--on-line"});
-        program->send("starve " + std::to_string(reader.pid()) + " 1200");
+        program->send("starve " + std::to_string(reader.pid()) + " 1200" + c.starve);
         ASSERT_EQ(program->readLine(), "starving");
         reader.send("read");
         EXPECT_EQ(reader.readLine(60), "complete");
-        EXPECT_EQ(program->readLine(30), "starved TARGETS");
+        EXPECT_EQ(program->readLine(30), c.starved);
         EXPECT_EQ(reader.exitCode(30), 0);
     }
 }

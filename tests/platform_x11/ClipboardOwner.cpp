@@ -10,7 +10,9 @@
 // answers it with the numbers 1, 2 and 3 as an INTEGER property of 32-bit items; "refuse" offers
 // text/html too and refuses to hand it over. "own <bytes> <mode> <ms>" answers each request that
 // much later, each on its own time. It tells of every transfer it finished ("sent <bytes>") and of
-// every X error it got ("error <code>").
+// every X error it got ("error <code>"). "starve <pid> <ms>" stops that process for so long at each
+// answer, from before it is sent ("starved <target>" after); "starve <pid> <ms> early" stops it as
+// each request comes, and answers once it runs again ("starved").
 #include "tests/platform_x11/ClipboardOwnerText.h"
 
 #include <X11/Xatom.h>
@@ -77,15 +79,23 @@ public:
             say("owned");
     }
 
-    void starve(pid_t reader, int ms)
+    void starve(pid_t reader, int ms, bool early)
     {
         starved_ = reader;
         starveFor_ = std::chrono::milliseconds(ms);
+        starveEarly_ = early;
         say("starving");
     }
 
     void handle(const XEvent& event)
     {
+        // Stopped as its request comes, the reader runs again before the answer is sent.
+        if (event.type == SelectionRequest && starved_ > 0 && starveEarly_) {
+            ::kill(starved_, SIGSTOP);
+            std::this_thread::sleep_for(starveFor_);
+            ::kill(starved_, SIGCONT);
+            say("starved");
+        }
         if (event.type == SelectionRequest && delay_.count() > 0)
             due_.push_back({std::chrono::steady_clock::now() + delay_, event.xselectionrequest});
         else if (event.type == SelectionRequest)
@@ -226,12 +236,12 @@ private:
             : owner_(owner)
             , target_(target)
         {
-            if (owner_.starved_ > 0)
+            if (starves())
                 ::kill(owner_.starved_, SIGSTOP);
         }
         ~Starving()
         {
-            if (owner_.starved_ <= 0)
+            if (!starves())
                 return;
             XSync(owner_.display_, False);
             // The stall is the case itself, not a wait: longer than the reader's whole limit.
@@ -246,6 +256,8 @@ private:
         Starving& operator=(const Starving&) = delete;
 
     private:
+        bool starves() const { return owner_.starved_ > 0 && !owner_.starveEarly_; }
+
         Owner& owner_;
         Atom target_;
     };
@@ -260,6 +272,7 @@ private:
     std::vector<Transfer> transfers_;
     pid_t starved_ = 0;
     std::chrono::milliseconds starveFor_{0};
+    bool starveEarly_ = false;
 };
 
 } // namespace
@@ -292,14 +305,21 @@ int main()
         input.append(chunk, size_t(got));
         for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
             std::istringstream words(input.substr(0, end));
-            std::string verb, mode;
-            size_t bytes = 0;
-            int delayMs = 0;
-            words >> verb >> bytes >> mode >> delayMs;
-            if (verb == "own")
+            std::string verb;
+            words >> verb;
+            if (verb == "own") {
+                std::string mode;
+                size_t bytes = 0;
+                int delayMs = 0;
+                words >> bytes >> mode >> delayMs;
                 owner.own(bytes, mode, delayMs);
-            else if (verb == "starve")
-                owner.starve(pid_t(bytes), std::atoi(mode.c_str()));
+            } else if (verb == "starve") {
+                pid_t reader = 0;
+                int ms = 0;
+                std::string when;
+                words >> reader >> ms >> when;
+                owner.starve(reader, ms, when == "early");
+            }
         }
     }
 }
