@@ -46,6 +46,16 @@ static void SnapshotAndRestoreOfALargeChunkedClipboard(benchmark::State& state)
 }
 BENCHMARK(SnapshotAndRestoreOfALargeChunkedClipboard)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// What a look at the clipboard's change count costs, as a waiting paste takes it every 10 ms: one
+// round trip to the X server, so that a take at the very time of our own write is known.
+static void ChangeCount(benchmark::State& state)
+{
+    auto& board = platform::pasteboard();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(board.changeCount());
+}
+BENCHMARK(ChangeCount)->Unit(benchmark::kMicrosecond);
+
 int main(int argc, char** argv)
 {
     if (!test::enterX11TestEnvironment())

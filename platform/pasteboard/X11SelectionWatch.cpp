@@ -57,6 +57,12 @@ void X11SelectionWatch::takeChanges()
         if (fixesEvent_ < 0 || event.type != fixesEvent_ + XFixesSelectionNotify)
             continue;
         const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+        // The server takes a take at the very time of ours; our Qt, which took the selection then,
+        // never tells of it.
+        bool tie = ours_ && owner_.window != 0 && ours_(owner_.window) && notify.owner != 0
+            && !ours_(notify.owner) && notify.selection_timestamp <= owner_.time;
+        if (tie)
+            ++tiedTakes_;
         owner_ = {notify.owner, notify.selection_timestamp};
     }
 }

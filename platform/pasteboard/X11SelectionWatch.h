@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 // Xlib's macros stay out of our headers.
@@ -34,12 +36,19 @@ public:
     int fd() const;
     // Takes in the changes that have arrived, without waiting: none are left piling up.
     void takeChanges();
+    // The windows `ours` claims are this process's.
+    void setOurs(std::function<bool(unsigned long window)> ours) { ours_ = std::move(ours); }
+    // How often another window took the selection from one of ours at the very time we took it:
+    // the server takes such a take, the program that held the selection may ignore it.
+    int64_t tiedTakes() const { return tiedTakes_; }
 
 private:
     Display* display_ = nullptr;
     unsigned long selection_ = 0;
     int fixesEvent_ = -1;
     Owner owner_;
+    std::function<bool(unsigned long window)> ours_;
+    int64_t tiedTakes_ = 0;
 };
 
 } // namespace platform

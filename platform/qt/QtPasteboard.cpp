@@ -79,6 +79,8 @@ std::vector<PasteboardItem> ownItems(const QMimeData* mime)
 
 QtPasteboard::QtPasteboard()
 {
+    if (isX11())
+        owners_.setOurs(isQtWindow);
     connection_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] {
         ++changes_;
         if (writing_) {
@@ -101,6 +103,16 @@ QtPasteboard::QtPasteboard()
 }
 
 QtPasteboard::~QtPasteboard() { QObject::disconnect(connection_); }
+
+int64_t QtPasteboard::changeCount()
+{
+    if (!isX11())
+        return changes_;
+    // One round trip, so that a tie made just now is known. A later take Qt tells of itself, once
+    // its clock has reached it: our next write is not refused for an old time.
+    owners_.current();
+    return changes_ + owners_.tiedTakes();
+}
 
 bool QtPasteboard::holdsClipboard(const X11SelectionWatch::Owner& owner)
 {

@@ -26,7 +26,7 @@ public:
     QtPasteboard();
     ~QtPasteboard() override;
 
-    int64_t changeCount() override { return changes_; }
+    int64_t changeCount() override;
     std::vector<PasteboardItem> items() override { return snapshot().items; }
     PasteboardSnapshot snapshot() override;
     std::optional<std::string> dataOnly(const std::string& type) override;
@@ -40,6 +40,7 @@ public:
     void judgeSelectionsBy(const TypingTimes* typing) { typing_ = typing; }
 
 private:
+    // Qt's count; the watch counts the takes at the time of our own, which Qt ignores.
     int64_t changes_ = 0;
     bool writing_ = false;
     int64_t changesDuringWrite_ = 0;

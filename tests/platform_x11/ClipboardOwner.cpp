@@ -9,10 +9,12 @@
 // window of its own when asked for the text, then answers; "integer" offers UTF8_STRING alone and
 // answers it with the numbers 1, 2 and 3 as an INTEGER property of 32-bit items; "refuse" offers
 // text/html too and refuses to hand it over. "own <bytes> <mode> <ms>" answers each request that
-// much later, each on its own time. It tells of every transfer it finished ("sent <bytes>") and of
-// every X error it got ("error <code>"). "starve <pid> <ms>" stops that process for so long at each
-// answer, from before it is sent ("starved <target>" after); "starve <pid> <ms> early" stops it as
-// each request comes, and answers once it runs again ("starved").
+// much later, each on its own time; "own <bytes> <mode> <ms> <time>" takes the clipboard at that
+// server time (0: the server's time now), as a program copying on a late event does. It tells of
+// every transfer it finished ("sent <bytes>") and of every X error it got ("error <code>").
+// "starve <pid> <ms>" stops that process for so long at each answer, from before it is sent
+// ("starved <target>" after); "starve <pid> <ms> early" stops it as each request comes, and
+// answers once it runs again ("starved").
 #include "tests/platform_x11/ClipboardOwnerText.h"
 
 #include <X11/Xatom.h>
@@ -24,7 +26,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -69,12 +70,12 @@ public:
     {
     }
 
-    void own(size_t bytes, std::string mode, int delayMs)
+    void own(size_t bytes, std::string mode, int delayMs, Time time)
     {
         text_ = test::clipboardOwnerText(bytes);
         mode_ = std::move(mode);
         delay_ = std::chrono::milliseconds(delayMs);
-        XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+        XSetSelectionOwner(display_, clipboard_, window_, time);
         if (XGetSelectionOwner(display_, clipboard_) == window_)
             say("owned");
     }
@@ -311,8 +312,9 @@ int main()
                 std::string mode;
                 size_t bytes = 0;
                 int delayMs = 0;
-                words >> bytes >> mode >> delayMs;
-                owner.own(bytes, mode, delayMs);
+                unsigned long time = CurrentTime;
+                words >> bytes >> mode >> delayMs >> time;
+                owner.own(bytes, mode, delayMs, time);
             } else if (verb == "starve") {
                 pid_t reader = 0;
                 int ms = 0;

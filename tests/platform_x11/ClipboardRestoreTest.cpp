@@ -1,10 +1,15 @@
 #include "app/textio/Clipboard.h"
+#include "platform/pasteboard/X11SelectionReader.h"
 #include "platform/qt/QtPasteboard.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/platform_x11/ClipboardOwnerText.h"
+#include "tests/platform_x11/RealClipboardTest.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
+
+#include <future>
 
 using platform::Pasteboard;
 using namespace std::chrono_literals;
@@ -85,4 +90,44 @@ TEST(ClipboardRestore, AnotherProgramsWriteDuringTheCopyIsKept)
     EXPECT_NE(dump.find("|another program|"), std::string::npos) << dump;
     lexora::Clipboard::installKeyPoster({});
     platform::installPasteboard(nullptr);
+}
+
+namespace {
+
+class ClipboardRestoreTest : public test::RealClipboardTest {
+protected:
+    // The clipboard's text as another program reads it; this process serves meanwhile.
+    static std::string textFromOutside()
+    {
+        auto reading = std::async(std::launch::async, [] {
+            platform::X11SelectionReader reader(display());
+            return reader.readTypes(
+                {Pasteboard::kTextType}, {60s, platform::X11SelectionReader::kSizeCapBytes});
+        });
+        test::spinUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, 90);
+        platform::PasteboardSnapshot snapshot = reading.get();
+        if (snapshot.items.empty() || !snapshot.items[0].count(Pasteboard::kTextType))
+            return snapshot.missing;
+        return snapshot.items[0].at(Pasteboard::kTextType);
+    }
+};
+
+} // namespace
+
+// Another program copies at the very time of the paste's own write, as the paste's keys go out:
+// the X server gives it the clipboard, Qt never tells of it. Its copy stays; the user's does not
+// come back over it.
+TEST_F(ClipboardRestoreTest, ACopyAtThePastesOwnTimeIsKept)
+{
+    board_.write({{{Pasteboard::kTextType, "user's text"}}});
+    test::ChildProcess other("./clipboard_owner", {});
+    platform::X11SelectionWatch watch(display());
+    onShortcut = [&] {
+        other.send("own 100 serve 0 " + std::to_string(watch.current().time));
+        EXPECT_EQ(other.readLine(), "owned");
+    };
+    bool done = false;
+    lexora::Clipboard::paste("pasted", std::nullopt, [&] { done = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return done; }, 30));
+    EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(100));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform_x11/ClipboardOwnerText.h"
+#include "tests/platform_x11/QtCatchUp.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 
@@ -75,6 +77,30 @@ TEST_F(QtPasteboardTest, ASnapshotSurvivesARoundTrip)
     EXPECT_NE(dump.find("image/png"), std::string::npos) << dump;
     EXPECT_NE(dump.find("|rich|"), std::string::npos) << dump;
     EXPECT_NE(dump.find("<b>rich</b>"), std::string::npos) << dump;
+}
+
+// Another program takes the clipboard at the very time of our own write: the X server gives it
+// the clipboard, Qt never tells of it. It counts as a change at once, before this process's loop
+// has turned, and once only.
+TEST_F(QtPasteboardTest, ATakeAtOurOwnWritesTimeCountsAtOnce)
+{
+    platform::X11SelectionWatch watch;
+    board_.write({{{Pasteboard::kTextType, "ours"}}});
+    int64_t ours = board_.changeCount();
+    const platform::X11SelectionWatch::Owner mine = watch.current();
+    ASSERT_NE(mine.time, 0u);
+    test::ChildProcess other("./clipboard_owner", {});
+    other.send("own 100 serve 0 " + std::to_string(mine.time));
+    // Waits on the server alone: this process's loop must not turn before the count is read.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (watch.current() == mine && std::chrono::steady_clock::now() < deadline) { }
+    ASSERT_NE(watch.current(), mine) << "the other program never took the clipboard";
+    EXPECT_EQ(board_.changeCount(), ours + 1);
+    EXPECT_EQ(board_.items().at(0).at(Pasteboard::kTextType), test::clipboardOwnerText(100));
+    ASSERT_EQ(other.readLine(), "owned");
+    // Whatever Qt makes of it meanwhile counts no second change.
+    EXPECT_TRUE(test::catchUpWithXServer());
+    EXPECT_EQ(board_.changeCount(), ours + 1);
 }
 
 TEST_F(QtPasteboardTest, AHungOwnerCostsAtMostTheDeadline)
