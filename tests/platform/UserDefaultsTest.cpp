@@ -1,16 +1,11 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include "base/LogSink.h"
+#include "tests/support/IrregularFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fcntl.h>
-#include <functional>
-#include <future>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using platform::FileUserDefaults;
 
@@ -96,30 +91,16 @@ TEST(FileUserDefaults, AFileThatIsNoRegularFileIsSetAside)
 {
     std::vector<std::string> logged;
     base::installLogSink([&](base::LogLevel, std::string_view line) { logged.emplace_back(line); });
-    struct Case {
-        const char* name;
-        std::function<void(const std::filesystem::path&)> make;
-    };
-    const Case cases[] = {
-        {"a pipe", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const test::IrregularFile& kind : test::irregularFiles()) {
+        SCOPED_TRACE(kind.name);
         logged.clear();
         test::TempDir dir;
         std::filesystem::create_directories(dir / "Lexora");
         const auto file = dir / "Lexora/defaults.json";
-        c.make(file);
-        auto reading = std::async(std::launch::async, [&] { return FileUserDefaults(file).value("a"); });
-        if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-            // A writer lets the blocked open go on, so that the test ends.
-            ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
-            reading.wait();
-            ADD_FAILURE() << "reading the file blocked";
-            continue;
-        }
-        EXPECT_FALSE(reading.get());
+        ASSERT_TRUE(kind.make(file));
+        const auto value = test::readUnlessBlocked(file, [&] { return FileUserDefaults(file).value("a"); });
+        ASSERT_TRUE(value) << "reading the file blocked";
+        EXPECT_FALSE(*value);
 
         std::vector<std::filesystem::path> kept;
         for (const auto& entry : std::filesystem::directory_iterator(dir / "Lexora"))

@@ -1,14 +1,10 @@
 #include "platform/login/LoginItem.h"
 
+#include "tests/support/IrregularFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <functional>
-#include <future>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using platform::LoginItemStatus;
 using platform::XdgAutostart;
@@ -75,30 +71,16 @@ TEST(XdgAutostart, EntrySwitchedOffByTheDesktopIsNotEnabled)
 // never waits for a writer.
 TEST(XdgAutostart, AnEntryThatIsNoRegularFileIsNotRegistered)
 {
-    struct Case {
-        const char* name;
-        std::function<void(const std::filesystem::path&)> make;
-    };
-    const Case cases[] = {
-        {"a pipe", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const test::IrregularFile& kind : test::irregularFiles()) {
+        SCOPED_TRACE(kind.name);
         test::TempDir dir;
         std::filesystem::create_directories(dir / "autostart");
         const auto file = dir / "autostart/lexora.desktop";
-        c.make(file);
+        ASSERT_TRUE(kind.make(file));
         XdgAutostart item(dir / "autostart", "lexora.desktop", "Lexora", "/usr/bin/lexora");
-        auto reading = std::async(std::launch::async, [&] { return item.status(); });
-        if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-            // A writer lets the blocked open go on, so that the test ends.
-            ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
-            reading.wait();
-            ADD_FAILURE() << "reading the entry blocked";
-            continue;
-        }
-        EXPECT_EQ(reading.get(), LoginItemStatus::notRegistered);
+        const auto status = test::readUnlessBlocked(file, [&] { return item.status(); });
+        ASSERT_TRUE(status) << "reading the entry blocked";
+        EXPECT_EQ(*status, LoginItemStatus::notRegistered);
     }
 }
 

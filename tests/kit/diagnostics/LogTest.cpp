@@ -4,16 +4,13 @@
 #include "base/LogSink.h"
 #include "base/Regex.h"
 #include "base/Text.h"
+#include "tests/support/IrregularFile.h"
 
 #include <atomic>
-#include <fcntl.h>
-#include <functional>
-#include <future>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 using orvane::DiagnosticsTesting::setClock;
@@ -253,36 +250,20 @@ TEST_F(LogTailTest, WindowStartingInsideACharacterGivesValidText)
 // Nothing to read gives nothing, and a pipe in the log's place is not waited on.
 TEST_F(LogTailTest, MissingEmptyOrIrregularFileGivesNothing)
 {
-    struct Case {
-        const char* name;
-        std::function<std::filesystem::path()> make;
+    std::vector<std::pair<std::string, std::filesystem::path>> files = {
+        {"missing", dir / "missing.log"},
+        {"empty", dir.write("empty.log", "")},
     };
-    const Case cases[] = {
-        {"missing", [&] { return dir / "missing.log"; }},
-        {"empty", [&] { return dir.write("empty.log", ""); }},
-        {"a pipe",
-            [&] {
-                EXPECT_EQ(::mkfifo((dir / "pipe.log").c_str(), 0600), 0);
-                return dir / "pipe.log";
-            }},
-        {"a folder",
-            [&] {
-                std::filesystem::create_directory(dir / "folder.log");
-                return dir / "folder.log";
-            }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto file = c.make();
-        auto reading = std::async(std::launch::async, [&] { return Log::tail(file, 10, 96'000); });
-        if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-            // A writer lets the blocked open go on, so that the test ends.
-            ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
-            reading.wait();
-            ADD_FAILURE() << "reading the log blocked";
-            continue;
-        }
-        EXPECT_EQ(reading.get(), std::nullopt);
+    for (const test::IrregularFile& kind : test::irregularFiles()) {
+        const auto file = dir / (std::string(kind.name) + ".log");
+        ASSERT_TRUE(kind.make(file));
+        files.emplace_back(kind.name, file);
+    }
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        const auto tail = test::readUnlessBlocked(file, [&] { return Log::tail(file, 10, 96'000); });
+        ASSERT_TRUE(tail) << "reading the log blocked";
+        EXPECT_EQ(*tail, std::nullopt);
     }
 }
 
