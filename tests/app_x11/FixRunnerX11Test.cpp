@@ -242,6 +242,19 @@ protected:
     {
         return switcher.live->engine().gate().read([](const TapGate::State& s) { return s.hold.working; });
     }
+    // Whether the input thread came to hold the keyboard, far beyond a loaded machine. The main
+    // loop is not turned: the decision the test keeps waiting must not run.
+    bool keyboardComesToBeHeld()
+    {
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (!switcher.input->isHolding()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
     bool holdingIsOn()
     {
         return switcher.live->engine().gate().read(
@@ -466,10 +479,7 @@ TEST_F(FixRunnerX11Test, ASpaceLetGoAsItsPressIsPlayedAgainLeavesTheFixItsSpace)
     // and the keyboard is held.
     key(kSpace, true);
     key(kSpace, false);
-    const auto until = std::chrono::steady_clock::now() + 30s;
-    while (!switcher.input->isHolding() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(switcher.input->isHolding()) << "the Space did not hold the keyboard";
+    ASSERT_TRUE(keyboardComesToBeHeld()) << "the Space did not hold the keyboard";
     for (char c : std::string_view("ghbdtn")) {
         key(position(c), true);
         key(position(c), false);
@@ -503,10 +513,7 @@ TEST_F(FixRunnerX11Test, AHeldKeyComesOutInTheLayoutItWasTypedIn)
     // it, and the keys behind the Space are held.
     key(kSpace, true);
     key(kSpace, false);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!switcher.input->isHolding() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_TRUE(switcher.input->isHolding());
+    ASSERT_TRUE(keyboardComesToBeHeld());
     for (char c : std::string_view(";a")) {
         key(position(c), true);
         key(position(c), false);

@@ -93,9 +93,7 @@ public:
         // Stopped as its request comes, the reader runs again before the answer is sent.
         if (event.type == SelectionRequest && starved_ > 0 && starveEarly_) {
             ::kill(starved_, SIGSTOP);
-            std::this_thread::sleep_for(starveFor_);
-            ::kill(starved_, SIGCONT);
-            say("starved");
+            endStarving("starved");
         }
         if (event.type == SelectionRequest && delay_.count() > 0)
             due_.push_back({std::chrono::steady_clock::now() + delay_, event.xselectionrequest});
@@ -126,6 +124,15 @@ public:
     }
 
 private:
+    // Lets the stopped reader run again after the stall, and says `done`. The stall is the case
+    // itself, not a wait: longer than the reader's whole limit, however busy the machine.
+    void endStarving(const std::string& done)
+    {
+        std::this_thread::sleep_for(starveFor_);
+        ::kill(starved_, SIGCONT);
+        say(done);
+    }
+
     void answer(const XSelectionRequestEvent& request)
     {
         Starving starving(*this, request.target);
@@ -245,11 +252,8 @@ private:
             if (!starves())
                 return;
             XSync(owner_.display_, False);
-            // The stall is the case itself, not a wait: longer than the reader's whole limit.
-            std::this_thread::sleep_for(owner_.starveFor_);
-            ::kill(owner_.starved_, SIGCONT);
             char* name = XGetAtomName(owner_.display_, target_);
-            say(std::string("starved ") + (name ? name : ""));
+            owner_.endStarving(std::string("starved ") + (name ? name : ""));
             if (name)
                 XFree(name);
         }
