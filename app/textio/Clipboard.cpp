@@ -121,7 +121,7 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
     bool finished = false;
 
     // Whether the clipboard still holds this paste's text, the user's saved away.
-    bool holdsTheClipboard() const { return !finished && platform::pasteboard().changeCount() == ours; }
+    bool holdsTheClipboard() const { return !finished && platform::pasteboard().holdsOwnWrite(ours); }
 
     Snapshot handOver()
     {
@@ -143,7 +143,7 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
         auto& board = platform::pasteboard();
         const auto now = base::mainLoop().now();
         // A write by the user or by a later paste is never overwritten: nothing is left to wait for.
-        bool waiting = board.changeCount() == ours && now < deadline;
+        bool waiting = board.holdsOwnWrite(ours) && now < deadline;
         if (waiting) {
             int64_t count = board.fetches().value_or(fetched);
             if (count != fetched) {
@@ -169,7 +169,7 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
             return;
         // Handed over, the clipboard goes back with the later paste or copy.
         if (!handedOver) {
-            if (platform::pasteboard().changeCount() == ours)
+            if (platform::pasteboard().holdsOwnWrite(ours))
                 restore(saved);
             else
                 logKept(saved);

@@ -46,6 +46,10 @@ public:
 
     // Raised by every write, ours and other programs'.
     virtual int64_t changeCount() = 0;
+    // Whether the clipboard still holds our own write that left the count at `count`. Where the
+    // window system names the owner at once, another program's later write is known here before
+    // the count moves.
+    virtual bool holdsOwnWrite(int64_t count) { return changeCount() == count; }
     // Every item with every type whose data could be read; the window system's own
     // bookkeeping types are left out.
     virtual std::vector<PasteboardItem> items() = 0;

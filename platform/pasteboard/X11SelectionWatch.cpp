@@ -45,6 +45,8 @@ X11SelectionWatch::Owner X11SelectionWatch::current()
     return owner_;
 }
 
+bool X11SelectionWatch::watching() const { return display_ && !X11Errors::isBroken(display_); }
+
 int X11SelectionWatch::fd() const { return display_ ? ConnectionNumber(display_) : -1; }
 
 void X11SelectionWatch::takeChanges()

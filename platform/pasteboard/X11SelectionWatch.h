@@ -32,6 +32,8 @@ public:
     // The owner now: one round trip, after which every change the server made before it is known.
     // A window of 0 without an owner or without a connection.
     Owner current();
+    // Whether the server answers: without it, `current` knows no owner.
+    bool watching() const;
     // The connection, to be watched for changes as they come; -1 without one.
     int fd() const;
     // Takes in the changes that have arrived, without waiting: none are left piling up.

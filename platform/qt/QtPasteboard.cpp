@@ -114,6 +114,19 @@ int64_t QtPasteboard::changeCount()
     return changes_ + owners_.tiedTakes();
 }
 
+bool QtPasteboard::holdsOwnWrite(int64_t count)
+{
+    if (!isX11())
+        return changeCount() == count;
+    // Qt tells of another program's write only once its loop turns, while its clock may already
+    // be past that write's time: a restore written then would win over that program's copy. The
+    // server's word on the owner is not held back.
+    X11SelectionWatch::Owner owner = owners_.current();
+    if (changes_ + owners_.tiedTakes() != count)
+        return false;
+    return !owners_.watching() || isQtWindow(owner.window);
+}
+
 bool QtPasteboard::holdsClipboard(const X11SelectionWatch::Owner& owner)
 {
     if (!QGuiApplication::clipboard()->ownsClipboard())

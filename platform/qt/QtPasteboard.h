@@ -27,6 +27,7 @@ public:
     ~QtPasteboard() override;
 
     int64_t changeCount() override;
+    bool holdsOwnWrite(int64_t count) override;
     std::vector<PasteboardItem> items() override { return snapshot().items; }
     PasteboardSnapshot snapshot() override;
     std::optional<std::string> dataOnly(const std::string& type) override;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform_x11/ClipboardOwnerText.h"
+#include "tests/platform_x11/QtCatchUp.h"
 #include "tests/platform_x11/RealClipboardTest.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 
 #include <future>
+#include <utility>
 
 using platform::Pasteboard;
 using namespace std::chrono_literals;
@@ -130,4 +132,113 @@ TEST_F(ClipboardRestoreTest, ACopyAtThePastesOwnTimeIsKept)
     lexora::Clipboard::paste("pasted", std::nullopt, [&] { done = true; });
     ASSERT_TRUE(test::spinUntil([&] { return done; }, 30));
     EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(100));
+}
+
+namespace {
+
+// The real clipboard, with a hook run once, on the first look at the clipboard after it is armed:
+// there the paste decides whether the user's clipboard goes back. `tellsFetches` false plays a
+// clipboard that does not tell of requests, where the paste restores after a fixed delay.
+class DecidingPasteboard final : public Pasteboard {
+public:
+    explicit DecidingPasteboard(Pasteboard& inner)
+        : inner_(inner)
+    {
+    }
+    int64_t changeCount() override
+    {
+        decide();
+        return inner_.changeCount();
+    }
+    bool holdsOwnWrite(int64_t count) override
+    {
+        decide();
+        return inner_.holdsOwnWrite(count);
+    }
+    std::vector<platform::PasteboardItem> items() override { return inner_.items(); }
+    platform::PasteboardSnapshot snapshot() override { return inner_.snapshot(); }
+    void write(const std::vector<platform::PasteboardItem>& items) override { inner_.write(items); }
+    void restore(const platform::PasteboardSnapshot& snapshot) override { inner_.restore(snapshot); }
+    std::optional<int64_t> fetches() override { return tellsFetches ? inner_.fetches() : std::nullopt; }
+
+    bool tellsFetches = true;
+    std::function<void()> beforeDecision;
+
+private:
+    void decide()
+    {
+        if (auto call = std::exchange(beforeDecision, nullptr))
+            call();
+    }
+
+    Pasteboard& inner_;
+};
+
+} // namespace
+
+// Another program copies after the paste's write, with a time of its own that is older than an
+// event this process has already handled (a program copying on a timer or a command line does),
+// and this process's loop has not turned since: Qt has not told of it. Its copy stays, whether
+// the paste's own restore decides or a later paste takes the saved clipboard over, and our next
+// write is not refused.
+TEST_F(ClipboardRestoreTest, ACopyQtHasNotToldOfYetIsKept)
+{
+    struct Case {
+        const char* name;
+        bool tellsFetches;
+        bool laterPaste;
+    };
+    const Case cases[] = {
+        {"the restore after a fixed delay", false, false},
+        {"a later paste taking the saved clipboard over", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board_.write({{{Pasteboard::kTextType, "user's text"}}});
+        DecidingPasteboard board(board_);
+        board.tellsFetches = c.tellsFetches;
+        platform::installPasteboard(&board);
+        test::ChildProcess other("./clipboard_owner", {});
+        platform::X11SelectionWatch watch(display());
+        bool taken = false;
+        auto takeAfterOurWrite = [&] {
+            const platform::X11SelectionWatch::Owner ours = watch.current();
+            // Qt's clock passes our write's time on an event it handles.
+            unsigned long clock = 0;
+            ASSERT_TRUE(test::spinUntil(
+                [&] {
+                    clock = test::catchUpTimeWithXServer();
+                    return clock > ours.time;
+                },
+                60));
+            other.send("own 100 serve 0 " + std::to_string(clock));
+            // Waits on the server alone: this process's loop must not turn before the decision.
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            while (watch.current() == ours && std::chrono::steady_clock::now() < deadline) { }
+            taken = watch.current().window != ours.window;
+        };
+
+        int finished = 0;
+        lexora::Clipboard::paste("pasted", std::nullopt, [&] { ++finished; });
+        board.beforeDecision = takeAfterOurWrite;
+        if (c.laterPaste) {
+            ASSERT_EQ(finished, 0) << "the first paste ended before the second began";
+            lexora::Clipboard::paste("pasted again", std::nullopt, [&] { ++finished; });
+        }
+        const int pastes = c.laterPaste ? 2 : 1;
+        ASSERT_TRUE(test::spinUntil([&] { return finished == pastes; }, 60));
+        ASSERT_TRUE(taken) << "the other program never took the clipboard";
+        EXPECT_EQ(other.readLine(60), "owned");
+        EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(100));
+
+        std::string pasted;
+        onShortcut = [&] { pasted = textFromOutside(); };
+        finished = 0;
+        lexora::Clipboard::paste("next", std::nullopt, [&] { ++finished; });
+        ASSERT_TRUE(test::spinUntil([&] { return finished == 1; }, 60));
+        onShortcut = nullptr;
+        EXPECT_EQ(pasted, "next") << "our next write was refused";
+        EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(100));
+        platform::installPasteboard(&board_);
+    }
 }

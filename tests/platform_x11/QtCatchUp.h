@@ -18,12 +18,13 @@ namespace test {
 // that it knows of another program's new clipboard, and its time: Qt handles events in order, and
 // a property change on a window of its own comes after them. Waiting for the clipboard's change
 // alone may be satisfied by an earlier owner's departure, leaving Qt's clock behind the new
-// owner's, and its next write to the clipboard ignored by the server.
-inline bool catchUpWithXServer()
+// owner's, and its next write to the clipboard ignored by the server. Returns the server time of
+// the property change Qt handled last, which Qt's clock has reached; 0 when it never came.
+inline unsigned long catchUpTimeWithXServer()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
-        return false;
+        return 0;
     Display* display = x11->display();
     static QWindow* window = [] {
         auto* created = new QWindow;
@@ -34,12 +35,16 @@ inline bool catchUpWithXServer()
         unsigned long window = 0;
         Atom atom = None;
         bool seen = false;
+        unsigned long time = 0;
         bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
         {
             auto* event = static_cast<xcb_generic_event_t*>(message);
             if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
                 auto* change = static_cast<xcb_property_notify_event_t*>(message);
-                seen = seen || (change->window == window && change->atom == atom);
+                if (!seen && change->window == window && change->atom == atom) {
+                    seen = true;
+                    time = change->time;
+                }
             }
             return false;
         }
@@ -53,7 +58,9 @@ inline bool catchUpWithXServer()
     XFlush(display);
     bool seen = spinUntil([&] { return marker.seen; });
     QCoreApplication::instance()->removeNativeEventFilter(&marker);
-    return seen;
+    return seen ? marker.time : 0;
 }
+
+inline bool catchUpWithXServer() { return catchUpTimeWithXServer() != 0; }
 
 } // namespace test
