@@ -577,6 +577,10 @@ struct X11InputThread::Impl {
             if (fromMaster)
                 return;
             ++clicksUnreleased;
+            // The keyboards went free for a long fix, the pointer stays held: this click waits
+            // for the fix, and so must the keys typed after it.
+            if (pointerHeld && !holding)
+                grab();
             clickInHold = clickInHold || holding;
             event.kind = InputEvent::Kind::buttonDown;
             event.button = raw.detail;

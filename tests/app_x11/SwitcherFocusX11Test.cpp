@@ -98,6 +98,8 @@ public:
                     paused = true;
                     waitFor([this] { return !paused; });
                 }
+                if (event.kind == platform::InputEvent::Kind::buttonDown)
+                    ++clicksHeard;
                 if (event.kind == platform::InputEvent::Kind::buttonDown && armedAtClick.exchange(false)) {
                     pausedAtClick = true;
                     waitFor([this] { return !pausedAtClick || askedForEvents; });
@@ -127,6 +129,8 @@ public:
     std::atomic<bool> armedAtClick{false};
     std::atomic<bool> pausedAtClick{false};
     std::atomic<bool> askedForEvents{false};
+    // Clicks the input thread has judged.
+    std::atomic<int> clicksHeard{0};
 
 private:
     X11SwitcherTap inner_;
@@ -331,6 +335,15 @@ protected:
             key(position(c), false);
         }
         keys->sync();
+    }
+    // However fast the machine, the fix under way outlasts its watchdog: the user's keys go free.
+    bool watchdogFires()
+    {
+        return test::spinUntil(
+            [&] {
+                return switcher.live->engine().gate().read([](const TapGate::State& s) { return s.hold.suspended; });
+            },
+            30);
     }
     using Time = std::optional<std::chrono::steady_clock::time_point>;
     // No fix works, and every key held is back.
@@ -598,14 +611,7 @@ TEST_F(SwitcherFocusX11Test, AClickDuringAFixPastItsWatchdogWaitsUntilTheFixIsWh
         watched->onPress = [&](int presses) {
             if (presses != start + c.afterPress || std::exchange(clicked, true))
                 return;
-            // However fast the machine, the fix outlasts its watchdog: the user's keys go free.
-            EXPECT_TRUE(test::spinUntil(
-                [&] {
-                    return switcher.live->engine().gate().read(
-                        [](const TapGate::State& s) { return s.hold.suspended; });
-                },
-                30))
-                << "the watchdog did not fire";
+            EXPECT_TRUE(watchdogFires()) << "the watchdog did not fire";
             EXPECT_TRUE(holds("a", {c.shown}));
             click(a, 10);
             // Heard, and either through to A already or waiting for the fix behind a grab.
@@ -624,6 +630,52 @@ TEST_F(SwitcherFocusX11Test, AClickDuringAFixPastItsWatchdogWaitsUntilTheFixIsWh
         holds("a", {fixed});
         // The click took effect once the fix was whole.
         EXPECT_TRUE(test::spinUntil([&] { return caret("a") == 0; }, 30));
+        backToA();
+    }
+}
+
+// "ghbdtn" and Space typed into A, a fix that runs past its watchdog, and while it types a click
+// and the next word: the word goes where the click puts the caret, after the fix, however long
+// the click waits for it.
+TEST_F(SwitcherFocusX11Test, KeysTypedAfterAClickDuringAFixPastItsWatchdogFollowTheClick)
+{
+    using namespace std::chrono_literals;
+    const std::string typed = "ghbdtn ", fixed = "привет ", next = "dtxth";
+    const struct {
+        const char* name;
+        bool inB;
+        // What A and B may end with: the next word as typed, or in the layout the fix selected.
+        std::set<std::string> a, b;
+    } cases[] = {
+        {"a click on the other window", true, {fixed}, {"step" + next, "stepвечер"}},
+        {"a click at the start of the field", false, {next + fixed, "вечер" + fixed}, {"step"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int start = watched->presses;
+        bool clicked = false;
+        watched->onPress = [&](int presses) {
+            if (presses != start + 2 || std::exchange(clicked, true))
+                return;
+            EXPECT_TRUE(watchdogFires()) << "the watchdog did not fire";
+            const int heard = tap->clicksHeard;
+            if (c.inB)
+                click(b);
+            else
+                click(a, 10);
+            // The user types on once the click is done; the switcher may take a moment to hear it.
+            EXPECT_TRUE(waitFor([&] { return tap->clicksHeard > heard; })) << "the click was not heard";
+            // The user's own pace; blocking, as the fix waits on this call.
+            std::this_thread::sleep_for(60ms);
+            typeQuickly(next);
+        };
+        const Time before = switcher.live->runner().lastEnd();
+        typeSlowly(typed);
+        ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(focusReaches(c.inB ? b : a));
+        holds("a", c.a);
+        holds("b", c.b);
         backToA();
     }
 }
