@@ -84,16 +84,19 @@ struct CopyTask : std::enable_shared_from_this<CopyTask> {
             return;
         }
         int64_t copied = board.changeCount();
-        orvane::runAfter(kCopySettleDelay, [self = shared_from_this(), copied] { self->finish(copied); });
+        platform::PasteboardOwner copier = board.owner();
+        orvane::runAfter(kCopySettleDelay,
+            [self = shared_from_this(), copied, copier] { self->finish(copied, copier); });
     }
 
-    void finish(int64_t copied)
+    void finish(int64_t copied, const platform::PasteboardOwner& copier)
     {
         auto& board = platform::pasteboard();
         std::optional<std::string> text = board.data(platform::Pasteboard::kTextType);
         std::optional<RichData> rich = richData();
-        // Another program may have written after the copy: its content stays.
-        if (board.changeCount() == copied)
+        // Another program may have written after the copy: its content stays. The count moves
+        // only once the loop turns; the owner the window system names changes at once.
+        if (board.changeCount() == copied && board.owner() == copier)
             restore(saved);
         else
             logKept(saved);

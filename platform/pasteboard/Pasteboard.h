@@ -38,6 +38,15 @@ struct PasteboardSnapshot {
     bool complete() const { return missing.empty(); }
 };
 
+// Who holds the clipboard, as the window system names it (X11: the owner's window and the server
+// time it took the clipboard).
+struct PasteboardOwner {
+    uint64_t id = 0;
+    uint64_t since = 0;
+
+    bool operator==(const PasteboardOwner&) const = default;
+};
+
 // The system clipboard. Reads of another owner's data are bounded, so a hung owner never
 // blocks the caller for long; a type whose data does not arrive in time is left out.
 class Pasteboard {
@@ -50,6 +59,9 @@ public:
     // window system names the owner at once, another program's later write is known here before
     // the count moves.
     virtual bool holdsOwnWrite(int64_t count) { return changeCount() == count; }
+    // The clipboard's owner now, known before the count moves: another program's write changes
+    // it. Always the same where the window system names no owner.
+    virtual PasteboardOwner owner() { return {}; }
     // Every item with every type whose data could be read; the window system's own
     // bookkeeping types are left out.
     virtual std::vector<PasteboardItem> items() = 0;

@@ -127,6 +127,14 @@ bool QtPasteboard::holdsOwnWrite(int64_t count)
     return !owners_.watching() || isQtWindow(owner.window);
 }
 
+PasteboardOwner QtPasteboard::owner()
+{
+    if (!isX11())
+        return {};
+    X11SelectionWatch::Owner owner = owners_.current();
+    return {owner.window, owner.time};
+}
+
 bool QtPasteboard::holdsClipboard(const X11SelectionWatch::Owner& owner)
 {
     if (!QGuiApplication::clipboard()->ownsClipboard())

@@ -28,6 +28,7 @@ public:
 
     int64_t changeCount() override;
     bool holdsOwnWrite(int64_t count) override;
+    PasteboardOwner owner() override;
     std::vector<PasteboardItem> items() override { return snapshot().items; }
     PasteboardSnapshot snapshot() override;
     std::optional<std::string> dataOnly(const std::string& type) override;

@@ -137,8 +137,9 @@ TEST_F(ClipboardRestoreTest, ACopyAtThePastesOwnTimeIsKept)
 namespace {
 
 // The real clipboard, with a hook run once, on the first look at the clipboard after it is armed:
-// there the paste decides whether the user's clipboard goes back. `tellsFetches` false plays a
-// clipboard that does not tell of requests, where the paste restores after a fixed delay.
+// there a paste or a copy decides whether the user's clipboard goes back. A copy reads the copied
+// text first: `afterTextRead` runs then. `tellsFetches` false plays a clipboard that does not tell
+// of requests, where the paste restores after a fixed delay.
 class DecidingPasteboard final : public Pasteboard {
 public:
     explicit DecidingPasteboard(Pasteboard& inner)
@@ -155,6 +156,19 @@ public:
         decide();
         return inner_.holdsOwnWrite(count);
     }
+    platform::PasteboardOwner owner() override
+    {
+        decide();
+        return inner_.owner();
+    }
+    std::optional<std::string> data(const std::string& type) override
+    {
+        std::optional<std::string> read = inner_.data(type);
+        if (type == Pasteboard::kTextType)
+            if (auto call = std::exchange(afterTextRead, nullptr))
+                call();
+        return read;
+    }
     std::vector<platform::PasteboardItem> items() override { return inner_.items(); }
     platform::PasteboardSnapshot snapshot() override { return inner_.snapshot(); }
     void write(const std::vector<platform::PasteboardItem>& items) override { inner_.write(items); }
@@ -163,6 +177,7 @@ public:
 
     bool tellsFetches = true;
     std::function<void()> beforeDecision;
+    std::function<void()> afterTextRead;
 
 private:
     void decide()
@@ -241,4 +256,59 @@ TEST_F(ClipboardRestoreTest, ACopyQtHasNotToldOfYetIsKept)
         EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(100));
         platform::installPasteboard(&board_);
     }
+}
+
+// The same after a copy: the front program copies on the copy's keys, and another program copies
+// after it, at a time older than an event this process has already handled, before this process's
+// loop turns. That program's copy stays, the front program's text is still the copy's, and our
+// next write is not refused.
+TEST_F(ClipboardRestoreTest, ACopyAfterTheCopiedOneQtHasNotToldOfYetIsKept)
+{
+    board_.write({{{Pasteboard::kTextType, "user's text"}}});
+    DecidingPasteboard board(board_);
+    platform::installPasteboard(&board);
+    test::ChildProcess front("./clipboard_owner", {});
+    test::ChildProcess other("./clipboard_owner", {});
+    onShortcut = [&] {
+        front.send("own 100 serve");
+        EXPECT_EQ(front.readLine(60), "owned");
+    };
+    platform::X11SelectionWatch watch(display());
+    bool taken = false;
+    auto takeAfterTheCopy = [&] {
+        const platform::X11SelectionWatch::Owner copied = watch.current();
+        // Qt's clock passes the front program's copy on an event it handles.
+        unsigned long clock = 0;
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                clock = test::catchUpTimeWithXServer();
+                return clock > copied.time;
+            },
+            60));
+        other.send("own 1000 serve 0 " + std::to_string(clock));
+        // Waits on the server alone: this process's loop must not turn before the decision.
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (watch.current() == copied && std::chrono::steady_clock::now() < deadline) { }
+        taken = watch.current().window != copied.window;
+    };
+    board.afterTextRead = [&] { board.beforeDecision = takeAfterTheCopy; };
+
+    std::optional<std::optional<lexora::Clipboard::Copied>> result;
+    lexora::Clipboard::copySelection(30s, [&](auto copied) { result = copied; });
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, 60));
+    ASSERT_TRUE(taken) << "the other program never took the clipboard";
+    EXPECT_EQ(other.readLine(60), "owned");
+    ASSERT_TRUE(result->has_value()) << "the copy never saw the front program's copy";
+    EXPECT_EQ((*result)->text, test::clipboardOwnerText(100));
+    EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(1000));
+
+    std::string pasted;
+    onShortcut = [&] { pasted = textFromOutside(); };
+    bool finished = false;
+    lexora::Clipboard::paste("next", std::nullopt, [&] { finished = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return finished; }, 60));
+    onShortcut = nullptr;
+    EXPECT_EQ(pasted, "next") << "our next write was refused";
+    EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(1000));
+    platform::installPasteboard(&board_);
 }
