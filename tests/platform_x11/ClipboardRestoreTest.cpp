@@ -112,6 +112,33 @@ protected:
             return snapshot.missing;
         return snapshot.items[0].at(Pasteboard::kTextType);
     }
+
+    // `other` takes the clipboard (`bytes` of its text) at a time past `before`'s, that of an
+    // event Qt has already handled, and the server has granted it; this process's loop does not
+    // turn meanwhile. False when it never did.
+    static bool takeAtAHandledTime(test::ChildProcess& other, int bytes, platform::X11SelectionWatch& watch,
+        const platform::X11SelectionWatch::Owner& before)
+    {
+        unsigned long clock = 0;
+        if (!test::spinUntil([&] { return (clock = test::catchUpTimeWithXServer()) > before.time; }, 60))
+            return false;
+        other.send("own " + std::to_string(bytes) + " serve 0 " + std::to_string(clock));
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (watch.current() == before && std::chrono::steady_clock::now() < deadline) { }
+        return watch.current().window != before.window;
+    }
+
+    // The text a paste of ours serves: another program's if our write was refused.
+    std::string pastedByUs(const std::string& text)
+    {
+        std::string pasted;
+        onShortcut = [&] { pasted = textFromOutside(); };
+        bool finished = false;
+        lexora::Clipboard::paste(text, std::nullopt, [&] { finished = true; });
+        EXPECT_TRUE(test::spinUntil([&] { return finished; }, 60));
+        onShortcut = nullptr;
+        return pasted;
+    }
 };
 
 } // namespace
@@ -216,22 +243,7 @@ TEST_F(ClipboardRestoreTest, ACopyQtHasNotToldOfYetIsKept)
         test::ChildProcess other("./clipboard_owner", {});
         platform::X11SelectionWatch watch(display());
         bool taken = false;
-        auto takeAfterOurWrite = [&] {
-            const platform::X11SelectionWatch::Owner ours = watch.current();
-            // Qt's clock passes our write's time on an event it handles.
-            unsigned long clock = 0;
-            ASSERT_TRUE(test::spinUntil(
-                [&] {
-                    clock = test::catchUpTimeWithXServer();
-                    return clock > ours.time;
-                },
-                60));
-            other.send("own 100 serve 0 " + std::to_string(clock));
-            // Waits on the server alone: this process's loop must not turn before the decision.
-            const auto deadline = std::chrono::steady_clock::now() + 60s;
-            while (watch.current() == ours && std::chrono::steady_clock::now() < deadline) { }
-            taken = watch.current().window != ours.window;
-        };
+        auto takeAfterOurWrite = [&] { taken = takeAtAHandledTime(other, 100, watch, watch.current()); };
 
         int finished = 0;
         lexora::Clipboard::paste("pasted", std::nullopt, [&] { ++finished; });
@@ -246,13 +258,7 @@ TEST_F(ClipboardRestoreTest, ACopyQtHasNotToldOfYetIsKept)
         EXPECT_EQ(other.readLine(60), "owned");
         EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(100));
 
-        std::string pasted;
-        onShortcut = [&] { pasted = textFromOutside(); };
-        finished = 0;
-        lexora::Clipboard::paste("next", std::nullopt, [&] { ++finished; });
-        ASSERT_TRUE(test::spinUntil([&] { return finished == 1; }, 60));
-        onShortcut = nullptr;
-        EXPECT_EQ(pasted, "next") << "our next write was refused";
+        EXPECT_EQ(pastedByUs("next"), "next") << "our next write was refused";
         EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(100));
         platform::installPasteboard(&board_);
     }
@@ -275,22 +281,7 @@ TEST_F(ClipboardRestoreTest, ACopyAfterTheCopiedOneQtHasNotToldOfYetIsKept)
     };
     platform::X11SelectionWatch watch(display());
     bool taken = false;
-    auto takeAfterTheCopy = [&] {
-        const platform::X11SelectionWatch::Owner copied = watch.current();
-        // Qt's clock passes the front program's copy on an event it handles.
-        unsigned long clock = 0;
-        ASSERT_TRUE(test::spinUntil(
-            [&] {
-                clock = test::catchUpTimeWithXServer();
-                return clock > copied.time;
-            },
-            60));
-        other.send("own 1000 serve 0 " + std::to_string(clock));
-        // Waits on the server alone: this process's loop must not turn before the decision.
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (watch.current() == copied && std::chrono::steady_clock::now() < deadline) { }
-        taken = watch.current().window != copied.window;
-    };
+    auto takeAfterTheCopy = [&] { taken = takeAtAHandledTime(other, 1000, watch, watch.current()); };
     board.afterTextRead = [&] { board.beforeDecision = takeAfterTheCopy; };
 
     std::optional<std::optional<lexora::Clipboard::Copied>> result;
@@ -302,13 +293,7 @@ TEST_F(ClipboardRestoreTest, ACopyAfterTheCopiedOneQtHasNotToldOfYetIsKept)
     EXPECT_EQ((*result)->text, test::clipboardOwnerText(100));
     EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(1000));
 
-    std::string pasted;
-    onShortcut = [&] { pasted = textFromOutside(); };
-    bool finished = false;
-    lexora::Clipboard::paste("next", std::nullopt, [&] { finished = true; });
-    ASSERT_TRUE(test::spinUntil([&] { return finished; }, 60));
-    onShortcut = nullptr;
-    EXPECT_EQ(pasted, "next") << "our next write was refused";
+    EXPECT_EQ(pastedByUs("next"), "next") << "our next write was refused";
     EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(1000));
     platform::installPasteboard(&board_);
 }
