@@ -639,7 +639,6 @@ TEST_F(SwitcherFocusX11Test, AClickDuringAFixPastItsWatchdogWaitsUntilTheFixIsWh
 // the click waits for it.
 TEST_F(SwitcherFocusX11Test, KeysTypedAfterAClickDuringAFixPastItsWatchdogFollowTheClick)
 {
-    using namespace std::chrono_literals;
     const std::string typed = "ghbdtn ", fixed = "привет ", next = "dtxth";
     const struct {
         const char* name;
@@ -663,10 +662,9 @@ TEST_F(SwitcherFocusX11Test, KeysTypedAfterAClickDuringAFixPastItsWatchdogFollow
                 click(b);
             else
                 click(a, 10);
-            // The user types on once the click is done; the switcher may take a moment to hear it.
+            // The next word follows the click once the switcher has heard it (blocking: the fix
+            // waits on this call).
             EXPECT_TRUE(waitFor([&] { return tap->clicksHeard > heard; })) << "the click was not heard";
-            // The user's own pace; blocking, as the fix waits on this call.
-            std::this_thread::sleep_for(60ms);
             typeQuickly(next);
         };
         const Time before = switcher.live->runner().lastEnd();
