@@ -111,7 +111,7 @@ int64_t QtPasteboard::changeCount()
     // One round trip, so that a tie made just now is known. A later take Qt tells of itself, once
     // its clock has reached it: our next write is not refused for an old time.
     owners_.current();
-    return changes_ + owners_.tiedTakes();
+    return counted();
 }
 
 bool QtPasteboard::holdsOwnWrite(int64_t count)
@@ -122,7 +122,7 @@ bool QtPasteboard::holdsOwnWrite(int64_t count)
     // be past that write's time: a restore written then would win over that program's copy. The
     // server's word on the owner is not held back.
     X11SelectionWatch::Owner owner = owners_.current();
-    if (changes_ + owners_.tiedTakes() != count)
+    if (counted() != count)
         return false;
     return !owners_.watching() || isQtWindow(owner.window);
 }

@@ -42,6 +42,9 @@ public:
     void judgeSelectionsBy(const TypingTimes* typing) { typing_ = typing; }
 
 private:
+    // Qt's count, and the takes at the time of our own, which Qt ignores, as the watch last knew.
+    int64_t counted() const { return changes_ + owners_.tiedTakes(); }
+
     // Qt's count; the watch counts the takes at the time of our own, which Qt ignores.
     int64_t changes_ = 0;
     bool writing_ = false;
