@@ -24,7 +24,7 @@ SettingsView::SettingsView(AppModel& app, orvane::SettingsNavigation<SettingsSec
 {
     setObjectName("settingsView");
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    warnings_ = new SidebarWarnings(app_, navigation_);
+    warnings_ = new SidebarWarnings(app_, navigation_, this);
     shell_ = new orvane::SettingsShell<SettingsSection>(
         navigation_, settingsSectionBlocks(), std::nullopt,
         [this] {

@@ -331,12 +331,14 @@ TEST(LaunchX11Libraries, TheNetworkLibrariesLeaveOnceTheModelListIsIn)
 
 // A session whose bus cannot be reached (a second user on a shared display): the program runs
 // without accessibility, says why in the log, and opens its settings at the permissions it lacks.
+// The settings window is the one window it shows: none flickers up and away before it.
 TEST(LaunchX11Bus, WithoutASessionBusTheProgramRunsWithoutAccessibility)
 {
     test::LexoraDesktop desktop;
     LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
     desktop.prepareDatabase();
     test::LoopbackServer service;
+    test::FrameWatch frames(desktop.display());
     test::LexoraProcess program(
         desktop, service.url(), {}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
 
@@ -344,15 +346,15 @@ TEST(LaunchX11Bus, WithoutASessionBusTheProgramRunsWithoutAccessibility)
     ASSERT_TRUE(test::spinUntil(
         [&] {
             window = test::activeWindowOf(desktop.display(), program.pid());
+            if (window && windowName(desktop.display(), window) != "Разрешения")
+                window = 0;
             return window != 0 || program.waitForExit(0);
         },
         kStartSeconds))
-        << "no window opened\n"
+        << "no settings window at «Разрешения» opened\n"
         << program.output();
     ASSERT_FALSE(program.waitForExit(0)) << describe(*program.waitForExit(0)) << "\n" << program.output();
-    EXPECT_TRUE(
-        test::spinUntil([&] { return windowName(desktop.display(), window) == "Разрешения"; }, kStartSeconds))
-        << "the settings window shows «" << windowName(desktop.display(), window) << "»";
+    EXPECT_EQ(frames.framed(), std::vector<unsigned long>{window}) << "the settings window is " << window;
     EXPECT_NE(logOf(desktop).find("Специальные возможности недоступны"), std::string::npos) << logOf(desktop);
     EXPECT_NE(test::embeddedTrayIcon(desktop.display(), desktop.trayHost(), program.pid()), 0u);
 

@@ -12,7 +12,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <csignal>
@@ -502,6 +504,44 @@ bool KeyboardGrabWatch::waitForGrab(double seconds)
         pollfd connection{ConnectionNumber(display_), POLLIN, 0};
         poll(&connection, 1, int(left.count()));
     }
+}
+
+FrameWatch::FrameWatch(Display* desktop)
+    : display_(XOpenDisplay(XDisplayString(desktop)))
+{
+    if (!display_)
+        return;
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+FrameWatch::~FrameWatch()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+std::vector<unsigned long> FrameWatch::framed()
+{
+    if (!display_)
+        return framed_;
+    XSync(display_, False);
+    const Window root = DefaultRootWindow(display_);
+    // Windows made by one client share the bits above the server's resource mask.
+    const unsigned long mask = xcb_get_setup(XGetXCBConnection(display_))->resource_id_mask;
+    while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root)
+            rootWindows_.insert(event.xcreatewindow.window);
+        // Moved from the root into another client's window of the root: a frame. A tray host's
+        // socket is no window of the root, and a program moving its own windows is no other client.
+        if (event.type == ReparentNotify && event.xreparent.event == root
+            && rootWindows_.contains(event.xreparent.parent)
+            && (event.xreparent.parent & ~mask) != (event.xreparent.window & ~mask))
+            framed_.push_back(event.xreparent.window);
+    }
+    return framed_;
 }
 
 } // namespace test

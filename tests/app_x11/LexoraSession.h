@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +133,25 @@ private:
     void watchFocus();
 
     Display* display_ = nullptr;
+};
+
+// Sees each window the window manager frames from now on: a client window moved from the root
+// into a frame of its own, as every ordinary window is when it is first shown. Made before the
+// program starts, so that a window shown and gone at once is seen too.
+class FrameWatch {
+public:
+    explicit FrameWatch(Display* desktop);
+    ~FrameWatch();
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
+
+    // The windows framed so far, in order.
+    std::vector<unsigned long> framed();
+
+private:
+    Display* display_ = nullptr;
+    std::set<unsigned long> rootWindows_;
+    std::vector<unsigned long> framed_;
 };
 
 } // namespace test
