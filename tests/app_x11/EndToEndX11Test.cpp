@@ -238,16 +238,18 @@ protected:
         start(switcherOn);
         if (HasFatalFailure() || IsSkipped())
             return;
+        // `slow`: the owner's answers may or may not fit the read's limit, which counts only the
+        // time the program waits for them: a loaded machine stretches it.
         const struct {
             int delayMs;
-            bool restored;
+            bool slow;
             int heldMs;
             int perKeyMs = 60;
-        } cases[] = {{0, true, 0}, {80, true, 0}, {150, true, 0}, {300, true, 0}, {700, false, 0},
-            {700, false, 150},
+        } cases[] = {{0, false, 0}, {80, false, 0}, {150, false, 0}, {300, false, 0}, {700, true, 0},
+            {700, true, 150},
             // At once: the keys after the keyword reach the application before the program can
             // take the keyboard.
-            {0, true, 0, 0}};
+            {0, false, 0, 0}};
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message()
                 << c.delayMs << " ms, keys held " << c.heldMs << " ms, " << c.perKeyMs << " ms per key");
@@ -256,23 +258,36 @@ protected:
             test::ChildProcess owner("./clipboard_owner", {});
             owner.send("own 100 serve " + std::to_string(c.delayMs));
             ASSERT_EQ(owner.readLine(30), "owned");
+            const size_t keptBefore = keptInLog();
             focusHelper("focus line 11 11");
             const std::string after = " and more";
             user_->type(
                 " ;sig" + after, lexora::BuiltinLayouts::us(), 0, c.perKeyMs / 1000.0, c.heldMs / 1000.0);
             EXPECT_TRUE(fieldShows(std::string("hello world ") + kSnippetText + after)) << fieldReport();
-            // Not put back, the clipboard keeps what was pasted: the snippet's text, and the keys
-            // that reached the application before the keyboard was held (a busy machine may deliver
-            // them together with the keyword's last key).
-            auto expected = [&](const std::string& text) {
-                if (c.restored)
-                    return text == test::clipboardOwnerText(100);
-                return text.starts_with(kSnippetText)
+            // Put back byte for byte; or, where the log says this read missed part of it, the
+            // clipboard keeps what was pasted: the snippet's text, and the keys that reached the
+            // application before the keyboard was held (a busy machine may deliver them together
+            // with the keyword's last key).
+            auto settled = [&](const std::string& text) {
+                if (text == test::clipboardOwnerText(100))
+                    return true;
+                return c.slow && keptInLog() > keptBefore && text.starts_with(kSnippetText)
                     && after.starts_with(text.substr(std::string_view(kSnippetText).size()));
             };
-            EXPECT_TRUE(test::spinUntil([&] { return expected(clipboardText()); }, 30))
+            EXPECT_TRUE(test::spinUntil([&] { return settled(clipboardText()); }, 30))
                 << clipboardText() << "\n" << test::programLog(*desktop_);
         }
+    }
+
+    // How often the log says a user's clipboard was not put back for want of part of it.
+    size_t keptInLog() const
+    {
+        const std::string log = test::programLog(*desktop_);
+        const std::string line = "прежний не восстановлен";
+        size_t count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++count;
+        return count;
     }
 
     // Parcellite, a clipboard manager that reads the clipboard every half second, on this desktop
