@@ -99,8 +99,9 @@ private:
     AppDelegate& delegate_;
 };
 
-void AppDelegate::launch()
+void AppDelegate::launch(std::function<bool()> stopping)
 {
+    stopping_ = std::move(stopping);
     if (RunMode::isUnderTests())
         return;
     // The switcher of a screenshot run watches the active window as it does in a normal one.
@@ -110,6 +111,8 @@ void AppDelegate::launch()
         return;
     orvane::ErrorReporter::configure(appInfo().reportEndpoint);
     model_ = std::make_unique<AppModel>(Storage::openDefault(), nullptr, endpoints_);
+    if (stopping_())
+        return;
     AppModel& model = *model_;
     ErrorReports::describe(model, [this] { return switcher_ && switcher_->module().isEnabled(); });
     if (asksForTestReport(arguments_))
@@ -132,7 +135,8 @@ void AppDelegate::launch()
             [this] { panel_->showLastResult(); }, quit_});
     tray_->show();
     sendToDisplay();
-    launchAfterIcon();
+    if (!stopping_())
+        launchAfterIcon();
 }
 
 void AppDelegate::launchAfterIcon()
@@ -143,7 +147,11 @@ void AppDelegate::launchAfterIcon()
     Keychain::moveFormerKey(AppModel::kKeyAccount);
     keyboard_ = std::make_unique<KeyboardInput>(model);
     backends_->watchTyping(keyboard_->events());
+    if (stopping_())
+        return;
     startSwitcher(model);
+    if (stopping_())
+        return;
     windows_ = WindowManager::makeStandard(
         model, keyboard_->hotkeyTools(), switcher_->module(), switcher_->module().sources(), *updates_);
     panel_ = PanelController::makeStandard(model, *windows_, *updates_, switcher_->selectionConverter());
@@ -155,6 +163,8 @@ void AppDelegate::launchAfterIcon()
         return std::any_of(
             actions.begin(), actions.end(), [&](const auto& a) { return a.id == id && a.isEnabled; });
     };
+    if (stopping_())
+        return;
     keyboard_->start(std::move(receivers));
     switcher_->module().bootstrap();
     switcherItems_ = std::make_unique<SwitcherMenuItems>(switcher_->module());

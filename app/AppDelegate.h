@@ -46,7 +46,9 @@ public:
     static constexpr auto kConsentDelay = std::chrono::milliseconds(2000);
     static constexpr auto kReportFlushTimeout = std::chrono::seconds(3);
 
-    void launch();
+    // `stopping` is asked between the launch's steps: a termination signal during the launch ends
+    // it at the next step, so a slow start (a loaded machine) still quits cleanly and soon.
+    void launch(std::function<bool()> stopping = [] { return false; });
     void shutdown();
 
     TrayMenu* tray() const { return tray_.get(); }
@@ -65,6 +67,7 @@ private:
 
     std::vector<std::string> arguments_;
     std::function<void()> quit_;
+    std::function<bool()> stopping_;
     ServiceEndpoints endpoints_;
     // Made first and destroyed last: everything below works on them.
     std::unique_ptr<TextBackends> backends_;

@@ -266,7 +266,7 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
         AppDelegate delegate(std::move(arguments), requestQuit, endpoints);
         // A signal that came during start-up ends the program before its loop would begin.
         if (!terminating())
-            delegate.launch();
+            delegate.launch(terminating);
         if (instance.held) {
             instance.held->listen([&delegate] {
                 if (WindowManager* windows = delegate.windows())
