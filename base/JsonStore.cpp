@@ -27,12 +27,15 @@ std::filesystem::path damagedName(const std::filesystem::path& file)
 
 } // namespace
 
-std::optional<Json> readJsonStore(const std::filesystem::path& file, std::string_view storeName)
+std::optional<Json> readJsonStore(
+    const std::filesystem::path& file, std::string_view storeName, std::uintmax_t maxBytes)
 {
-    const FileRead read = readRegularFile(file);
+    const FileRead read = readRegularFile(file, maxBytes);
     const char* fault = "повреждён";
     if (read.outcome == FileRead::Outcome::notRegular) {
         fault = "не обычный файл";
+    } else if (read.outcome == FileRead::Outcome::tooLarge) {
+        fault = "слишком велик";
     } else if (!read.isRead()) {
         return std::nullopt;
     } else if (read.text.find_first_not_of(" \t\r\n") == std::string::npos) {

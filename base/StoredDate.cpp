@@ -16,7 +16,9 @@ std::optional<SystemClock::duration> boundedSeconds(double seconds)
 {
     if (!std::isfinite(seconds) || std::abs(seconds) > kMaxStoredSeconds)
         return std::nullopt;
-    return std::chrono::duration_cast<SystemClock::duration>(std::chrono::duration<double>(seconds));
+    // Truncation would move a time whose seconds carry digits below the clock's tick by one tick
+    // on every write and read.
+    return std::chrono::round<SystemClock::duration>(std::chrono::duration<double>(seconds));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "app/stores/Storage.h"
 #include "base/Text.h"
+#include "core/storage/AppDatabase.h"
+#include "kit/diagnostics/Log.h"
 
 namespace lexora {
 
@@ -47,11 +49,16 @@ SnippetsStore::SnippetsStore(Storage& storage)
 
 void SnippetsStore::reload()
 {
+    std::vector<AppDatabase::PassedOverRow> passedOver;
     try {
-        all.set(storage_.db().snippets());
+        all.set(storage_.db().snippets(&passedOver));
     } catch (const std::exception& error) {
         storage_.fail("прочитать сниппеты", error);
     }
+    // Every write re-reads the list: each row is named once.
+    for (const auto& row : passedOver)
+        orvane::Log::warnOnce("База: сниппет «" + row.keyword + "» (" + row.id
+            + ") пропущен, он записан не в том виде: " + row.fault);
 }
 
 bool SnippetsStore::save(const Snippet& snippet)

@@ -1,6 +1,7 @@
 #include "app/stores/Storage.h"
 
 #include "app/runtime/RunMode.h"
+#include "core/storage/DatabaseError.h"
 #include "kit/diagnostics/Log.h"
 
 namespace lexora {
@@ -29,9 +30,13 @@ std::unique_ptr<Storage> Storage::open(bool memoryOnly, const std::filesystem::p
         try {
             auto readOnly = AppDatabase::openReadOnly(folder);
             orvane::Log::error("База открыта только для чтения: " + orvane::Log::describe(error));
-            return std::make_unique<Storage>(std::move(readOnly),
-                std::string("База данных открыта только для чтения, изменения не сохранятся: ") + error.what(),
-                true);
+            // A disk without room may get some back: the first write after that goes to the file.
+            const auto* database = dynamic_cast<const DatabaseError*>(&error);
+            std::string sentence = database && database->isOutOfSpace()
+                ? std::string("База данных открыта только для чтения: ") + error.what()
+                    + ". Изменения будут сохраняться, когда место освободится"
+                : std::string("База данных открыта только для чтения, изменения не сохранятся: ") + error.what();
+            return std::make_unique<Storage>(std::move(readOnly), std::move(sentence), true);
         } catch (const std::exception&) {
         }
         orvane::Log::error("База не открылась, работаем без сохранения: " + orvane::Log::describe(error));
@@ -53,7 +58,7 @@ void Storage::saveSetting(const std::string& name, const std::string& text)
 {
     // Settings assigned their stored value (at launch, say) would only turn the read-only notice
     // into a failed save.
-    if (readOnly_ && readText(name).value == text)
+    if (isReadOnly() && readText(name).value == text)
         return;
     try {
         db_->setSetting(name, text);

@@ -59,7 +59,8 @@ public:
     // The row's text, nullopt when missing; `failed` when the database did not answer.
     Reading<std::optional<std::string>> readText(const std::string& name);
 
-    bool isReadOnly() const { return readOnly_; }
+    // Opened read-only and not yet writable again.
+    bool isReadOnly() const { return readOnly_ && db_->isReadOnly(); }
 
     // Writes one row; a failure goes through `fail` with "сохранить настройку". In a store
     // opened read-only a row that already holds `text` is left alone: nothing needs saving.

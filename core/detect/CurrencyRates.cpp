@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <future>
@@ -23,6 +24,9 @@ namespace lexora {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The cache holds some two hundred rates, a few kilobytes.
+constexpr std::uintmax_t kMaxCacheBytes = 1 << 20;
 
 // A map of code → number; none when any value is not a number.
 std::optional<CurrencyRates::Rates> decodeRates(const base::Json& object)
@@ -253,7 +257,7 @@ CurrencyRates::Rates CurrencyRates::fetch(std::stop_token stop) const
 
 void CurrencyRates::readCache()
 {
-    auto json = base::readJsonStore(cacheURL_, "Курсы валют");
+    auto json = base::readJsonStore(cacheURL_, "Курсы валют", kMaxCacheBytes);
     if (!json)
         return;
     auto fetchedAt = json->find("fetchedAt");

@@ -35,8 +35,11 @@ public:
     // Opens (creating folder and file when needed) and migrates the file in `defaultFolder()`.
     static std::unique_ptr<AppDatabase> openDefault();
     static std::unique_ptr<AppDatabase> open(const std::filesystem::path& folder, Clock clock = databaseNow);
-    // The file in `folder` for reading only, when it cannot be opened for writing: every write
-    // then throws. Throws when the file is missing, unreadable or not fully migrated.
+    // The file in `folder` for reading only, when it cannot be opened for writing. Each write
+    // first tries to open it for writing again (the disk may have room again) and from then on
+    // writes to it; while that fails, the write throws the lack of space when that is the cause,
+    // else the error of a read-only database. Throws when the file is missing, unreadable or not
+    // fully migrated.
     static std::unique_ptr<AppDatabase> openReadOnly(
         const std::filesystem::path& folder, Clock clock = databaseNow);
     // A migrated, seeded private database in memory.
@@ -45,6 +48,8 @@ public:
     static DatabaseMigrator migrator(const Clock& clock = databaseNow);
 
     DatabaseWriter& writer() { return *writer_; }
+    // Opened by `openReadOnly` and not yet opened for writing again.
+    bool isReadOnly() const { return bool(reopen_); }
 
     // --- actions
     std::vector<AIAction> actions();
@@ -53,7 +58,15 @@ public:
     void reorderActions(const std::vector<std::string>& ids);
 
     // --- snippets
-    std::vector<Snippet> snippets();
+    // A snippet row a listing passed over: one of its values is not in the form the program
+    // stores (a time that another tool wrote in its own form, say).
+    struct PassedOverRow {
+        std::string id;
+        std::string keyword;
+        std::string fault;
+    };
+    // The live snippets ordered by keyword; rows that do not read are added to `passedOver`.
+    std::vector<Snippet> snippets(std::vector<PassedOverRow>* passedOver = nullptr);
     void save(const Snippet& snippet);
     void deleteSnippet(const std::string& id);
 
@@ -71,12 +84,15 @@ public:
     void setSetting(const std::string& key, const std::string& value);
 
 private:
+    // The writer for a write: the file opened for writing again when it was read-only.
+    DatabaseWriter& writable();
     void softDelete(const char* table, const std::string& id);
     bool togglePin(Connection& connection, const std::string& emoji, DatabaseTime now);
     void reorderPinned(Connection& connection, const std::vector<std::string>& emoji, DatabaseTime now);
 
     std::unique_ptr<DatabaseWriter> writer_;
     Clock clock_;
+    std::function<std::unique_ptr<DatabaseWriter>()> reopen_;
 
     // The last listing's decoded payloads by row id, so unchanged rows are not parsed again.
     struct DecodedPayload {

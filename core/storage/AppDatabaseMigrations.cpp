@@ -62,14 +62,17 @@ void seed(Connection& c, DatabaseTime now)
 void rewriteActions(
     Connection& c, const AppDatabase::Clock& clock, const std::function<bool(AIAction&)>& change)
 {
-    for (ActionRecord record : Records::fetchAll<ActionRecord>(c)) {
+    std::vector<std::pair<std::string, ActionRecord>> rows;
+    c.forEachRow("SELECT id, payload FROM action", {}, [&](const Row& row) {
+        ActionRecord record;
+        record.payload = row.text("payload");
+        rows.emplace_back(row.text("id"), std::move(record));
+    });
+    for (const auto& [id, record] : rows) {
         auto action = record.action();
         if (!action || !change(*action))
             continue;
-        record.payload = ActionRecord::encode(*action);
-        record.sortOrder = action->sortOrder;
-        record.updatedAt = clock();
-        Records::update(c, record);
+        ActionRecord::updatePayload(c, id, ActionRecord::encode(*action), action->sortOrder, clock());
     }
 }
 
@@ -90,13 +93,13 @@ DatabaseMigrator AppDatabase::migrator(const Clock& clock)
             action.prompt = std::move(migrated);
             return true;
         });
-        for (SnippetRecord record : Records::fetchAll<SnippetRecord>(c)) {
-            std::string migrated = PromptTemplate::migrateLegacy(record.text);
-            if (migrated == record.text)
-                continue;
-            record.text = std::move(migrated);
-            record.updatedAt = clock();
-            Records::update(c, record);
+        std::vector<std::pair<std::string, std::string>> texts;
+        c.forEachRow("SELECT id, text FROM snippet", {},
+            [&](const Row& row) { texts.emplace_back(row.text("id"), row.text("text")); });
+        for (const auto& [id, text] : texts) {
+            std::string migrated = PromptTemplate::migrateLegacy(text);
+            if (migrated != text)
+                c.execute("UPDATE snippet SET text = ?, updatedAt = ? WHERE id = ?", {migrated, clock(), id});
         }
     });
     migrator.registerMigration("v3-auto-result-mode", [clock](Connection& c) {

@@ -78,7 +78,7 @@ Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 void Statement::fail() const
 {
-    throw DatabaseError(sqlite3_errcode(db_), sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), sql_);
+    throw DatabaseError::of(db_, sql_);
 }
 
 void Statement::bind(int position, const SqlValue& value)
@@ -142,7 +142,7 @@ Connection::Connection(const std::string& path, Mode mode)
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         DatabaseError error = db_
-            ? DatabaseError(sqlite3_errcode(db_), sqlite3_extended_errcode(db_), sqlite3_errmsg(db_))
+            ? DatabaseError::of(db_)
             : DatabaseError(rc, rc, sqlite3_errstr(rc));
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -155,8 +155,7 @@ Connection::~Connection() { sqlite3_close_v2(db_); }
 
 void Connection::fail(std::string_view sql) const
 {
-    throw DatabaseError(
-        sqlite3_errcode(db_), sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), std::string(sql));
+    throw DatabaseError::of(db_, std::string(sql));
 }
 
 std::string Connection::quote(std::string_view identifier)

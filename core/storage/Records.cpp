@@ -46,6 +46,14 @@ std::optional<AIAction> ActionRecord::action() const
     return AIAction::fromJson(*json);
 }
 
+bool ActionRecord::updatePayload(
+    Connection& connection, const std::string& id, const std::string& payload, int64_t sortOrder, DatabaseTime now)
+{
+    connection.execute("UPDATE action SET payload = ?, sortOrder = ?, updatedAt = ? WHERE id = ?",
+        {payload, sortOrder, now, id});
+    return connection.changes() > 0;
+}
+
 // --- SnippetRecord
 
 const std::vector<std::string>& SnippetRecord::columns()

@@ -30,6 +30,11 @@ struct ActionRecord {
     static std::string encode(const AIAction& action);
     // The action of the payload, or nullopt when it does not decode for any reason.
     std::optional<AIAction> action() const;
+    // Writes the payload, its sort order and the update time of the row `id`, leaving the row's
+    // other times unread, so that one another tool wrote in its own form does not stop the write.
+    // False when there is no such row.
+    static bool updatePayload(
+        Connection& connection, const std::string& id, const std::string& payload, int64_t sortOrder, DatabaseTime now);
 };
 
 // A row of `snippet`.

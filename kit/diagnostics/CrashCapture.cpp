@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <exception>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,8 @@ namespace {
 constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr int kMaxFrames = 64;
 constexpr std::string_view kCrashExtension = ".crash";
+// A header, a reason and 64 frames, each a module path and a symbol: well below a megabyte.
+constexpr std::uintmax_t kMaxCrashFileBytes = 4 << 20;
 
 // Everything the handler touches is prepared before a signal can arrive: no allocation, no
 // locks, no formatting library inside it.
@@ -266,8 +269,9 @@ std::vector<ReportEvent> collect(const std::filesystem::path& outbox)
     }
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
-        // Whatever is no regular file (a pipe would hold the sender) goes as a damaged one does.
-        if (auto read = base::readRegularFile(file); read.isRead()) {
+        // Whatever is no regular file (a pipe would hold the sender) or is larger than any crash
+        // file goes as a damaged one does.
+        if (auto read = base::readRegularFile(file, kMaxCrashFileBytes); read.isRead()) {
             if (auto event = parse(read.text))
                 events.push_back(std::move(*event));
         }

@@ -176,7 +176,7 @@ std::optional<std::string> tail(size_t lines)
 
 std::optional<std::string> tail(const std::filesystem::path& file, size_t lines, size_t window)
 {
-    base::FileRead read = base::readRegularFile(file, window);
+    base::FileRead read = base::readRegularFileTail(file, window);
     if (!read.isRead() || read.text.empty())
         return std::nullopt;
     std::string& bytes = read.text;

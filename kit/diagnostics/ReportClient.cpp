@@ -7,6 +7,7 @@
 #include "kit/diagnostics/CrashCapture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@ namespace orvane {
 namespace {
 
 constexpr std::string_view kEventExtension = ".json";
+// An event carries at most 150 breadcrumbs and the log's last 96 KB: far below this.
+constexpr std::uintmax_t kMaxEventBytes = 16 << 20;
 
 std::vector<std::filesystem::path> outboxEvents(const std::filesystem::path& outbox)
 {
@@ -322,10 +325,11 @@ ReportClient::Round ReportClient::sendRound(std::stop_token stop)
     for (const auto& file : outboxEvents(outbox)) {
         if (stop.stop_requested())
             return round;
-        auto body = base::readRegularFile(file);
+        auto body = base::readRegularFile(file, kMaxEventBytes);
         std::error_code ignored;
         // Not an event this program wrote: it goes, as an event the service refuses does.
-        if (body.outcome == base::FileRead::Outcome::notRegular)
+        if (body.outcome == base::FileRead::Outcome::notRegular
+            || body.outcome == base::FileRead::Outcome::tooLarge)
             std::filesystem::remove(file, ignored);
         if (!body.isRead())
             continue;

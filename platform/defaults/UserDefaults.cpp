@@ -7,10 +7,14 @@
 #include "base/XdgPaths.h"
 #include "platform/defaults/sim/MemoryUserDefaults.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace platform {
 namespace {
+
+// Window frames and flags: a few kilobytes at most.
+constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 
 UserDefaults*& installedUserDefaults()
 {
@@ -61,7 +65,7 @@ FileUserDefaults::FileUserDefaults(std::filesystem::path file)
     // Window frames and flags are the user's own business; a file from an older run is tightened.
     base::makePrivateFolder(file_.parent_path());
     base::makePrivateFile(file_);
-    if (auto stored = base::readJsonStore(file_, "Настройки"))
+    if (auto stored = base::readJsonStore(file_, "Настройки", kMaxFileBytes))
         values_ = std::move(*stored);
 }
 

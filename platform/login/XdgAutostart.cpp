@@ -6,6 +6,7 @@
 #include "platform/process/CurrentExecutable.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -13,6 +14,10 @@
 
 namespace platform {
 namespace {
+
+// An entry we write is a few lines and two paths; one the desktop's settings rewrote with every
+// translation of its name is still far below this. Anything larger is no entry of ours.
+constexpr std::uintmax_t kMaxEntryBytes = 1 << 20;
 
 LoginItem*& installedLoginItem()
 {
@@ -139,7 +144,7 @@ std::string XdgAutostart::iconValue() const
 LoginItemStatus XdgAutostart::status() const
 {
     // A pipe or folder in the entry's place is no entry the desktop could start from.
-    const base::FileRead entry = base::readRegularFile(file());
+    const base::FileRead entry = base::readRegularFile(file(), kMaxEntryBytes);
     if (!entry.isRead())
         return LoginItemStatus::notRegistered;
     const std::string& text = entry.text;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -106,6 +108,37 @@ struct StopMoment {
 };
 
 void PrintTo(const StopMoment& moment, std::ostream* out) { *out << moment.name; }
+
+// A second start opens the running copy's settings; their general page, opened here, reads the
+// autostart entry.
+void openGeneralPage(const test::LexoraDesktop& desktop, const test::LexoraProcess& program, const std::string& service)
+{
+    test::LexoraProcess second(desktop, service);
+    EXPECT_TRUE(second.waitForExit(kStartSeconds)) << second.output();
+    const auto general = [&] {
+        return test::waitForAtspi(program.pid(), [](const test::AtspiObject& object) {
+            return object.role() == "list item" && object.name() == "Общие" && object.isShowing();
+        });
+    };
+    test::AtspiObject entry = general();
+    EXPECT_TRUE(entry) << "the settings did not open\n" << program.output();
+    if (entry) {
+        test::click(desktop.display(), entry);
+        EXPECT_TRUE(test::spinUntil([&] { return general().isSelected(); }, kStartSeconds))
+            << "the general page did not open";
+    }
+}
+
+// The most memory the process `pid` has held, in bytes (its VmHWM).
+std::uintmax_t peakMemory(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    }
+    return 0;
+}
 
 class LaunchX11 : public ::testing::TestWithParam<StopMoment> { };
 
@@ -209,22 +242,7 @@ TEST(LaunchX11HostileFiles, PipesInPlaceOfItsFilesHoldNeitherTheStartNorTheSetti
             || (entry.path().filename().string().starts_with("defaults.json.damaged-") && entry.is_fifo());
     EXPECT_TRUE(setAside);
 
-    // A second start opens the running copy's settings; their general page reads the autostart
-    // entry.
-    test::LexoraProcess second(desktop, service.url());
-    EXPECT_TRUE(second.waitForExit(kStartSeconds)) << second.output();
-    const auto general = [&] {
-        return test::waitForAtspi(program.pid(), [](const test::AtspiObject& object) {
-            return object.role() == "list item" && object.name() == "Общие" && object.isShowing();
-        });
-    };
-    test::AtspiObject entry = general();
-    EXPECT_TRUE(entry) << "the settings did not open\n" << program.output();
-    if (entry) {
-        test::click(desktop.display(), entry);
-        EXPECT_TRUE(test::spinUntil([&] { return general().isSelected(); }, kStartSeconds))
-            << "the general page did not open";
-    }
+    openGeneralPage(desktop, program, service.url());
 
     ::kill(program.pid(), SIGTERM);
     std::optional<int> status = program.waitForExit(kQuitSeconds);
@@ -233,6 +251,51 @@ TEST(LaunchX11HostileFiles, PipesInPlaceOfItsFilesHoldNeitherTheStartNorTheSetti
         for (const auto& pipe : pipes)
             ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
     }
+    ASSERT_TRUE(status) << "SIGTERM did not end the program\n" << program.output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+}
+
+// Files of 2 GB (sparse) in place of the stored window and flag settings, the autostart entry, a
+// crash file and a waiting report: none is read whole. The settings file is set aside as too
+// large, the program runs, its general page opens, and the program never held half of one such
+// file in memory.
+TEST(LaunchX11HostileFiles, FilesFarLargerThanAnyItWritesAreNotReadWhole)
+{
+    test::LexoraDesktop desktop;
+    LEXORA_REQUIRE(desktop.isReady(), desktop.missing());
+    desktop.prepareDatabase();
+    constexpr std::uintmax_t kFileBytes = std::uintmax_t(2) << 30;
+    const std::filesystem::path folder = desktop.home() / "config" / "Lexora";
+    const std::filesystem::path reports = desktop.home() / "state" / "Lexora" / "reports";
+    for (const auto& [file, head] : {std::pair{folder / "defaults.json", R"({"a":true})"},
+             std::pair{desktop.home() / "config" / "autostart" / "lexora.desktop",
+                 "[Desktop Entry]\nType=Application\nExec=lexora\n"},
+             std::pair{reports / "crash-1.crash", "lexora-crash 1\nsignal 11\ntime 1\nframes\n"},
+             std::pair{reports / "00000000000000000001-a.json", "{}"}}) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << head;
+        std::filesystem::resize_file(file, kFileBytes);
+    }
+    test::LoopbackServer service;
+    test::LexoraProcess program(
+        desktop, service.url(), {}, test::Environment{{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
+
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            return test::embeddedTrayIcon(desktop.display(), desktop.trayHost(), program.pid()) != 0
+                || program.waitForExit(0);
+        },
+        kStartSeconds))
+        << "the program did not start\n"
+        << program.output();
+    ASSERT_FALSE(program.waitForExit(0)) << program.output();
+    EXPECT_NE(logOf(desktop).find("defaults.json слишком велик, сохранён как"), std::string::npos)
+        << logOf(desktop);
+    openGeneralPage(desktop, program, service.url());
+    EXPECT_LT(peakMemory(program.pid()), kFileBytes / 2);
+
+    ::kill(program.pid(), SIGTERM);
+    std::optional<int> status = program.waitForExit(kQuitSeconds);
     ASSERT_TRUE(status) << "SIGTERM did not end the program\n" << program.output();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
 }

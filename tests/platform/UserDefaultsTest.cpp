@@ -116,6 +116,28 @@ TEST(FileUserDefaults, AFileThatIsNoRegularFileIsSetAside)
     base::installLogSink(nullptr);
 }
 
+// A file far larger than the store ever writes is set aside unread, named as too large.
+TEST(FileUserDefaults, AFileLargerThanAnyWrittenIsSetAside)
+{
+    std::vector<std::string> logged;
+    base::installLogSink([&](base::LogLevel, std::string_view line) { logged.emplace_back(line); });
+    test::TempDir dir;
+    const auto file = dir.write("Lexora/defaults.json", R"({"a":true})");
+    std::filesystem::resize_file(file, 64 << 20);
+    EXPECT_FALSE(FileUserDefaults(file).value("a"));
+
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "Lexora"))
+        if (entry.path().filename().string().starts_with("defaults.json.damaged-"))
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(kept[0]), 64u << 20);
+    EXPECT_EQ(logged,
+        std::vector<std::string>{"Настройки: файл " + file.string() + " слишком велик, сохранён как "
+            + kept[0].string() + "; начинаю со значений по умолчанию"});
+    base::installLogSink(nullptr);
+}
+
 TEST(FileUserDefaults, FileAndFolderAreTheUsersOnly)
 {
     namespace fs = std::filesystem;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 
 using platform::LoginItemStatus;
 using platform::XdgAutostart;
@@ -82,6 +84,17 @@ TEST(XdgAutostart, AnEntryThatIsNoRegularFileIsNotRegistered)
         ASSERT_TRUE(status) << "reading the entry blocked";
         EXPECT_EQ(*status, LoginItemStatus::notRegistered);
     }
+}
+
+// An entry far larger than any the program or a desktop writes is no entry of ours, and is not
+// read whole to find that out.
+TEST(XdgAutostart, AnEntryLargerThanAnyWrittenIsNotRegistered)
+{
+    test::TempDir dir;
+    const auto file = dir.write("autostart/lexora.desktop", "[Desktop Entry]\nType=Application\nExec=lexora\n");
+    std::filesystem::resize_file(file, 64 << 20);
+    XdgAutostart item(dir / "autostart", "lexora.desktop", "Lexora", "/usr/bin/lexora");
+    EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
 }
 
 TEST(XdgAutostart, QuotesTheExecutableForTheExecKey)

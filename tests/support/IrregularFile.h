@@ -15,7 +15,7 @@ struct IrregularFile {
     bool (*make)(const std::filesystem::path& file);
 };
 
-// A pipe, whose plain open waits for a writer, and a folder.
+// A pipe, whose plain open waits for a writer, a folder, and a socket, which no open() opens.
 const std::vector<IrregularFile>& irregularFiles();
 
 // Lets an open of the pipe at `file` that waits for a writer go on.

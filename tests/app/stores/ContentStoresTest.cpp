@@ -171,6 +171,26 @@ TEST(SnippetsStore, HooksFollowSavesAndDeletions)
     EXPECT_EQ(std::find(store.all->begin(), store.all->end(), snippet), store.all->end());
 }
 
+// A row the sqlite3 shell wrote with datetime('now') hides no other snippet: it is passed over and
+// named in the log once, however often the list is read again, and the storage shows no failure.
+TEST(SnippetsStore, ARowWrittenByAnotherToolIsPassedOverAndNamedOnce)
+{
+    test::StorageFixture f;
+    const std::string id = base::newUUID();
+    f.sql("INSERT INTO snippet (id, keyword, text, isEnabled, createdAt, updatedAt) VALUES ('" + id
+        + "', ';руками', 't', 1, datetime('now'), datetime('now'))");
+    const std::string named = "База: сниппет «;руками» (" + id + ") пропущен";
+    const long before = test::StorageFixture::logged(named);
+    SnippetsStore store(*f.storage);
+    store.save({base::newUUID(), ";sig", "Best", true});
+    std::vector<std::string> keywords;
+    for (const Snippet& snippet : store.all.get())
+        keywords.push_back(snippet.keyword);
+    EXPECT_EQ(keywords, (std::vector<std::string>{";sig", ";время", ";дата"}));
+    EXPECT_EQ(test::errorText(*f.storage), "<none>");
+    EXPECT_EQ(test::StorageFixture::logged(named), before + 1);
+}
+
 TEST(SnippetsStore, EveryListenerHearsAChangeWhileItHoldsItsSubscription)
 {
     test::StorageFixture f;

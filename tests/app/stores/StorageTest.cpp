@@ -2,7 +2,10 @@
 #include "app/stores/JsonSettingKey.h"
 #include "app/stores/SettingKeys.h"
 #include "tests/app/stores/StoreTesting.h"
+#include "app/stores/SnippetsStore.h"
 #include "tests/support/ReadOnlyFolder.h"
+#include "tests/support/Requirement.h"
+#include "tests/support/SmallFilesystem.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +119,35 @@ TEST(Storage, AReadOnlyFolderKeepsTheUsersContentAndSaysSo)
     storage->saveSetting("language", "en");
     EXPECT_EQ(test::errorText(*storage), "Не удалось сохранить настройку: база данных открыта только для чтения");
     EXPECT_TRUE(storage->openingError()->starts_with(opening));
+}
+
+// A disk with no room left at the start: the user's content is there, the notice and each failed
+// save name the lack of space, and once there is room again the next save reaches the file.
+TEST(Storage, AFullDiskAtTheStartIsNamedAndTheStoreWritesOnceThereIsRoom)
+{
+    test::SmallFilesystem disk;
+    LEXORA_REQUIRE(disk.isMounted(), "mounting a small tmpfs takes root");
+    const auto folder = disk.path() / "Lexora";
+    const Snippet snippet{base::newUUID(), "sig", "С уважением", true};
+    AppDatabase::open(folder)->save(snippet);
+    disk.fill();
+
+    auto storage = Storage::open(false, folder);
+    const std::string notice = storage->openingError().value_or("<none>");
+    EXPECT_NE(notice.find("на диске не осталось места"), std::string::npos) << notice;
+    EXPECT_TRUE(std::ranges::count(storage->db().snippets(), snippet)) << "the user's content is there";
+    storage->saveSetting("language", "en");
+    EXPECT_EQ(test::errorText(*storage), "Не удалось сохранить настройку: на диске не осталось места");
+
+    disk.makeRoom();
+    storage->saveSetting("language", "en");
+    EXPECT_EQ(test::errorText(*storage), "Не удалось сохранить настройку: на диске не осталось места")
+        << "no new failure";
+    SnippetsStore snippets(*storage);
+    EXPECT_TRUE(snippets.save(Snippet{base::newUUID(), "new", "после", true}));
+    auto reopened = AppDatabase::open(folder);
+    EXPECT_EQ(reopened->setting("language"), "en");
+    EXPECT_EQ(reopened->snippets().size(), storage->db().snippets().size());
 }
 
 // A run killed with its write-ahead log not yet folded into the file, the folder then read-only

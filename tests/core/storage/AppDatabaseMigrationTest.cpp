@@ -112,6 +112,21 @@ TEST_F(MigrationTest, AVersionOneFileIsBroughtToTheLastLevel)
     EXPECT_EQ(snippet->deletedAt, kOld) << "still deleted";
 }
 
+// Rows another tool wrote with its own time form are rewritten as the others are.
+TEST_F(MigrationTest, RowsWithTimesInAnotherFormAreMigratedToo)
+{
+    DatabasePool((dir / AppDatabase::kFileName).string()).write([&](Connection& c) {
+        for (const char* table : {"action", "snippet"})
+            c.execute(std::string("UPDATE ") + table + " SET createdAt = datetime('now'), updatedAt = datetime('now')");
+    });
+    std::unique_ptr<AppDatabase> db;
+    ASSERT_NO_THROW(db = AppDatabase::open(dir.path()));
+    db->writer().read([&](Connection& c) {
+        EXPECT_EQ(c.fetchText("SELECT payload FROM action WHERE id = ?", {legacy.id})->find("{{"), std::string::npos);
+        EXPECT_EQ(c.fetchText("SELECT text FROM snippet WHERE id = ?", {snippetID}), "Сегодня {Дата}");
+    });
+}
+
 TEST_F(MigrationTest, AFailingMigrationRollsBackAloneAndStopsTheRest)
 {
     {

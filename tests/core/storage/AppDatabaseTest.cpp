@@ -285,6 +285,45 @@ TEST_P(AppDatabaseTest, SnippetsAreListedByKeywordBytes)
     EXPECT_NE(first, second);
 }
 
+// Rows another tool wrote with its own time form ("2024-01-01 10:00:00", the sqlite3 shell's
+// datetime('now')): a snippet so written is passed over and named, and hides no other; an action
+// or a pin so written is still listed, saved, moved and unpinned.
+TEST_P(AppDatabaseTest, RowsWithTimesInAnotherFormHideNoOtherAndBlockNoWrite)
+{
+    AIAction action = makeAction("By hand", 5);
+    db->save(action);
+    const std::string handWritten = base::newUUID();
+    db->writer().write([&](Connection& c) {
+        c.execute("INSERT INTO snippet (id, keyword, text, isEnabled, createdAt, updatedAt) "
+                  "VALUES (?, ';руками', 't', 1, datetime('now'), datetime('now'))",
+            {handWritten});
+        c.execute("UPDATE action SET createdAt = datetime('now'), updatedAt = datetime('now') WHERE id = ?",
+            {action.id});
+        c.execute("UPDATE \"pinnedEmoji\" SET createdAt = datetime('now'), updatedAt = datetime('now')");
+    });
+
+    std::vector<AppDatabase::PassedOverRow> passedOver;
+    std::vector<std::string> keywords;
+    for (const Snippet& s : db->snippets(&passedOver))
+        keywords.push_back(s.keyword);
+    EXPECT_EQ(keywords, (std::vector<std::string>{";время", ";дата"}));
+    ASSERT_EQ(passedOver.size(), 1u);
+    EXPECT_EQ(passedOver[0].id, handWritten);
+    EXPECT_EQ(passedOver[0].keyword, ";руками");
+    EXPECT_NE(passedOver[0].fault.find("createdAt"), std::string::npos) << passedOver[0].fault;
+
+    action.title = "Saved";
+    EXPECT_NO_THROW(db->save(action));
+    EXPECT_EQ(listed("Saved"), 1);
+    const std::string first = db->actions().front().id;
+    EXPECT_NO_THROW(db->reorderActions({action.id, first}));
+    EXPECT_EQ(db->actions().front().id, action.id);
+
+    EXPECT_NO_THROW(EXPECT_FALSE(db->togglePin("🔥")));
+    EXPECT_NO_THROW(db->placePinned("🔥", true, {"🔥", "👍"}));
+    EXPECT_EQ(db->pinnedEmoji().front(), "🔥");
+}
+
 TEST_P(AppDatabaseTest, TogglingPinsAppendsAndSoftDeletes)
 {
     const std::string heart = "\u2764\uFE0F", plainHeart = "\u2764";

@@ -7,12 +7,16 @@
 #include "kit/diagnostics/ReportGate.h"
 #include "kit/diagnostics/ReportsConsent.h"
 #include "kit/diagnostics/SystemInfo.h"
+#include "tests/support/IrregularFile.h"
 
+#include <cctype>
 #include <csignal>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -281,38 +285,71 @@ TEST_F(ErrorReporterTest, AWaitingReportIsTheUsersAlone)
         EXPECT_EQ(entry.status().permissions(), std::filesystem::perms(0600)) << entry.path();
 }
 
-// A pipe in the outbox, where a crash file or a waiting event belongs, never holds the sender:
-// it goes as a damaged file does, and the events behind it are sent.
-struct OutboxPipe {
+// Begins as a crash file does and runs on far past any file the program writes.
+bool makeOversizedFile(const std::filesystem::path& file)
+{
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "lexora-crash 1\nsignal 11\ntime 1\nframes\n";
+    }
+    std::error_code error;
+    std::filesystem::resize_file(file, 64 << 20, error);
+    return !error;
+}
+
+// Where a crash file or a waiting event belongs in the outbox, something the program never wrote:
+// a pipe never holds the sender, and nothing is read whole or sent again and again. It goes as a
+// damaged file does, and the events behind it are sent.
+struct OutboxFile {
     const char* what;
     const char* name;
 };
 
-class OutboxPipeTest : public test::ReporterTest, public ::testing::WithParamInterface<OutboxPipe> {};
+using StrangeOutboxFile = std::tuple<test::IrregularFile, OutboxFile>;
 
-TEST_P(OutboxPipeTest, APipeInTheOutboxGoesAndTheRestIsSent)
+const std::vector<test::IrregularFile>& strangeFiles()
 {
+    static const std::vector<test::IrregularFile> kinds = [] {
+        auto all = test::irregularFiles();
+        all.push_back({"an oversized file", makeOversizedFile});
+        return all;
+    }();
+    return kinds;
+}
+
+class OutboxFileTest : public test::ReporterTest, public ::testing::WithParamInterface<StrangeOutboxFile> {};
+
+TEST_P(OutboxFileTest, AStrangeFileInTheOutboxGoesAndTheRestIsSent)
+{
+    const auto& [kind, place] = GetParam();
     ASSERT_TRUE(base::makePrivateFolder(outbox()));
-    const auto pipe = outbox() / GetParam().name;
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto file = outbox() / place.name;
+    ASSERT_TRUE(kind.make(file));
     ErrorReporter::setEnabled(true);
-    ErrorReporter::report("после трубы", ErrorReporter::Level::error, "a", {}, Policy::always);
-    // Far beyond a loaded machine; the sender needs no writer to pass the pipe.
+    ErrorReporter::report("после чужого файла", ErrorReporter::Level::error, "a", {}, Policy::always);
+    // Far beyond a loaded machine; the sender needs no writer to pass a pipe.
     const bool delivered = ErrorReporter::flush(30s);
     if (!delivered) {
         // A writer lets a blocked open go on, so that the test ends.
-        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+        test::unblockPipe(file);
         ErrorReporter::flush(30s);
     }
-    EXPECT_TRUE(delivered) << "the sender waited on the pipe";
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(pipe)));
+    EXPECT_TRUE(delivered) << "the sender waited on the file or kept it for a later round";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
     ASSERT_EQ(server.requestCount(), 1u);
-    EXPECT_EQ(messages(), std::vector<std::string>{"после трубы"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"после чужого файла"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, OutboxPipeTest,
-    ::testing::Values(OutboxPipe{"crash", "crash-1.crash"}, OutboxPipe{"event", "00000000000000000001-a.json"}),
-    [](const ::testing::TestParamInfo<OutboxPipe>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Files, OutboxFileTest,
+    ::testing::Combine(::testing::ValuesIn(strangeFiles()),
+        ::testing::Values(OutboxFile{"Crash", "crash-1.crash"}, OutboxFile{"Event", "00000000000000000001-a.json"})),
+    [](const ::testing::TestParamInfo<StrangeOutboxFile>& info) {
+        std::string name;
+        for (char c : std::string(std::get<0>(info.param).name))
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
+        return name + std::get<1>(info.param).what;
+    });
 
 TEST_F(ErrorReporterTest, FlushGivesUpAtItsTimeOut)
 {
