@@ -260,7 +260,7 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     base::QtMainLoop loop;
     base::installMainLoop(&loop);
     quitOnTerminationSignals(app);
-    quitAtOnceOnQtQuit(app);
+    auto quitAtOnce = quitAtOnceOnQtQuit(app);
     int code = 0;
     {
         AppDelegate delegate(std::move(arguments), requestQuit, endpoints);
