@@ -327,6 +327,25 @@ protected:
         return test::embeddedTrayIcon(desktop_.display(), desktop_.trayHost(), program.pid()) != 0;
     }
 
+    // A later start ends in time and well, having handed over to the running copy.
+    ::testing::AssertionResult secondStartHandsOver(const test::Environment& environment = {})
+    {
+        auto second = start(environment);
+        std::optional<int> status = second->waitForExit(kStartSeconds);
+        if (!status)
+            return ::testing::AssertionFailure() << "the second copy keeps running\n" << second->output();
+        if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+            return ::testing::AssertionFailure() << "the second start ended with status " << *status << "\n"
+                                                 << second->output();
+        return ::testing::AssertionSuccess();
+    }
+
+    bool opensSettings(const test::LexoraProcess& running)
+    {
+        return test::spinUntil(
+            [&] { return test::activeWindowOf(desktop_.display(), running.pid()) != 0; }, kStartSeconds);
+    }
+
     test::LexoraDesktop desktop_;
     test::LoopbackServer service_;
 };
@@ -341,13 +360,8 @@ TEST_F(SecondCopyX11, ASecondStartOpensTheRunningCopysSettingsAndEnds)
     ASSERT_TRUE(test::spinUntil([&] { return showsTrayIcon(*running); }, kStartSeconds)) << running->output();
     ASSERT_EQ(test::activeWindowOf(desktop_.display(), running->pid()), 0u) << "a first window opened";
 
-    auto second = start();
-    std::optional<int> status = second->waitForExit(kStartSeconds);
-    ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
-    EXPECT_TRUE(test::spinUntil(
-        [&] { return test::activeWindowOf(desktop_.display(), running->pid()) != 0; }, kStartSeconds))
-        << "the running copy did not open its settings";
+    ASSERT_TRUE(secondStartHandsOver());
+    EXPECT_TRUE(opensSettings(*running)) << "the running copy did not open its settings";
     EXPECT_FALSE(running->waitForExit(0));
     EXPECT_EQ(launchLines(desktop_), 1u);
 }
@@ -426,10 +440,7 @@ TEST_F(SecondCopyX11, EveryNameOfTheDisplayHandsOverToTheRunningCopy)
         names.push_back(name + ":" + number + (name == "localhost" ? ".0" : ""));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        auto second = start({{"DISPLAY", name}});
-        std::optional<int> status = second->waitForExit(kStartSeconds);
-        ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+        ASSERT_TRUE(secondStartHandsOver({{"DISPLAY", name}}));
     }
     EXPECT_FALSE(running->waitForExit(0));
     EXPECT_EQ(launchLines(desktop_), 1u);
@@ -449,10 +460,7 @@ TEST_F(SecondCopyX11, ARunningCopyInADeepRuntimeFolderIsReached)
         << test::programLog(desktop_);
 
     auto started = std::chrono::steady_clock::now();
-    auto second = start(environment);
-    std::optional<int> status = second->waitForExit(kStartSeconds);
-    ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+    ASSERT_TRUE(secondStartHandsOver(environment));
     // The hand-over's own wait is 20 s: the answer came, not the end of the wait.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
     EXPECT_EQ(launchLines(desktop_), 1u);
@@ -482,10 +490,7 @@ TEST_F(SecondCopyX11, AnotherUsersLockAndSocketAreNotTrusted)
     EXPECT_NE(log.find(instanceName() + ".socket"), std::string::npos) << log;
 
     // The running copy is the one a later start reaches.
-    auto second = start();
-    std::optional<int> status = second->waitForExit(kStartSeconds);
-    ASSERT_TRUE(status) << second->output();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+    ASSERT_TRUE(secondStartHandsOver());
     EXPECT_FALSE(stranger.wasAsked());
     EXPECT_EQ(launchLines(desktop_), 1u);
 }
@@ -531,13 +536,8 @@ TEST_F(SecondCopyX11, FoldersOfAnotherUserGiveWayToAPrivateOneThatEveryStartFind
         for (const auto& folder : taken)
             EXPECT_TRUE(std::filesystem::is_empty(folder)) << folder;
 
-        auto second = start(environment);
-        std::optional<int> status = second->waitForExit(kStartSeconds);
-        ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
-        EXPECT_TRUE(test::spinUntil(
-            [&] { return test::activeWindowOf(desktop_.display(), running->pid()) != 0; }, kStartSeconds))
-            << "the running copy did not open its settings";
+        ASSERT_TRUE(secondStartHandsOver(environment));
+        EXPECT_TRUE(opensSettings(*running)) << "the running copy did not open its settings";
         EXPECT_EQ(launchLines(desktop_), launches + 1);
     }
 }
@@ -559,10 +559,7 @@ TEST_F(SecondCopyX11, AFolderInPlaceOfTheLockOrTheSocketIsMovedAside)
         ASSERT_TRUE(test::spinUntil(
             [&] { return showsTrayIcon(*running) || running->waitForExit(0); }, kStartSeconds));
         ASSERT_FALSE(running->waitForExit(0)) << running->output();
-        auto second = start();
-        std::optional<int> status = second->waitForExit(kStartSeconds);
-        ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+        ASSERT_TRUE(secondStartHandsOver());
         EXPECT_EQ(launchLines(desktop_), launches + 1);
         std::string log = test::programLog(desktop_);
         EXPECT_EQ(log.find("Личная папка"), std::string::npos) << log;
@@ -596,10 +593,7 @@ TEST_F(SecondCopyX11, ALocalNameForwardedToAnotherServerGetsItsOwnCopy)
     EXPECT_FALSE(there->waitForExit(0)) << "the start on the forwarded display ended\n" << there->output();
     EXPECT_GT(forwarder.connections(), 0);
 
-    auto again = start(forwarded);
-    std::optional<int> status = again->waitForExit(kStartSeconds);
-    ASSERT_TRUE(status) << "a second copy runs on the forwarded display\n" << again->output();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << again->output();
+    ASSERT_TRUE(secondStartHandsOver(forwarded));
     EXPECT_EQ(launchLines(desktop_), 2u);
     EXPECT_FALSE(there->waitForExit(0)) << there->output();
     EXPECT_FALSE(local->waitForExit(0)) << local->output();
