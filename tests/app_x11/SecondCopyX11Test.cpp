@@ -1,7 +1,6 @@
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
-#include "app/SingleInstance.h"
 #include "app/stores/SettingsStore.h"
 #include "app/stores/Storage.h"
 #include "platform/x11/X11ServerMark.h"
@@ -22,7 +21,9 @@
 #include <fstream>
 #include <ifaddrs.h>
 #include <map>
+#include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <sys/file.h>
@@ -32,6 +33,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
