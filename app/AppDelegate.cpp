@@ -46,8 +46,8 @@
 
 namespace lexora {
 
-AppDelegate::AppDelegate(
-    std::vector<std::string> arguments, std::function<void()> quit, ServiceEndpoints endpoints)
+AppDelegate::AppDelegate(std::vector<std::string> arguments,
+    std::function<void(std::function<void()> then)> quit, ServiceEndpoints endpoints)
     : arguments_(std::move(arguments))
     , quit_(std::move(quit))
     , endpoints_(std::move(endpoints))
@@ -117,7 +117,7 @@ void AppDelegate::launch(std::function<bool()> stopping)
     ErrorReports::describe(model, [this] { return switcher_ && switcher_->module().isEnabled(); });
     if (asksForTestReport(arguments_))
         Keychain::moveFormerKey(AppModel::kKeyAccount);
-    if (orvane::ReportsTestCommands::run(arguments_, quit_))
+    if (orvane::ReportsTestCommands::run(arguments_, [this] { quit_({}); }))
         return;
     std::string build = appInfo().build.empty() ? "?" : appInfo().build;
     orvane::Log::info("Запуск Lexora " + orvane::AppHeader::version() + " (" + build + ")");
@@ -128,11 +128,11 @@ void AppDelegate::launch(std::function<bool()> stopping)
     orvane::WhatsNew::setPresent([](QWidget* window) { orvane::AppWindows::show(window); });
     orvane::WhatsNew::rememberIfFresh(orvane::WhatsNewTracker::standard());
 
-    updates_ = orvane::Updates::makeStandard();
+    updates_ = orvane::Updates::makeStandard(quit_);
     trayWindows_ = std::make_unique<TrayWindows>(*this);
     tray_ = std::make_unique<TrayMenu>(model, *trayWindows_, *updates_,
         TrayMenu::Entries{[this] { panel_->showPanel(); }, [this] { panel_->showEmoji(); },
-            [this] { panel_->showLastResult(); }, quit_});
+            [this] { panel_->showLastResult(); }, [this] { quit_({}); }});
     tray_->show();
     sendToDisplay();
     if (!stopping_())

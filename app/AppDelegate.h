@@ -31,9 +31,10 @@ class WindowManager;
 // goodbye at quit. Main thread; lives as long as the process.
 class AppDelegate {
 public:
-    // `arguments` without the program's name; `quit` ends the main loop, once an editor with
-    // unsaved changes has had its answer; `endpoints` are where the language-model service answers.
-    AppDelegate(std::vector<std::string> arguments, std::function<void()> quit,
+    // `arguments` without the program's name; `quit(then)` ends the main loop once an editor with
+    // unsaved changes has had its answer, through `then` when given (an update's relaunch);
+    // `endpoints` are where the language-model service answers.
+    AppDelegate(std::vector<std::string> arguments, std::function<void(std::function<void()> then)> quit,
         ServiceEndpoints endpoints = ServiceEndpoints::builtIn());
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
@@ -66,7 +67,7 @@ private:
     void showFirstWindow(AppModel& model);
 
     std::vector<std::string> arguments_;
-    std::function<void()> quit_;
+    std::function<void(std::function<void()> then)> quit_;
     std::function<bool()> stopping_;
     ServiceEndpoints endpoints_;
     // Made first and destroyed last: everything below works on them.

@@ -188,7 +188,6 @@ struct Instance {
     // while the program runs, so that the mark outlives a server reset before Qt connects.
     std::unique_ptr<platform::X11ServerMark> mark;
     std::unique_ptr<SingleInstance> held; // while this is the running copy
-    bool unchecked = false; // no private folder: started without the check
     std::vector<std::string> notes; // what the check found, for the log
     std::optional<int> exitCode; // this start ends here
 };
@@ -199,10 +198,11 @@ Instance claimInstance(const std::vector<std::string>& arguments)
     if (!isPlainStart(arguments))
         return instance;
     instance.mark = platform::X11ServerMark::take(platform::x11DisplayName());
-    std::string server = SingleInstance::defaultDisplay();
-    if (instance.mark)
-        server += "-" + instance.mark->text();
-    instance.held = std::make_unique<SingleInstance>(SingleInstance::defaultFolder(), server);
+    // The mark alone: every name that reaches the server ("127.0.0.2:0", this machine's address)
+    // finds the same one. Without a server that answers, its name is all there is.
+    std::string server = instance.mark ? instance.mark->text() : SingleInstance::defaultDisplay();
+    instance.held = std::make_unique<SingleInstance>(
+        SingleInstance::defaultFolder(), server, SingleInstance::defaultKeep());
     SingleInstance::Claim claim = instance.held->claim(kHandOverWait, terminating);
     instance.notes = instance.held->notes();
     switch (claim) {
@@ -219,7 +219,6 @@ Instance claimInstance(const std::vector<std::string>& arguments)
         break;
     case SingleInstance::Claim::unavailable:
         instance.held.reset();
-        instance.unchecked = true;
         break;
     }
     return instance;
@@ -244,9 +243,6 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     orvane::Log::installAsBaseSink();
     for (const std::string& note : instance.notes)
         orvane::Log::warn(note);
-    if (instance.unchecked)
-        orvane::Log::warn(
-            "Личная папка для отметки о запуске недоступна: второй запуск программы не будет замечен");
     QApplication::setApplicationName(QString::fromStdString(info.name));
     QApplication::setApplicationVersion(QString::fromStdString(info.version));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -260,7 +256,7 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
     base::QtMainLoop loop;
     base::installMainLoop(&loop);
     quitOnTerminationSignals(app);
-    quitAtOnceOnQtQuit(app);
+    auto quitAtOnce = quitAtOnceOnQtQuit(app);
     int code = 0;
     {
         AppDelegate delegate(std::move(arguments), requestQuit, endpoints);

@@ -19,25 +19,35 @@ EditorSheet* openEditor()
 
 class QtQuitFilter : public QObject {
 public:
-    using QObject::QObject;
+    explicit QtQuitFilter(QCoreApplication& app)
+        : app_(app)
+    {
+        app_.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != parent() || event->type() != QEvent::Quit)
+        if (watched != &app_ || event->type() != QEvent::Quit)
             return false;
         quitApplication();
         return true;
     }
+
+private:
+    QCoreApplication& app_;
 };
 
 } // namespace
 
 void quitApplication() { QApplication::exit(0); }
 
-void quitAtOnceOnQtQuit(QCoreApplication& app) { app.installEventFilter(new QtQuitFilter(&app)); }
+std::unique_ptr<QObject> quitAtOnceOnQtQuit(QCoreApplication& app)
+{
+    return std::make_unique<QtQuitFilter>(app);
+}
 
-void requestQuit()
+void requestQuit(std::function<void()> then)
 {
     // Qt's own quit would give up at the first window that refuses to close, and do nothing more.
     // Each sheet is closed as its close button would close it; a clean one goes at once.
@@ -48,14 +58,15 @@ void requestQuit()
         // Its question is open: the answer decides. One watcher per sheet and quit request,
         // gone with whichever comes first.
         auto* waiting = new QObject(sheet);
-        QObject::connect(sheet, &QDialog::finished, waiting, [waiting] {
+        QObject::connect(sheet, &QDialog::finished, waiting, [waiting, then = std::move(then)]() mutable {
+            auto next = std::move(then);
             delete waiting;
-            requestQuit();
+            requestQuit(std::move(next));
         });
         QObject::connect(sheet, &EditorSheet::closeRefused, waiting, [waiting] { delete waiting; });
         return;
     }
-    quitApplication();
+    then ? then() : quitApplication();
 }
 
 } // namespace lexora

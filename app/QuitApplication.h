@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 class QCoreApplication;
+class QObject;
 
 namespace lexora {
 
@@ -10,12 +14,14 @@ void quitApplication();
 
 // The session manager's end of the session reaches the program as Qt's own quit, which closes
 // each window and stops at the first that refuses: an editor with edits would ask its question
-// and keep the logout waiting. From here on that quit is `quitApplication`. Main thread.
-void quitAtOnceOnQtQuit(QCoreApplication& app);
+// and keep the logout waiting. While the returned filter lives, that quit is `quitApplication`.
+// Main thread.
+[[nodiscard]] std::unique_ptr<QObject> quitAtOnceOnQtQuit(QCoreApplication& app);
 
-// The user's quit (the tray menu's row). An editor holding unsaved changes first asks its own
-// question: saving or not saving lets the quit go on, cancelling it (or a save the store refused)
-// keeps the program running. Without such an editor it is `quitApplication`. Main thread.
-void requestQuit();
+// The user's quit (the tray menu's row, an update's relaunch). An editor holding unsaved changes
+// first asks its own question: saving or not saving lets the quit go on, cancelling it (or a save
+// the store refused) keeps the program running. Once the quit goes on, `then` ends the program
+// (`quitApplication` when empty); a cancelled quit never calls it. Main thread.
+void requestQuit(std::function<void()> then = {});
 
 } // namespace lexora

@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "base/XdgPaths.h"
+
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <list>
 #include <poll.h>
+#include <random>
 #include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -46,6 +49,39 @@ std::string fileNamePart(std::string_view text)
         out += plain ? c : '_';
     }
     return out;
+}
+
+constexpr size_t kPrivateNameLength = 32;
+
+std::string randomName(size_t length)
+{
+    std::random_device random;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string name;
+    for (size_t i = 0; i < length; ++i)
+        name += "0123456789abcdef"[digit(random)];
+    return name;
+}
+
+// The name `file` holds when it is the user's own file with one in it.
+std::optional<std::string> readPrivateName(const std::filesystem::path& file)
+{
+    // Non-blocking: a FIFO in its place must not hang the start.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info { };
+    char text[kPrivateNameLength + 1];
+    ssize_t count = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid())
+        count = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (count != ssize_t(kPrivateNameLength))
+        return std::nullopt;
+    std::string name(text, size_t(count));
+    if (name.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return std::nullopt;
+    return name;
 }
 
 // A later start's connection until its one request is read.
@@ -125,8 +161,9 @@ struct SingleInstance::Listener {
     }
 };
 
-SingleInstance::SingleInstance(std::filesystem::path folder, std::string display)
-    : name_("display-" + fileNamePart(display))
+SingleInstance::SingleInstance(std::filesystem::path folder, std::string server, std::filesystem::path keep)
+    : keep_(std::move(keep))
+    , name_("display-" + fileNamePart(server))
 {
     placeIn(std::move(folder));
 }
@@ -159,6 +196,8 @@ std::filesystem::path SingleInstance::defaultFolder()
         return std::filesystem::path(runtime) / "lexora";
     return std::filesystem::path("/tmp") / ("lexora-" + std::to_string(::getuid()));
 }
+
+std::filesystem::path SingleInstance::defaultKeep() { return base::xdgStateHome() / "Lexora"; }
 
 std::string SingleInstance::defaultDisplay()
 {
@@ -205,22 +244,46 @@ SingleInstance::Place SingleInstance::makeFolder(const std::filesystem::path& fo
 
 bool SingleInstance::chooseFolder()
 {
-    const std::filesystem::path first = folder_;
-    for (int spare = 1; spare <= kSpareFolders + 1; ++spare) {
-        std::filesystem::path folder
-            = spare == 1 ? first : std::filesystem::path(first.string() + "-" + std::to_string(spare));
-        Place place = makeFolder(folder);
-        if (place == Place::failed)
-            return false;
-        if (place == Place::taken)
-            continue;
-        if (folder != first) {
-            placeIn(folder);
-            notes_.push_back("Отметка о запуске — в папке " + folder_.string());
-        }
-        return true;
+    Place place = makeFolder(folder_);
+    if (place != Place::taken)
+        return place == Place::ours;
+    // Another user could have made any folder a fixed rule names ("lexora-2", …) as well; a name
+    // only this user knows is free for the same reason in every start.
+    std::optional<std::string> secret = privateName();
+    if (!secret) {
+        notes_.push_back("Имя личной папки запуска не сохранено в " + (keep_ / kPrivateNameFile).string());
+        return false;
     }
-    return false;
+    std::filesystem::path hidden = folder_.string() + "-" + *secret;
+    if (makeFolder(hidden) != Place::ours)
+        return false;
+    placeIn(hidden);
+    notes_.push_back("Отметка о запуске — в папке рядом с ней, имя которой другим пользователям не угадать "
+                     "(оно хранится в "
+        + (keep_ / kPrivateNameFile).string() + ")");
+    return true;
+}
+
+std::optional<std::string> SingleInstance::privateName()
+{
+    const std::filesystem::path file = keep_ / kPrivateNameFile;
+    if (auto name = readPrivateName(file))
+        return name;
+    std::error_code ignored;
+    if (std::filesystem::create_directories(keep_, ignored))
+        std::filesystem::permissions(keep_, std::filesystem::perms::owner_all, ignored);
+    // Written aside and linked into place: of two starts that found none, both read the first.
+    std::string aside = file.string() + ".XXXXXX";
+    int fd = ::mkostemp(aside.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const std::string name = randomName(kPrivateNameLength);
+    bool written = ::write(fd, name.data(), name.size()) == ssize_t(name.size());
+    ::close(fd);
+    if (written && ::link(aside.c_str(), file.c_str()) != 0 && errno == EEXIST && !readPrivateName(file))
+        ::rename(aside.c_str(), file.c_str()); // what was there held no name
+    ::unlink(aside.c_str());
+    return readPrivateName(file);
 }
 
 bool SingleInstance::takeLock()
@@ -233,21 +296,44 @@ bool SingleInstance::takeLock()
     }
 }
 
-void SingleInstance::dropUntrusted(const std::filesystem::path& path, bool socket)
+bool SingleInstance::clearName(const std::filesystem::path& path, bool socket)
 {
     struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
-        return;
+        return true;
     // A lock another user can open, they can hold; a socket answers for whoever bound it.
     bool trusted = info.st_uid == ::getuid()
         && (socket ? S_ISSOCK(info.st_mode) : S_ISREG(info.st_mode) && (info.st_mode & 077) == 0);
     if (trusted)
-        return;
+        return true;
+    if (S_ISDIR(info.st_mode))
+        return moveAside(path);
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", unsigned(info.st_mode & 07777));
     notes_.push_back("Чужой файл в папке запуска не принят и удалён: " + path.string() + " (владелец "
         + std::to_string(info.st_uid) + ", права " + mode + ")");
-    ::unlink(path.c_str());
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool SingleInstance::moveAside(const std::filesystem::path& path)
+{
+    // A folder may hold someone's files: it is renamed, never emptied.
+    int error = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::filesystem::path aside = path.string() + ".moved-" + randomName(8);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            notes_.push_back("На месте " + path.string() + " была папка: она перенесена в " + aside.string());
+            return true;
+        }
+        error = errno;
+        if (error == ENOENT)
+            return true; // a start beside this one moved it
+        if (error != EEXIST)
+            break;
+    }
+    notes_.push_back(
+        "На месте " + path.string() + " папка, которую не удалось перенести (" + std::strerror(error) + ")");
+    return false;
 }
 
 bool SingleInstance::socketAddress(sockaddr_un& address)
@@ -346,14 +432,23 @@ SingleInstance::Answer SingleInstance::askRunningCopy(
 SingleInstance::Claim SingleInstance::claim(
     std::chrono::milliseconds wait, const std::function<bool()>& cancelled)
 {
-    if (!chooseFolder())
+    constexpr std::string_view kUnnoticed = ": второй запуск программы не будет замечен";
+    if (!chooseFolder()) {
+        notes_.push_back("Личная папка для отметки о запуске недоступна" + std::string(kUnnoticed));
         return Claim::unavailable;
-    dropUntrusted(lockPath_, false);
-    dropUntrusted(socketPath_, true);
-    lock_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+    // The socket's name is cleared too: a copy that cannot bind it cannot be asked.
+    bool cleared = clearName(lockPath_, false);
+    clearName(socketPath_, true);
+    lock_ = cleared ? ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
+    const int openError = errno;
     struct stat opened { };
-    if (lock_ < 0 || ::fstat(lock_, &opened) != 0 || opened.st_uid != ::getuid())
+    if (lock_ < 0 || ::fstat(lock_, &opened) != 0 || opened.st_uid != ::getuid()) {
+        notes_.push_back("Отметка о запуске " + lockPath_.string() + " недоступна"
+            + (lock_ < 0 && cleared ? " (" + std::string(std::strerror(openError)) + ")" : "")
+            + std::string(kUnnoticed));
         return Claim::unavailable;
+    }
     auto deadline = Clock::now() + wait;
     for (;;) {
         // The kernel gives the lock to one of two starts; the holder that ends frees it.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,16 +25,15 @@ public:
         first, // this is the running copy now
         handedOver, // the running copy took the request
         noAnswer, // another copy holds the lock but did not answer in time
-        unavailable, // no private folder for the lock: run without the check
+        unavailable, // no lock could be had: run without the check (the notes say why)
     };
 
-    // Where the folder is taken (another user's, or no folder), the next of these is tried:
-    // "<folder>-2", "<folder>-3" … Every start tries them in the same order, so all meet in one.
-    static constexpr int kSpareFolders = 8;
-
-    // `folder` (or a spare beside it) holds the lock and the socket; `display` names the X server
-    // they are for (see `serverOf`, and `X11ServerMark` for one name per server).
-    SingleInstance(std::filesystem::path folder, std::string display);
+    // `folder` holds the lock and the socket of the X server named `server` (its mark, see
+    // `X11ServerMark`, or `serverOf` without one). Where `folder` is not the user's own (another
+    // user made it first in a shared /tmp), a folder beside it is used whose name is a secret kept
+    // in `keep`, a folder of the user's alone: any name a rule could give, another user could
+    // make first too.
+    SingleInstance(std::filesystem::path folder, std::string server, std::filesystem::path keep);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -46,18 +46,22 @@ public:
     // an empty function stops listening (before the main loop's objects go).
     void listen(std::function<void()> showSettings);
 
-    // What the claim found that the log should tell (another user's files, where the socket
-    // went); the log is not open yet while it runs.
+    // What the claim found that the log should tell (another user's files, what was in the way,
+    // where the socket went, why there is no check); the log is not open yet while it runs.
     const std::vector<std::string>& notes() const { return notes_; }
 
     // $XDG_RUNTIME_DIR/lexora, or /tmp/lexora-<uid> without a runtime folder.
     static std::filesystem::path defaultFolder();
+    // The program's state folder, beside its log.
+    static std::filesystem::path defaultKeep();
     // The X server the program will use: `serverOf($DISPLAY)`, "none" without one.
     static std::string defaultDisplay();
     // The server a display name reaches: ":0", "unix:0", "localhost:0.1" and this machine's own
     // name are all ":0"; another host keeps its name.
     static std::string serverOf(std::string_view display);
 
+    // The file in `keep` that holds the name of the folder beside a taken one.
+    static constexpr std::string_view kPrivateNameFile = "launch-folder-name";
     static constexpr std::string_view kShowSettings = "show-settings\n";
     static constexpr std::string_view kAccepted = "ok\n";
     // Connections of later starts waiting for their request to be read at once.
@@ -78,10 +82,15 @@ private:
 
     // Makes `folder` the user's own; `taken` when it is another user's or no folder.
     Place makeFolder(const std::filesystem::path& folder);
-    // The first folder of the user's own among `folder_` and its spares; false when none is.
+    // `folder_`, or the one beside it with the secret name; false when neither is the user's own.
     bool chooseFolder();
-    // Removes a lock or socket that another user could have made or opened.
-    void dropUntrusted(const std::filesystem::path& path, bool socket);
+    // The secret name kept in `keep_`, made now when there is none.
+    std::optional<std::string> privateName();
+    // Clears the lock's or the socket's name of what another user could have made or opened, and
+    // of anything that is not such a file; false when it stays blocked.
+    bool clearName(const std::filesystem::path& path, bool socket);
+    // Renames a folder in the way, with what it holds, to a free name beside it.
+    bool moveAside(const std::filesystem::path& path);
     bool takeLock();
     bool bindSocket();
     // The socket's address; a path too long for one is reached through the folder's descriptor.
@@ -93,6 +102,7 @@ private:
         std::chrono::steady_clock::time_point deadline, const std::function<bool()>& cancelled);
 
     std::filesystem::path folder_;
+    std::filesystem::path keep_;
     std::string name_;
     std::filesystem::path lockPath_;
     std::filesystem::path socketPath_;

@@ -64,7 +64,17 @@ Updates::~Updates()
     worker_.request_stop();
 }
 
-std::unique_ptr<Updates> Updates::makeStandard()
+std::function<void(const std::string&)> Updates::standardRelaunch(QuitHandling usualQuit)
+{
+    return [usualQuit = std::move(usualQuit)](const std::string& executable) {
+        auto relaunch = [executable] {
+            AppRelaunch::relaunch(platform::processLauncher(), executable, [] { QApplication::quit(); });
+        };
+        usualQuit ? usualQuit(relaunch) : relaunch();
+    };
+}
+
+std::unique_ptr<Updates> Updates::makeStandard(QuitHandling usualQuit)
 {
     auto window = std::make_unique<UpdateWindow>();
     auto updates = std::make_unique<Updates>(Environment{
@@ -72,10 +82,7 @@ std::unique_ptr<Updates> Updates::makeStandard()
         .defaults = &platform::userDefaults(),
         .presenter = window.get(),
         .openURL = [](const std::string& url) { platform::workspace().open(url); },
-        .relaunch =
-            [](const std::string& executable) {
-                AppRelaunch::relaunch(platform::processLauncher(), executable, [] { QApplication::quit(); });
-            },
+        .relaunch = standardRelaunch(std::move(usualQuit)),
         .executablePath = mainExecutablePath(),
         .transfer = {},
     });

@@ -54,8 +54,17 @@ public:
     Updates(const Updates&) = delete;
     Updates& operator=(const Updates&) = delete;
 
-    // The program's own updater: its info, the user's defaults and an update window of its own.
-    static std::unique_ptr<Updates> makeStandard();
+    // The application's usual quit: asks what a quit asks (an editor's unsaved changes), then
+    // calls `quit` to end the program; a quit the user cancelled never calls it.
+    using QuitHandling = std::function<void(std::function<void()> quit)>;
+
+    // The program's own updater: its info, the user's defaults and an update window of its own;
+    // its relaunch is `standardRelaunch(usualQuit)`.
+    static std::unique_ptr<Updates> makeStandard(QuitHandling usualQuit = {});
+    // Ends the program through `usualQuit` (Qt's quit when empty) and starts `executable` once
+    // it has ended. The waiter starts only once the quit goes on: a cancelled quit leaves none
+    // behind to start a second copy at the next quit.
+    static std::function<void(const std::string& executable)> standardRelaunch(QuitHandling usualQuit);
 
     // Asked before an automatic check's update is shown; true holds it back until idle.
     std::function<bool()> isBusy = [] { return false; };

@@ -1,7 +1,6 @@
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
 
-#include "app/SingleInstance.h"
 #include "app/stores/SettingsStore.h"
 #include "app/stores/Storage.h"
 #include "platform/x11/X11ServerMark.h"
@@ -14,13 +13,17 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <ifaddrs.h>
 #include <map>
+#include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <sys/file.h>
@@ -30,6 +33,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -172,22 +176,19 @@ private:
     bool planted_ = false;
 };
 
-// The name of the lock and socket of the test's display, as the program makes it: the server as
-// named, and the mark on it.
+// The name of the lock and socket of the test's display, as the program makes it: the mark on the
+// server, whatever name reaches it.
 std::string instanceName()
 {
-    const std::string display = test::x11TestEnvironment().displayName();
-    std::string server = lexora::SingleInstance::serverOf(display);
-    std::replace(server.begin(), server.end(), ':', '_');
-    auto mark = platform::X11ServerMark::take(display);
-    return "display-" + server + (mark ? "-" + mark->text() : "");
+    auto mark = platform::X11ServerMark::take(test::x11TestEnvironment().displayName());
+    return "display-" + (mark ? mark->text() : std::string("none"));
 }
 
 // What ssh -X does: a TCP port on this machine that leads to another X server, here the unix
 // socket of a private one. Every connection is copied both ways until either side ends.
 class XForwarder {
 public:
-    XForwarder(uint16_t port, std::string target)
+    XForwarder(uint16_t port, std::string target, in_addr_t host = htonl(INADDR_LOOPBACK))
         : target_(std::move(target))
     {
         listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -196,7 +197,7 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = host;
         ready_ = ::pipe2(stop_, O_CLOEXEC) == 0 && listening_ >= 0
             && ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
             && ::listen(listening_, 16) == 0;
@@ -278,6 +279,32 @@ private:
     std::thread thread_;
 };
 
+// This machine's first IPv4 address outside the loopback network, if it has one.
+std::optional<in_addr_t> ownNetworkAddress()
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return std::nullopt;
+    std::optional<in_addr_t> found;
+    for (ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        in_addr_t address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
+        if ((ntohl(address) >> 24) != 127)
+            found = address;
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+std::string dotted(in_addr_t address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr value{address};
+    ::inet_ntop(AF_INET, &value, text, sizeof text);
+    return text;
+}
+
 class SecondCopyX11 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -302,6 +329,25 @@ protected:
         return test::embeddedTrayIcon(desktop_.display(), desktop_.trayHost(), program.pid()) != 0;
     }
 
+    // A later start ends in time and well, having handed over to the running copy.
+    ::testing::AssertionResult secondStartHandsOver(const test::Environment& environment = {})
+    {
+        auto second = start(environment);
+        std::optional<int> status = second->waitForExit(kStartSeconds);
+        if (!status)
+            return ::testing::AssertionFailure() << "the second copy keeps running\n" << second->output();
+        if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+            return ::testing::AssertionFailure() << "the second start ended with status " << *status << "\n"
+                                                 << second->output();
+        return ::testing::AssertionSuccess();
+    }
+
+    bool opensSettings(const test::LexoraProcess& running)
+    {
+        return test::spinUntil(
+            [&] { return test::activeWindowOf(desktop_.display(), running.pid()) != 0; }, kStartSeconds);
+    }
+
     test::LexoraDesktop desktop_;
     test::LoopbackServer service_;
 };
@@ -316,13 +362,8 @@ TEST_F(SecondCopyX11, ASecondStartOpensTheRunningCopysSettingsAndEnds)
     ASSERT_TRUE(test::spinUntil([&] { return showsTrayIcon(*running); }, kStartSeconds)) << running->output();
     ASSERT_EQ(test::activeWindowOf(desktop_.display(), running->pid()), 0u) << "a first window opened";
 
-    auto second = start();
-    std::optional<int> status = second->waitForExit(kStartSeconds);
-    ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
-    EXPECT_TRUE(test::spinUntil(
-        [&] { return test::activeWindowOf(desktop_.display(), running->pid()) != 0; }, kStartSeconds))
-        << "the running copy did not open its settings";
+    ASSERT_TRUE(secondStartHandsOver());
+    EXPECT_TRUE(opensSettings(*running)) << "the running copy did not open its settings";
     EXPECT_FALSE(running->waitForExit(0));
     EXPECT_EQ(launchLines(desktop_), 1u);
 }
@@ -383,16 +424,25 @@ TEST_F(SecondCopyX11, EveryNameOfTheDisplayHandsOverToTheRunningCopy)
     ASSERT_TRUE(test::spinUntil([&] { return showsTrayIcon(*running); }, kStartSeconds)) << running->output();
     const std::string display = test::x11TestEnvironment().displayName();
     const std::string number = display.substr(display.rfind(':') + 1);
-    // The private server takes no TCP: "localhost:N" reaches it through a port of the test's, as it
+    const auto port = uint16_t(6000 + std::stoi(number));
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    // The private server takes no TCP: each address reaches it through a port of the test's, as it
     // reaches a server that listens on TCP.
-    XForwarder tcp(uint16_t(6000 + std::stoi(number)), "/tmp/.X11-unix/X" + number);
-    ASSERT_TRUE(tcp.ready()) << "port " << 6000 + std::stoi(number) << " is taken";
-    for (const std::string& name : {":" + number + ".0", "unix:" + number, "localhost:" + number + ".0"}) {
+    std::vector<std::pair<std::string, in_addr_t>> hosts
+        = {{"localhost", htonl(INADDR_LOOPBACK)}, {"127.0.0.2", htonl(0x7f000002)}};
+    if (auto own = ownNetworkAddress())
+        hosts.emplace_back(dotted(*own), *own);
+    std::vector<std::unique_ptr<XForwarder>> forwarders;
+    for (const auto& [name, address] : hosts) {
+        forwarders.push_back(std::make_unique<XForwarder>(port, socket, address));
+        ASSERT_TRUE(forwarders.back()->ready()) << name << ":" << port << " is taken";
+    }
+    std::vector<std::string> names = {":" + number + ".0", "unix:" + number};
+    for (const auto& [name, address] : hosts)
+        names.push_back(name + ":" + number + (name == "localhost" ? ".0" : ""));
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        auto second = start({{"DISPLAY", name}});
-        std::optional<int> status = second->waitForExit(kStartSeconds);
-        ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+        ASSERT_TRUE(secondStartHandsOver({{"DISPLAY", name}}));
     }
     EXPECT_FALSE(running->waitForExit(0));
     EXPECT_EQ(launchLines(desktop_), 1u);
@@ -412,10 +462,7 @@ TEST_F(SecondCopyX11, ARunningCopyInADeepRuntimeFolderIsReached)
         << test::programLog(desktop_);
 
     auto started = std::chrono::steady_clock::now();
-    auto second = start(environment);
-    std::optional<int> status = second->waitForExit(kStartSeconds);
-    ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+    ASSERT_TRUE(secondStartHandsOver(environment));
     // The hand-over's own wait is 20 s: the answer came, not the end of the wait.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
     EXPECT_EQ(launchLines(desktop_), 1u);
@@ -445,46 +492,84 @@ TEST_F(SecondCopyX11, AnotherUsersLockAndSocketAreNotTrusted)
     EXPECT_NE(log.find(instanceName() + ".socket"), std::string::npos) << log;
 
     // The running copy is the one a later start reaches.
-    auto second = start();
-    std::optional<int> status = second->waitForExit(kStartSeconds);
-    ASSERT_TRUE(status) << second->output();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
+    ASSERT_TRUE(secondStartHandsOver());
     EXPECT_FALSE(stranger.wasAsked());
     EXPECT_EQ(launchLines(desktop_), 1u);
 }
 
-// Another user made the runtime folder: it is not used, yet one copy still runs per server. The
-// program takes a spare folder beside it, says so, and a second start finds the copy there.
-TEST_F(SecondCopyX11, AFolderOfAnotherUserGivesWayToASpareThatEveryStartFinds)
+// Another user made the runtime folder, or every folder beside it that a fixed rule could name:
+// none is used, yet one copy still runs per server. The program takes a folder whose name others
+// cannot know, says why, and a second start finds the copy there.
+TEST_F(SecondCopyX11, FoldersOfAnotherUserGiveWayToAPrivateOneThatEveryStartFinds)
 {
     LEXORA_REQUIRE(::geteuid() == 0, "playing another user needs root");
     constexpr uid_t kStranger = 4242;
-    std::filesystem::create_directories(instanceFolder(desktop_));
-    ASSERT_EQ(::chown(instanceFolder(desktop_).c_str(), kStranger, kStranger), 0);
+    const struct {
+        const char* name;
+        int spares; // "lexora-2" … beside "lexora"
+    } cases[] = {{"the runtime folder", 0}, {"it and lexora-2 … lexora-9", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A runtime folder shared by all, like /tmp.
+        const std::filesystem::path shared = desktop_.home() / ("shared-" + std::to_string(c.spares));
+        std::filesystem::create_directories(shared);
+        std::filesystem::permissions(shared, std::filesystem::perms(01777));
+        std::vector<std::filesystem::path> taken = {shared / "lexora"};
+        for (int spare = 2; spare <= c.spares + 1; ++spare)
+            taken.push_back(shared / ("lexora-" + std::to_string(spare)));
+        for (const auto& folder : taken) {
+            std::filesystem::create_directory(folder);
+            ASSERT_EQ(::chown(folder.c_str(), kStranger, kStranger), 0);
+        }
+        const test::Environment environment{{"XDG_RUNTIME_DIR", shared.string()}};
+        const size_t launches = launchLines(desktop_);
 
-    auto running = start();
-    ASSERT_TRUE(
-        test::spinUntil([&] { return showsTrayIcon(*running) || running->waitForExit(0); }, kStartSeconds));
-    ASSERT_FALSE(running->waitForExit(0)) << running->output();
-    std::string log = test::programLog(desktop_);
-    EXPECT_NE(log.find("Папка запуска " + instanceFolder(desktop_).string()
-                  + " не принята: её владелец — "
-                    "пользователь 4242"),
-        std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Отметка о запуске — в папке " + instanceFolder(desktop_).string() + "-2"),
-        std::string::npos)
-        << log;
-    EXPECT_TRUE(std::filesystem::is_empty(instanceFolder(desktop_)));
+        auto running = start(environment);
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return showsTrayIcon(*running) || running->waitForExit(0); }, kStartSeconds));
+        ASSERT_FALSE(running->waitForExit(0)) << running->output();
+        std::string log = test::programLog(desktop_);
+        EXPECT_NE(log.find("Папка запуска " + taken.front().string()
+                      + " не принята: её владелец — "
+                        "пользователь 4242"),
+            std::string::npos)
+            << log;
+        EXPECT_NE(log.find("имя которой другим пользователям не угадать"), std::string::npos) << log;
+        for (const auto& folder : taken)
+            EXPECT_TRUE(std::filesystem::is_empty(folder)) << folder;
 
-    auto second = start();
-    std::optional<int> status = second->waitForExit(kStartSeconds);
-    ASSERT_TRUE(status) << "the second copy keeps running\n" << second->output();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << second->output();
-    EXPECT_TRUE(test::spinUntil(
-        [&] { return test::activeWindowOf(desktop_.display(), running->pid()) != 0; }, kStartSeconds))
-        << "the running copy did not open its settings";
-    EXPECT_EQ(launchLines(desktop_), 1u);
+        ASSERT_TRUE(secondStartHandsOver(environment));
+        EXPECT_TRUE(opensSettings(*running)) << "the running copy did not open its settings";
+        EXPECT_EQ(launchLines(desktop_), launches + 1);
+    }
+}
+
+// A folder where the lock or the socket should be (made by hand, or by another program) is moved
+// aside with what it holds: one copy still runs, and a second start hands over to it.
+TEST_F(SecondCopyX11, AFolderInPlaceOfTheLockOrTheSocketIsMovedAside)
+{
+    for (const char* suffix : {".lock", ".socket"}) {
+        SCOPED_TRACE(suffix);
+        std::filesystem::create_directories(instanceFolder(desktop_));
+        std::filesystem::permissions(instanceFolder(desktop_), std::filesystem::perms::owner_all);
+        const std::filesystem::path blocked = instanceFolder(desktop_) / (instanceName() + suffix);
+        std::filesystem::create_directory(blocked);
+        std::ofstream(blocked / "kept") << suffix;
+        const size_t launches = launchLines(desktop_);
+
+        auto running = start();
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return showsTrayIcon(*running) || running->waitForExit(0); }, kStartSeconds));
+        ASSERT_FALSE(running->waitForExit(0)) << running->output();
+        ASSERT_TRUE(secondStartHandsOver());
+        EXPECT_EQ(launchLines(desktop_), launches + 1);
+        std::string log = test::programLog(desktop_);
+        EXPECT_EQ(log.find("Личная папка"), std::string::npos) << log;
+        bool kept = false;
+        for (const auto& entry : std::filesystem::directory_iterator(instanceFolder(desktop_)))
+            kept = kept || fileText(entry.path() / "kept") == suffix;
+        EXPECT_TRUE(kept) << "the folder's file is gone";
+    }
 }
 
 // "localhost:N" that leads to another machine's server (ssh -X) while a copy runs on the local
@@ -510,10 +595,7 @@ TEST_F(SecondCopyX11, ALocalNameForwardedToAnotherServerGetsItsOwnCopy)
     EXPECT_FALSE(there->waitForExit(0)) << "the start on the forwarded display ended\n" << there->output();
     EXPECT_GT(forwarder.connections(), 0);
 
-    auto again = start(forwarded);
-    std::optional<int> status = again->waitForExit(kStartSeconds);
-    ASSERT_TRUE(status) << "a second copy runs on the forwarded display\n" << again->output();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << again->output();
+    ASSERT_TRUE(secondStartHandsOver(forwarded));
     EXPECT_EQ(launchLines(desktop_), 2u);
     EXPECT_FALSE(there->waitForExit(0)) << there->output();
     EXPECT_FALSE(local->waitForExit(0)) << local->output();
