@@ -466,6 +466,7 @@ struct X11InputThread::Impl {
         expected.push(keycode, false, EventMark::switcherTyping, display);
         XTestFakeKeyEvent(display, keycode, False, CurrentTime);
         XFlush(display);
+        handBackDue = true;
     }
 
     // Runs the barriers synced in an earlier pass, every event before their round trip being
