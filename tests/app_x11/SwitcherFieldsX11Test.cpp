@@ -7,6 +7,8 @@
 #include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/windows/X11ActiveWindow.h"
+#include "platform/x11/X11Errors.h"
+#include "kit/diagnostics/DiagnosticsTesting.h"
 
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
@@ -21,11 +23,14 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace lexora;
@@ -58,6 +63,7 @@ protected:
         name = environment.displayName();
         display = XOpenDisplay(name.c_str());
         ASSERT_TRUE(display);
+        platform::X11Errors::adopt(display);
         ASSERT_EQ(std::system(("setxkbmap -display " + name + " -layout us,ru").c_str()), 0);
         XkbLockGroup(display, XkbUseCoreKbd, 0);
         XSync(display, False);
@@ -71,6 +77,7 @@ protected:
         keys.reset();
         if (display) {
             XkbLockGroup(display, XkbUseCoreKbd, 0);
+            platform::X11Errors::release(display);
             XCloseDisplay(display);
         }
     }
@@ -78,10 +85,23 @@ protected:
     // Starts `field`, focused, and the switcher on it.
     void start(const Field& field)
     {
+        ASSERT_NO_FATAL_FAILURE(startField(field));
+        window = std::make_unique<platform::X11ActiveWindow>(name);
+        platform::installActiveWindow(window.get());
+        accessibility = std::make_unique<platform::AtspiAccessibility>(*window);
+        switcher.emplace();
+        ASSERT_TRUE(switcher->open(name));
+        ASSERT_TRUE(switcher->start(switcher->services(
+            std::make_unique<X11SwitcherTap>(*switcher->input), *switcher->sender, *accessibility)));
+    }
+
+    // Starts `field`, focused; `fieldWindow` is its window.
+    void startField(const Field& field)
+    {
         program = std::make_unique<test::ChildProcess>(field.program, field.environment, field.arguments);
         const std::string ready = program->readLine(30);
         ASSERT_TRUE(ready.starts_with("ready ")) << field.name << " did not start: \"" << ready << "\"";
-        const unsigned long id = std::stoul(ready.substr(6));
+        const unsigned long id = fieldWindow = std::stoul(ready.substr(6));
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = id;
@@ -94,16 +114,45 @@ protected:
                 XSendEvent(display, DefaultRootWindow(display), False,
                     SubstructureRedirectMask | SubstructureNotifyMask, &event);
                 XFlush(display);
-                return test::spinUntil([&] { return test::activeWindow(display) == id; }, 1);
+                return test::spinUntil([&] { return test::activeWindow(display) == id && focusIsIn(id); }, 1);
             },
             30));
-        window = std::make_unique<platform::X11ActiveWindow>(name);
-        platform::installActiveWindow(window.get());
-        accessibility = std::make_unique<platform::AtspiAccessibility>(*window);
-        switcher.emplace();
-        ASSERT_TRUE(switcher->open(name));
-        ASSERT_TRUE(switcher->start(switcher->services(
-            std::make_unique<X11SwitcherTap>(*switcher->input), *switcher->sender, *accessibility)));
+    }
+
+    // Whether the keyboard focus is on `target` or inside it.
+    bool focusIsIn(unsigned long target)
+    {
+        Window focused = None;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        for (Window window = focused; window != None && window != PointerRoot;) {
+            if (window == target)
+                return true;
+            Window root = None, parent = None, *children = nullptr;
+            unsigned int count = 0;
+            platform::X11ErrorTrap trap(display);
+            if (!XQueryTree(display, window, &root, &parent, &children, &count) || !trap.sync().empty())
+                return false;
+            if (children)
+                XFree(children);
+            window = parent == root ? None : parent;
+        }
+        return false;
+    }
+
+    // Ends the field's program and waits, without turning the main loop, until its window is gone.
+    void closeField()
+    {
+        program.reset();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto gone = [&] {
+            XWindowAttributes attributes{};
+            platform::X11ErrorTrap trap(display);
+            return !XGetWindowAttributes(display, fieldWindow, &attributes) || !trap.sync().empty();
+        };
+        while (!gone() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_TRUE(gone());
     }
 
     void stop()
@@ -117,14 +166,19 @@ protected:
         program.reset();
     }
 
+    // A key of the user's, pressed and let go.
+    void press(char c)
+    {
+        const int64_t position = c == ' ' ? 49 : int64_t(BuiltinLayouts::us().stroke(std::string(1, c))->keyCode);
+        const uint32_t code = *platform::KeyCodes::xKeycode(position);
+        keys->key(code, true);
+        keys->key(code, false);
+        keys->sync();
+    }
     void typeSlowly(std::string_view typed)
     {
         for (char c : typed) {
-            const int64_t position
-                = c == ' ' ? 49 : int64_t(BuiltinLayouts::us().stroke(std::string(1, c))->keyCode);
-            const uint32_t code = *platform::KeyCodes::xKeycode(position);
-            keys->key(code, true);
-            keys->key(code, false);
+            press(c);
             test::spinUntil([] { return false; }, 0.06);
         }
     }
@@ -153,6 +207,7 @@ protected:
     Display* display = nullptr;
     std::optional<test::XvfbKeyboard> keys;
     std::unique_ptr<test::ChildProcess> program;
+    unsigned long fieldWindow = 0;
     std::unique_ptr<platform::X11ActiveWindow> window;
     std::unique_ptr<platform::AtspiAccessibility> accessibility;
     std::optional<test::LiveSwitcherOnXvfb> switcher;
@@ -190,5 +245,60 @@ TEST_F(SwitcherFieldsX11Test, TheWordAfterAFixComesInTheLayoutTheFixSelected)
             EXPECT_TRUE(shows(c.shown));
             stop();
         }
+    }
+}
+
+// The window a word was typed in closes while the fix of that word holds the keys typed after
+// it: they are dropped, with a log line in Russian. Nothing of them stays behind: the next fix,
+// in another window, is whole, its Space too.
+TEST_F(SwitcherFieldsX11Test, AfterKeysDroppedForAClosedWindowTheNextFixIsWhole)
+{
+    const Field& gtk = kFields[0];
+    const struct {
+        std::string after;
+        bool spaceHeld;
+    } cases[] = {{"v", false}, {"vb", false}, {"vbh", false}, {"", true}, {"v", true}, {"vb", true}};
+    for (const auto& [after, spaceHeld] : cases) {
+        SCOPED_TRACE("\"" + after + "\" typed after the Space" + (spaceHeld ? ", the Space held" : ""));
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        XSync(display, False);
+        ASSERT_NO_FATAL_FAILURE(start(gtk));
+        orvane::DiagnosticsTesting::clearUnifiedLog();
+        // The window goes as the fix looks at it, with the keys typed after the word held.
+        const uint32_t space = *platform::KeyCodes::xKeycode(49);
+        bool closed = false;
+        switcher->onFixCheck = [&] {
+            if (std::exchange(closed, true))
+                return;
+            closeField();
+            if (spaceHeld)
+                keys->key(space, false);
+        };
+        typeSlowly("ghbdtn");
+        keys->key(space, true);
+        if (!spaceHeld)
+            keys->key(space, false);
+        keys->sync();
+        // Typed once the Space's hold is on, before the main loop has turned: the fix holds them.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!switcher->input->isHolding() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_TRUE(switcher->input->isHolding());
+        for (char c : after)
+            press(c);
+        keys->sync();
+        ASSERT_TRUE(test::spinUntil([&] { return !program && fixSettled(); }, 30))
+            << "no fix: " << (program ? "the field shows \"" + text() + "\"" : "the field is gone");
+        const auto entries = orvane::DiagnosticsTesting::unifiedLogEntries();
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+            return entry.message.find("Переключатель: удержанные нажатия отброшены") != std::string::npos;
+        })) << "nothing was dropped, or not told in Russian";
+
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        XSync(display, False);
+        ASSERT_NO_FATAL_FAILURE(startField(gtk));
+        typeSlowly("ghbdtn vbh");
+        EXPECT_TRUE(shows("привет мир"));
+        stop();
     }
 }
