@@ -704,3 +704,51 @@ TEST_F(SwitcherFocusX11Test, AStuckFixGivesTheMouseBack)
     EXPECT_TRUE(freed) << "the pointer stayed grabbed while the fix was stuck";
     holds("a", {"привет "});
 }
+
+// A fix stuck past its watchdog, a click on B close to the time the switcher gives the mouse back,
+// "ab" typed after it, then "cd" once the mouse and the keyboards are back: B gets the four keys
+// in the order typed, though the keys after the click wait for their own deadline.
+TEST_F(SwitcherFocusX11Test, KeysTypedAfterAClickNearTheClickLimitKeepTheirOrder)
+{
+    const std::string typed = "ghbdtn ";
+    const int start = watched->presses;
+    bool clicked = false;
+    watched->onPress = [&](int presses) {
+        if (presses != start + 1 || std::exchange(clicked, true))
+            return;
+        const double fixStart = platform::X11InputThread::now();
+        EXPECT_TRUE(watchdogFires()) << "the watchdog did not fire";
+        EXPECT_TRUE(test::spinUntil(
+            [&] { return !switcher.input->isHolding() && switcher.input->isHoldingClicks(); }, 30))
+            << "the keyboards were not let go with the mouse still held";
+        // Late enough that the keys after the click are still held when the mouse goes.
+        EXPECT_TRUE(test::spinUntil([&] { return platform::X11InputThread::now() > fixStart + 2.5; }, 30));
+        EXPECT_TRUE(switcher.input->isHoldingClicks()) << "the mouse went before its limit";
+        const int heard = tap->clicksHeard;
+        click(b);
+        EXPECT_TRUE(test::spinUntil([&] { return tap->clicksHeard > heard; }, 30)) << "the click was not heard";
+        typeQuickly("ab");
+        EXPECT_TRUE(test::spinUntil([&] {
+            return switcher.live->engine().gate().read([&](const TapGate::State& s) {
+                return !s.hold.held.empty() && s.hold.held.back().xKeycode == x(position('b'))
+                    && !s.hold.held.back().isDown;
+            });
+        })) << "the keys after the click were not held";
+        // The next keys come once the switcher holds nothing more of the user's.
+        EXPECT_TRUE(test::spinUntil(
+            [&] { return !switcher.input->isHoldingClicks() && !switcher.input->isHolding(); }, 30))
+            << "the mouse and the keyboards were not given back";
+        typeQuickly("cd");
+    };
+    const Time before = switcher.live->runner().lastEnd();
+    typeSlowly(typed);
+    ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(focusReaches(b));
+    // Each pair in the layout it was typed in or in the one the fix selected.
+    std::set<std::string> inOrder;
+    for (const char* first : {"ab", "фи"})
+        for (const char* second : {"cd", "св"})
+            inOrder.insert(std::string("step") + first + second);
+    holds("b", inOrder);
+}
