@@ -142,6 +142,8 @@ struct X11InputThread::Impl {
     int userKeyboard = 0;
     // Keys of ours went out by XTest since the keyboard was last handed back to the user.
     bool handBackDue = false;
+    // The keyboard was handed back; its key has not come through yet.
+    bool retellOnSwitch = false;
 
     explicit Impl(ExpectedEventQueue& expected)
         : classifier(expected)
@@ -433,6 +435,7 @@ struct X11InputThread::Impl {
         if (XDevice* device = XOpenDevice(display, static_cast<XID>(userKeyboard))) {
             XTestFakeDeviceKeyEvent(display, device, kNoKey, False, nullptr, 0, CurrentTime);
             XCloseDevice(display, device);
+            retellOnSwitch = true;
         }
         retellGroup(state->locked_group);
         trap.sync();
@@ -600,9 +603,17 @@ struct X11InputThread::Impl {
     void handleRaw(int type, const XIRawEvent& raw, unsigned long serial, bool grabbed = false)
     {
         const bool isKey = type == XI_RawKeyPress || type == XI_RawKeyRelease;
-        // Ours, or no key at all.
-        if (isKey && raw.detail == int(kNoKey))
+        // Ours, or no key at all. The hand-back's has now made the keyboard the user's: the group
+        // is told again behind that change too, should the server have made it after the first.
+        if (isKey && raw.detail == int(kNoKey)) {
+            if (std::exchange(retellOnSwitch, false) && !classifier.isXTestDevice(raw.sourceid)) {
+                std::optional<XkbStateRec> state;
+                if (readState(state) && state->locked_group != 0)
+                    retellGroup(state->locked_group);
+                XFlush(display);
+            }
             return;
+        }
         if (isKey && !classifier.isXTestDevice(raw.sourceid))
             userKeyboard = raw.sourceid;
         auto current = currentInterceptor();
