@@ -4,11 +4,11 @@
 #include "app/switcher/X11SwitcherTap.h"
 #include "base/MainLoop.h"
 #include "core/layout/BuiltinLayouts.h"
+#include "kit/diagnostics/DiagnosticsTesting.h"
 #include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/windows/X11ActiveWindow.h"
 #include "platform/x11/X11Errors.h"
-#include "kit/diagnostics/DiagnosticsTesting.h"
 
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
@@ -114,30 +114,10 @@ protected:
                 XSendEvent(display, DefaultRootWindow(display), False,
                     SubstructureRedirectMask | SubstructureNotifyMask, &event);
                 XFlush(display);
-                return test::spinUntil([&] { return test::activeWindow(display) == id && focusIsIn(id); }, 1);
+                return test::spinUntil(
+                    [&] { return test::activeWindow(display) == id && test::focusIsIn(display, id); }, 1);
             },
             30));
-    }
-
-    // Whether the keyboard focus is on `target` or inside it.
-    bool focusIsIn(unsigned long target)
-    {
-        Window focused = None;
-        int revert = 0;
-        XGetInputFocus(display, &focused, &revert);
-        for (Window window = focused; window != None && window != PointerRoot;) {
-            if (window == target)
-                return true;
-            Window root = None, parent = None, *children = nullptr;
-            unsigned int count = 0;
-            platform::X11ErrorTrap trap(display);
-            if (!XQueryTree(display, window, &root, &parent, &children, &count) || !trap.sync().empty())
-                return false;
-            if (children)
-                XFree(children);
-            window = parent == root ? None : parent;
-        }
-        return false;
     }
 
     // Ends the field's program and waits, without turning the main loop, until its window is gone.
@@ -169,7 +149,8 @@ protected:
     // A key of the user's, pressed and let go.
     void press(char c)
     {
-        const int64_t position = c == ' ' ? 49 : int64_t(BuiltinLayouts::us().stroke(std::string(1, c))->keyCode);
+        const int64_t position
+            = c == ' ' ? 49 : int64_t(BuiltinLayouts::us().stroke(std::string(1, c))->keyCode);
         const uint32_t code = *platform::KeyCodes::xKeycode(position);
         keys->key(code, true);
         keys->key(code, false);

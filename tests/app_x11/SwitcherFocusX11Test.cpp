@@ -204,29 +204,10 @@ protected:
         }
     }
 
-    // Whether the focus is on `target` or inside it (GTK focuses a child window of its own).
-    bool focusIsIn(unsigned long target)
-    {
-        Window focused = None;
-        int revert = 0;
-        XGetInputFocus(display, &focused, &revert);
-        for (Window window = focused; window != None && window != PointerRoot;) {
-            if (window == target)
-                return true;
-            Window root = None, parent = None, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display, window, &root, &parent, &children, &count))
-                return false;
-            if (children)
-                XFree(children);
-            window = parent == root ? None : parent;
-        }
-        return false;
-    }
     // Waits, without turning the main loop, until `target` has the focus.
     bool focusReaches(unsigned long target, std::chrono::seconds within = std::chrono::seconds(30))
     {
-        return waitFor([&] { return focusIsIn(target); }, within);
+        return waitFor([&] { return test::focusIsIn(display, target); }, within);
     }
     // A window raising itself, through the window manager as a program does.
     void raise(unsigned long target)
@@ -248,7 +229,7 @@ protected:
         do
             raise(target);
         while (!focusReaches(target, std::chrono::seconds(1)) && std::chrono::steady_clock::now() < deadline);
-        ASSERT_TRUE(focusIsIn(target));
+        ASSERT_TRUE(test::focusIsIn(display, target));
     }
     // The window manager's news of A is in, and the switcher has been told of every change of
     // the active window before it. Else which of them is behind: the window manager, the
@@ -258,7 +239,7 @@ protected:
         if (!test::spinUntil([&] { return window->frontWindowClass() == "window-a"; }, 30))
             return ::testing::AssertionFailure()
                 << "the switcher sees \"" << window->frontWindowClass() << "\" in front; the window manager shows "
-                << test::activeWindow(display) << " (A is " << a << ", B " << b << "); the focus is in A: " << focusIsIn(a);
+                << test::activeWindow(display) << " (A is " << a << ", B " << b << "); the focus is in A: " << test::focusIsIn(display, a);
         // Shared: the call may run after a failed wait has returned.
         auto told = std::make_shared<std::atomic<bool>>(false);
         base::mainLoop().post([told] { *told = true; });
