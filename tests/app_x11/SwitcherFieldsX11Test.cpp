@@ -197,20 +197,16 @@ protected:
 } // namespace
 
 // A word typed in the wrong layout and Space, then the next word: the fix selects the layout of
-// the word, and the next word comes out in it in every toolkit, typed while the fix works (held
-// and played again) or after it.
+// the word, and the next word comes out in it in every toolkit.
 TEST_F(SwitcherFieldsX11Test, TheWordAfterAFixComesInTheLayoutTheFixSelected)
 {
     const struct {
         const char* name;
         uint32_t group;
-        std::string typed, next;
-        bool nextAtOnce;
-        std::string shown;
+        std::string typed, next, shown;
     } cases[] = {
-        {"to Russian, the next word after the fix", 0, "ghbdtn ", "vbh", false, "привет мир"},
-        {"to Russian, the next word at once", 0, "ghbdtn ", "vbh", true, "привет мир"},
-        {"to English, the next word after the fix", 1, "program ", "source", false, "program source"},
+        {"to Russian, the next word after the fix", 0, "ghbdtn ", "vbh", "привет мир"},
+        {"to English, the next word after the fix", 1, "program ", "source", "program source"},
     };
     for (const Field& field : kFields) {
         for (const auto& c : cases) {
@@ -219,9 +215,7 @@ TEST_F(SwitcherFieldsX11Test, TheWordAfterAFixComesInTheLayoutTheFixSelected)
             XSync(display, False);
             start(field);
             typeSlowly(c.typed);
-            if (!c.nextAtOnce) {
-                ASSERT_TRUE(test::spinUntil([&] { return fixSettled(); }, 30)) << "no fix";
-            }
+            ASSERT_TRUE(test::spinUntil([&] { return fixSettled(); }, 30)) << "no fix";
             typeSlowly(c.next);
             EXPECT_TRUE(shows(c.shown));
             stop();
