@@ -236,10 +236,16 @@ bool TapGate::wantsHold() const
 {
     std::lock_guard lock(mutex_);
     const auto& hold = state_.hold;
-    if (state_.secure || hold.suspended)
+    if (state_.secure)
+        return false;
+    // Keys a grab kept wait for their deadline even once holding is off: the grab lasts until they
+    // go, or keys typed after them would reach the application first.
+    if (!hold.held.empty())
+        return true;
+    if (hold.suspended)
         return false;
     // An armed undo needs no grab: a Backspace that reaches the application is followed by the undo.
-    return hold.working || hold.pendingDecisions > 0 || hold.replaysInFlight > 0 || !hold.held.empty();
+    return hold.working || hold.pendingDecisions > 0 || hold.replaysInFlight > 0;
 }
 
 std::optional<uint64_t> TapGate::runningWork() const

@@ -17,7 +17,7 @@ public:
     static constexpr const char* kNoTapNote
         = "Переключатель: перехват клавиатуры не создан (нет XInput 2, XTest или XKB?)";
     static constexpr const char* kDroppedNote
-        = "Lexora switcher: held keystrokes dropped, the window they were typed in is gone";
+        = "Переключатель: удержанные нажатия отброшены — окна, где их набрали, больше нет";
 
     explicit X11SwitcherTap(platform::X11InputThread& thread);
     ~X11SwitcherTap() override;

@@ -15,6 +15,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XI2.h>
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
@@ -41,6 +42,9 @@ constexpr double kClickFocusWait = 0.5;
 // keys for a fix (its watchdog, or a paste's patience), and short enough that a stuck fix gives the
 // mouse back within moments.
 constexpr double kClickHoldLimit = 3.0;
+// A key code no keyboard sends (the kernel's reserved key): its release types nothing, yet makes
+// the server's keyboard take the keymap of the device it comes from.
+constexpr uint32_t kNoKey = 8;
 
 } // namespace
 
@@ -134,6 +138,12 @@ struct X11InputThread::Impl {
     int clicksUnreleased = 0;
     // Devices attached to no master: their clicks reach no window.
     std::set<int> floating;
+    // The hardware keyboard the user typed on last; 0 before the first key.
+    int userKeyboard = 0;
+    // Keys of ours went out by XTest since the keyboard was last handed back to the user.
+    bool handBackDue = false;
+    // The keyboard was handed back; its key has not come through yet.
+    bool retellOnSwitch = false;
 
     explicit Impl(ExpectedEventQueue& expected)
         : classifier(expected)
@@ -342,6 +352,10 @@ struct X11InputThread::Impl {
             if (current && current->sent)
                 current->sent(keys, X11InputThread::now());
         }
+        // A fix types on a connection of its own: the keyboard goes back once it has ended.
+        handBackDue = handBackDue || fix;
+        if (handBackDue && !fix && afterClick.empty())
+            handBack();
     }
 
     // Plays keys again, in order, marked as replays.
@@ -349,6 +363,14 @@ struct X11InputThread::Impl {
     {
         std::optional<XkbStateRec> state;
         bool primed = false;
+        // The XTEST device takes the keyboard over with its first key, and Qt 5 then types in the
+        // first group until it hears of the group again.
+        if (!keys.empty() && readState(state) && state->locked_group != 0) {
+            primed = true;
+            primeXTestKeyboard();
+            retellGroup(state->locked_group);
+        }
+        handBackDue = handBackDue || !keys.empty();
         for (const ReplayKey& key : keys) {
             // The user may have switched the layout since the key was typed: it goes out in
             // the group it was typed in, and the user's group comes back at once.
@@ -388,11 +410,35 @@ struct X11InputThread::Impl {
     // The master keyboard takes over the XTEST device's keymap at its first key from it, and
     // applications then read the keyboard state afresh, after our group lock has been undone: a
     // release of a key that types nothing makes that happen before the lock.
-    void primeXTestKeyboard()
+    void primeXTestKeyboard() { XTestFakeKeyEvent(display, kNoKey, False, CurrentTime); }
+
+    // Qt 5 starts from the first group each time the server's keyboard changes device (it takes
+    // the device's keymap with a fresh state), and follows the locked group again only once that
+    // changes. The group is locked away and back: the change tells every program.
+    void retellGroup(uint32_t group)
     {
-        const int unmapped = 8;
-        expected.push(unmapped, false, EventMark::switcherTyping, display);
-        XTestFakeKeyEvent(display, unmapped, False, CurrentTime);
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        XkbLockGroup(display, XkbUseCoreKbd, group);
+    }
+
+    // After our keys, the server's keyboard goes back to the device the user types on, and the
+    // group is told again: the user's next key, which would otherwise make that change itself,
+    // types in the layout in force in every program.
+    void handBack()
+    {
+        handBackDue = false;
+        std::optional<XkbStateRec> state;
+        if (userKeyboard == 0 || !readState(state) || state->locked_group == 0)
+            return;
+        X11ErrorTrap trap(display);
+        // The device may have gone meanwhile.
+        if (XDevice* device = XOpenDevice(display, static_cast<XID>(userKeyboard))) {
+            XTestFakeDeviceKeyEvent(display, device, kNoKey, False, nullptr, 0, CurrentTime);
+            XCloseDevice(display, device);
+            retellOnSwitch = true;
+        }
+        retellGroup(state->locked_group);
+        trap.sync();
     }
 
     // The server's keyboard state, asked once per batch of replays: events not read yet may have
@@ -423,6 +469,7 @@ struct X11InputThread::Impl {
         expected.push(keycode, false, EventMark::switcherTyping, display);
         XTestFakeKeyEvent(display, keycode, False, CurrentTime);
         XFlush(display);
+        handBackDue = true;
     }
 
     // Runs the barriers synced in an earlier pass, every event before their round trip being
@@ -555,6 +602,20 @@ struct X11InputThread::Impl {
     // A raw event, or a key event our grab received (`grabbed`).
     void handleRaw(int type, const XIRawEvent& raw, unsigned long serial, bool grabbed = false)
     {
+        const bool isKey = type == XI_RawKeyPress || type == XI_RawKeyRelease;
+        // Ours, or no key at all. The hand-back's has now made the keyboard the user's: the group
+        // is told again behind that change too, should the server have made it after the first.
+        if (isKey && raw.detail == int(kNoKey)) {
+            if (std::exchange(retellOnSwitch, false) && !classifier.isXTestDevice(raw.sourceid)) {
+                std::optional<XkbStateRec> state;
+                if (readState(state) && state->locked_group != 0)
+                    retellGroup(state->locked_group);
+                XFlush(display);
+            }
+            return;
+        }
+        if (isKey && !classifier.isXTestDevice(raw.sourceid))
+            userKeyboard = raw.sourceid;
         auto current = currentInterceptor();
         // The grab delivers this key itself.
         if (!grabbed && (type == XI_RawKeyPress || type == XI_RawKeyRelease) && current

@@ -383,6 +383,25 @@ unsigned long embeddedTrayIcon(Display* display, pid_t trayHost, pid_t program)
     return findEmbedded(display, DefaultRootWindow(display), false, trayHost, program);
 }
 
+bool focusIsIn(Display* display, unsigned long target)
+{
+    Window focused = None;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    for (Window window = focused; window != None && window != PointerRoot;) {
+        if (window == target)
+            return true;
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        window = parent == root ? None : parent;
+    }
+    return false;
+}
+
 unsigned long activeWindow(Display* display)
 {
     Atom type = None;

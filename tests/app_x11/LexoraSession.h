@@ -106,6 +106,8 @@ bool hasStarted(const LexoraDesktop& desktop);
 unsigned long embeddedTrayIcon(Display* display, pid_t trayHost, pid_t program);
 // The active window the window manager shows (its _NET_ACTIVE_WINDOW), else 0.
 unsigned long activeWindow(Display* display);
+// Whether the keyboard focus is on `target` or inside it (GTK focuses a child window of its own).
+bool focusIsIn(Display* display, unsigned long target);
 // The window of `program` that is active now, else 0.
 unsigned long activeWindowOf(Display* display, pid_t program);
 // A right-button click on the middle of `window`, through XTest.

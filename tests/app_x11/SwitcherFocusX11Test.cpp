@@ -204,29 +204,10 @@ protected:
         }
     }
 
-    // Whether the focus is on `target` or inside it (GTK focuses a child window of its own).
-    bool focusIsIn(unsigned long target)
-    {
-        Window focused = None;
-        int revert = 0;
-        XGetInputFocus(display, &focused, &revert);
-        for (Window window = focused; window != None && window != PointerRoot;) {
-            if (window == target)
-                return true;
-            Window root = None, parent = None, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display, window, &root, &parent, &children, &count))
-                return false;
-            if (children)
-                XFree(children);
-            window = parent == root ? None : parent;
-        }
-        return false;
-    }
     // Waits, without turning the main loop, until `target` has the focus.
     bool focusReaches(unsigned long target, std::chrono::seconds within = std::chrono::seconds(30))
     {
-        return waitFor([&] { return focusIsIn(target); }, within);
+        return waitFor([&] { return test::focusIsIn(display, target); }, within);
     }
     // A window raising itself, through the window manager as a program does.
     void raise(unsigned long target)
@@ -248,7 +229,7 @@ protected:
         do
             raise(target);
         while (!focusReaches(target, std::chrono::seconds(1)) && std::chrono::steady_clock::now() < deadline);
-        ASSERT_TRUE(focusIsIn(target));
+        ASSERT_TRUE(test::focusIsIn(display, target));
     }
     // The window manager's news of A is in, and the switcher has been told of every change of
     // the active window before it. Else which of them is behind: the window manager, the
@@ -258,7 +239,7 @@ protected:
         if (!test::spinUntil([&] { return window->frontWindowClass() == "window-a"; }, 30))
             return ::testing::AssertionFailure()
                 << "the switcher sees \"" << window->frontWindowClass() << "\" in front; the window manager shows "
-                << test::activeWindow(display) << " (A is " << a << ", B " << b << "); the focus is in A: " << focusIsIn(a);
+                << test::activeWindow(display) << " (A is " << a << ", B " << b << "); the focus is in A: " << test::focusIsIn(display, a);
         // Shared: the call may run after a failed wait has returned.
         auto told = std::make_shared<std::atomic<bool>>(false);
         base::mainLoop().post([told] { *told = true; });
@@ -703,4 +684,52 @@ TEST_F(SwitcherFocusX11Test, AStuckFixGivesTheMouseBack)
     ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
     EXPECT_TRUE(freed) << "the pointer stayed grabbed while the fix was stuck";
     holds("a", {"привет "});
+}
+
+// A fix stuck past its watchdog, a click on B close to the time the switcher gives the mouse back,
+// "ab" typed after it, then "cd" once the mouse and the keyboards are back: B gets the four keys
+// in the order typed, though the keys after the click wait for their own deadline.
+TEST_F(SwitcherFocusX11Test, KeysTypedAfterAClickNearTheClickLimitKeepTheirOrder)
+{
+    const std::string typed = "ghbdtn ";
+    const int start = watched->presses;
+    bool clicked = false;
+    watched->onPress = [&](int presses) {
+        if (presses != start + 1 || std::exchange(clicked, true))
+            return;
+        const double fixStart = platform::X11InputThread::now();
+        EXPECT_TRUE(watchdogFires()) << "the watchdog did not fire";
+        EXPECT_TRUE(test::spinUntil(
+            [&] { return !switcher.input->isHolding() && switcher.input->isHoldingClicks(); }, 30))
+            << "the keyboards were not let go with the mouse still held";
+        // Late enough that the keys after the click are still held when the mouse goes.
+        EXPECT_TRUE(test::spinUntil([&] { return platform::X11InputThread::now() > fixStart + 2.5; }, 30));
+        EXPECT_TRUE(switcher.input->isHoldingClicks()) << "the mouse went before its limit";
+        const int heard = tap->clicksHeard;
+        click(b);
+        EXPECT_TRUE(test::spinUntil([&] { return tap->clicksHeard > heard; }, 30)) << "the click was not heard";
+        typeQuickly("ab");
+        EXPECT_TRUE(test::spinUntil([&] {
+            return switcher.live->engine().gate().read([&](const TapGate::State& s) {
+                return !s.hold.held.empty() && s.hold.held.back().xKeycode == x(position('b'))
+                    && !s.hold.held.back().isDown;
+            });
+        })) << "the keys after the click were not held";
+        // The next keys come once the switcher holds nothing more of the user's.
+        EXPECT_TRUE(test::spinUntil(
+            [&] { return !switcher.input->isHoldingClicks() && !switcher.input->isHolding(); }, 30))
+            << "the mouse and the keyboards were not given back";
+        typeQuickly("cd");
+    };
+    const Time before = switcher.live->runner().lastEnd();
+    typeSlowly(typed);
+    ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(focusReaches(b));
+    // Each pair in the layout it was typed in or in the one the fix selected.
+    std::set<std::string> inOrder;
+    for (const char* first : {"ab", "фи"})
+        for (const char* second : {"cd", "св"})
+            inOrder.insert(std::string("step") + first + second);
+    holds("b", inOrder);
 }
