@@ -45,6 +45,7 @@
 #include "tests/support/RecordingWindowOpener.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/XvfbKeyboard.h"
+#include "tests/support/XvfbPointer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -260,27 +261,20 @@ protected:
     }
 };
 
-// The share of a control's surroundings that its focus mark must change: a pixel counts when a
-// colour channel moves by this much.
-constexpr int kMarkContrast = 48;
-constexpr int kMarkPixels = 12;
 // Room around a control where its focus ring may lie.
 constexpr int kRingRoom = 4;
 
-// How many pixels of `a` and `b` differ visibly.
+// How many pixels of `a` and `b` differ by the contrast the web's accessibility guidelines ask of
+// a focus indicator (3:1).
 int changedPixels(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
         return a.width() * a.height();
     int changed = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) >= kMarkContrast
-                || std::abs(qGreen(p) - qGreen(q)) >= kMarkContrast
-                || std::abs(qBlue(p) - qBlue(q)) >= kMarkContrast)
+        for (int x = 0; x < a.width(); ++x)
+            if (orvane::SettingsStyle::contrastRatio(a.pixelColor(x, y), b.pixelColor(x, y)) >= 3.0)
                 ++changed;
-        }
     return changed;
 }
 
@@ -464,7 +458,7 @@ TEST_F(SettingsWindowWithWidestLayoutsX11, EveryControlOfTheSwitcherPageIsInView
 }
 
 // Every Tab stop of every page shows that it has the focus: what the screen shows around it
-// changes visibly when it loses the focus.
+// changes with a contrast of 3:1, at least half-way round it, when it loses the focus.
 TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
 {
     using Tab = lexora::SwitcherSettingsView::Tab;
@@ -486,7 +480,8 @@ TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
             stop->clearFocus();
             const QImage unfocused = grabAround(stop);
             const int changed = changedPixels(focused, unfocused);
-            if (changed < kMarkPixels)
+            // At least a ring half-way round the control.
+            if (changed < stop->width() + stop->height())
                 unmarked.insert(
                     where + ": " + describe(stop) + ", " + std::to_string(changed) + " pixels change");
             stop->setFocus(Qt::TabFocusReason);
@@ -509,4 +504,66 @@ TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
     }
     for (const std::string& stop : unmarked)
         ADD_FAILURE() << "no visible focus: " << stop;
+}
+
+// On a screen smaller than the window's least size (1366×768 at twice the scale leaves about
+// 683×340 for it once framed), the window gives way, and its content with it: every control of
+// every page is reached with Tab and wholly in view when it has the keyboard, scrolling sideways
+// where the page needs, and the sidebar scrolls to every section, with the wheel too.
+TEST_F(SettingsWindowX11, OnAScreenSmallerThanTheWindowEveryControlIsReachedAndSeen)
+{
+    using Tab = lexora::SwitcherSettingsView::Tab;
+    ASSERT_NO_FATAL_FAILURE(activate());
+    const QSize small(683, 340);
+    // What fitting the window to that screen does.
+    window->setMinimumSize(small);
+    ASSERT_NO_FATAL_FAILURE(resizeTo(small));
+    EXPECT_EQ(view->size(), window->size()) << "the content is laid out past the window's edges";
+
+    QListWidget* list = view->shell().sidebar()->list();
+    const QRect listInWindow(list->mapTo(window.get(), QPoint()), list->size());
+    EXPECT_TRUE(window->rect().contains(listInWindow))
+        << "the sections' list reaches below the window: " << listInWindow.bottom();
+    list->verticalScrollBar()->setValue(0);
+    test::XvfbPointer pointer(display);
+    ASSERT_TRUE(pointer.isAvailable());
+    const QPoint middle = list->viewport()->mapToGlobal(list->viewport()->rect().center());
+    pointer.wheelDown(middle.x(), middle.y());
+    EXPECT_TRUE(test::spinUntil([&] { return list->verticalScrollBar()->value() > 0; }, 30))
+        << "the wheel does not scroll the sections";
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        if (!(item->flags() & Qt::ItemIsEnabled))
+            continue;
+        list->scrollToItem(item);
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(item)))
+            << item->text().toStdString() << " cannot be brought into the sidebar's view";
+    }
+
+    std::set<std::string> unseen;
+    auto checkPage = [&](const std::string& where) {
+        const bool walked = walkTabStops([&](QWidget* stop) {
+            const QRect shown = stop->visibleRegion().boundingRect();
+            const bool fits = stop->width() <= window->width() - list->width();
+            if (fits && shown != stop->rect())
+                unseen.insert(where + ": " + describe(stop) + ", shown "
+                    + std::to_string(shown.width()) + "×" + std::to_string(shown.height()));
+        });
+        EXPECT_TRUE(walked) << where << ": Tab stopped moving";
+    };
+    for (SettingsSection section : lexora::kAllSettingsSections) {
+        go(section);
+        if (auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page())) {
+            for (Tab tab : {Tab::main, Tab::auto_, Tab::apps, Tab::words}) {
+                switcherPage->setTab(tab);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                test::catchUpWithXServer();
+                checkPage(lexora::rawValue(section) + " tab " + std::to_string(int(tab)));
+            }
+        } else {
+            checkPage(lexora::rawValue(section));
+        }
+    }
+    for (const std::string& stop : unseen)
+        ADD_FAILURE() << "not wholly in view with the keyboard on it: " << stop;
 }

@@ -10,11 +10,15 @@
 #include "kit/settings_ui/SettingRow.h"
 #include "kit/settings_ui/ToggleRow.h"
 #include "tests/app/settings/PageTesting.h"
+#include "tests/support/FocusLook.h"
 #include "tests/support/ShownText.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+
+#include <set>
 
 using namespace lexora;
 
@@ -198,6 +202,39 @@ TEST_F(OnboardingViewTest, TheHotkeyStepOffersTheSwitcherAndBringsBackTheSample)
     flow.go(3);
     EXPECT_EQ(page(*view)->findChild<QPlainTextEdit*>("onboardingTestField")->toPlainText(),
         OnboardingView::kSampleText);
+}
+
+// Every Tab stop of every step shows that it has the keyboard: «Далее» and «Разрешить» on their
+// accent fill, the fields, «Получить ключ»; no stop is invisible.
+TEST_F(OnboardingViewTest, EveryTabStopOfEveryStepShowsItsFocus)
+{
+    auto view = open();
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    std::set<QString> seen;
+    for (int step = 0; step < int(OnboardingView::steps().size()); ++step) {
+        SCOPED_TRACE(OnboardingView::steps()[size_t(step)].title);
+        flow.go(step);
+        ASSERT_EQ(flow.index(), step);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        std::vector<QWidget*> stops;
+        for (QWidget* widget = view->nextInFocusChain(); widget != view.get(); widget = widget->nextInFocusChain())
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(view.get()) && widget->isEnabled())
+                stops.push_back(widget);
+        ASSERT_FALSE(stops.empty());
+        for (QWidget* stop : stops) {
+            const QString name = QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name);
+            SCOPED_TRACE(std::string(stop->metaObject()->className()) + " «" + name.toStdString() + "»");
+            seen.insert(name);
+            const test::FocusLook look = test::focusLook(stop);
+            EXPECT_TRUE(look.isVisible()) << look.changedPixels << " pixels change, " << look.neededPixels
+                                          << " needed";
+        }
+    }
+    for (const char* control : {"Далее", "Разрешить", "Получить ключ"})
+        EXPECT_TRUE(seen.contains(control)) << control << " was no stop";
 }
 
 // Return in the key field saves the key and leaves the field where it was, with the focus: the
