@@ -221,6 +221,24 @@ protected:
         }
         return false;
     }
+    // Shows each section in turn, each tab of the switcher's page, and calls `atPage` with its name.
+    void forEachPage(const std::function<void(const std::string&)>& atPage)
+    {
+        using Tab = lexora::SwitcherSettingsView::Tab;
+        for (SettingsSection section : lexora::kAllSettingsSections) {
+            go(section);
+            if (auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page())) {
+                for (Tab tab : {Tab::main, Tab::auto_, Tab::apps, Tab::words}) {
+                    switcherPage->setTab(tab);
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    test::catchUpWithXServer();
+                    atPage(lexora::rawValue(section) + " tab " + std::to_string(int(tab)));
+                }
+            } else {
+                atPage(lexora::rawValue(section));
+            }
+        }
+    }
     // Where `widget` lies in the page's viewport.
     QRect inViewport(QWidget* widget) const
     {
@@ -468,7 +486,6 @@ TEST_F(SettingsWindowWithWidestLayoutsX11, EveryControlOfTheSwitcherPageIsInView
 // changes visibly when it loses the focus.
 TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
 {
-    using Tab = lexora::SwitcherSettingsView::Tab;
     ASSERT_NO_FATAL_FAILURE(activate());
     const WId windowId = window->winId();
     QScreen* screen = window->screen();
@@ -495,19 +512,7 @@ TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
         });
         EXPECT_TRUE(walked) << where << ": Tab stopped moving";
     };
-    for (SettingsSection section : lexora::kAllSettingsSections) {
-        go(section);
-        if (auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page())) {
-            for (Tab tab : {Tab::main, Tab::auto_, Tab::apps, Tab::words}) {
-                switcherPage->setTab(tab);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                test::catchUpWithXServer();
-                checkPage(lexora::rawValue(section) + " tab " + std::to_string(int(tab)));
-            }
-        } else {
-            checkPage(lexora::rawValue(section));
-        }
-    }
+    forEachPage(checkPage);
     for (const std::string& stop : unmarked)
         ADD_FAILURE() << "no visible focus: " << stop;
 }
@@ -520,7 +525,6 @@ TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
 // sections' list no room) and the AI page's key field fits.
 TEST_F(SettingsWindowX11, DISABLED_OnAScreenSmallerThanTheWindowEveryControlIsReachedAndSeen)
 {
-    using Tab = lexora::SwitcherSettingsView::Tab;
     ASSERT_NO_FATAL_FAILURE(activate());
     const QSize small(683, 340);
     // What fitting the window to that screen does.
@@ -559,19 +563,7 @@ TEST_F(SettingsWindowX11, DISABLED_OnAScreenSmallerThanTheWindowEveryControlIsRe
         });
         EXPECT_TRUE(walked) << where << ": Tab stopped moving";
     };
-    for (SettingsSection section : lexora::kAllSettingsSections) {
-        go(section);
-        if (auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page())) {
-            for (Tab tab : {Tab::main, Tab::auto_, Tab::apps, Tab::words}) {
-                switcherPage->setTab(tab);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                test::catchUpWithXServer();
-                checkPage(lexora::rawValue(section) + " tab " + std::to_string(int(tab)));
-            }
-        } else {
-            checkPage(lexora::rawValue(section));
-        }
-    }
+    forEachPage(checkPage);
     for (const std::string& stop : unseen)
         ADD_FAILURE() << "not wholly in view with the keyboard on it: " << stop;
 }
