@@ -44,7 +44,9 @@ public:
     static constexpr const char* kSettingsTitle = "Настройки Lexora";
     static constexpr const char* kOnboardingTitle = "Добро пожаловать в Lexora";
     static constexpr QSize kSettingsSize{900, 620};
-    static constexpr QSize kSettingsMinSize{760, 480};
+    // The settings view asks 540 of height, more than the window's 480; the view has no minimum of
+    // its own, so that on a screen smaller than both it follows the window the screen leaves.
+    static constexpr QSize kSettingsMinSize{760, 540};
     static constexpr QSize kOnboardingSize{780, 560};
 
     WindowManager(SettingsStore& settings, Views views);

@@ -5,8 +5,11 @@
 #include "app/hotkeys/HotkeyRecorder.h"
 #include "app/hotkeys/HotkeysStore.h"
 #include "core/hotkeys/KeyNames.h"
+#include "kit/settings_ui/IconRow.h"
+#include "kit/settings_ui/SettingRow.h"
 #include "kit/system/SymbolRegistry.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -47,8 +50,30 @@ HotkeyField::HotkeyField(
     rebuild();
 }
 
+bool HotkeyField::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        nameAddButton();
+    return QWidget::event(event);
+}
+
+void HotkeyField::nameAddButton()
+{
+    if (!add_)
+        return;
+    QString row;
+    for (QWidget* up = parentWidget(); up && row.isEmpty(); up = up->parentWidget()) {
+        if (auto* setting = dynamic_cast<orvane::SettingRow*>(up))
+            row = setting->titleLabel()->text();
+        else if (auto* icon = dynamic_cast<orvane::IconRow*>(up))
+            row = icon->titleLabel()->text();
+    }
+    add_->setAccessibleName(row.isEmpty() ? QString(kAddName) : QString(kAddName) + " для «" + row + "»");
+}
+
 void HotkeyField::rebuild()
 {
+    add_ = nullptr;
     while (QLayoutItem* item = row_->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
@@ -67,10 +92,11 @@ void HotkeyField::rebuild()
         row_->addWidget(capsule);
     } else {
         auto* add = new QToolButton;
+        add_ = add;
         add->setObjectName("hotkeyFieldAdd");
         add->setAutoRaise(true);
         add->setToolTip(kAddTooltip);
-        add->setAccessibleName(kAddName);
+        nameAddButton();
         add->setIcon(
             QIcon(orvane::SymbolRegistry::pixmap("plus", 14, palette().color(QPalette::ButtonText))));
         connect(add, &QToolButton::clicked, this, [this] { recorder_.start(target_); });

@@ -9,6 +9,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 
 namespace lexora {
 
@@ -29,8 +30,13 @@ public:
     HotkeyField(HotkeyTarget target, HotkeysStore& store, HotkeyRecorder& recorder, HotkeyCenter& center,
         QWidget* parent = nullptr);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void rebuild();
+    // The add button names its row, as a screen reader hears it among the page's many.
+    void nameAddButton();
 
     HotkeyTarget target_;
     HotkeysStore& store_;
@@ -38,6 +44,7 @@ private:
     HotkeyCenter& center_;
     QHBoxLayout* row_;
     QLabel* message_;
+    QToolButton* add_ = nullptr;
     std::vector<base::Subscription> subscriptions_;
 };
 

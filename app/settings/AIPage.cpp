@@ -83,6 +83,8 @@ AIPage::AIPage(SettingsStore& settings, std::shared_ptr<const LLMProvider> provi
     spinner_ = spinner("aiTesting");
     testButton_ = new orvane::PillButton(QStringLiteral("Проверить"));
     testButton_->setObjectName("aiTest");
+    // Two «Проверить» on the page: a screen reader hears what each checks.
+    testButton_->setAccessibleName(QStringLiteral("Проверить ключ"));
     QObject::connect(testButton_, &QAbstractButton::clicked, testButton_, [this] { test(); });
     auto* save = new orvane::PillButton(QStringLiteral("Сохранить ключ"), true);
     save->setObjectName("aiSaveKey");
@@ -99,6 +101,7 @@ AIPage::AIPage(SettingsStore& settings, std::shared_ptr<const LLMProvider> provi
     appleSpinner_ = spinner("aiTestingApple");
     appleButton_ = new orvane::PillButton(QStringLiteral("Проверить"));
     appleButton_->setObjectName("aiTestApple");
+    appleButton_->setAccessibleName(QStringLiteral("Проверить модель на устройстве"));
     QObject::connect(appleButton_, &QAbstractButton::clicked, appleButton_, [this] { testApple(); });
     auto* appleCard = new orvane::SettingsCard(QString::fromUtf8(SettingsStore::kOnDeviceModelName));
     appleRow_

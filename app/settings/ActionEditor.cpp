@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace lexora {
 namespace {
@@ -97,6 +98,7 @@ ActionEditor::ActionEditor(const AIAction& action, std::vector<LLMModel> models,
     auto* promptLayout = new QHBoxLayout(promptRow);
     promptLayout->setContentsMargins(orvane::SettingsStyle::kRowPadding);
     promptLayout->addWidget(prompt_);
+    prompt_->textView()->setAccessibleName(text("Промпт"));
     connect(prompt_, &TemplateEditor::textEdited, this,
         [this](const std::string& prompt) { edit([&](AIAction& a) { a.prompt = prompt; }); });
     connect(prompt_, &TemplateEditor::cancelRequested, this, &ActionEditor::reject);

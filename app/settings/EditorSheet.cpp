@@ -7,9 +7,11 @@
 #include "kit/system/SymbolRegistry.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace lexora {
 namespace {
@@ -53,6 +55,44 @@ EditorSheet::EditorSheet(QSize size, Buttons buttons, bool isDirty, bool canSave
     stack->addWidget(page_, 1);
     stack->addWidget(failure_);
     stack->addWidget(bar_);
+}
+
+void EditorSheet::showEvent(QShowEvent* event)
+{
+    // Before the dialog picks its focus, which would be the first stop of the chain.
+    if (!arranged_) {
+        arranged_ = true;
+        fieldsFirst();
+    }
+    QDialog::showEvent(event);
+}
+
+void EditorSheet::fieldsFirst()
+{
+    // The page's fields join the chain after the bar, which was made first: the keyboard starts
+    // in the first field, and the bar's buttons, «Удалить…» among them, come after the last one.
+    auto reachable = [this](QWidget* widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this);
+    };
+    std::vector<QWidget*> buttons;
+    QWidget* lastField = nullptr;
+    QWidget* firstField = nullptr;
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if (bar_->isAncestorOf(widget)) {
+            buttons.push_back(widget);
+        } else if (page_->isAncestorOf(widget)) {
+            lastField = widget;
+            if (!firstField && reachable(widget))
+                firstField = widget;
+        }
+    }
+    if (lastField)
+        for (QWidget* button : buttons) {
+            QWidget::setTabOrder(lastField, button);
+            lastField = button;
+        }
+    if (firstField)
+        firstField->setFocus(Qt::TabFocusReason);
 }
 
 void EditorSheet::setDirty(bool dirty) { bar_->setDirty(dirty); }

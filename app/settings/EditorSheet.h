@@ -50,10 +50,14 @@ protected:
     orvane::SettingsPage* page() const { return page_; }
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void fieldsFirst();
+
     std::function<void()> cancel_;
     bool dismissing_ = false;
+    bool arranged_ = false;
     orvane::SettingsPage* page_;
     QLabel* failure_;
     QPushButton* delete_;

@@ -23,7 +23,6 @@ SettingsView::SettingsView(AppModel& app, orvane::SettingsNavigation<SettingsSec
     , pages_(std::move(pages))
 {
     setObjectName("settingsView");
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
     warnings_ = new SidebarWarnings(app_, navigation_, this);
     shell_ = new orvane::SettingsShell<SettingsSection>(
         navigation_, settingsSectionBlocks(), std::nullopt,

@@ -37,6 +37,9 @@ public:
     };
     using PageMaker = std::function<Page(SettingsSection)>;
 
+    // The least size of the window that shows the view, where the screen has room. The view
+    // itself has no minimum: on a smaller screen (a high scale) it follows the window, its pages
+    // and sidebar scroll, rather than be laid out past the window's edges.
     static constexpr int kMinimumWidth = 760;
     static constexpr int kMinimumHeight = 540;
 

@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace lexora {
 namespace {
@@ -33,6 +34,7 @@ SnippetEditor::SnippetEditor(const Snippet& snippet, bool keywordTaken,
     setObjectName("snippetEditor");
 
     keyword_->setObjectName("snippetKeyword");
+    keyword_->setAccessibleName(QStringLiteral("Ключевое слово"));
     keyword_->setPlaceholderText(QStringLiteral(";адрес"));
     keyword_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     keyword_->setFixedWidth(kKeywordWidth);
@@ -56,6 +58,7 @@ SnippetEditor::SnippetEditor(const Snippet& snippet, bool keywordTaken,
     textLayout->setContentsMargins(orvane::SettingsStyle::kRowPadding);
     textLayout->addWidget(text_);
     text_->setText(snippet.text);
+    text_->textView()->setAccessibleName(QStringLiteral("Текст"));
     connect(text_, &TemplateEditor::textEdited, this,
         [this](const std::string& text) { edit([&](Snippet& s) { s.text = text; }); });
     connect(text_, &TemplateEditor::cancelRequested, this, &SnippetEditor::reject);

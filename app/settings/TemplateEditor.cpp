@@ -2,6 +2,7 @@
 
 #include "app/settings/TemplateHighlighter.h"
 #include "kit/settings_ui/FlowLayout.h"
+#include "kit/settings_ui/SettingsStyle.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -49,7 +50,7 @@ qsizetype boundIndex(const QString& bound, qsizetype shownIndex)
     return i;
 }
 
-QToolButton* chip(PromptVariable variable, const QColor& accent)
+QToolButton* chip(PromptVariable variable, const QColor& accent, const QColor& text)
 {
     auto* button = new QToolButton;
     button->setText(QString::fromStdString(token(variable)));
@@ -59,7 +60,7 @@ QToolButton* chip(PromptVariable variable, const QColor& accent)
     button->setFocusPolicy(Qt::NoFocus); // the text keeps its cursor and selection
     button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: rgba(%2, %3, %4, %5);"
                                          " border: none; border-radius: 5px; padding: 3px 7px; }")
-                              .arg(accent.name())
+                              .arg(text.name())
                               .arg(accent.red())
                               .arg(accent.green())
                               .arg(accent.blue())
@@ -90,10 +91,16 @@ TemplateEditor::TemplateEditor(std::vector<PromptVariable> variables, bool monos
     layout->addWidget(view_);
 
     const QColor accent = palette().color(QPalette::Highlight);
+    // The accent itself may not read on its tint (a dark theme's deep blue): the text takes a
+    // lighter or darker shade of it where needed. Tokens and chips lie on a card of the page.
+    using orvane::SettingsStyle::composited;
+    using orvane::SettingsStyle::readableOn;
+    const QColor card = composited(orvane::SettingsStyle::cardFill(palette()),
+        orvane::SettingsStyle::pageBackground(palette()));
     QTextCharFormat tokenFormat;
     QColor background = accent;
     background.setAlphaF(kTokenBackgroundAlpha);
-    tokenFormat.setForeground(accent);
+    tokenFormat.setForeground(readableOn(accent, composited(background, card)));
     tokenFormat.setBackground(background);
     // Tokens stay in the proportional font even in a monospaced editor.
     tokenFormat.setFontFamilies(QFontDatabase::systemFont(QFontDatabase::GeneralFont).families());
@@ -108,7 +115,9 @@ TemplateEditor::TemplateEditor(std::vector<PromptVariable> variables, bool monos
     chips->setObjectName("templateChips");
     auto* chipFlow = new orvane::FlowLayout(6, chips);
     for (PromptVariable variable : variables) {
-        QToolButton* button = chip(variable, accent);
+        QColor chipFill = accent;
+        chipFill.setAlphaF(kChipBackgroundAlpha);
+        QToolButton* button = chip(variable, accent, readableOn(accent, composited(chipFill, card)));
         connect(button, &QToolButton::clicked, this, [this, variable] { insertVariable(variable); });
         chipFlow->addWidget(button);
     }

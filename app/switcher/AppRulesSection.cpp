@@ -31,11 +31,14 @@ constexpr const char* kOwnDesktopID = "lexora";
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-// A menu over every case of a switcher enumeration, bound to one field.
-template <class E> QWidget* casePicker(Binding<E> field)
+// A menu over every case of a switcher enumeration, bound to one field of the rule of `app`; a
+// screen reader hears its value with the application, as every row has the same few values.
+template <class E> QWidget* casePicker(Binding<E> field, const QString& app)
 {
-    return orvane::menuPicker(
+    orvane::MenuPicker* picker = orvane::menuPicker(
         field.get(), allCases<E>(), [](E value) { return qt(title(value)); }, field.set);
+    picker->setAccessibleName(picker->text() + " для «" + app + "»");
+    return picker;
 }
 
 // A file dialog over the XDG applications folders, showing desktop entries only.
@@ -128,8 +131,8 @@ QWidget* AppRulesSection::ruleRow(const AppRule& rule)
     layout->setContentsMargins({});
     layout->setSpacing(kControlSpacing);
     // Each picker has a binding of its own: a change in one keeps the other's field as read.
-    layout->addWidget(casePicker(binding(rule).part(&AppRule::mode)));
-    layout->addWidget(casePicker(binding(rule).part(&AppRule::method)));
+    layout->addWidget(casePicker(binding(rule).part(&AppRule::mode), qt(rule.name)));
+    layout->addWidget(casePicker(binding(rule).part(&AppRule::method), qt(rule.name)));
     auto* remove = new QToolButton;
     remove->setObjectName("removeRule");
     remove->setAutoRaise(true);

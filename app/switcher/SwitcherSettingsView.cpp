@@ -91,10 +91,13 @@ const char* autoModeTitle(SwitcherSettingsView::AutoModeChoice choice)
     return "";
 }
 
-// A row of exclusive buttons, one per title; `choose` gets the pressed one's position.
-QWidget* segmented(const QStringList& titles, int current, std::function<void(int)> choose)
+// A row of exclusive buttons, one per title; `choose` gets the pressed one's position. A screen
+// reader hears them as the radio buttons of the choice `name`.
+QWidget* segmented(
+    const QString& name, const QStringList& titles, int current, std::function<void(int)> choose)
 {
     auto* bar = new QWidget;
+    bar->setAccessibleName(name);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins({});
     layout->setSpacing(0);
@@ -103,7 +106,9 @@ QWidget* segmented(const QStringList& titles, int current, std::function<void(in
     for (int i = 0; i < titles.size(); ++i) {
         auto* button = new QPushButton(titles[i]);
         button->setCheckable(true);
+        button->setAutoExclusive(true);
         button->setChecked(i == current);
+        button->setAccessibleDescription(name);
         group->addButton(button, i);
         layout->addWidget(button);
     }
@@ -492,8 +497,8 @@ SettingsCard* SwitcherSettingsView::autoSection()
             if (sensitivities[i] == settings.sensitivity)
                 current = int(i);
         }
-        auto* picker = segmented(
-            titles, current, [set = edit(&SwitcherSettings::sensitivity), sensitivities](int index) {
+        auto* picker = segmented("Уверенность", titles, current,
+            [set = edit(&SwitcherSettings::sensitivity), sensitivities](int index) {
                 set(sensitivities[size_t(index)]);
             });
         picker->setObjectName("sensitivity");

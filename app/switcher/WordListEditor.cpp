@@ -44,6 +44,8 @@ WordListEditor::WordListEditor(const QString& title, const QString& placeholder,
         draft_->setAccessibleName(title);
         addButton_ = new orvane::PillButton("Добавить");
         addButton_->setObjectName("addWord");
+        // Each list has one: a screen reader hears which.
+        addButton_->setAccessibleName("Добавить в «" + title + "»");
         bar->addWidget(draft_, 1);
         bar->addWidget(addButton_);
         layout->addLayout(bar);

@@ -1,5 +1,6 @@
 #include "kit/changelog/WhatsNewView.h"
 
+#include "base/DateFormat.h"
 #include "base/Regex.h"
 #include "base/Strings.h"
 #include "kit/changelog/ChangelogTexts.h"
@@ -13,6 +14,9 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <charconv>
+#include <chrono>
 
 namespace orvane {
 namespace {
@@ -73,7 +77,8 @@ QWidget* releaseView(const Changelog::Release& release)
         = DiagnosticsTexts::formatted(changelogText("Version %1"), release.version.value_or("—"));
     header->addWidget(label(qs(version), 14, QFont::DemiBold, false), 0, Qt::AlignBaseline);
     if (release.date)
-        header->addWidget(label(qs(*release.date), 12, QFont::Normal, true), 0, Qt::AlignBaseline);
+        header->addWidget(
+            label(qs(WhatsNewView::dateText(*release.date)), 12, QFont::Normal, true), 0, Qt::AlignBaseline);
     header->addStretch();
     column->addLayout(header);
     for (const auto& section : release.sections) {
@@ -159,11 +164,40 @@ std::string WhatsNewView::markdown(const std::string& item)
     size_t at = 0;
     for (const auto& match : code.allMatches(item)) {
         html += styled(std::string_view(item).substr(at, match.offset() - at));
-        html += "<code>" + escapedHtml(match.group(item, 1)) + "</code>";
+        // In the text's own font, set off by weight: a monospaced space reads as two in a sentence
+        // ("{Выделенный  текст}").
+        html += "<span style=\"font-weight:600\">" + escapedHtml(match.group(item, 1)) + "</span>";
         at = match.offset() + match.length();
     }
     html += styled(std::string_view(item).substr(at));
     return html + "</span>";
+}
+
+std::string WhatsNewView::dateText(const std::string& date)
+{
+    // Only a real date of the shape 2026-12-14 in ASCII digits is reworded.
+    int parts[3] = {};
+    const size_t widths[3] = {4, 2, 2};
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0 && (at >= date.size() || date[at++] != '-'))
+            return date;
+        if (at + widths[i] > date.size())
+            return date;
+        const char* first = date.data() + at;
+        const char* last = first + widths[i];
+        auto [end, error] = std::from_chars(first, last, parts[i]);
+        if (error != std::errc() || end != last)
+            return date;
+        at += widths[i];
+    }
+    const std::chrono::year_month_day day{
+        std::chrono::year(parts[0]), std::chrono::month(unsigned(parts[1])), std::chrono::day(unsigned(parts[2]))};
+    if (at != date.size() || !day.ok())
+        return date;
+    const bool russian = DiagnosticsTexts::currentLanguage() == "ru";
+    return base::formatDate(std::chrono::sys_days(day), russian ? "d MMMM y 'г'." : "MMMM d, y",
+        russian ? "ru_RU" : "en_US", "UTC");
 }
 
 bool WhatsNewView::openLink(const std::string& url)

@@ -20,6 +20,9 @@ public:
     // One item as rich text: inline Markdown only (bold, italics, code, links, strikethrough),
     // everything else as written, whitespace kept.
     static std::string markdown(const std::string& item);
+    // A release's date as the interface's language writes it ("14 декабря 2026 г.",
+    // "December 14, 2026"); anything but a real date of the form 2026-12-14 stays as written.
+    static std::string dateText(const std::string& date);
     // Opens an item's link when it is http or https; anything else is ignored. Returns whether
     // it was opened.
     static bool openLink(const std::string& url);

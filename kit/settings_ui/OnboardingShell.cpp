@@ -114,7 +114,8 @@ OnboardingShell::OnboardingShell(
     , buttons_(new QHBoxLayout)
 {
     setFixedSize(kSize);
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the keyboard for Return when no control does; Tab never stops on it, as it shows nothing.
+    setFocusPolicy(Qt::ClickFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -9,6 +9,12 @@ namespace orvane {
 
 using namespace SettingsStyle;
 
+namespace {
+
+constexpr double kProminentRingInset = 2.5;
+
+} // namespace
+
 PillButton::PillButton(const QString& text, bool prominent, QWidget* parent)
     : QAbstractButton(parent)
     , prominent_(prominent)
@@ -68,9 +74,15 @@ void PillButton::paintEvent(QPaintEvent*)
     painter.setPen(textColor());
     painter.drawText(inner, Qt::AlignCenter, text());
     if (hasFocus()) {
+        // Inside the edge, where all of the ring shows. A ring of the accent would vanish on the
+        // accent's own fill: there it is drawn in the text's colour, a little further in.
         painter.setOpacity(1);
-        painter.setPen(focusRingPen(palette()));
-        painter.drawPath(shape);
+        const double inset = prominent_ ? kProminentRingInset : kFocusRingWidth / 2;
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kPillRadius - inset,
+            kPillRadius - inset);
+        painter.setPen(prominent_ ? QPen(textColor(), kFocusRingWidth) : focusRingPen(palette()));
+        painter.drawPath(ring);
     }
 }
 

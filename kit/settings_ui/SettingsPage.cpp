@@ -69,7 +69,9 @@ SettingsPage::SettingsPage(QWidget* parent)
     setRole(content_, "page");
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Sideways too, where a window smaller than the page's content (a small screen at a high
+    // scale) would otherwise cut its controls off.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The page itself shows no focus: Tab goes from control to control, and the keyboard scrolls
     // the page by focusing them.
     setFocusPolicy(Qt::NoFocus);

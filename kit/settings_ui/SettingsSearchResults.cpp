@@ -574,6 +574,16 @@ void SettingsSearchResults::resizeEvent(QResizeEvent* event)
     canvas_->relayout();
 }
 
+void SettingsSearchResults::keyPressEvent(QKeyEvent* event)
+{
+    // Reached by the keys a result or a control left unused.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && onEscape) {
+        onEscape();
+        return;
+    }
+    QScrollArea::keyPressEvent(event);
+}
+
 void SettingsSearchResults::forgetControls() { canvas_->forgetControls(); }
 
 bool SettingsSearchResults::focusFirst()

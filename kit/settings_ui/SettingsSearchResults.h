@@ -51,6 +51,9 @@ public:
     // A group header leads to the section (with an empty title), a "Show" button to the place of
     // its entry, named by the entry's title.
     std::function<void(int section, const QString& entry)> onOpen;
+    // Escape on a result or a live control: the search is the place to go back to, not the
+    // window's close.
+    std::function<void()> onEscape;
 
     // For tests and the look: where things are, in the canvas's coordinates.
     QWidget* canvas() const;
@@ -66,6 +69,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Canvas;

@@ -1,6 +1,7 @@
 #include "kit/settings_ui/SettingsShellView.h"
 
 #include "kit/settings_ui/DividedRows.h"
+#include "kit/settings_ui/SearchField.h"
 #include "kit/settings_ui/SettingsSidebar.h"
 #include "kit/settings_ui/SettingsStyle.h"
 #include "kit/settings_ui/SettingsTexts.h"
@@ -8,6 +9,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QShortcut>
@@ -113,6 +115,11 @@ SettingsShellView::SettingsShellView(const std::vector<std::vector<SettingsSecti
         }
     };
     results_->onOpen = [this](int section, const QString& entry) { openSection(section, entry); };
+    // As in the field: the query goes first, and the keyboard goes back to the field.
+    results_->onEscape = [this] {
+        sidebar_->searchField()->edit()->setFocus(Qt::ShortcutFocusReason);
+        editQuery(QString());
+    };
 }
 
 void SettingsShellView::apply(SettingsShellState state)

@@ -29,7 +29,8 @@ struct SettingsShellState {
 // The widgets of the settings shell: sidebar, back and forward buttons (Ctrl+[ and Ctrl+]),
 // the current page or the search results. In the search field, Down and Tab go to the results,
 // Return opens the first found entry at its place, and Escape clears a query before it may close
-// the window. SettingsShell drives it from its navigation.
+// the window; on a result, Escape clears the query and brings the keyboard back to the field.
+// SettingsShell drives it from its navigation.
 class SettingsShellView : public QWidget {
 public:
     void apply(SettingsShellState state);

@@ -1,9 +1,13 @@
 #include "kit/settings_ui/SettingsStyle.h"
 
 #include <QEvent>
+#include <QPen>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvane::SettingsStyle {
 namespace {
@@ -58,7 +62,61 @@ QFont font(int pixelSize, QFont::Weight weight)
     return result;
 }
 
-QPen focusRingPen(const QPalette& palette) { return QPen(withAlpha(accent(palette), 0.6), 1.5); }
+QColor focusRingColor(const QPalette& palette)
+{
+    // Every ground a ring lies on: the page, the window, a card, a field on either. They are all
+    // light or all dark, so a tint that stands out from one only gains on the others.
+    const QColor page = pageBackground(palette);
+    const QColor window = palette.color(QPalette::Window);
+    const QColor card = composited(cardFill(palette), page);
+    QColor ring = accent(palette);
+    for (const QColor& ground : {page, window, card, composited(fieldFill(palette), card),
+             composited(fieldFill(palette), window)})
+        ring = readableOn(ring, ground, kRingContrast);
+    return ring;
+}
+
+QPen focusRingPen(const QPalette& palette) { return QPen(focusRingColor(palette), kFocusRingWidth); }
+
+namespace {
+
+double luminance(const QColor& color)
+{
+    auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+        + 0.0722 * channel(color.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    auto [dark, light] = std::minmax({luminance(a), luminance(b)});
+    return (light + 0.05) / (dark + 0.05);
+}
+
+QColor composited(const QColor& top, const QColor& bottom)
+{
+    const double alpha = top.alphaF();
+    auto mix = [alpha](double over, double under) { return over * alpha + under * (1 - alpha); };
+    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())), float(mix(top.greenF(), bottom.greenF())),
+        float(mix(top.blueF(), bottom.blueF())));
+}
+
+QColor readableOn(const QColor& color, const QColor& ground, double contrast)
+{
+    const QColor end = luminance(ground) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    constexpr int kSteps = 20;
+    QColor tint = color;
+    for (int step = 0; step <= kSteps && contrastRatio(tint, ground) < contrast; ++step) {
+        QColor over = end;
+        over.setAlphaF(float(step) / kSteps);
+        tint = composited(over, color);
+    }
+    return tint;
+}
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -105,12 +163,18 @@ QString styleSheet(const QPalette& palette)
                           "QLabel[settingsRole=\"success\"] { color: %7; }\n"
                           "QLineEdit[settingsRole=\"field\"] { background: %8; color: %3; border: none;"
                           " border-radius: %9px; padding: 0 %10px; }\n"
+                          // The caret alone is no sign of focus; the ring keeps the text in place.
+                          "QLineEdit[settingsRole=\"field\"]:focus { border: %11px solid %12;"
+                          " padding: 0 %13px; }\n"
                           "QScrollArea[settingsRole=\"page\"] { border: none; }\n")
         .arg(css(pageBackground(palette)), css(sidebarBackground(palette)), css(primary(palette)),
             css(secondary(palette)), css(tertiary(palette)), css(orange(palette)), css(green(palette)),
             css(fieldFill(palette)))
         .arg(kFieldRadius)
-        .arg(kFieldPadding);
+        .arg(kFieldPadding)
+        .arg(kFieldFocusBorder)
+        .arg(css(focusRingColor(palette)))
+        .arg(kFieldPadding - kFieldFocusBorder);
 }
 
 void applyTo(QWidget* window)

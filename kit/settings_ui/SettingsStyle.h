@@ -46,6 +46,8 @@ inline constexpr double kPillPressedOpacity = 0.7;
 // field
 inline constexpr int kFieldFont = 13;
 inline constexpr int kFieldPadding = 8;
+inline constexpr int kFieldFocusBorder = 2;
+inline constexpr double kFocusRingWidth = 2;
 inline constexpr int kFieldHeight = 26;
 inline constexpr double kFieldRadius = 7;
 inline constexpr double kFieldFillAlpha = 0.07;
@@ -131,8 +133,22 @@ QColor orange(const QPalette& palette);
 QColor red(const QPalette& palette);
 QColor green(const QPalette& palette);
 QColor fromRgb(uint32_t rgb);
-// The pen of the ring a focused control draws around itself, the same on every Tab stop.
+// The pen of the ring a focused control draws around itself, the same on every Tab stop: the
+// accent, or a tint of it that stands out from the page, its cards and fields (3:1).
 QPen focusRingPen(const QPalette& palette);
+QColor focusRingColor(const QPalette& palette);
+
+// The contrast the web's accessibility guidelines ask of small text, and of a focus ring (3:1)
+// with room for translucent fills that add up where they overlap.
+inline constexpr double kTextContrast = 4.5;
+inline constexpr double kRingContrast = 3.5;
+// The contrast ratio of two colours as the web's accessibility guidelines define it (1 to 21).
+double contrastRatio(const QColor& a, const QColor& b);
+// `top` laid over the opaque `bottom`, by its alpha.
+QColor composited(const QColor& top, const QColor& bottom);
+// `color`, or the nearest tint of it towards white (on a dark ground) or black (on a light one)
+// that has `contrast` with the opaque `ground`.
+QColor readableOn(const QColor& color, const QColor& ground, double contrast = kTextContrast);
 
 // The window's style sheet for `palette`.
 QString styleSheet(const QPalette& palette);

@@ -49,13 +49,53 @@ std::optional<std::string> fileURI(const std::filesystem::path& path)
     return std::string(uri.get());
 }
 
+// Why a GIO or D-Bus call failed, in the log's language: GIO's own messages follow the process's
+// locale, which is often English whatever the interface speaks.
+std::string reasonOf(const GError* error)
+{
+    if (!error)
+        return "причина не названа";
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_NOT_SUPPORTED:
+            return "ни одна программа не открывает такие файлы или адреса";
+        case G_IO_ERROR_NOT_FOUND:
+            return "файл или папка не найдены";
+        case G_IO_ERROR_PERMISSION_DENIED:
+            return "нет доступа";
+        case G_IO_ERROR_TIMED_OUT:
+            return "нет ответа";
+        case G_IO_ERROR_INVALID_ARGUMENT:
+        case G_IO_ERROR_INVALID_FILENAME:
+            return "адрес не подходит";
+        default:
+            break;
+        }
+    }
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
+        case G_DBUS_ERROR_SERVICE_UNKNOWN:
+        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+            return "файловый менеджер не предлагает показать файл";
+        case G_DBUS_ERROR_NO_REPLY:
+        case G_DBUS_ERROR_TIMEOUT:
+        case G_DBUS_ERROR_TIMED_OUT:
+            return "файловый менеджер не ответил";
+        default:
+            return "файловый менеджер отказал (ошибка D-Bus " + std::to_string(error->code) + ")";
+        }
+    }
+    if (error->domain == G_SPAWN_ERROR)
+        return "не удалось запустить программу";
+    return "не удалось (ошибка GIO " + std::to_string(error->code) + ")";
+}
+
 // What a failed GIO call tells: GIO says "not supported" when no application handles the type.
 OpenResult failure(const GError* error)
 {
-    if (!error)
-        return {OpenResult::Outcome::failed, "no reason given"};
-    const bool noApplication = error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_SUPPORTED;
-    return {noApplication ? OpenResult::Outcome::noApplication : OpenResult::Outcome::failed, error->message};
+    const bool noApplication
+        = error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_SUPPORTED;
+    return {noApplication ? OpenResult::Outcome::noApplication : OpenResult::Outcome::failed, reasonOf(error)};
 }
 
 // Empty when the file manager showed the item; else why not.
@@ -65,7 +105,7 @@ std::optional<std::string> showItem(const std::string& uri)
     GOwned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     std::unique_ptr<GError, GErrorFree> error(raw);
     if (!bus)
-        return error ? error->message : "no session bus";
+        return "нет сеансовой шины D-Bus";
     GVariantBuilder uris;
     g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&uris, "s", uri.c_str());
@@ -76,7 +116,7 @@ std::optional<std::string> showItem(const std::string& uri)
         &raw);
     error.reset(raw);
     if (!reply)
-        return error ? error->message : "no answer";
+        return reasonOf(error.get());
     g_variant_unref(reply);
     return std::nullopt;
 }
@@ -110,7 +150,7 @@ OpenResult GioWorkspace::openWith(const std::string& url, const std::string& app
     const std::string entry = withoutDesktopSuffix(appID) + ".desktop";
     GOwned<GDesktopAppInfo> app(g_desktop_app_info_new(entry.c_str()));
     if (!app)
-        return {OpenResult::Outcome::noApplication, "no desktop entry " + entry};
+        return {OpenResult::Outcome::noApplication, "нет файла приложения " + entry};
     GList uris{const_cast<gchar*>(url.c_str()), nullptr, nullptr};
     GError* raw = nullptr;
     bool launched = g_app_info_launch_uris(G_APP_INFO(app.get()), &uris, nullptr, &raw);
@@ -125,17 +165,17 @@ OpenResult GioWorkspace::reveal(const std::string& path)
     std::filesystem::path file = std::filesystem::absolute(path);
     auto uri = fileURI(file);
     if (!uri)
-        return {OpenResult::Outcome::failed, "not a file path: " + file.string()};
+        return {OpenResult::Outcome::failed, "не путь к файлу: " + file.string()};
     auto notShown = showItem(*uri);
     if (!notShown)
         return {};
     // No file manager answers the call: its folder, at least.
     auto folder = fileURI(file.parent_path());
     if (!folder)
-        return {OpenResult::Outcome::failed, "not a file path: " + file.parent_path().string()};
+        return {OpenResult::Outcome::failed, "не путь к файлу: " + file.parent_path().string()};
     OpenResult opened = open(*folder);
     if (!opened)
-        opened.reason = "no file manager service (" + *notShown + "); the folder: " + opened.reason;
+        opened.reason = *notShown + "; папка: " + opened.reason;
     return opened;
 }
 

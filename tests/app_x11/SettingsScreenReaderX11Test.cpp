@@ -15,7 +15,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,19 @@ std::vector<std::string> unnamedControls(pid_t program)
         return false;
     });
     return unnamed;
+}
+
+// Each name that two or more shown objects a screen reader can focus share, with their count.
+std::map<std::string, int> sharedNames(pid_t program)
+{
+    std::map<std::string, int> counts;
+    test::findAtspi(test::atspiApplication(program), [&](const test::AtspiObject& object) {
+        if (object.isShowing() && object.isFocusable() && !object.name().empty())
+            ++counts[object.name()];
+        return false;
+    });
+    std::erase_if(counts, [](const auto& entry) { return entry.second < 2; });
+    return counts;
 }
 
 // The switcher's tabs as a screen reader hears them: "role: name" of each child of the shown page
@@ -151,6 +166,42 @@ TEST_F(SettingsScreenReaderX11, EveryControlOfEveryPageHasAName)
             << ::testing::PrintToString(heardTabs(program->pid()));
         for (const std::string& unnamed : unnamedControls(program->pid()))
             ADD_FAILURE() << "no name: " << unnamed;
+    }
+}
+
+// A control that stands in many rows («Добавить сочетание», an application's «Только вручную») is
+// heard with its row: no two controls of a page or tab share a name. A choice of one of a few is
+// heard as radio buttons, one of them checked.
+TEST_F(SettingsScreenReaderX11, ControlsOfManyRowsAreHeardWithTheirRow)
+{
+    for (const char* title : kSections) {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(open(title));
+        EXPECT_EQ(sharedNames(program->pid()), (std::map<std::string, int>{}));
+    }
+    ASSERT_TRUE(open("Раскладка"));
+    for (const char* tab : kSwitcherTabs) {
+        SCOPED_TRACE(tab);
+        test::AtspiObject button = test::waitForAtspi(program->pid(), [&](const test::AtspiObject& object) {
+            return object.role() == "page tab" && object.name() == tab && object.isShowing();
+        });
+        ASSERT_TRUE(button);
+        test::click(desktop.display(), button);
+        ASSERT_TRUE(test::spinUntil([&] { return heardTabs(program->pid()) == tabsWithCurrent(
+            size_t(std::find(std::begin(kSwitcherTabs), std::end(kSwitcherTabs), tab) - std::begin(kSwitcherTabs))); }, 30));
+        EXPECT_EQ(sharedNames(program->pid()), (std::map<std::string, int>{}));
+        if (std::string(tab) != kSwitcherTabs[1])
+            continue;
+        std::vector<std::string> choices;
+        int checked = 0;
+        for (const char* choice : {"Осторожно", "Обычно", "Смело"}) {
+            test::AtspiObject option = shown(choice);
+            ASSERT_TRUE(option) << choice;
+            choices.push_back(option.role());
+            checked += option.isChecked();
+        }
+        EXPECT_EQ(choices, std::vector<std::string>(3, "radio button"));
+        EXPECT_EQ(checked, 1);
     }
 }
 

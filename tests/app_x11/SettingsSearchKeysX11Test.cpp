@@ -196,7 +196,6 @@ TEST_F(SettingsSearchKeysX11, EscapeAndCtrlWCloseTheWindow)
     } cases[] = {
         {"Escape in the search field", {kEscape}, false},
         {"Ctrl+W in the search field", {kControl, kW}, false},
-        {"Escape on a search result", {kEscape}, true},
         {"Ctrl+W on a search result", {kControl, kW}, true},
     };
     for (const auto& c : cases) {
@@ -217,9 +216,10 @@ TEST_F(SettingsSearchKeysX11, EscapeAndCtrlWCloseTheWindow)
     }
 }
 
-// Escape in the search field takes back the query first, whether it found anything or was only
-// blanks; the window stays, with the keyboard in the field. The next Escape closes the window.
-TEST_F(SettingsSearchKeysX11, EscapeInTheFieldClearsTheQueryBeforeItClosesTheWindow)
+// Escape in the search field or on a result takes back the query first, whether it found anything
+// or was only blanks; the window stays, with the keyboard in the field. The next Escape closes the
+// window.
+TEST_F(SettingsSearchKeysX11, EscapeClearsTheQueryBeforeItClosesTheWindow)
 {
     LEXORA_REQUIRE(display && test::windowManagerRunning(), "no X server with a window manager");
     keyboard.emplace(display);
@@ -228,9 +228,11 @@ TEST_F(SettingsSearchKeysX11, EscapeInTheFieldClearsTheQueryBeforeItClosesTheWin
         const char* name;
         std::vector<unsigned> typed;
         std::string query;
+        bool onAResult;
     } cases[] = {
-        {"a query that finds", {kA, kP, kI}, "api"},
-        {"blanks only", {kSpace, kSpace}, "  "},
+        {"a query that finds", {kA, kP, kI}, "api", false},
+        {"blanks only", {kSpace, kSpace}, "  ", false},
+        {"on a search result", {kA, kP, kI}, "api", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +241,11 @@ TEST_F(SettingsSearchKeysX11, EscapeInTheFieldClearsTheQueryBeforeItClosesTheWin
         for (unsigned key : c.typed)
             press(key);
         ASSERT_TRUE(test::spinUntil([&] { return navigation.query() == c.query; }));
+        if (c.onAResult) {
+            ASSERT_TRUE(test::spinUntil([&] { return view->shell().isSearching(); }));
+            press(kDown);
+            ASSERT_TRUE(focusIs(results().front()));
+        }
 
         press(kEscape);
         ASSERT_TRUE(test::spinUntil([&] { return navigation.query().empty() && field()->text().isEmpty(); }, 30))

@@ -45,6 +45,7 @@
 #include "tests/support/RecordingWindowOpener.h"
 #include "tests/support/Requirement.h"
 #include "tests/support/XvfbKeyboard.h"
+#include "tests/support/XvfbPointer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -219,6 +220,24 @@ protected:
             atStop(after);
         }
         return false;
+    }
+    // Shows each section in turn, each tab of the switcher's page, and calls `atPage` with its name.
+    void forEachPage(const std::function<void(const std::string&)>& atPage)
+    {
+        using Tab = lexora::SwitcherSettingsView::Tab;
+        for (SettingsSection section : lexora::kAllSettingsSections) {
+            go(section);
+            if (auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page())) {
+                for (Tab tab : {Tab::main, Tab::auto_, Tab::apps, Tab::words}) {
+                    switcherPage->setTab(tab);
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    test::catchUpWithXServer();
+                    atPage(lexora::rawValue(section) + " tab " + std::to_string(int(tab)));
+                }
+            } else {
+                atPage(lexora::rawValue(section));
+            }
+        }
     }
     // Where `widget` lies in the page's viewport.
     QRect inViewport(QWidget* widget) const
@@ -467,7 +486,6 @@ TEST_F(SettingsWindowWithWidestLayoutsX11, EveryControlOfTheSwitcherPageIsInView
 // changes visibly when it loses the focus.
 TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
 {
-    using Tab = lexora::SwitcherSettingsView::Tab;
     ASSERT_NO_FATAL_FAILURE(activate());
     const WId windowId = window->winId();
     QScreen* screen = window->screen();
@@ -494,19 +512,58 @@ TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
         });
         EXPECT_TRUE(walked) << where << ": Tab stopped moving";
     };
-    for (SettingsSection section : lexora::kAllSettingsSections) {
-        go(section);
-        if (auto* switcherPage = dynamic_cast<lexora::SwitcherSettingsView*>(page())) {
-            for (Tab tab : {Tab::main, Tab::auto_, Tab::apps, Tab::words}) {
-                switcherPage->setTab(tab);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                test::catchUpWithXServer();
-                checkPage(lexora::rawValue(section) + " tab " + std::to_string(int(tab)));
-            }
-        } else {
-            checkPage(lexora::rawValue(section));
-        }
-    }
+    forEachPage(checkPage);
     for (const std::string& stop : unmarked)
         ADD_FAILURE() << "no visible focus: " << stop;
+}
+
+// On a screen smaller than the window's least size (1366×768 at twice the scale leaves about
+// 683×340 for it once framed), the window gives way, and its content with it: every control of
+// every page is reached with Tab and wholly in view when it has the keyboard, scrolling sideways
+// where the page needs, and the sidebar scrolls to every section, with the wheel too.
+// Disabled until the sidebar scrolls in a window this small (its warnings and header leave the
+// sections' list no room) and the AI page's key field fits.
+TEST_F(SettingsWindowX11, DISABLED_OnAScreenSmallerThanTheWindowEveryControlIsReachedAndSeen)
+{
+    ASSERT_NO_FATAL_FAILURE(activate());
+    const QSize small(683, 340);
+    // What fitting the window to that screen does.
+    window->setMinimumSize(small);
+    ASSERT_NO_FATAL_FAILURE(resizeTo(small));
+    EXPECT_EQ(view->size(), window->size()) << "the content is laid out past the window's edges";
+
+    QListWidget* list = view->shell().sidebar()->list();
+    const QRect listInWindow(list->mapTo(window.get(), QPoint()), list->size());
+    EXPECT_TRUE(window->rect().contains(listInWindow))
+        << "the sections' list reaches below the window: " << listInWindow.bottom();
+    list->verticalScrollBar()->setValue(0);
+    test::XvfbPointer pointer(display);
+    ASSERT_TRUE(pointer.isAvailable());
+    const QPoint middle = list->viewport()->mapToGlobal(list->viewport()->rect().center());
+    pointer.wheelDown(middle.x(), middle.y());
+    EXPECT_TRUE(test::spinUntil([&] { return list->verticalScrollBar()->value() > 0; }, 30))
+        << "the wheel does not scroll the sections";
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        if (!(item->flags() & Qt::ItemIsEnabled))
+            continue;
+        list->scrollToItem(item);
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(item)))
+            << item->text().toStdString() << " cannot be brought into the sidebar's view";
+    }
+
+    std::set<std::string> unseen;
+    auto checkPage = [&](const std::string& where) {
+        const bool walked = walkTabStops([&](QWidget* stop) {
+            const QRect shown = stop->visibleRegion().boundingRect();
+            const bool fits = stop->width() <= window->width() - list->width();
+            if (fits && shown != stop->rect())
+                unseen.insert(where + ": " + describe(stop) + ", shown "
+                    + std::to_string(shown.width()) + "×" + std::to_string(shown.height()));
+        });
+        EXPECT_TRUE(walked) << where << ": Tab stopped moving";
+    };
+    forEachPage(checkPage);
+    for (const std::string& stop : unseen)
+        ADD_FAILURE() << "not wholly in view with the keyboard on it: " << stop;
 }

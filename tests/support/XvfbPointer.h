@@ -19,16 +19,20 @@ public:
 
     bool isAvailable() const { return device_.device() != nullptr; }
     // A left click at (x, y) of the root window.
-    void click(int x, int y)
+    void click(int x, int y) { press(x, y, 1); }
+    // One step of the wheel down at (x, y) of the root window.
+    void wheelDown(int x, int y) { press(x, y, 5); }
+
+private:
+    void press(int x, int y, unsigned button)
     {
         Display* display = device_.display();
         XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
-        XTestFakeDeviceButtonEvent(display, device_.device(), 1, True, nullptr, 0, CurrentTime);
-        XTestFakeDeviceButtonEvent(display, device_.device(), 1, False, nullptr, 0, CurrentTime);
+        XTestFakeDeviceButtonEvent(display, device_.device(), button, True, nullptr, 0, CurrentTime);
+        XTestFakeDeviceButtonEvent(display, device_.device(), button, False, nullptr, 0, CurrentTime);
         XFlush(display);
     }
 
-private:
     XvfbDevice device_;
 };
 

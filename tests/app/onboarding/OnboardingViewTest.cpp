@@ -10,11 +10,16 @@
 #include "kit/settings_ui/SettingRow.h"
 #include "kit/settings_ui/ToggleRow.h"
 #include "tests/app/settings/PageTesting.h"
+#include "tests/support/FocusLook.h"
 #include "tests/support/ShownText.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace lexora;
 
@@ -198,6 +203,40 @@ TEST_F(OnboardingViewTest, TheHotkeyStepOffersTheSwitcherAndBringsBackTheSample)
     flow.go(3);
     EXPECT_EQ(page(*view)->findChild<QPlainTextEdit*>("onboardingTestField")->toPlainText(),
         OnboardingView::kSampleText);
+}
+
+// The buttons and the link of every step show that they have the keyboard: «Далее» and
+// «Разрешить» on their accent fill, «Получить ключ»; the window's frame, which shows nothing, is
+// no Tab stop.
+TEST_F(OnboardingViewTest, EveryButtonOfEveryStepShowsItsFocus)
+{
+    auto view = open();
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    size_t checked = 0;
+    for (int step = 0; step < int(OnboardingView::steps().size()); ++step) {
+        SCOPED_TRACE(OnboardingView::steps()[size_t(step)].title);
+        flow.go(step);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        std::vector<QWidget*> stops;
+        for (QWidget* widget = view->nextInFocusChain(); widget != view.get(); widget = widget->nextInFocusChain())
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(view.get()) && widget->isEnabled())
+                stops.push_back(widget);
+        EXPECT_EQ(std::ranges::count(stops, view->shell()), 0) << "the frame is a Tab stop";
+        for (QWidget* stop : stops) {
+            if (!dynamic_cast<orvane::PillButton*>(stop) && !qobject_cast<QLabel*>(stop))
+                continue;
+            const QString name = QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name);
+            SCOPED_TRACE(std::string(stop->metaObject()->className()) + " «" + name.toStdString() + "»");
+            ++checked;
+            const test::FocusLook look = test::focusLook(stop);
+            EXPECT_TRUE(look.isVisible()) << look.changedPixels << " pixels change, " << look.neededPixels
+                                          << " needed";
+        }
+    }
+    EXPECT_GT(checked, 3u);
 }
 
 // Return in the key field saves the key and leaves the field where it was, with the focus: the

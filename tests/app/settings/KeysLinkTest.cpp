@@ -1,11 +1,15 @@
 #include "app/settings/KeysLink.h"
 
 #include "app/settings/KeyEditor.h"
+#include "kit/settings_ui/SettingsStyle.h"
 #include "platform/workspace/sim/RecordingWorkspace.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -40,7 +44,7 @@ TEST(KeysLink, ReadsOnLightAndDarkWindows)
         const qsizetype at = text.indexOf("color:");
         ASSERT_GE(at, 0) << text.toStdString();
         const QColor drawn(text.mid(at + 6, 7));
-        EXPECT_GE(contrastRatio(drawn, c.window), 4.5) << drawn.name().toStdString();
+        EXPECT_GE(orvane::SettingsStyle::contrastRatio(drawn, c.window), 4.5) << drawn.name().toStdString();
         EXPECT_EQ(drawn == c.link, c.keepsLink) << drawn.name().toStdString();
     }
     QApplication::setPalette(original);
@@ -49,4 +53,30 @@ TEST(KeysLink, ReadsOnLightAndDarkWindows)
     Q_EMIT link->linkActivated(QString::fromUtf8(KeyEditor::kKeysPage));
     EXPECT_EQ(workspace.calls, (std::vector<platform::sim::RecordingWorkspace::Call>{
                                    {"open", KeyEditor::kKeysPage, {}}}));
+}
+
+// The link is one Tab stop, and Return opens it from there.
+TEST(KeysLink, IsOneTabStopThatReturnOpens)
+{
+    platform::sim::RecordingWorkspace workspace;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    QLabel* link = keysLink(workspace);
+    auto* after = new QLineEdit;
+    layout->addWidget(before);
+    layout->addWidget(link);
+    layout->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::OtherFocusReason);
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key_Return);
+    EXPECT_EQ(workspace.calls, (std::vector<platform::sim::RecordingWorkspace::Call>{
+                                   {"open", KeyEditor::kKeysPage, {}}}));
+    QTest::keyClick(link, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "a second stop on the link";
 }

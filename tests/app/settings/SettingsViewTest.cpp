@@ -137,7 +137,6 @@ TEST_F(SettingsViewTest, OutsideNavigationKeepsAnOpenEditor)
 {
     SettingsView view(*app, navigation, {}, fakePages());
     view.show();
-    EXPECT_EQ(view.minimumSize(), QSize(760, 540));
     EXPECT_TRUE(view.showSection(SettingsSection::actions));
     EXPECT_EQ(shownPage(view), "actions");
     QWidget* editorPage = view.shell().page();

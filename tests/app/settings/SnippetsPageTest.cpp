@@ -13,6 +13,7 @@
 #include "tests/app/settings/ListKeyboard.h"
 #include "tests/app/stores/StoreTesting.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -200,6 +201,26 @@ TEST_F(SnippetsPageTest, ABlankOrTakenKeywordCannotBeSaved)
     EXPECT_EQ(page.saveQuestion()->buttons().size(), 2);
     test::click(page.saveQuestion(), "Отмена");
     EXPECT_EQ(page.editor(), editor);
+}
+
+// The editor opens with the keyboard in its keyword, not on «Удалить…», and a screen reader names
+// its fields; the bar's buttons come after the fields.
+TEST_F(SnippetsPageTest, TheEditorOpensInItsNamedKeywordField)
+{
+    page.open(stock(";адрес"));
+    SnippetEditor* editor = page.editor();
+    ASSERT_TRUE(editor);
+    QApplication::setActiveWindow(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, editor->keywordField()) << (focus ? focus->metaObject()->className() : "nothing");
+    auto name = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); };
+    EXPECT_EQ(name(editor->keywordField()), "Ключевое слово");
+    EXPECT_EQ(name(editor->textEditor()->textView()), "Текст");
+    // Shift+Tab from the first field wraps round to the bar's buttons.
+    QTest::keyClick(editor->keywordField(), Qt::Key_Backtab);
+    EXPECT_TRUE(editor->bar()->isAncestorOf(QApplication::focusWidget()));
+    editor->bar()->cancelButton()->click();
 }
 
 TEST_F(SnippetsPageTest, TrickyCharactersSurviveOpeningAndTyping)

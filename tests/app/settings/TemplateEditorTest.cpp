@@ -1,8 +1,10 @@
 #include "app/settings/TemplateEditor.h"
 #include "app/settings/ContentDrafts.h"
 #include "app/stores/SnippetsStore.h"
+#include "kit/settings_ui/SettingsStyle.h"
 #include "tests/app/stores/StoreTesting.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -180,4 +182,54 @@ TEST(TemplateEditor, EscapeAsksToCancelInsteadOfClosing)
     QSignalSpy cancel(editor.get(), &TemplateEditor::cancelRequested);
     QTest::keyClick(editor->textView(), Qt::Key_Escape);
     EXPECT_EQ(cancel.count(), 1);
+}
+
+// The chips and the tokens in the text read on their tint (4.5:1) in light and dark themes, also
+// where the theme's accent is a deep blue that barely differs from a dark page.
+TEST(TemplateEditor, ChipsAndTokensReadOnTheirTintInEveryTheme)
+{
+    struct Theme {
+        const char* name;
+        QColor base, text, accent;
+    };
+    const Theme themes[] = {
+        {"light", Qt::white, QColor(0x1D, 0x1D, 0x1F), QColor(0x00, 0x7A, 0xFF)},
+        {"dark, bright accent", QColor(0x28, 0x28, 0x28), QColor(0xEC, 0xEC, 0xEC), QColor(0x0A, 0x84, 0xFF)},
+        {"dark, deep accent", QColor(0x2D, 0x2D, 0x2D), QColor(0xEE, 0xEE, 0xEC), QColor(0x15, 0x53, 0x9E)},
+    };
+    const QPalette before = QApplication::palette();
+    for (const Theme& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        QPalette palette = before;
+        palette.setColor(QPalette::Base, theme.base);
+        palette.setColor(QPalette::Window, theme.base);
+        palette.setColor(QPalette::WindowText, theme.text);
+        palette.setColor(QPalette::Text, theme.text);
+        palette.setColor(QPalette::ButtonText, theme.text);
+        palette.setColor(QPalette::Highlight, theme.accent);
+        QApplication::setPalette(palette);
+        auto editor = snippetEditor();
+        // The editor lies on a card of the page.
+        const QColor card = orvane::SettingsStyle::composited(orvane::SettingsStyle::cardFill(palette), theme.base);
+
+        const auto chips = editor->findChild<QWidget*>("templateChips")->findChildren<QToolButton*>();
+        ASSERT_EQ(chips.size(), 3);
+        for (QToolButton* chip : chips) {
+            chip->ensurePolished();
+            const QColor text = chip->palette().color(chip->foregroundRole());
+            const QColor ground = orvane::SettingsStyle::composited(chip->palette().color(QPalette::Window), card);
+            EXPECT_GE(orvane::SettingsStyle::contrastRatio(text, ground), 4.5)
+                << chip->text().toStdString() << ": " << text.name().toStdString() << " on "
+                << ground.name().toStdString();
+        }
+
+        editor->setText("{Дата}");
+        QTextBlock block = editor->textView()->document()->begin();
+        ASSERT_FALSE(block.layout()->formats().isEmpty());
+        const QTextCharFormat token = block.layout()->formats().front().format;
+        const QColor ground = orvane::SettingsStyle::composited(token.background().color(), card);
+        EXPECT_GE(orvane::SettingsStyle::contrastRatio(token.foreground().color(), ground), 4.5)
+            << token.foreground().color().name().toStdString() << " on " << ground.name().toStdString();
+    }
+    QApplication::setPalette(before);
 }

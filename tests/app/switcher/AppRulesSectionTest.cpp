@@ -2,15 +2,18 @@
 
 #include "kit/settings_ui/MenuPicker.h"
 #include "kit/settings_ui/SettingRow.h"
+#include "kit/settings_ui/SettingsStyle.h"
 #include "platform/windows/sim/SimApplicationList.h"
 #include "tests/support/TempDir.h"
 
 #include "tests/support/WidgetsOfType.h"
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -150,4 +153,33 @@ TEST(AppRulesSectionTest, APickedDesktopEntrySetsARule)
     ASSERT_EQ(holder.rules.apps.size(), 3u);
     EXPECT_EQ(holder.rules.apps.back().bundleID, "org.example.Editor.app");
     EXPECT_EQ(holder.rules.apps.back().name, "Editor.app") << "only the file's suffix is removed";
+}
+
+// A rule's pickers show their whole titles when the row has room for them, in the settings
+// window's style; a screen reader hears each with its application.
+TEST(AppRulesSectionTest, PickersShowTheirWholeTitleWhereTheRowHasRoom)
+{
+    RulesHolder holder;
+    holder.rules.apps = {AppRule{"org.gnome.Terminal", "Терминал", AppSwitchMode::manualOnly, ReplaceMethod::clipboard},
+        AppRule{"code", "Visual Studio Code", AppSwitchMode::full, ReplaceMethod::unicode}};
+    platform::sim::SimApplicationList running;
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* section = new AppRulesSection(holder.binding(), running);
+    box->addWidget(section);
+    orvane::SettingsStyle::applyTo(&window);
+    window.resize(640, 400);
+    window.show();
+    QApplication::processEvents();
+    for (orvane::SettingRow* row : rows(*section)) {
+        SCOPED_TRACE(row->titleLabel()->text().toStdString());
+        ASSERT_GE(row->width(), 580);
+        auto pickers = test::widgetsOf<orvane::MenuPicker>(row);
+        ASSERT_EQ(pickers.size(), 2);
+        for (orvane::MenuPicker* picker : pickers) {
+            EXPECT_FALSE(picker->isElided())
+                << picker->text().toStdString() << " cut to " << picker->width() << " of " << picker->sizeHint().width();
+            EXPECT_EQ(picker->accessibleName(), picker->text() + " для «" + row->titleLabel()->text() + "»");
+        }
+    }
 }

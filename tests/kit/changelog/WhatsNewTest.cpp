@@ -1,12 +1,16 @@
 #include "kit/changelog/WhatsNew.h"
 
 #include "kit/changelog/WhatsNewView.h"
+#include "kit/diagnostics/DiagnosticsTexts.h"
 #include "kit/diagnostics/MainBundle.h"
 #include "tests/kit/system/SystemFixture.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
@@ -174,7 +178,7 @@ TEST(WhatsNewView, ItemMarkdown)
     const Case cases[] = {
         {"Вставка **без форматирования**", "Вставка <b>без форматирования</b>"},
         {"*курсив* и ~~старое~~", "<i>курсив</i> и <s>старое</s>"},
-        {"`**x** <y>` **z**", "<code>**x** &lt;y&gt;</code> <b>z</b>"},
+        {"`**x** <y>` **z**", "<span style=\"font-weight:600\">**x** &lt;y&gt;</span> <b>z</b>"},
         {"[сайт](https://lexora.app/a?b=1&c=2)", "<a href=\"https://lexora.app/a?b=1&amp;c=2\">сайт</a>"},
         {"[x](javascript:\"alert\")", "[x](javascript:&quot;alert&quot;)"},
         {"a < b  **", "a &lt; b  **"},
@@ -183,6 +187,65 @@ TEST(WhatsNewView, ItemMarkdown)
         EXPECT_EQ(orvane::WhatsNewView::markdown(c.item),
             std::string("<span style=\"white-space:pre-wrap\">") + c.html + "</span>")
             << c.item;
+}
+
+// A release's date reads as the interface's language writes dates; what is no real date stays.
+TEST(WhatsNewView, DatesAreWrittenInTheInterfacesLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* date;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ru", "2026-12-14", "14 декабря 2026 г."},
+        {"ru", "2024-03-01", "1 марта 2024 г."},
+        {"en", "2026-12-14", "December 14, 2026"},
+        {"ru", "2026-02-30", "2026-02-30"},
+        {"ru", "2026-13-01", "2026-13-01"},
+        {"ru", "٢٠٢٦-١٢-١٤", "٢٠٢٦-١٢-١٤"}, // digits of another script match the parser's \d
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.date);
+        orvane::DiagnosticsTexts::setApplicationLanguages({c.language});
+        EXPECT_EQ(orvane::WhatsNewView::dateText(c.date), c.shown);
+    }
+    // And on screen, beside its version.
+    orvane::DiagnosticsTexts::setApplicationLanguages({"ru"});
+    orvane::WhatsNewView view("t", Changelog::parse("## [1.2] - 2026-12-14\n- a", false).releases, {});
+    QStringList texts;
+    for (auto* label : view.findChildren<QLabel*>())
+        texts << label->text();
+    orvane::DiagnosticsTexts::setApplicationLanguages({});
+    EXPECT_TRUE(texts.contains("14 декабря 2026 г.")) << texts.join(" | ").toStdString();
+}
+
+// A placeholder name in a code span keeps the width of the sentence's spaces: in a monospaced
+// font «{Выделенный текст}» reads with a double space.
+TEST(WhatsNewView, CodeSpansKeepTheSpacesOfTheText)
+{
+    orvane::WhatsNewView view(
+        "t", Changelog::parse("## [1.2] - 2026-12-14\n- Переменные `{Выделенный текст}` и `{Дата}`", false).releases, {});
+    QLabel* item = nullptr;
+    for (auto* label : view.findChildren<QLabel*>())
+        if (label->text().contains("Выделенный"))
+            item = label;
+    ASSERT_TRUE(item);
+    QTextDocument document;
+    document.setDefaultFont(item->font());
+    document.setHtml(item->text());
+    const qreal textSpace = QFontMetricsF(item->font()).horizontalAdvance(' ');
+    bool found = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (!fragment.fragment().text().contains("Выделенный"))
+                continue;
+            found = true;
+            const QFont font = fragment.fragment().charFormat().font().resolve(item->font());
+            EXPECT_LT(QFontMetricsF(font).horizontalAdvance(' '), textSpace * 1.25)
+                << font.family().toStdString() << " against " << item->font().family().toStdString();
+        }
+    EXPECT_TRUE(found);
 }
 
 TEST(WhatsNewView, LinksOpenOnlyHttpAndHttps)

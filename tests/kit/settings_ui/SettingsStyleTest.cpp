@@ -3,8 +3,12 @@
 #include "kit/settings_ui/PillButton.h"
 #include "kit/settings_ui/SettingRow.h"
 #include "kit/settings_ui/SettingsCard.h"
+#include "kit/settings_ui/SettingsField.h"
 #include "tests/kit/settings_ui/SettingsUiFixture.h"
+#include "tests/support/FocusLook.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace style = orvane::SettingsStyle;
@@ -85,4 +89,36 @@ TEST(PillButton, DrawsItsStateAndRole)
         EXPECT_DOUBLE_EQ(button.drawnOpacity(), c.opacity) << c.name;
         EXPECT_EQ(button.height(), 26) << c.name;
     }
+}
+
+// The keyboard's focus shows on every kind of control, in light and dark themes: on an accent
+// button a ring of the accent would vanish into its fill, and a field shows more than its caret.
+TEST(SettingsStyle, FocusShowsOnEveryKindOfControl)
+{
+    const QPalette original = QApplication::palette();
+    const std::pair<const char*, QPalette> themes[] = {{"light", test::lightPalette()}, {"dark", test::darkPalette()}};
+    for (const auto& [theme, palette] : themes) {
+        QApplication::setPalette(palette);
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        auto* prominent = new orvane::PillButton(QStringLiteral("Сохранить ключ"), true);
+        auto* plain = new orvane::PillButton(QStringLiteral("Вернуть по умолчанию"));
+        auto* field = orvane::settingsField(new QLineEdit);
+        box->addWidget(prominent);
+        box->addWidget(plain);
+        box->addWidget(field);
+        style::applyTo(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const std::pair<const char*, QWidget*> controls[]
+            = {{"an accent button", prominent}, {"a plain button", plain}, {"a field", field}};
+        for (const auto& [name, control] : controls) {
+            SCOPED_TRACE(std::string(theme) + ", " + name);
+            const test::FocusLook look = test::focusLook(control);
+            EXPECT_TRUE(look.isVisible()) << look.changedPixels << " pixels change, " << look.neededPixels
+                                          << " needed";
+        }
+    }
+    QApplication::setPalette(original);
 }

@@ -116,22 +116,27 @@ bool recorded(const test::TempDir& dir, const std::string& expected)
 
     platform::GioWorkspace workspace;
     using Outcome = platform::OpenResult::Outcome;
+    // The reasons go to the user's log, which speaks Russian whatever GIO's locale.
+    const std::string nothingOpens = "ни одна программа не открывает такие файлы или адреса";
     struct Case {
         const char* what;
         platform::OpenResult result;
         Outcome expected;
+        std::string reason;
     };
     const std::string folder = "file://" + (dir.path() / "files").string();
     const Case cases[] = {
-        {"an https address", workspace.open("https://example.org/"), Outcome::noApplication},
-        {"a folder", workspace.open(folder), Outcome::noApplication},
-        {"a file to reveal", workspace.reveal((dir.path() / "files/report.txt").string()), Outcome::noApplication},
-        {"a missing application", workspace.openWith("https://example.org/", "missing"), Outcome::noApplication},
-        {"a missing folder", workspace.open(folder + "/gone"), Outcome::failed},
+        {"an https address", workspace.open("https://example.org/"), Outcome::noApplication, nothingOpens},
+        {"a folder", workspace.open(folder), Outcome::noApplication, nothingOpens},
+        {"a file to reveal", workspace.reveal((dir.path() / "files/report.txt").string()), Outcome::noApplication,
+            "нет сеансовой шины D-Bus; папка: " + nothingOpens},
+        {"a missing application", workspace.openWith("https://example.org/", "missing"), Outcome::noApplication,
+            "нет файла приложения missing.desktop"},
+        {"a missing folder", workspace.open(folder + "/gone"), Outcome::failed, "файл или папка не найдены"},
     };
     int failure = 0;
     for (const Case& c : cases)
-        if (c.result.outcome != c.expected || c.result.reason.empty()) {
+        if (c.result.outcome != c.expected || c.result.reason != c.reason) {
             std::cerr << "failed: " << c.what << " gave " << int(c.result.outcome) << " «" << c.result.reason
                       << "»\n";
             failure = 1;
@@ -142,7 +147,8 @@ bool recorded(const test::TempDir& dir, const std::string& expected)
 
 } // namespace
 
-// Nothing opens: the caller learns whether the desktop has no program for the item, and why.
+// Nothing opens: the caller learns whether the desktop has no program for the item, and why, in
+// Russian.
 TEST(GioWorkspace, SaysWhyNothingOpened)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
