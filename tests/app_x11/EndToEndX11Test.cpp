@@ -852,7 +852,7 @@ TEST_F(EndToEndX11Test, EachOfTwoPastesCloseTogetherGetsItsOwnText)
         EXPECT_TRUE(test::spinUntil([&] { return (reads = entry.reads()).size() >= 2; }, 30))
             << "the entry read " << reads.size() << " times\n"
             << test::programLog(*desktop_);
-        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(reads, c.reads) << test::programLog(*desktop_);
         EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == test::clipboardOwnerText(100); }, 30))
             << clipboardText() << test::programLog(*desktop_);
     }
