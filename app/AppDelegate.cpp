@@ -218,6 +218,11 @@ void AppDelegate::startSwitcher(AppModel& model)
                     });
                 },
                 patience);
+        }, [this] {
+            if (auto* live = dynamic_cast<LiveSwitcher*>(switcher_->module().running()))
+                live->runner().goesOn();
+            if (keyHold_)
+                keyHold_->goesOn();
         });
     // Key names follow the same keymap the switcher reads.
     if (auto* keyboardSources = switcher_->keyboardSources())

@@ -64,6 +64,11 @@ void KeyboardInput::start(HotkeyReceivers receivers)
     hotkeysSaved_ = Hotkeys::connect(model_.hotkeys, *center_, std::move(receivers));
     if (!snippets_)
         return;
+    // A hotkey pressed while an expansion deletes and pastes acts once it is done: the panel would
+    // take the keyboard from under the paste, and the keys typed into it would be held for the
+    // document.
+    center_->handler = [engine = &snippets_->engine(), fire = std::move(center_->handler)](
+                           const HotkeyTarget& target) { engine->whenIdle([fire, target] { fire(target); }); };
     auto load = [this] { snippets_->engine().matcher.update(model_.snippets.all.get()); };
     load();
     snippetsChanged_ = model_.snippets.subscribe(load);

@@ -78,13 +78,12 @@ bool FixRunner::run(Work work, std::chrono::milliseconds patience)
     // whose window has lost the focus already types nothing.
     if (services_.typer && !services_.typer->pinFocus(engine_.holdFocus()))
         interrupted_ = resetPending_ = true;
-    const int token = ++workToken_;
+    ++workToken_;
+    patience_ = patience;
+    watchdogFired_ = false;
+    armWatchdog();
+    const int token = workToken_;
     std::weak_ptr<bool> alive = alive_;
-    watchdog_ = base::mainLoop().postAfter(
-        std::chrono::duration_cast<std::chrono::milliseconds>(kWatchdog) + patience, [this, alive, token] {
-            if (!alive.expired())
-                watchdog(token);
-        });
     auto finished = std::make_shared<bool>(false);
     work([this, alive, token, finished] {
         if (alive.expired() || std::exchange(*finished, true))
@@ -94,11 +93,32 @@ bool FixRunner::run(Work work, std::chrono::milliseconds patience)
     return true;
 }
 
+void FixRunner::armWatchdog()
+{
+    const int token = workToken_;
+    std::weak_ptr<bool> alive = alive_;
+    watchdog_ = base::mainLoop().postAfter(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kWatchdog) + patience_, [this, alive, token] {
+            if (!alive.expired())
+                watchdog(token);
+        });
+}
+
+void FixRunner::goesOn()
+{
+    // Once the watchdog let the keys go, they stay free.
+    if (!working_ || watchdogFired_)
+        return;
+    armWatchdog();
+    engine_.fixGoesOn();
+}
+
 void FixRunner::watchdog(int token)
 {
     if (!working_ || workToken_ != token)
         return;
     // The fix goes on; the user's keys no longer wait for it.
+    watchdogFired_ = true;
     engine_.stopHoldingForFix();
 }
 

@@ -98,6 +98,9 @@ public:
     void type(const std::string& text, const std::optional<KeyLayout>& target, Done done);
     SwitcherTyper& typer() { return *services_.typer; }
 
+    // The running work took a step: its watchdog and the keys' deadline count from now, as from
+    // its start.
+    void goesOn();
     // A click or an application switch while a fix works: a fix that has typed nothing yet is
     // dropped, one that has completes; the word context goes when it ends.
     void interrupt();
@@ -111,6 +114,7 @@ public:
 private:
     struct Replacement;
     void finish(int token);
+    void armWatchdog();
     void watchdog(int token);
     // Checks the field, then erases and retypes.
     void check(const std::shared_ptr<Replacement>& job);
@@ -126,6 +130,8 @@ private:
     // The fix met a changed text or focus: the word context goes when it ends.
     bool resetPending_ = false;
     int workToken_ = 0;
+    std::chrono::milliseconds patience_{0};
+    bool watchdogFired_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastEnd_;
     std::unique_ptr<base::Timer> watchdog_;
     std::unique_ptr<base::Timer> pause_;

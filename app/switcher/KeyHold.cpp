@@ -71,6 +71,12 @@ bool KeyHold::run(Work work, std::chrono::milliseconds patience)
     return true;
 }
 
+void KeyHold::goesOn()
+{
+    if (working_ && gate_)
+        gate_->renewWork(now());
+}
+
 void KeyHold::finish()
 {
     working_ = false;

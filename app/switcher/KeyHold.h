@@ -32,6 +32,8 @@ public:
     // tap cannot start or another work is running. `patience`: how much longer than a fix the work
     // may hold a key.
     bool run(Work work, std::chrono::milliseconds patience = std::chrono::milliseconds(0));
+    // The work took a step: the keys held wait from now as from its start.
+    void goesOn();
     // The tap is installed.
     bool isActive() const { return gate_ != nullptr; }
 

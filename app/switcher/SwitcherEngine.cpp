@@ -207,6 +207,8 @@ void SwitcherEngine::fixStarted(std::chrono::milliseconds patience)
     gate_->releaseKeysHeldDown(seconds(base::mainLoop().now()));
 }
 
+void SwitcherEngine::fixGoesOn() { gate_->renewWork(seconds(base::mainLoop().now())); }
+
 void SwitcherEngine::stopHoldingForFix()
 {
     gate_->update([](TapGate::State& state) { state.hold.suspended = true; });

@@ -127,6 +127,8 @@ public:
 
     // A fix starts typing: the user's keys wait for it, `patience` longer than for a fix.
     void fixStarted(std::chrono::milliseconds patience = std::chrono::milliseconds(0));
+    // The fix took a step: the user's keys wait for it from now as from its start.
+    void fixGoesOn();
     // A long fix goes on: the user's keys no longer wait for it.
     void stopHoldingForFix();
     // The fix ended; `forget`: it was interrupted or refused, so the word context goes.

@@ -123,6 +123,16 @@ void TapGate::startWork(std::chrono::milliseconds patience)
     });
 }
 
+void TapGate::renewWork(double now)
+{
+    update([now](State& state) {
+        if (!state.hold.working)
+            return;
+        for (HeldKey& key : state.hold.held)
+            key.heldAt = std::max(key.heldAt, now);
+    });
+}
+
 void TapGate::endWork(double now)
 {
     update([now](State& state) {

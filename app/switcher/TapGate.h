@@ -98,6 +98,9 @@ public:
     // Main thread: a fix (or other work on the text) holds the keys from now on, at most the fix
     // deadline and `patience` longer.
     void startWork(std::chrono::milliseconds patience);
+    // Main thread: the work goes on, a step further: the keys held so far may wait the fix deadline
+    // from now. A slow machine may take that long between steps; a stuck main thread takes no step.
+    void renewWork(double now);
     // Main thread: the work ended. The keys held during it now wait as for a decision, counted from
     // now: work longer than that deadline would make them overdue before the release could take them.
     void endWork(double now);

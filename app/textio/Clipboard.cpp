@@ -109,6 +109,8 @@ struct CopyTask : std::enable_shared_from_this<CopyTask> {
 
 // A paste waiting for its target to take the text before the user's clipboard goes back.
 struct PasteTask : std::enable_shared_from_this<PasteTask> {
+    std::string text;
+    std::optional<std::string> html;
     Snapshot saved;
     int64_t ours = 0;
     Exchange exchange = Exchange::shortcuts;
@@ -119,12 +121,22 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
     // seen to be answered.
     int64_t fetched = 0;
     std::optional<std::chrono::steady_clock::time_point> servedAt;
+    // A paste made while this one waits for its target to ask: it writes its text once this one's
+    // target has taken this one's, or has had its time.
+    std::shared_ptr<PasteTask> next;
+    bool started = false;
+    bool keysAsked = false;
     // A later paste or copy took the saved clipboard over: it puts it back, this one must not.
     bool handedOver = false;
     bool finished = false;
 
+    void start();
+
     // Whether the clipboard still holds this paste's text, the user's saved away.
-    bool holdsTheClipboard() const { return !finished && platform::pasteboard().holdsOwnWrite(ours); }
+    bool holdsTheClipboard() const { return started && !finished && platform::pasteboard().holdsOwnWrite(ours); }
+    // Whether a later paste's text would be read in place of this one's: it has not been written
+    // yet, or its target has not asked for it yet.
+    bool keepsTheClipboard() const { return !started || (!servedAt && holdsTheClipboard()); }
 
     Snapshot handOver()
     {
@@ -137,6 +149,20 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
     {
         if (auto call = std::exchange(typed, nullptr))
             call();
+    }
+    // Keys sent now could overtake the answer to a request made before: a starved program may not
+    // have read that request yet when its wait for it ends.
+    void keysMayFollow()
+    {
+        if (!typed || std::exchange(keysAsked, true))
+            return;
+        platform::pasteboard().afterAnswers([self = shared_from_this()] { self->letKeysFollow(); });
+    }
+
+    void startNext()
+    {
+        if (auto queued = std::exchange(next, nullptr))
+            queued->start();
     }
 
     void poll()
@@ -155,8 +181,10 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
             }
             waiting = !servedAt || now - *servedAt < kPasteSettle;
         }
-        if (servedAt)
-            letKeysFollow();
+        if (servedAt) {
+            keysMayFollow();
+            startNext();
+        }
         if (waiting) {
             orvane::runAfter(kPastePollInterval, [self = shared_from_this()] { self->poll(); });
             return;
@@ -168,6 +196,10 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
 
     void finish()
     {
+        // A paste waiting behind this one takes the user's clipboard over, rather than have it
+        // written back first.
+        if (!finished && !handedOver && next && holdsTheClipboard())
+            startNext();
         if (std::exchange(finished, true))
             return;
         // Handed over, the clipboard goes back with the later paste or copy.
@@ -179,9 +211,16 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
         }
         if (exchange == Exchange::terminalSelection)
             platform::pasteboard().releaseSelection();
-        letKeysFollow();
-        if (done)
-            done();
+        auto ended = [self = shared_from_this()] {
+            self->letKeysFollow();
+            if (self->done)
+                self->done();
+        };
+        if (typed)
+            platform::pasteboard().afterAnswers(std::move(ended));
+        else
+            ended();
+        startNext();
     }
 };
 
@@ -271,37 +310,54 @@ void paste(const std::string& text, const std::optional<std::string>& html, std:
     std::function<void()> typed)
 {
     auto task = std::make_shared<PasteTask>();
+    task->text = text;
+    task->html = html;
     task->exchange = currentExchange();
-    bool tookOver = false;
-    task->saved = usersClipboard(tookOver);
-    task->ours = setTransient(text, html);
     task->typed = std::move(typed);
     task->done = std::move(done);
-    waitingPaste() = task;
+    // A target that asks late would read this paste's text for the earlier one.
+    std::shared_ptr<PasteTask> last = waitingPaste().lock();
+    while (last && last->next)
+        last = last->next;
+    if (last && last->keepsTheClipboard()) {
+        last->next = task;
+        return;
+    }
+    task->start();
+}
+
+void PasteTask::start()
+{
+    started = true;
+    bool tookOver = false;
+    saved = usersClipboard(tookOver);
+    ours = setTransient(text, html);
+    waitingPaste() = shared_from_this();
     auto& board = platform::pasteboard();
     bool pressed = false;
-    if (task->exchange == Exchange::terminalSelection) {
+    if (exchange == Exchange::terminalSelection) {
         // Shift+Insert pastes the primary selection in the xterm family; the clipboard holds the
         // same text for those set to paste from it.
         board.writeSelection(text);
         pressed = press(kKeyInsert, kShiftFlag);
     } else {
-        pressed = pressShortcut(kKeyV, task->exchange);
+        pressed = pressShortcut(kKeyV, exchange);
     }
+    auto self = shared_from_this();
     // Nothing was pasted: the user's clipboard goes back at once.
     if (!pressed) {
-        orvane::runAfter(std::chrono::milliseconds(0), [task] { task->finish(); });
+        orvane::runAfter(std::chrono::milliseconds(0), [self] { self->finish(); });
         return;
     }
-    orvane::runAfter(kPasteKeysWait, [task] { task->letKeysFollow(); });
-    std::optional<int64_t> fetched = board.fetches();
-    if (!fetched) {
-        orvane::runAfter(kPasteRestoreDelay, [task] { task->finish(); });
+    orvane::runAfter(kPasteKeysWait, [self] { self->keysMayFollow(); });
+    std::optional<int64_t> count = board.fetches();
+    if (!count) {
+        orvane::runAfter(kPasteRestoreDelay, [self] { self->finish(); });
         return;
     }
-    task->fetched = *fetched;
-    task->deadline = base::mainLoop().now() + kPasteLongestWait;
-    orvane::runAfter(kPastePollInterval, [task] { task->poll(); });
+    fetched = *count;
+    deadline = base::mainLoop().now() + kPasteLongestWait;
+    orvane::runAfter(kPastePollInterval, [self] { self->poll(); });
 }
 
 void copySelection(std::chrono::milliseconds timeout, std::function<void(std::optional<Copied>)> done)

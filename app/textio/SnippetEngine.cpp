@@ -1,11 +1,13 @@
 #include "app/textio/SnippetEngine.h"
 
 #include "base/Text.h"
+#include "core/hotkeys/KeyNames.h"
 #include "core/layout/KeyPositions.h"
 #include "platform/events/InputEvent.h"
 #include "platform/keys/KeySender.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lexora {
 namespace {
@@ -63,8 +65,19 @@ void SnippetEngine::handleKeyDown(const platform::InputEvent& event)
         expand(*snippet);
 }
 
+void SnippetEngine::whenIdle(std::function<void()> fn)
+{
+    if (isExpanding_)
+        idle_.push_back(std::move(fn));
+    else
+        fn();
+}
+
 void SnippetEngine::noteKeyAheadOfHold(const platform::InputEvent& event)
 {
+    // A modifier alone types nothing and moves nothing: the panel's tap, or a Shift about to type.
+    if (KeyNames::modifierKey(event.keyCode) || event.keyCode == kCapsLock)
+        return;
     if (isShortcut(event) || movesTheCaret(event.keyCode) || event.keyCode == kBackspace || event.text.empty())
         keywordLeft_ = true;
     else
@@ -96,7 +109,9 @@ void SnippetEngine::expand(const Snippet& snippet)
             }
             // Characters typed after the keyword go with it, and come back after the snippet's text.
             size_t deletions = base::graphemeCount(snippet.keyword) + base::graphemeCount(typedAhead_);
+            goOn();
             std::string text = services_.render ? services_.render(snippet) : snippet.text;
+            goOn();
             replace(deletions, text + typedAhead_, [this, alive, done] {
                 if (alive.lock())
                     finish();
@@ -108,8 +123,17 @@ void SnippetEngine::expand(const Snippet& snippet)
         else
             proceed();
     };
-    if (!holder_ || !holder_(work, kClipboardPatience))
-        work([] {});
+    // What waited for the expansion runs once the keys typed during it are let go.
+    Work whole = [this, alive, work](std::function<void()> done) {
+        work([this, alive, done] {
+            done();
+            if (!alive.expired())
+                for (auto& fn : std::exchange(idle_, {}))
+                    fn();
+        });
+    };
+    if (!holder_ || !holder_(whole, kClipboardPatience))
+        whole([] {});
 }
 
 void SnippetEngine::replace(size_t deletions, const std::string& text, std::function<void()> done)
@@ -124,10 +148,17 @@ void SnippetEngine::replace(size_t deletions, const std::string& text, std::func
             step_ = base::mainLoop().postAfter(kSettleDelay, [this, text, done] {
                 if (!services_.paste)
                     return done();
+                goOn();
                 services_.paste(text, done);
             });
         });
     });
+}
+
+void SnippetEngine::goOn()
+{
+    if (goesOn_)
+        goesOn_();
 }
 
 void SnippetEngine::finish()

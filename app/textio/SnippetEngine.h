@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class KeySender;
@@ -53,8 +54,16 @@ public:
     bool isExpanding() const { return isExpanding_; }
 
     void handleKeyDown(const platform::InputEvent& event);
-    // Keys typed while an expansion deletes and pastes come out after it, through `holder`.
-    void setKeyHolder(KeyHolder holder) { holder_ = std::move(holder); }
+    // Runs `fn` now, or once the expansion under way is done and the keys typed during it are let go.
+    void whenIdle(std::function<void()> fn);
+    // Keys typed while an expansion deletes and pastes come out after it, through `holder`; as each
+    // step is taken, `goesOn` tells it that the expansion is not stuck (a starved program may take
+    // longer than the holder's patience over the whole).
+    void setKeyHolder(KeyHolder holder, std::function<void()> goesOn = {})
+    {
+        holder_ = std::move(holder);
+        goesOn_ = std::move(goesOn);
+    }
 
 private:
     static bool isShortcut(const platform::InputEvent& event);
@@ -64,17 +73,20 @@ private:
     void noteKeyAheadOfHold(const platform::InputEvent& event);
     void expand(const Snippet& snippet);
     void replace(size_t deletions, const std::string& text, std::function<void()> done);
+    void goOn();
     void finish();
 
     platform::KeySender& sender_;
     Services services_;
     KeyHolder holder_;
+    std::function<void()> goesOn_;
     bool isExpanding_ = false;
     // From the expansion's start until the hold is in force: the text typed after the keyword,
     // and whether another key moved on from it.
     bool collecting_ = false;
     std::string typedAhead_;
     bool keywordLeft_ = false;
+    std::vector<std::function<void()>> idle_;
     std::unique_ptr<base::Timer> step_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

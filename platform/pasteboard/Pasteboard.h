@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -82,6 +83,11 @@ public:
     // loop than a request, it counts that request answered. None where the window system does not
     // tell.
     virtual std::optional<int64_t> fetches() { return std::nullopt; }
+    // Calls `fn` on the main thread once every request for what we hold that was made before this
+    // call has been answered, the answers ahead of anything the program sends after `fn`: a key
+    // sent then reaches a program that asked behind the text it asked for. At once where the window
+    // system does not tell of requests.
+    virtual void afterAnswers(std::function<void()> fn) { fn(); }
 
     // The primary selection, where X11 terminals keep what is selected in them and from where
     // they paste with Shift+Insert. Its text while the active window holds it; none otherwise, or

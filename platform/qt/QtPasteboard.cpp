@@ -240,6 +240,14 @@ std::optional<int64_t> QtPasteboard::fetches()
     return fetches_->count();
 }
 
+void QtPasteboard::afterAnswers(std::function<void()> fn)
+{
+    if (fetches_)
+        fetches_->afterAnswers(std::move(fn));
+    else
+        fn();
+}
+
 std::optional<std::string> QtPasteboard::frontSelectionText()
 {
     if (!isX11() || !selectionHeldByActiveWindow(sharedX11Display(), "PRIMARY"))

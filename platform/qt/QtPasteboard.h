@@ -35,6 +35,7 @@ public:
     void write(const std::vector<PasteboardItem>& items) override;
     void restore(const PasteboardSnapshot& snapshot) override;
     std::optional<int64_t> fetches() override;
+    void afterAnswers(std::function<void()> fn) override;
     std::optional<std::string> frontSelectionText() override;
     void writeSelection(const std::string& text) override;
     void releaseSelection() override;

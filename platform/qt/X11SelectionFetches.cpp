@@ -1,5 +1,6 @@
 #include "platform/qt/X11SelectionFetches.h"
 
+#include "base/MainLoop.h"
 #include "platform/x11/X11Clients.h"
 #include "platform/x11/X11Connection.h"
 
@@ -10,10 +11,17 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace platform {
 namespace {
+
+xcb_connection_t* qtConnection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 
 std::vector<uint32_t> atoms(Display* display, std::vector<const char*> names)
 {
@@ -49,12 +57,57 @@ X11SelectionFetches::~X11SelectionFetches()
 {
     if (auto* application = QCoreApplication::instance())
         application->removeNativeEventFilter(this);
+    if (xcb_connection_t* connection = marker_ ? qtConnection() : nullptr)
+        xcb_destroy_window(connection, marker_);
+}
+
+void X11SelectionFetches::afterAnswers(std::function<void()> fn)
+{
+    xcb_connection_t* connection = qtConnection();
+    if (!connection) {
+        base::mainLoop().post(std::move(fn));
+        return;
+    }
+    if (!marker_) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        marker_ = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, marker_, screen->root, -1, -1, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        markerType_ = atoms(sharedX11Display(), {"_LEXORA_REQUESTS_ANSWERED"}).front();
+    }
+    // Sent with no event mask, it comes back to the window's creator: this connection, behind every
+    // event the server queued for it before. Qt handles those in order, answering each request.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = marker_;
+    event.type = markerType_;
+    xcb_send_event(connection, false, marker_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+    waiting_.push_back(std::move(fn));
 }
 
 bool X11SelectionFetches::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
+    const auto* generic = static_cast<const xcb_generic_event_t*>(message);
+    if ((generic->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+        const auto* marker = static_cast<const xcb_client_message_event_t*>(message);
+        if (marker_ == 0 || marker->window != marker_)
+            return false;
+        if (waiting_.empty())
+            return true;
+        std::function<void()> fn = std::move(waiting_.front());
+        waiting_.pop_front();
+        base::mainLoop().post([fn = std::move(fn)] {
+            // The answers Qt wrote meanwhile are with the server once it has replied to this.
+            if (xcb_connection_t* connection = qtConnection())
+                std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            fn();
+        });
+        return true;
+    }
     const auto* event = static_cast<const xcb_selection_request_event_t*>(message);
     if ((event->response_type & 0x7F) != XCB_SELECTION_REQUEST)
         return false;

@@ -3,6 +3,8 @@
 #include <QAbstractNativeEventFilter>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,11 @@ public:
     X11SelectionFetches& operator=(const X11SelectionFetches&) = delete;
 
     int64_t count() const { return count_; }
+    // Calls `fn` on a later turn of the main loop, once every request that reached the X server
+    // before this call has been answered and the server has the answers: keys sent after `fn`
+    // reach their program behind them. A starved process may find such a request still unread
+    // when its wait for one ends.
+    void afterAnswers(std::function<void()> fn);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -33,6 +40,11 @@ private:
     std::vector<uint32_t> selections_;
     std::vector<uint32_t> textTargets_;
     int64_t count_ = 0;
+    // A window of ours that the server sends a marker to behind the requests it has for us; the
+    // calls waiting for their marker, in order.
+    uint32_t marker_ = 0;
+    uint32_t markerType_ = 0;
+    std::deque<std::function<void()>> waiting_;
 };
 
 } // namespace platform

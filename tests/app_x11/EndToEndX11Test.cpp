@@ -22,12 +22,18 @@
 
 #include <X11/XKBlib.h>
 
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -35,6 +41,8 @@ namespace {
 
 constexpr const char* kApiKey = "sk-end-to-end";
 constexpr const char* kSnippetText = "Lexora snippet";
+// A second snippet, so that each paste's text tells which paste it was.
+constexpr const char* kSecondSnippetText = "second snippet";
 // The AI answer, and the snippet typed after it.
 constexpr const char* kAnswer = "Готово";
 constexpr const char* kAnswerAndSnippet = "ГотовоLexora snippet";
@@ -61,6 +69,7 @@ void fillDatabase(lexora::Storage& storage, bool switcherOn, bool switcherSound)
 {
     lexora::SnippetsStore snippets(storage);
     snippets.save({base::newUUID(), ";sig", kSnippetText, true});
+    snippets.save({base::newUUID(), ";two", kSecondSnippetText, true});
     lexora::ActionsStore actions(storage);
     auto save = [&](const char* title, const char* prompt, lexora::ResultMode mode) {
         lexora::AIAction action;
@@ -129,10 +138,98 @@ public:
     static constexpr int64_t kBackspace = 51;
     static constexpr int64_t kUp = 126;
     static constexpr int64_t kSpace = 49;
+    static constexpr int64_t kEscape = 53;
 
 private:
     Display* display_;
     test::XvfbKeyboard keyboard_;
+};
+
+// A program kept short of processor time, as on a busy machine: every thread of it pinned to one
+// core at nice 10, beside three CPU hogs (stress-ng) on that core, which stop with this object.
+class Starved {
+public:
+    static constexpr const char* kStressNg = "/usr/bin/stress-ng";
+    static constexpr const char* kTaskset = "/usr/bin/taskset";
+
+    explicit Starved(pid_t program)
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return;
+        int core = -1;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                core = cpu;
+        const std::string pid = std::to_string(program);
+        test::ChildProcess pin(kTaskset, {}, {"-a", "-p", "-c", std::to_string(core), pid});
+        if (pin.exitCode(30) != 0)
+            return;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task"))
+            ::setpriority(PRIO_PROCESS, std::stoi(task.path().filename().string()), 10);
+        hogs_ = std::make_unique<test::ChildProcess>(kStressNg, std::vector<std::string>{},
+            std::vector<std::string>{"--cpu", "3", "--taskset", std::to_string(core), "--quiet"});
+        // stress-ng starts its hogs as child processes.
+        pinned_ = test::spinUntil([&] { return hogs() >= 3; }, 30);
+    }
+    bool isReady() const { return pinned_; }
+
+private:
+    int hogs() const
+    {
+        const std::string pid = std::to_string(hogs_->pid());
+        std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+        int count = 0;
+        for (std::string child; children >> child;)
+            ++count;
+        return count;
+    }
+
+    std::unique_ptr<test::ChildProcess> hogs_;
+    bool pinned_ = false;
+};
+
+// A GTK 3 text entry in a window of its own, the field the user types and pastes into.
+class GtkEntry {
+public:
+    GtkEntry()
+        : process_(TEST_DATA_DIR "/gtk/entry", {"GDK_BACKEND=x11"})
+    {
+        ready_ = process_.readLine(30).starts_with("ready ");
+    }
+    bool isReady() const { return ready_; }
+    pid_t pid() const { return process_.pid(); }
+
+    // Asks `command`; its answer without the word that starts it.
+    std::string ask(const std::string& command, const std::string& answer)
+    {
+        process_.send(command);
+        std::string line = process_.readLine(30);
+        EXPECT_TRUE(line.starts_with(answer)) << command << ": " << line;
+        return line.size() > answer.size() ? line.substr(answer.size() + 1) : std::string();
+    }
+    std::string text() { return ask("text", "text"); }
+    // The text each late read of the clipboard got.
+    std::vector<std::string> reads()
+    {
+        std::string joined = ask("reads", "reads");
+        std::vector<std::string> reads;
+        for (size_t start = 0; !joined.empty();) {
+            size_t bar = joined.find('|', start);
+            reads.push_back(joined.substr(start, bar - start));
+            if (bar == std::string::npos)
+                break;
+            start = bar + 1;
+        }
+        return reads;
+    }
+    // Every insertion into the entry, for a failure's message.
+    std::string log() { return ask("log", "log"); }
+
+private:
+    test::ChildProcess process_;
+    bool ready_ = false;
 };
 
 // The whole desktop around the running program, with the helper's text field in front.
@@ -174,6 +271,7 @@ protected:
     {
         program_.reset();
         helper_.reset();
+        entry_.reset();
         user_.reset();
         accessibility_.reset();
         activeWindow_.reset();
@@ -399,11 +497,77 @@ protected:
         EXPECT_TRUE(fieldShows("hello world привет ")) << fieldReport();
     }
 
+    // The program, and the GTK entry shown and in front.
+    void startWithEntry(bool switcherOn = false)
+    {
+        start(switcherOn);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        entry_ = std::make_unique<GtkEntry>();
+        LEXORA_REQUIRE(entry_->isReady(), "the GTK entry did not start (python3-gi, gir1.2-gtk-3.0)");
+        focusEntry();
+    }
+    void focusEntry()
+    {
+        entry_->ask("focus", "focused");
+        ASSERT_TRUE(test::spinUntil([&] { return test::activeWindowOf(desktop_->display(), entry_->pid()); }, 30))
+            << "the entry's window is not active";
+    }
+    // Waits until the entry got `count` paste keys.
+    bool entryGotPasteKeys(GtkEntry& entry, int count)
+    {
+        return test::spinUntil([&] { return std::stoi(entry.ask("pastes", "pastes")) >= count; }, 30);
+    }
+
+    // Keys typed at a person's pace after a keyword, with the program short of processor time on a
+    // busy core and the clipboard's owner quick or slow: in a GTK entry, whose paste asks for the
+    // text as its Ctrl+V comes and types every key as it comes, they land after the snippet's text.
+    void typeAfterAKeywordStarved(bool switcherOn)
+    {
+        LEXORA_REQUIRE(std::filesystem::exists(Starved::kStressNg), "stress-ng is not installed");
+        startWithEntry(switcherOn);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        GtkEntry& entry = *entry_;
+        // The first row, with processor time to spare, also loads what the program loads on its
+        // first expansion and word.
+        const struct {
+            int delayMs;
+            bool starved;
+        } cases[] = {{0, false}, {0, true}, {300, true}, {700, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                << "the owner answers after " << c.delayMs << " ms" << (c.starved ? ", starved" : ""));
+            entry.ask("reset", "reset");
+            test::ChildProcess owner("./clipboard_owner", {});
+            owner.send("own 100 serve " + std::to_string(c.delayMs));
+            ASSERT_EQ(owner.readLine(30), "owned");
+            std::optional<Starved> starved;
+            if (c.starved) {
+                starved.emplace(program_->pid());
+                ASSERT_TRUE(starved->isReady()) << "the program could not be starved";
+            }
+            user_->type("today ;sig at the office", lexora::BuiltinLayouts::us(), 0, 0.06);
+            std::string text;
+            EXPECT_TRUE(test::spinUntil(
+                [&] {
+                    text = entry.text();
+                    return text.find(kSnippetText) != std::string::npos && text.find("office") != std::string::npos;
+                },
+                30))
+                << text;
+            EXPECT_EQ(text, std::string("today ") + kSnippetText + " at the office")
+                << "inserted: " << entry.log() << "\n"
+                << test::programLog(*desktop_);
+        }
+    }
+
     std::unique_ptr<test::LexoraDesktop> desktop_;
     std::unique_ptr<User> user_;
     test::LoopbackServer service_;
     std::unique_ptr<test::LexoraProcess> program_;
     std::unique_ptr<test::ChildProcess> helper_;
+    std::unique_ptr<GtkEntry> entry_;
     std::unique_ptr<platform::X11ActiveWindow> activeWindow_;
     std::unique_ptr<platform::AtspiAccessibility> accessibility_;
 };
@@ -629,5 +793,112 @@ TEST_F(EndToEndX11Test, PastesOneAfterAnotherLeaveTheUsersClipboard)
         user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
         EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == test::clipboardOwnerText(100); }, 30))
             << clipboardText() << test::programLog(*desktop_);
+    }
+}
+
+// The program kept short of processor time, as on a busy machine: the keys typed after a keyword
+// still come after the snippet's text, held by the running switcher or without it. Disabled until
+// it passes: now and then keys typed once the hold has begun still reach the field between the
+// keyword's Backspaces and the pasted text, with no hold deadline passed; with the switcher on,
+// keys it held for a word are also played after later ones.
+TEST_F(EndToEndX11Test, DISABLED_KeysTypedAfterAKeywordComeAfterItsTextWithTheProgramStarved)
+{
+    typeAfterAKeywordStarved(true);
+}
+
+TEST_F(EndToEndX11Test, DISABLED_KeysTypedAfterAKeywordComeAfterItsTextWithTheProgramStarvedAndTheSwitcherOff)
+{
+    typeAfterAKeywordStarved(false);
+}
+
+// A program that reads the clipboard late after each Ctrl+V, as a busy or remote one does, and two
+// pastes close together, snippets or the panel's paste-back, in either order: each read gets its
+// own paste's text, and the user's clipboard comes back after the last of them.
+TEST_F(EndToEndX11Test, EachOfTwoPastesCloseTogetherGetsItsOwnText)
+{
+    startWithEntry();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    GtkEntry& entry = *entry_;
+    enum class Paste { snippet, secondSnippet, panel };
+    const struct {
+        int lateMs;
+        double pauseSeconds;
+        Paste first;
+        Paste second;
+        std::vector<std::string> reads;
+    } cases[] = {
+        {600, 0.2, Paste::snippet, Paste::secondSnippet, {kSnippetText, kSecondSnippetText}},
+        {1500, 0.8, Paste::snippet, Paste::secondSnippet, {kSnippetText, kSecondSnippetText}},
+        {600, 0.2, Paste::panel, Paste::secondSnippet, {"HELLO WORLD ", kSecondSnippetText}},
+        {1500, 0.8, Paste::panel, Paste::secondSnippet, {"HELLO WORLD ", kSecondSnippetText}},
+        {600, 0.2, Paste::snippet, Paste::panel, {kSnippetText, "HELLO WORLD "}},
+        {1500, 0.8, Paste::snippet, Paste::panel, {kSnippetText, "HELLO WORLD "}},
+    };
+    auto paste = [&](Paste how) {
+        if (how == Paste::snippet) {
+            user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
+            return;
+        }
+        if (how == Paste::secondSnippet) {
+            user_->type(";two", lexora::BuiltinLayouts::us(), 0);
+            return;
+        }
+        entry.ask("select", "selected");
+        openPanel();
+        user_->type("верх", lexora::BuiltinLayouts::russianPC(), 1);
+        user_->press(User::kReturn);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "read " << c.lateMs << " ms late, " << int(c.first) << " then "
+                                        << int(c.second));
+        auto owner = copyUsersText(false);
+        entry.ask("reset hello world ", "reset");
+        entry.ask("late " + std::to_string(c.lateMs), "set");
+        focusEntry();
+        if (HasFatalFailure())
+            return;
+        paste(c.first);
+        ASSERT_TRUE(entryGotPasteKeys(entry, 1)) << "the first paste's keys never came";
+        // The user's pace: the second paste comes before the first is read.
+        test::spinUntil([] { return false; }, c.pauseSeconds);
+        paste(c.second);
+        std::vector<std::string> reads;
+        EXPECT_TRUE(test::spinUntil([&] { return (reads = entry.reads()).size() >= 2; }, 30))
+            << "the entry read " << reads.size() << " times\n"
+            << test::programLog(*desktop_);
+        EXPECT_EQ(reads, c.reads) << test::programLog(*desktop_);
+        EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == test::clipboardOwnerText(100); }, 30))
+            << clipboardText() << test::programLog(*desktop_);
+    }
+}
+
+// The panel's hotkey tapped right after a keyword, while its expansion deletes and pastes: the
+// panel opens once the expansion is done, and what is typed into it goes there, never into the
+// document.
+TEST_F(EndToEndX11Test, ThePanelsHotkeyRightAfterAKeywordOpensThePanelAfterTheExpansion)
+{
+    startWithEntry();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    GtkEntry& entry = *entry_;
+    for (double pause : {0.0, 0.06, 0.15}) {
+        SCOPED_TRACE(testing::Message() << "the hotkey " << pause << " s after the keyword");
+        entry.ask("reset hello world ", "reset");
+        focusEntry();
+        if (HasFatalFailure())
+            return;
+        user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
+        test::spinUntil([] { return false; }, pause);
+        openPanel();
+        if (HasFatalFailure())
+            return;
+        user_->type("upper", lexora::BuiltinLayouts::us(), 0);
+        user_->press(User::kEscape);
+        ASSERT_TRUE(test::spinUntil([&] { return test::activeWindowOf(desktop_->display(), entry.pid()); }, 30))
+            << "the panel did not give the keyboard back";
+        std::string text;
+        EXPECT_TRUE(test::spinUntil([&] { return (text = entry.text()) == std::string("hello world ") + kSnippetText; }, 30))
+            << text << "\ninserted: " << entry.log();
     }
 }

@@ -155,6 +155,30 @@ TEST_F(ClipboardTest, APasteOrACopyDuringAnEarlierPastesWaitPutsBackTheUsersClip
     }
 }
 
+// A paste made while an earlier one's target has not asked yet keeps its text back until it has: a
+// target that reads late gets each paste's text in turn, and the user's clipboard comes back after
+// the last.
+TEST_F(ClipboardTest, APasteWaitsForTheEarlierPastesTargetToAsk)
+{
+    pasteboard.fetchCount = 0;
+    int done = 0;
+    lexora::Clipboard::paste("first", std::nullopt, [&] { ++done; });
+    loop.advance(1000ms);
+    lexora::Clipboard::paste("second", std::nullopt, [&] { ++done; });
+    loop.advance(500ms);
+    EXPECT_EQ(lexora::Clipboard::string(), "first");
+    ++*pasteboard.fetchCount;
+    loop.advance(20ms);
+    EXPECT_EQ(lexora::Clipboard::string(), "second");
+    EXPECT_EQ(done, 1);
+    loop.advance(1000ms);
+    ++*pasteboard.fetchCount;
+    for (int step = 0; step < 100 && done < 2; ++step)
+        loop.advance(10ms);
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(lexora::Clipboard::string(), "user's text");
+}
+
 TEST_F(ClipboardTest, PasteWithAnEmptyClipboardLeavesItEmpty)
 {
     pasteboard.write({});
