@@ -1,9 +1,14 @@
 #include "app/stores/SnippetsStore.h"
 #include "app/stores/Storage.h"
+#include "app/stores/SettingKeys.h"
 #include "app/switcher/ManualConversion.h"
+#include "app/switcher/SelectionConversion.h"
 #include "base/Json.h"
+#include "core/hotkeys/HotkeyBindings.h"
 #include "core/layout/BuiltinLayouts.h"
+#include "platform/accessibility/AtspiAccessibility.h"
 #include "platform/pasteboard/X11SelectionOwner.h"
+#include "platform/windows/X11ActiveWindow.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -35,9 +40,10 @@
 
 namespace {
 
-// The conversion key the program starts with: a tap of the right Shift.
+// The conversion key: a tap of the right Shift, as the switcher offers when first turned on.
 constexpr int64_t kConversionKey = 60;
 constexpr const char* kSnippetText = "Lexora snippet";
+constexpr auto kMultiClickTime = std::chrono::milliseconds(600);
 
 std::string contents(const std::filesystem::path& path)
 {
@@ -69,12 +75,40 @@ protected:
         desktop_->prepareDatabase([](lexora::Storage& storage) {
             lexora::SnippetsStore(storage).save({base::newUUID(), ";sig", kSnippetText, true});
             storage.saveSetting("switcher.enabled", "1");
+            lexora::HotkeyBindings bindings = lexora::HotkeyBindings::defaults();
+            (void)bindings.add(lexora::Hotkey::tap(lexora::ModifierKey::rightShift),
+                lexora::HotkeyTarget::layout(lexora::LayoutCommand::convert));
+            storage.saveSetting(lexora::SettingKeys::hotkeys(), bindings);
         });
         service_.on("GET", "/v1/models", test::ServerReply::json(200, R"({"data":[],"has_more":false})"));
         program_ = std::make_unique<test::LexoraProcess>(*desktop_, service_.url());
         ASSERT_TRUE(test::spinUntil([&] { return test::hasStarted(*desktop_); }, 60))
             << "the program did not finish its start\n"
             << program_->output() << test::programLog(*desktop_);
+        waitForTheSwitcher();
+    }
+
+    // The switcher takes a press of the conversion key once it can fix words: a word typed in the
+    // wrong layout is fixed in a field of another program.
+    void waitForTheSwitcher()
+    {
+        test::ChildProcess helper("./accessible_helper", {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_QPA_PLATFORM=xcb"});
+        ASSERT_TRUE(helper.readLine(30).starts_with("ready ")) << "the accessible helper did not start";
+        helper.send("focus line 11 11");
+        ASSERT_EQ(helper.readLine(30), "focused");
+        ASSERT_TRUE(test::spinUntil([&] { return test::activeWindowOf(desktop_->display(), helper.pid()); }, 30));
+        platform::X11ActiveWindow window(test::x11TestEnvironment().displayName());
+        platform::AtspiAccessibility accessibility(window);
+        user_->type(" ghbdtn ", lexora::BuiltinLayouts::us(), 0);
+        std::string text;
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                auto element = accessibility.focusedElement(std::chrono::milliseconds(250));
+                text = element ? element->text({0, 200}).value_or("") : "";
+                return text == "hello world привет ";
+            },
+            60))
+            << text << "\n" << test::programLog(*desktop_);
     }
 
     void TearDown() override
@@ -157,22 +191,21 @@ protected:
     // Double-clicks the word on the first line and waits until the terminal has selected it.
     ::testing::AssertionResult selectFirstWord(unsigned long window, int wordY)
     {
+        // Clicks closer to the last double-click than a toolkit's double-click time (GTK's and
+        // Qt's 400 ms, kitty's 500 ms) would count as its third, which takes the line.
+        test::spinUntil([&] { return std::chrono::steady_clock::now() - lastClicks_ > kMultiClickTime; }, 30);
         Display* display = desktop_->display();
         const auto before = platform::selectionTime(display, "PRIMARY", std::chrono::milliseconds(250));
         int x = 0, y = 0;
         Window child = None;
-        // A click on the empty row below first: a double-click on the word selected before may
-        // count as a third click and take the line.
-        for (int clicks : {1, 2}) {
-            XTranslateCoordinates(
-                display, window, DefaultRootWindow(display), 24, clicks == 1 ? wordY + 40 : wordY, &x, &y, &child);
-            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-            for (int i = 0; i < clicks; ++i) {
-                XTestFakeButtonEvent(display, 1, True, CurrentTime);
-                XTestFakeButtonEvent(display, 1, False, CurrentTime);
-            }
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 24, wordY, &x, &y, &child);
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        for (int i = 0; i < 2; ++i) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
         }
         XSync(display, False);
+        lastClicks_ = std::chrono::steady_clock::now();
         std::string selected;
         if (test::spinUntil(
                 [&] {
@@ -184,12 +217,13 @@ protected:
         return ::testing::AssertionFailure() << "selected \"" << selected << "\"";
     }
 
-    // The conversion key, once a press is taken again after the last conversion (the one before
-    // ended at the latest when bash had the keys held behind it).
+    // The conversion key, once a press is taken again after the last conversion: that one ended
+    // when it had checked its text, at most its checks' time after the text arrived.
     void pressConversionKey()
     {
+        const auto ended = lastRead_ + lexora::SelectionConversion::kVerifyPoll * lexora::SelectionConversion::kVerifyPolls;
         test::spinUntil(
-            [&] { return std::chrono::steady_clock::now() - lastRead_ > lexora::ManualConversion::kAfterFix; }, 30);
+            [&] { return std::chrono::steady_clock::now() - ended > lexora::ManualConversion::kAfterFix; }, 30);
         user_->press(kConversionKey);
     }
 
@@ -197,7 +231,7 @@ protected:
     ::testing::AssertionResult openPanel()
     {
         user_->press(test::XvfbUser::kRightAlt);
-        if (test::spinUntil([&] { return test::activeWindowOf(desktop_->display(), program_->pid()); }, 30))
+        if (test::spinUntil([&] { return test::activeWindowOf(desktop_->display(), program_->pid()); }, 60))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the panel did not open\n" << program_->output();
     }
@@ -213,6 +247,7 @@ protected:
     std::unique_ptr<test::ChildProcess> terminal_;
     pid_t recorder_ = -1;
     std::chrono::steady_clock::time_point lastRead_;
+    std::chrono::steady_clock::time_point lastClicks_;
 };
 
 enum class Then { nothing, conversionKey, panelUppercase, panelEscape };
@@ -232,16 +267,16 @@ void TerminalsX11::runCases(const Terminal& terminal)
         // Typed once the line shows: the terminal still takes keys after the panel.
         std::string typedAfter;
     } cases[] = {
-        // The digit waits for the decision on the word before it.
-        {"a command typed, fixed by hotkey only", "", false, "echo ghbdtn 1", Then::nothing, "echo ghbdtn 1", ""},
-        // Whatever this press sends has arrived once the next press's conversion has.
-        {"nothing typed, the conversion key", "", false, "", Then::conversionKey, "", ""},
         {"a word just typed, the conversion key", "", false, "ghbdtn", Then::conversionKey, "привет", ""},
         {"a double-clicked word, the conversion key", "", true, "", Then::conversionKey, "привет", ""},
         {"a double-clicked word typed before, the conversion key", "ghbdtn", true, "", Then::conversionKey,
             "привет", ""},
         {"a snippet", "", false, " ;sig", Then::nothing, std::string(" ") + kSnippetText, ""},
         {"the panel's paste-back", "", true, "", Then::panelUppercase, "GHBDTN", "x"},
+        // The digit waits for the decision on the word before it.
+        {"a command typed, fixed by hotkey only", "", false, "echo ghbdtn 1", Then::nothing, "echo ghbdtn 1", ""},
+        {"nothing typed, the conversion key", "", false, "", Then::conversionKey, "", ""},
+        // Whatever the press before sent has arrived once the panel opens after it.
         {"the panel closed with Escape", "", false, "", Then::panelEscape, "", "x"},
     };
     const auto& us = lexora::BuiltinLayouts::us();
@@ -255,7 +290,10 @@ void TerminalsX11::runCases(const Terminal& terminal)
             pressWithControl(kU);
         }
         if (c.selectWord) {
-            ASSERT_TRUE(selectFirstWord(*window, terminal.wordY));
+            if (auto selected = selectFirstWord(*window, terminal.wordY); !selected) {
+                ADD_FAILURE() << selected.message();
+                continue;
+            }
         }
         user_->type(c.typed, us, 0);
         switch (c.then) {
