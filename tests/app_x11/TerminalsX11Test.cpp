@@ -191,21 +191,27 @@ protected:
     // Double-clicks the word on the first line and waits until the terminal has selected it.
     ::testing::AssertionResult selectFirstWord(unsigned long window, int wordY)
     {
-        // Clicks closer to the last double-click than a toolkit's double-click time (GTK's and
-        // Qt's 400 ms, kitty's 500 ms) would count as its third, which takes the line.
-        test::spinUntil([&] { return std::chrono::steady_clock::now() - lastClicks_ > kMultiClickTime; }, 30);
+        // Clicks closer to the last than a toolkit's double-click time (GTK's and Qt's 400 ms,
+        // kitty's 500 ms) would count with them.
         Display* display = desktop_->display();
         const auto before = platform::selectionTime(display, "PRIMARY", std::chrono::milliseconds(250));
         int x = 0, y = 0;
         Window child = None;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 24, wordY, &x, &y, &child);
-        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        for (int i = 0; i < 2; ++i) {
-            XTestFakeButtonEvent(display, 1, True, CurrentTime);
-            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        // A click below first lets the selection of before go: a double-click on a selected word
+        // may take its line.
+        for (int clicks : {1, 2}) {
+            test::spinUntil(
+                [&] { return std::chrono::steady_clock::now() - lastClicks_ > kMultiClickTime; }, 30);
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 24,
+                clicks == 1 ? wordY + 100 : wordY, &x, &y, &child);
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+            for (int i = 0; i < clicks; ++i) {
+                XTestFakeButtonEvent(display, 1, True, CurrentTime);
+                XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            }
+            XSync(display, False);
+            lastClicks_ = std::chrono::steady_clock::now();
         }
-        XSync(display, False);
-        lastClicks_ = std::chrono::steady_clock::now();
         std::string selected;
         if (test::spinUntil(
                 [&] {
@@ -267,6 +273,9 @@ void TerminalsX11::runCases(const Terminal& terminal)
         // Typed once the line shows: the terminal still takes keys after the panel.
         std::string typedAfter;
     } cases[] = {
+        {"nothing typed, the conversion key", "", false, "", Then::conversionKey, "", ""},
+        // Whatever the press before sent has arrived once the panel opens after it.
+        {"the panel closed with Escape", "", false, "", Then::panelEscape, "", "x"},
         {"a word just typed, the conversion key", "", false, "ghbdtn", Then::conversionKey, "привет", ""},
         {"a double-clicked word, the conversion key", "", true, "", Then::conversionKey, "привет", ""},
         {"a double-clicked word typed before, the conversion key", "ghbdtn", true, "", Then::conversionKey,
@@ -275,9 +284,6 @@ void TerminalsX11::runCases(const Terminal& terminal)
         {"the panel's paste-back", "", true, "", Then::panelUppercase, "GHBDTN", "x"},
         // The digit waits for the decision on the word before it.
         {"a command typed, fixed by hotkey only", "", false, "echo ghbdtn 1", Then::nothing, "echo ghbdtn 1", ""},
-        {"nothing typed, the conversion key", "", false, "", Then::conversionKey, "", ""},
-        // Whatever the press before sent has arrived once the panel opens after it.
-        {"the panel closed with Escape", "", false, "", Then::panelEscape, "", "x"},
     };
     const auto& us = lexora::BuiltinLayouts::us();
     constexpr int64_t kU = 32;
