@@ -363,8 +363,9 @@ void PasteTask::start()
 void copySelection(std::chrono::milliseconds timeout, std::function<void(std::optional<Copied>)> done)
 {
     const Exchange exchange = currentExchange();
-    if (exchange == Exchange::terminalSelection) {
-        // The terminal's selection is already there: no key goes to the program running in it.
+    if (exchange != Exchange::shortcuts) {
+        // The terminal's selection is already there: no key goes to the program running in it. A
+        // terminal passes its copy key on, with nothing selected, as an interrupt.
         std::optional<std::string> selected = platform::pasteboard().frontSelectionText();
         orvane::runAfter(
             std::chrono::milliseconds(0), [selected = std::move(selected), done = std::move(done)] {

@@ -52,6 +52,17 @@ const std::vector<AppRule>& LayoutRules::defaultApps()
         {"com.mitchellh.ghostty", "Ghostty", M::manualOnly, kAuto},
         {"org.wezfurlong.wezterm", "WezTerm", M::manualOnly, kAuto},
         {"xterm", "XTerm", M::manualOnly, kAuto},
+        {"rxvt-unicode", "rxvt-unicode", M::manualOnly, kAuto},
+        {"sakura", "Sakura", M::manualOnly, kAuto},
+        {"lxterminal", "LXTerminal", M::manualOnly, kAuto},
+        {"qterminal", "QTerminal", M::manualOnly, kAuto},
+        {"st", "st", M::manualOnly, kAuto},
+        {"mate-terminal", "Терминал MATE", M::manualOnly, kAuto},
+        {"terminology", "Terminology", M::manualOnly, kAuto},
+        {"guake", "Guake", M::manualOnly, kAuto},
+        {"tilda", "Tilda", M::manualOnly, kAuto},
+        {"foot", "foot", M::manualOnly, kAuto},
+        {"cool-retro-term", "Cool Retro Term", M::manualOnly, kAuto},
         {"code", "Visual Studio Code", M::manualOnly, kAuto},
         {"codium", "VSCodium", M::manualOnly, kAuto},
         {"cursor", "Cursor", M::manualOnly, kAuto},
@@ -75,6 +86,34 @@ const std::vector<AppRule>& LayoutRules::defaultApps()
 }
 
 namespace {
+
+// The other ids under which the desktop gives a program a built-in rule names: its desktop-file
+// id where the rule has its window class or the other way round, a Debian-renamed desktop file,
+// the class of a program without a desktop entry of that name.
+const std::vector<std::pair<std::string_view, std::vector<std::string_view>>>& otherIdentities()
+{
+    static const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> identities{
+        {"xterm", {"debian-xterm", "XTerm", "uxterm", "debian-uxterm", "UXTerm"}},
+        {"rxvt-unicode", {"URxvt", "urxvt", "rxvt-unicode-256color", "urxvt-256color"}},
+        {"org.gnome.Terminal", {"gnome-terminal", "Gnome-terminal", "gnome-terminal-server"}},
+        {"org.gnome.Console", {"kgx"}},
+        {"org.kde.konsole", {"konsole"}},
+        {"xfce4-terminal", {"Xfce4-terminal", "org.xfce.terminal"}},
+        {"com.gexperts.Tilix", {"tilix", "Tilix"}},
+        {"terminator", {"Terminator"}},
+        {"sakura", {"Sakura"}},
+        {"lxterminal", {"Lxterminal"}},
+        {"st", {"st-256color", "stterm"}},
+        {"Alacritty", {"alacritty"}},
+        {"mate-terminal", {"Mate-terminal"}},
+        {"terminology", {"Terminology"}},
+        {"guake", {"Guake"}},
+        {"tilda", {"Tilda"}},
+        {"foot", {"footclient", "org.codeberg.dnkl.foot"}},
+        {"org.wezfurlong.wezterm", {"wezterm"}},
+    };
+    return identities;
+}
 
 // Built-in rules of earlier versions that name programs of another desktop platform: a stored
 // copy that nobody changed (same mode, automatic method) is dropped when read.
@@ -151,6 +190,13 @@ std::optional<AppRule> LayoutRules::rule(const std::optional<std::string>& bundl
     for (const AppRule& r : apps)
         if (r.bundleID == *bundleID)
             return r;
+    for (const auto& [named, others] : otherIdentities()) {
+        if (std::find(others.begin(), others.end(), *bundleID) == others.end())
+            continue;
+        for (const AppRule& r : apps)
+            if (r.bundleID == named)
+                return r;
+    }
     return std::nullopt;
 }
 

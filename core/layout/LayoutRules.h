@@ -54,6 +54,8 @@ struct LayoutRules {
     bool isNever(std::string_view word) const;
     bool isAlways(std::string_view word) const;
     void learn(std::string_view word);
+    // The first rule with exactly this id; else the rule of a program with a built-in rule that
+    // the desktop gives under this other id (a window class, a renamed desktop file).
     std::optional<AppRule> rule(const std::optional<std::string>& bundleID) const;
     AppSwitchMode mode(const std::optional<std::string>& bundleID) const;
     ReplaceMethod method(const std::optional<std::string>& bundleID) const;

@@ -1,5 +1,6 @@
 #include "platform/pasteboard/X11SelectionOwner.h"
 
+#include "platform/x11/X11Clients.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Errors.h"
 
@@ -58,15 +59,19 @@ bool selectionHeldByActiveWindow(Display* display, const std::string& selection)
     Window active = activeWindow(display);
     if (owner == None || active == None)
         return false;
-    // A window may go while we walk up from it.
-    X11ErrorTrap trap(display);
-    // Toolkit windows nest a few levels deep; a window manager's frame is above the active one.
-    for (int depth = 0; owner != None && depth < 16; ++depth) {
-        if (owner == active)
-            return true;
-        owner = parentOf(display, owner);
+    {
+        // A window may go while we walk up from it.
+        X11ErrorTrap trap(display);
+        // Toolkit windows nest a few levels deep; a window manager's frame is above the active one.
+        int depth = 0;
+        for (Window window = owner; window != None && depth < 16; ++depth) {
+            if (window == active)
+                return true;
+            window = parentOf(display, window);
+        }
     }
-    return false;
+    // GTK and Qt hold a selection from a hidden window of their own.
+    return x11SameProgram(display, owner, active);
 }
 
 std::optional<uint32_t> selectionTime(

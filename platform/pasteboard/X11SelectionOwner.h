@@ -11,8 +11,9 @@ typedef struct _XDisplay Display;
 
 namespace platform {
 
-// Whether the selection `selection` (PRIMARY, CLIPBOARD) is held by the active window or by one
-// of its child windows: a terminal holds its selection from the window that draws the text.
+// Whether the selection `selection` (PRIMARY, CLIPBOARD) is held by the active window, one of its
+// child windows or another window of its program: a terminal holds its selection from the window
+// that draws the text, or from a hidden one of its toolkit.
 bool selectionHeldByActiveWindow(Display* display, const std::string& selection);
 
 // The server time at which the owner of `selection` took it, as the owner tells (its TIMESTAMP);

@@ -138,6 +138,7 @@ public:
         window.activate(platform::FrontApplication{"Редактор", kEditorID, 4242});
         lexora::Clipboard::installKeyPoster({[this](uint16_t keyCode, uint64_t) {
                                                  if (keyCode == lexora::Clipboard::kKeyC) {
+                                                     ++copyKeys;
                                                      if (auto text = editor.copied())
                                                          pasteboard.write({platform::PasteboardItem{
                                                              {platform::Pasteboard::kTextType, *text}}});
@@ -280,6 +281,7 @@ public:
     std::vector<lexora::SwitcherSounds::Sound> sounds;
     std::vector<std::string> notices;
     int clipboardPastes = 0;
+    int copyKeys = 0;
 };
 
 } // namespace test

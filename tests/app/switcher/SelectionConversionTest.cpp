@@ -125,8 +125,9 @@ TEST_F(SelectionConversionTest, ARefusedSelectionPressedAgainWithinFiveSecondsGo
     }
 }
 
-// In a terminal no key selects or deselects: Shift or Ctrl with an arrow reaches the program
-// running there as an escape sequence. The xterm family's selection is read with no key at all.
+// In a terminal no key selects, deselects or copies: Shift or Ctrl with an arrow reaches the
+// program running there as an escape sequence, and a copy key with nothing selected may reach it
+// as an interrupt. What the terminal holds selected is read with no key at all.
 TEST_F(SelectionConversionTest, InATerminalNoKeySelectsOrDeselects)
 {
     struct Case {
@@ -139,6 +140,8 @@ TEST_F(SelectionConversionTest, InATerminalNoKeySelectsOrDeselects)
         {"XTerm", "ghbdtn", "привет", ""},
         {"XTerm", std::nullopt, "ghbdtn", SelectionConversion::kNothingFound},
         {"kitty", std::nullopt, "ghbdtn", SelectionConversion::kNothingFound},
+        {"konsole", std::nullopt, "ghbdtn", SelectionConversion::kNothingFound},
+        {"Terminator", "ghbdtn", "привет", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.terminal) + " " + c.selected.value_or("(none)"));
@@ -148,6 +151,7 @@ TEST_F(SelectionConversionTest, InATerminalNoKeySelectsOrDeselects)
         pasteboard.frontSelection = c.selected;
         editor.set("ghbdtn", c.selected ? 0 : 6, c.selected ? 6 : 0);
         editor.presses.clear();
+        copyKeys = 0;
         notices.clear();
         sounds.clear();
         start();
@@ -162,6 +166,7 @@ TEST_F(SelectionConversionTest, InATerminalNoKeySelectsOrDeselects)
             EXPECT_NE(key, KeyPositions::kLeftArrow);
             EXPECT_NE(key, KeyPositions::kRightArrow);
         }
+        EXPECT_EQ(copyKeys, 0);
     }
     pasteboard.frontSelection.reset();
 }

@@ -213,12 +213,24 @@ TEST_F(ClipboardTest, WithoutAKeyPosterThePasteGivesTheClipboardBackAndTheCopyBr
     EXPECT_TRUE(keys.empty());
 }
 
-TEST_F(ClipboardTest, TerminalsGetControlShift)
+// A terminal's copy key, with nothing selected, reaches its program as an interrupt: its
+// selection is read as it holds it. Its paste key has Shift.
+TEST_F(ClipboardTest, TerminalsCopyWithNoKeyAndPasteWithControlShift)
 {
     terminal = true;
     app->copies = platform::PasteboardItem{{Pasteboard::kTextType, "ls -l"}};
+    pasteboard.frontSelection = "ls -a";
     auto copied = copySelection();
     ASSERT_TRUE(copied && *copied);
+    EXPECT_EQ((*copied)->text, "ls -a");
+    EXPECT_TRUE(keys.empty());
+    pasteboard.frontSelection.reset();
+    copied = copySelection();
+    ASSERT_TRUE(copied);
+    EXPECT_FALSE(*copied);
+    EXPECT_TRUE(keys.empty());
+    lexora::Clipboard::paste("answer");
+    ASSERT_FALSE(keys.empty());
     EXPECT_EQ(app->presses.front().terminal, true);
     EXPECT_EQ(keys.front().second, lexora::Clipboard::kCommandFlag | lexora::Clipboard::kShiftFlag);
 }

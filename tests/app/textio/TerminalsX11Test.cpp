@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // Windows of the common terminals, made active on a private X server as a window manager would;
-// the clipboard's shortcuts then go out with Shift, never as a plain Ctrl+C, and to the xterm
-// family, which binds no copy key, nothing goes at all.
+// no copy key goes to any: with nothing selected, a terminal passes Ctrl+Shift+C on to its program
+// as an interrupt, and what it selects is its primary selection.
 class TerminalsX11Test : public test::MainLoopTest {
 protected:
     void SetUp() override
@@ -73,18 +73,18 @@ protected:
 
 } // namespace
 
-TEST_F(TerminalsX11Test, TerminalsCopyWithControlShiftOrWithNoKey)
+TEST_F(TerminalsX11Test, TerminalsCopyWithNoKey)
 {
     constexpr uint64_t kNoKey = 0;
     const struct {
         const char* instance;
         const char* windowClass;
         bool terminal;
-        uint64_t expected = Clipboard::kCommandFlag | Clipboard::kShiftFlag;
+        uint64_t expected = kNoKey;
     } cases[] = {
-        {"xterm", "XTerm", true, kNoKey},
-        {"uxterm", "UXTerm", true, kNoKey},
-        {"urxvt", "URxvt", true, kNoKey},
+        {"xterm", "XTerm", true},
+        {"uxterm", "UXTerm", true},
+        {"urxvt", "URxvt", true},
         {"st-256color", "st-256color", true},
         {"kitty", "kitty", true},
         {"Alacritty", "Alacritty", true},

@@ -33,6 +33,24 @@ TEST(LayoutRules, DefaultAppsAreLinuxPrograms)
         EXPECT_EQ(rules.rule(std::string(other)), std::nullopt) << other;
 }
 
+// Each terminal Debian packages, by the id the desktop gives its window: the desktop-file id that
+// names its class, else its class. Every one is fixed by hotkey only, also under a rule the user
+// kept from an earlier version; an id alike in all but case is another program.
+TEST(LayoutRules, EveryTerminalIsFixedByHotkeyOnlyHoweverTheDesktopNamesIt)
+{
+    const char* const terminals[] = {"debian-xterm", "debian-uxterm", "rxvt-unicode", "Sakura", "org.gnome.Terminal",
+        "com.gexperts.Tilix", "Xfce4-terminal", "Terminator", "Lxterminal", "org.kde.konsole", "konsole", "qterminal",
+        "st-256color", "kitty", "Mate-terminal", "Guake", "Tilda", "Terminology", "foot", "Alacritty", "kgx"};
+    LayoutRules builtIn;
+    LayoutRules kept({}, {}, {}, {{"xterm", "XTerm", AppSwitchMode::off, ReplaceMethod::keys}});
+    for (const char* id : terminals)
+        EXPECT_EQ(builtIn.mode(std::string(id)), AppSwitchMode::manualOnly) << id;
+    EXPECT_EQ(kept.rule(std::string("debian-xterm")),
+        (AppRule{"xterm", "XTerm", AppSwitchMode::off, ReplaceMethod::keys}));
+    EXPECT_EQ(kept.mode(std::string("Terminator")), AppSwitchMode::full);
+    EXPECT_EQ(builtIn.mode(std::string("XTERM")), AppSwitchMode::full);
+}
+
 // Rules of the other platform that earlier versions built in and stored with the user's own go
 // when read; the user's rules, and a built-in one the user changed, stay.
 TEST(LayoutRules, StoredForeignDefaultsAreDroppedAndTheUsersRulesKept)
