@@ -364,17 +364,22 @@ void copySelection(std::chrono::milliseconds timeout, std::function<void(std::op
 {
     const Exchange exchange = currentExchange();
     if (exchange != Exchange::shortcuts) {
-        // The terminal's selection is already there: no key goes to the program running in it. A
-        // terminal passes its copy key on, with nothing selected, as an interrupt.
+        // The terminal's selection is the primary one it holds. The xterm family's is read as it
+        // is: no key goes to the program running in it. Others are asked with their copy key, as
+        // only they know whether it is still on screen; but with nothing selected they pass that
+        // key on as an interrupt, so it goes only to a terminal that holds a selection no one
+        // typed over.
         std::optional<std::string> selected = platform::pasteboard().frontSelectionText();
-        orvane::runAfter(
-            std::chrono::milliseconds(0), [selected = std::move(selected), done = std::move(done)] {
-                if (selected && !selected->empty())
-                    done(Copied{*selected, std::nullopt});
-                else
-                    done(std::nullopt);
-            });
-        return;
+        if (exchange == Exchange::terminalSelection || !selected || selected->empty()) {
+            orvane::runAfter(
+                std::chrono::milliseconds(0), [selected = std::move(selected), done = std::move(done)] {
+                    if (selected && !selected->empty())
+                        done(Copied{*selected, std::nullopt});
+                    else
+                        done(std::nullopt);
+                });
+            return;
+        }
     }
     auto task = std::make_shared<CopyTask>();
     task->saved = usersClipboard(task->tookOver);

@@ -101,8 +101,8 @@ inline constexpr auto kCopyTimeout = std::chrono::milliseconds(350);
 void paste(const std::string& text, const std::optional<std::string>& html = std::nullopt,
     std::function<void()> done = {}, std::function<void()> typed = {});
 // Copies the front application's selection with the copy shortcut and restores the clipboard;
-// none when nothing arrives within `timeout` or no plain text came. From a terminal the selection
-// is read, with no key, from the primary selection it holds.
+// none when nothing arrives within `timeout` or no plain text came. A terminal is sent its copy
+// key only while it holds the primary selection; the xterm family's is read from it with no key.
 void copySelection(std::chrono::milliseconds timeout, std::function<void(std::optional<Copied>)> done);
 
 // How an application, by its window class or its id (a desktop-entry id or a window class),

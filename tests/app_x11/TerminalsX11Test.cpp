@@ -350,8 +350,9 @@ TEST_F(TerminalsX11, TheConversionKeySnippetsAndThePanelInEveryTerminal)
 {
     if (HasFatalFailure() || IsSkipped())
         return;
-    // Qt 5's terminals type a double-clicked word back unconverted; GNOME Terminal takes no paste
-    // before it has our clipboard's list of types.
+    // Qt 5's terminals type a double-clicked word back unconverted, and QTerminal takes no keys once
+    // the panel has been over it; GNOME Terminal takes no paste before it has our clipboard's list
+    // of types.
     const std::vector<std::string> doubleClicked
         = {"a double-clicked word, the conversion key", "a double-clicked word typed before, the conversion key"};
     const Terminal terminals[] = {
@@ -365,7 +366,8 @@ TEST_F(TerminalsX11, TheConversionKeySnippetsAndThePanelInEveryTerminal)
         {"terminator", "Terminator", {"terminator", "-x"}, 27},
         {"lxterminal", "Lxterminal", {"lxterminal", "-e"}, 35},
         {"konsole", "konsole", {"konsole", "-e"}, 63, doubleClicked},
-        {"qterminal", "qterminal", {"qterminal", "-e"}, 66, doubleClicked},
+        {"qterminal", "qterminal", {"qterminal", "-e"}, 66,
+            {"the panel closed with Escape", "the panel's paste-back", doubleClicked[0], doubleClicked[1]}},
     };
     for (const Terminal& terminal : terminals) {
         SCOPED_TRACE(terminal.name);

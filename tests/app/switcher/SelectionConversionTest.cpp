@@ -135,13 +135,15 @@ TEST_F(SelectionConversionTest, InATerminalNoKeySelectsOrDeselects)
         std::optional<std::string> selected;
         std::string expected;
         std::string refusal;
+        // Only a terminal with a copy key that holds a selection is sent that key.
+        int copyKeys = 0;
     };
     const Case cases[] = {
         {"XTerm", "ghbdtn", "привет", ""},
         {"XTerm", std::nullopt, "ghbdtn", SelectionConversion::kNothingFound},
         {"kitty", std::nullopt, "ghbdtn", SelectionConversion::kNothingFound},
         {"konsole", std::nullopt, "ghbdtn", SelectionConversion::kNothingFound},
-        {"Terminator", "ghbdtn", "привет", ""},
+        {"Terminator", "ghbdtn", "привет", "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.terminal) + " " + c.selected.value_or("(none)"));
@@ -166,7 +168,7 @@ TEST_F(SelectionConversionTest, InATerminalNoKeySelectsOrDeselects)
             EXPECT_NE(key, KeyPositions::kLeftArrow);
             EXPECT_NE(key, KeyPositions::kRightArrow);
         }
-        EXPECT_EQ(copyKeys, 0);
+        EXPECT_EQ(copyKeys, c.copyKeys);
     }
     pasteboard.frontSelection.reset();
 }

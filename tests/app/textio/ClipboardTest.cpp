@@ -213,17 +213,21 @@ TEST_F(ClipboardTest, WithoutAKeyPosterThePasteGivesTheClipboardBackAndTheCopyBr
     EXPECT_TRUE(keys.empty());
 }
 
-// A terminal's copy key, with nothing selected, reaches its program as an interrupt: its
-// selection is read as it holds it. Its paste key has Shift.
-TEST_F(ClipboardTest, TerminalsCopyWithNoKeyAndPasteWithControlShift)
+// A terminal's copy key, with nothing selected, reaches its program as an interrupt: it is
+// pressed only while the terminal holds a selection, and copies what is still on its screen. Its
+// paste key has Shift.
+TEST_F(ClipboardTest, TerminalsCopyOnlyWhatTheyHoldAndPasteWithControlShift)
 {
     terminal = true;
     app->copies = platform::PasteboardItem{{Pasteboard::kTextType, "ls -l"}};
     pasteboard.frontSelection = "ls -a";
     auto copied = copySelection();
     ASSERT_TRUE(copied && *copied);
-    EXPECT_EQ((*copied)->text, "ls -a");
-    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ((*copied)->text, "ls -l");
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.front().second, lexora::Clipboard::kCommandFlag | lexora::Clipboard::kShiftFlag);
+    keys.clear();
+    app->presses.clear();
     pasteboard.frontSelection.reset();
     copied = copySelection();
     ASSERT_TRUE(copied);
