@@ -9,7 +9,9 @@
 #include "platform/windows/ActiveWindow.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace lexora::Clipboard {
 namespace {
@@ -63,40 +65,68 @@ platform::PasteboardItem textItem(const std::string& text, const std::optional<s
 struct CopyTask : std::enable_shared_from_this<CopyTask> {
     Snapshot saved;
     // The saved clipboard came from a paste still waiting to put it back: it is ours to put back
-    // now, even when nothing is copied.
+    // now, even when nothing is copied, while that paste's write is still there.
     bool tookOver = false;
     int64_t before = 0;
+    // The clipboard as last looked at: a change by another program moves it on, unread.
+    int64_t seen = 0;
+    platform::PasteboardOwner seenOwner;
+    bool othersCopied = false;
     std::chrono::steady_clock::time_point deadline;
     std::function<void(std::optional<Copied>)> done;
 
     void poll()
     {
         auto& board = platform::pasteboard();
-        if (board.changeCount() == before && base::mainLoop().now() < deadline) {
+        const int64_t count = board.changeCount();
+        const platform::PasteboardOwner owner = board.owner();
+        if (count != seen || owner != seenOwner) {
+            // Only the front program's copy is the selection; anyone else's is kept and not read.
+            if (board.heldByFocusedProgram()) {
+                orvane::runAfter(kCopySettleDelay,
+                    [self = shared_from_this(), count, owner] { self->finish(count, owner); });
+                return;
+            }
+            othersCopied = true;
+            seen = count;
+            seenOwner = owner;
+        }
+        if (base::mainLoop().now() < deadline) {
             orvane::runAfter(kCopyPollInterval, [self = shared_from_this()] { self->poll(); });
             return;
         }
-        if (board.changeCount() == before) {
-            // Nothing was copied and the clipboard was never touched.
-            if (tookOver)
+        giveUp();
+    }
+
+    // Nothing came from the front program.
+    void giveUp()
+    {
+        if (tookOver) {
+            if (!othersCopied && platform::pasteboard().holdsOwnWrite(before))
                 restore(saved);
-            done(std::nullopt);
-            return;
+            else
+                logKept(saved);
         }
-        int64_t copied = board.changeCount();
-        platform::PasteboardOwner copier = board.owner();
-        orvane::runAfter(kCopySettleDelay,
-            [self = shared_from_this(), copied, copier] { self->finish(copied, copier); });
+        done(std::nullopt);
     }
 
     void finish(int64_t copied, const platform::PasteboardOwner& copier)
     {
         auto& board = platform::pasteboard();
-        std::optional<std::string> text = board.data(platform::Pasteboard::kTextType);
-        std::optional<RichData> rich = richData();
-        // Another program may have written after the copy: its content stays. The count moves
-        // only once the loop turns; the owner the window system names changes at once.
-        if (board.changeCount() == copied && board.owner() == copier)
+        // Another program may have written after the copy: its content stays, unread. The owner
+        // the window system names changes at once; the count, only once the loop turns, so it
+        // tells only where no owner is named.
+        auto copierHolds = [&] {
+            return copier.id != 0 ? board.owner() == copier : board.changeCount() == copied;
+        };
+        std::optional<std::string> text;
+        std::optional<RichData> rich;
+        // A password manager's mark: the secret is never fetched.
+        if (copierHolds() && !isConcealed()) {
+            text = board.data(platform::Pasteboard::kTextType);
+            rich = richData();
+        }
+        if (copierHolds())
             restore(saved);
         else
             logKept(saved);
@@ -109,6 +139,7 @@ struct CopyTask : std::enable_shared_from_this<CopyTask> {
 
 // A paste waiting for its target to take the text before the user's clipboard goes back.
 struct PasteTask : std::enable_shared_from_this<PasteTask> {
+    std::string text;
     Snapshot saved;
     int64_t ours = 0;
     Exchange exchange = Exchange::shortcuts;
@@ -122,6 +153,32 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
     // A later paste or copy took the saved clipboard over: it puts it back, this one must not.
     bool handedOver = false;
     bool finished = false;
+    // The front program, whether it asks for the list of types of each new clipboard, and how
+    // many lists it had asked for before the write; the keys wait for its list until the deadline.
+    std::string program;
+    int64_t listed = 0;
+    std::chrono::steady_clock::time_point listingDeadline;
+    bool keysSent = false;
+    // Pastes and copies begun before the keys went: they write the clipboard after them.
+    std::vector<std::function<void()>> queued;
+
+    // The owner last judged by `stillOurs`, and whether it served our text back.
+    std::optional<std::pair<platform::PasteboardOwner, bool>> judged;
+
+    // Whether the clipboard still holds this paste's text: our write, or a clipboard manager that
+    // took it over (xclipboard takes each new clipboard) and only serves our text back, which is
+    // no copy by the user. The target may read from that manager as late as from us. A secret is
+    // not read to tell; each new owner is read once.
+    bool stillOurs()
+    {
+        auto& board = platform::pasteboard();
+        if (board.holdsOwnWrite(ours))
+            return true;
+        const platform::PasteboardOwner owner = board.owner();
+        if (!judged || judged->first != owner)
+            judged = {owner, !isConcealed() && board.dataOnly(platform::Pasteboard::kTextType) == text};
+        return judged->second;
+    }
 
     // Whether the clipboard still holds this paste's text, the user's saved away.
     bool holdsTheClipboard() const { return !finished && platform::pasteboard().holdsOwnWrite(ours); }
@@ -131,6 +188,56 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
         handedOver = true;
         orvane::runAfter(std::chrono::milliseconds(0), [self = shared_from_this()] { self->finish(); });
         return saved;
+    }
+
+    // Presses the paste keys once the front program, where it watches the clipboard, has had
+    // the list of types of our text: it takes no paste before (GNOME Terminal).
+    void awaitListing()
+    {
+        std::optional<int64_t> listings = platform::pasteboard().listings();
+        const bool listedNow = listings && *listings != listed;
+        if (!listedNow && base::mainLoop().now() < listingDeadline) {
+            orvane::runAfter(kPastePollInterval, [self = shared_from_this()] { self->awaitListing(); });
+            return;
+        }
+        bool& watches = watchingPrograms()[program];
+        watches = watches || listedNow;
+        sendKeys();
+    }
+
+    void sendKeys()
+    {
+        keysSent = true;
+        bool pressed = exchange == Exchange::terminalSelection ? press(kKeyInsert, kShiftFlag)
+                                                               : pressShortcut(kKeyV, exchange);
+        awaitPaste(pressed);
+        for (auto& next : std::exchange(queued, {}))
+            next();
+    }
+
+    void awaitPaste(bool pressed)
+    {
+        // Nothing was pasted: the user's clipboard goes back at once.
+        if (!pressed) {
+            orvane::runAfter(std::chrono::milliseconds(0), [self = shared_from_this()] { self->finish(); });
+            return;
+        }
+        orvane::runAfter(kPasteKeysWait, [self = shared_from_this()] { self->letKeysFollow(); });
+        std::optional<int64_t> count = platform::pasteboard().fetches();
+        if (!count) {
+            orvane::runAfter(kPasteRestoreDelay, [self = shared_from_this()] { self->finish(); });
+            return;
+        }
+        fetched = *count;
+        deadline = base::mainLoop().now() + kPasteLongestWait;
+        orvane::runAfter(kPastePollInterval, [self = shared_from_this()] { self->poll(); });
+    }
+
+    // Programs seen asking for the list of types of a new clipboard of ours (true) or not.
+    static std::map<std::string, bool>& watchingPrograms()
+    {
+        static std::map<std::string, bool> programs;
+        return programs;
     }
 
     void letKeysFollow()
@@ -146,7 +253,7 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
         auto& board = platform::pasteboard();
         const auto now = base::mainLoop().now();
         // A write by the user or by a later paste is never overwritten: nothing is left to wait for.
-        bool waiting = board.holdsOwnWrite(ours) && now < deadline;
+        bool waiting = stillOurs() && now < deadline;
         if (waiting) {
             int64_t count = board.fetches().value_or(fetched);
             if (count != fetched) {
@@ -172,7 +279,7 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
             return;
         // Handed over, the clipboard goes back with the later paste or copy.
         if (!handedOver) {
-            if (platform::pasteboard().holdsOwnWrite(ours))
+            if (stillOurs())
                 restore(saved);
             else
                 logKept(saved);
@@ -190,6 +297,17 @@ std::weak_ptr<PasteTask>& waitingPaste()
 {
     static std::weak_ptr<PasteTask> task;
     return task;
+}
+
+// A paste or a copy begun while an earlier paste has yet to press its keys runs after them: the
+// earlier target must get its own text. True when `start` was queued.
+bool queuedBehindEarlierPaste(std::function<void()> start)
+{
+    std::shared_ptr<PasteTask> earlier = waitingPaste().lock();
+    if (!earlier || earlier->keysSent)
+        return false;
+    earlier->queued.push_back(std::move(start));
+    return true;
 }
 
 // The user's clipboard, as a paste or a copy about to write must put it back. While an earlier
@@ -270,7 +388,10 @@ bool isConcealed() { return platform::pasteboard().dataOnly(passwordManagerHint)
 void paste(const std::string& text, const std::optional<std::string>& html, std::function<void()> done,
     std::function<void()> typed)
 {
+    if (queuedBehindEarlierPaste([=] { paste(text, html, done, typed); }))
+        return;
     auto task = std::make_shared<PasteTask>();
+    task->text = text;
     task->exchange = currentExchange();
     bool tookOver = false;
     task->saved = usersClipboard(tookOver);
@@ -279,33 +400,32 @@ void paste(const std::string& text, const std::optional<std::string>& html, std:
     task->done = std::move(done);
     waitingPaste() = task;
     auto& board = platform::pasteboard();
-    bool pressed = false;
-    if (task->exchange == Exchange::terminalSelection) {
-        // Shift+Insert pastes the primary selection in the xterm family; the clipboard holds the
-        // same text for those set to paste from it.
+    // Shift+Insert pastes the primary selection in the xterm family; the clipboard holds the same
+    // text for those set to paste from it.
+    if (task->exchange == Exchange::terminalSelection)
         board.writeSelection(text);
-        pressed = press(kKeyInsert, kShiftFlag);
-    } else {
-        pressed = pressShortcut(kKeyV, task->exchange);
-    }
-    // Nothing was pasted: the user's clipboard goes back at once.
-    if (!pressed) {
-        orvane::runAfter(std::chrono::milliseconds(0), [task] { task->finish(); });
+    std::optional<int64_t> listings = board.listings();
+    if (!listings) {
+        task->sendKeys();
         return;
     }
-    orvane::runAfter(kPasteKeysWait, [task] { task->letKeysFollow(); });
-    std::optional<int64_t> fetched = board.fetches();
-    if (!fetched) {
-        orvane::runAfter(kPasteRestoreDelay, [task] { task->finish(); });
+    task->program = platform::activeWindow().frontWindowClass();
+    auto known = PasteTask::watchingPrograms().find(task->program);
+    if (known != PasteTask::watchingPrograms().end() && !known->second) {
+        task->sendKeys();
         return;
     }
-    task->fetched = *fetched;
-    task->deadline = base::mainLoop().now() + kPasteLongestWait;
-    orvane::runAfter(kPastePollInterval, [task] { task->poll(); });
+    task->listed = *listings;
+    const bool watches = known != PasteTask::watchingPrograms().end();
+    task->listingDeadline = base::mainLoop().now() + (watches ? kListingLongestWait : kListingWait);
+    // The answer to a request goes out as the loop turns: the keys wait at least that long.
+    orvane::runAfter(std::chrono::milliseconds(0), [task] { task->awaitListing(); });
 }
 
 void copySelection(std::chrono::milliseconds timeout, std::function<void(std::optional<Copied>)> done)
 {
+    if (queuedBehindEarlierPaste([timeout, done] { copySelection(timeout, done); }))
+        return;
     const Exchange exchange = currentExchange();
     if (exchange == Exchange::terminalSelection) {
         // The terminal's selection is already there: no key goes to the program running in it.
@@ -321,12 +441,12 @@ void copySelection(std::chrono::milliseconds timeout, std::function<void(std::op
     }
     auto task = std::make_shared<CopyTask>();
     task->saved = usersClipboard(task->tookOver);
-    task->before = platform::pasteboard().changeCount();
+    auto& board = platform::pasteboard();
+    task->before = task->seen = board.changeCount();
+    task->seenOwner = board.owner();
     task->done = std::move(done);
     if (!pressShortcut(kKeyC, exchange)) {
-        if (task->tookOver)
-            restore(task->saved);
-        task->done(std::nullopt);
+        task->giveUp();
         return;
     }
     task->deadline = base::mainLoop().now() + timeout;

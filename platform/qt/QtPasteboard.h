@@ -29,12 +29,14 @@ public:
     int64_t changeCount() override;
     bool holdsOwnWrite(int64_t count) override;
     PasteboardOwner owner() override;
+    bool heldByFocusedProgram() override;
     std::vector<PasteboardItem> items() override { return snapshot().items; }
     PasteboardSnapshot snapshot() override;
     std::optional<std::string> dataOnly(const std::string& type) override;
     void write(const std::vector<PasteboardItem>& items) override;
     void restore(const PasteboardSnapshot& snapshot) override;
     std::optional<int64_t> fetches() override;
+    std::optional<int64_t> listings() override;
     std::optional<std::string> frontSelectionText() override;
     void writeSelection(const std::string& text) override;
     void releaseSelection() override;

@@ -22,17 +22,22 @@ public:
     X11SelectionFetches& operator=(const X11SelectionFetches&) = delete;
 
     int64_t count() const { return count_; }
+    // How many times that program asked for the list of types: some watch the clipboard and take
+    // no paste of a new owner whose list has not come.
+    int64_t listings() const { return listings_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    X11SelectionFetches(std::vector<uint32_t> selections, std::vector<uint32_t> textTargets);
+    X11SelectionFetches(std::vector<uint32_t> selections, std::vector<uint32_t> textTargets, uint32_t targets);
     // Whether the request comes from the program the keys go to; with no window focused, any does.
     bool fromFocusedProgram(uint32_t requestor) const;
 
     std::vector<uint32_t> selections_;
     std::vector<uint32_t> textTargets_;
+    uint32_t targets_ = 0;
     int64_t count_ = 0;
+    int64_t listings_ = 0;
 };
 
 } // namespace platform
