@@ -1,6 +1,8 @@
 #include "app/textio/Clipboard.h"
 #include "platform/pasteboard/X11SelectionReader.h"
 #include "platform/qt/QtPasteboard.h"
+#include "platform/x11/X11Clients.h"
+#include "platform/x11/X11Connection.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,8 @@
 #include "tests/platform_x11/RealClipboardTest.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
+
+#include <X11/Xlib.h>
 
 #include <future>
 #include <utility>
@@ -69,8 +73,17 @@ TEST(ClipboardRestore, AnotherProgramsWriteDuringTheCopyIsKept)
     LEXORA_REQUIRE(!test::x11TestEnvironment().displayName().empty(), "Xvfb is not available");
     test::ChildProcess front("./accessible_helper", {"QT_QPA_PLATFORM=xcb"});
     test::ChildProcess other("./accessible_helper", {"QT_QPA_PLATFORM=xcb"});
-    LEXORA_REQUIRE(front.readLine().starts_with("ready ") && other.readLine().starts_with("ready "),
+    const std::string frontReady = front.readLine();
+    LEXORA_REQUIRE(frontReady.starts_with("ready ") && other.readLine().starts_with("ready "),
         "the helpers did not start");
+    // The front program has the keyboard, as a window manager gives it: only its copy is the
+    // selection. Back to the pointer when it goes.
+    const unsigned long frontWindow = std::stoul(frontReady.substr(6));
+    Display* display = platform::sharedX11Display();
+    XSetInputFocus(display, frontWindow, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return platform::x11SameProgram(display, platform::x11FocusWindow(display), frontWindow); }, 30));
     platform::QtPasteboard real;
     // A first copy by each program, seen here, also brings this process's X clock up to theirs.
     for (auto* program : {&front, &other}) {
