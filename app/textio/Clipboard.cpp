@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <utility>
 
 namespace lexora::Clipboard {
 namespace {
@@ -139,7 +138,6 @@ struct CopyTask : std::enable_shared_from_this<CopyTask> {
 
 // A paste waiting for its target to take the text before the user's clipboard goes back.
 struct PasteTask : std::enable_shared_from_this<PasteTask> {
-    std::string text;
     Snapshot saved;
     int64_t ours = 0;
     Exchange exchange = Exchange::shortcuts;
@@ -161,24 +159,6 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
     bool keysSent = false;
     // Pastes and copies begun before the keys went: they write the clipboard after them.
     std::vector<std::function<void()>> queued;
-
-    // The owner last judged by `stillOurs`, and whether it served our text back.
-    std::optional<std::pair<platform::PasteboardOwner, bool>> judged;
-
-    // Whether the clipboard still holds this paste's text: our write, or a clipboard manager that
-    // took it over (xclipboard takes each new clipboard) and only serves our text back, which is
-    // no copy by the user. The target may read from that manager as late as from us. A secret is
-    // not read to tell; each new owner is read once.
-    bool stillOurs()
-    {
-        auto& board = platform::pasteboard();
-        if (board.holdsOwnWrite(ours))
-            return true;
-        const platform::PasteboardOwner owner = board.owner();
-        if (!judged || judged->first != owner)
-            judged = {owner, !isConcealed() && board.dataOnly(platform::Pasteboard::kTextType) == text};
-        return judged->second;
-    }
 
     // Whether the clipboard still holds this paste's text, the user's saved away.
     bool holdsTheClipboard() const { return !finished && platform::pasteboard().holdsOwnWrite(ours); }
@@ -253,7 +233,7 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
         auto& board = platform::pasteboard();
         const auto now = base::mainLoop().now();
         // A write by the user or by a later paste is never overwritten: nothing is left to wait for.
-        bool waiting = stillOurs() && now < deadline;
+        bool waiting = board.holdsOwnWrite(ours) && now < deadline;
         if (waiting) {
             int64_t count = board.fetches().value_or(fetched);
             if (count != fetched) {
@@ -279,7 +259,7 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
             return;
         // Handed over, the clipboard goes back with the later paste or copy.
         if (!handedOver) {
-            if (stillOurs())
+            if (platform::pasteboard().holdsOwnWrite(ours))
                 restore(saved);
             else
                 logKept(saved);
@@ -391,7 +371,6 @@ void paste(const std::string& text, const std::optional<std::string>& html, std:
     if (queuedBehindEarlierPaste([=] { paste(text, html, done, typed); }))
         return;
     auto task = std::make_shared<PasteTask>();
-    task->text = text;
     task->exchange = currentExchange();
     bool tookOver = false;
     task->saved = usersClipboard(tookOver);
@@ -404,8 +383,10 @@ void paste(const std::string& text, const std::optional<std::string>& html, std:
     // text for those set to paste from it.
     if (task->exchange == Exchange::terminalSelection)
         board.writeSelection(text);
+    // Only terminals are known to take no paste before the list comes; the keys go to any other
+    // program at once, as the keys typed meanwhile wait for them.
     std::optional<int64_t> listings = board.listings();
-    if (!listings) {
+    if (!listings || task->exchange == Exchange::shortcuts) {
         task->sendKeys();
         return;
     }

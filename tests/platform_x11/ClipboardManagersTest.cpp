@@ -68,37 +68,26 @@ private:
 
 } // namespace
 
-// Clipboard managers keep what they read and offer it again: parcellite fills a clipboard nobody
-// owns with its newest item, xclipboard takes each new clipboard over (clipit and xfce4-clipman
-// never look at a clipboard marked as a password manager's, and keep nothing of it). Each reads a paste's text as it passes; nothing of it is left for the user's
-// next paste: an empty clipboard stays empty, and where the manager only serves our text back,
-// the user's comes back.
+// parcellite keeps what it reads, and fills a clipboard nobody owns with its newest item: the text a
+// paste passes among them (clipit and xfce4-clipman never look at a clipboard marked as a password
+// manager's). With the user's clipboard empty, nothing of the paste's text is left for the user's
+// next paste.
 TEST_F(ClipboardManagersTest, NoneKeepsAnythingOfAPastesText)
 {
-    const std::string users = "user's text";
     const std::string passing = "passing text";
     const struct {
         const char* program;
         std::vector<std::string> arguments;
-        bool usersEmpty;
-    } managers[] = {
-        {"parcellite", {"--no-icon"}, true},
-        {"xclipboard", {}, false},
-    };
+    } managers[] = {{"parcellite", {"--no-icon"}}};
     for (const auto& m : managers) {
         SCOPED_TRACE(m.program);
         const std::string path = std::string("/usr/bin/") + m.program;
         LEXORA_REQUIRE(std::filesystem::exists(path), path + " is not installed (scripts/setup)");
-        board_.write(m.usersEmpty ? std::vector<platform::PasteboardItem>{}
-                                  : std::vector<platform::PasteboardItem>{{{Pasteboard::kTextType, users}}});
+        board_.write({});
         // Qt has told of that change: told late, it would look like another program's copy.
         ASSERT_NE(test::catchUpTimeWithXServer(), 0u);
         OthersRequests requests;
         auto manager = startManager(path, m.arguments);
-        if (!m.usersEmpty) {
-            ASSERT_TRUE(test::spinUntil([&] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 30))
-                << "the manager never took the user's clipboard over";
-        }
 
         // The target reads the text once the manager has looked at it too (one that sees the
         // password manager's mark reads no more).
@@ -115,20 +104,16 @@ TEST_F(ClipboardManagersTest, NoneKeepsAnythingOfAPastesText)
         onShortcut = nullptr;
         EXPECT_EQ(pasted, passing);
 
-        if (m.usersEmpty) {
-            // The manager has looked at the clipboard since, or filled it.
-            const int asked = requests.count;
-            platform::X11SelectionWatch watch(display());
-            EXPECT_TRUE(test::spinUntil(
-                [&] {
-                    return requests.count > asked
-                        || (watch.current().window != 0 && !QGuiApplication::clipboard()->ownsClipboard());
-                },
-                30));
-            EXPECT_EQ(textFromOutside(), "");
-        } else {
-            EXPECT_TRUE(test::spinUntil([&] { return textFromOutside() == users; }, 30)) << textFromOutside();
-        }
+        // The manager has looked at the clipboard since, or filled it.
+        const int asked = requests.count;
+        platform::X11SelectionWatch watch(display());
+        EXPECT_TRUE(test::spinUntil(
+            [&] {
+                return requests.count > asked
+                    || (watch.current().window != 0 && !QGuiApplication::clipboard()->ownsClipboard());
+            },
+            30));
+        EXPECT_EQ(textFromOutside(), "");
     }
 }
 
