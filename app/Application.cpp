@@ -12,6 +12,7 @@
 #include "kit/diagnostics/Log.h"
 #include "kit/diagnostics/MainBundle.h"
 #include "kit/settings_ui/QtTranslations.h"
+#include "platform/qt/ClipboardHandOver.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ServerMark.h"
 
@@ -275,6 +276,8 @@ int runApplication(int argc, char** argv, const ServiceEndpoints& endpoints)
         if (instance.held)
             instance.held->listen({});
         delegate.shutdown();
+        // Qt's own hand-over, as the application ends, waits 5 s for a manager that never answers.
+        platform::handClipboardToManager();
     }
     base::installMainLoop(nullptr);
     return code;

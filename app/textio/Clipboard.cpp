@@ -9,6 +9,7 @@
 #include "platform/windows/ActiveWindow.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace lexora::Clipboard {
@@ -63,40 +64,68 @@ platform::PasteboardItem textItem(const std::string& text, const std::optional<s
 struct CopyTask : std::enable_shared_from_this<CopyTask> {
     Snapshot saved;
     // The saved clipboard came from a paste still waiting to put it back: it is ours to put back
-    // now, even when nothing is copied.
+    // now, even when nothing is copied, while that paste's write is still there.
     bool tookOver = false;
     int64_t before = 0;
+    // The clipboard as last looked at: a change by another program moves it on, unread.
+    int64_t seen = 0;
+    platform::PasteboardOwner seenOwner;
+    bool othersCopied = false;
     std::chrono::steady_clock::time_point deadline;
     std::function<void(std::optional<Copied>)> done;
 
     void poll()
     {
         auto& board = platform::pasteboard();
-        if (board.changeCount() == before && base::mainLoop().now() < deadline) {
+        const int64_t count = board.changeCount();
+        const platform::PasteboardOwner owner = board.owner();
+        if (count != seen || owner != seenOwner) {
+            // Only the front program's copy is the selection; anyone else's is kept and not read.
+            if (board.heldByFocusedProgram()) {
+                orvane::runAfter(kCopySettleDelay,
+                    [self = shared_from_this(), count, owner] { self->finish(count, owner); });
+                return;
+            }
+            othersCopied = true;
+            seen = count;
+            seenOwner = owner;
+        }
+        if (base::mainLoop().now() < deadline) {
             orvane::runAfter(kCopyPollInterval, [self = shared_from_this()] { self->poll(); });
             return;
         }
-        if (board.changeCount() == before) {
-            // Nothing was copied and the clipboard was never touched.
-            if (tookOver)
+        giveUp();
+    }
+
+    // Nothing came from the front program.
+    void giveUp()
+    {
+        if (tookOver) {
+            if (!othersCopied && platform::pasteboard().holdsOwnWrite(before))
                 restore(saved);
-            done(std::nullopt);
-            return;
+            else
+                logKept(saved);
         }
-        int64_t copied = board.changeCount();
-        platform::PasteboardOwner copier = board.owner();
-        orvane::runAfter(kCopySettleDelay,
-            [self = shared_from_this(), copied, copier] { self->finish(copied, copier); });
+        done(std::nullopt);
     }
 
     void finish(int64_t copied, const platform::PasteboardOwner& copier)
     {
         auto& board = platform::pasteboard();
-        std::optional<std::string> text = board.data(platform::Pasteboard::kTextType);
-        std::optional<RichData> rich = richData();
-        // Another program may have written after the copy: its content stays. The count moves
-        // only once the loop turns; the owner the window system names changes at once.
-        if (board.changeCount() == copied && board.owner() == copier)
+        // Another program may have written after the copy: its content stays, unread. The owner
+        // the window system names changes at once; the count, only once the loop turns, so it
+        // tells only where no owner is named.
+        auto copierHolds = [&] {
+            return copier.id != 0 ? board.owner() == copier : board.changeCount() == copied;
+        };
+        std::optional<std::string> text;
+        std::optional<RichData> rich;
+        // A password manager's mark: the secret is never fetched.
+        if (copierHolds() && !isConcealed()) {
+            text = board.data(platform::Pasteboard::kTextType);
+            rich = richData();
+        }
+        if (copierHolds())
             restore(saved);
         else
             logKept(saved);
@@ -129,6 +158,14 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
     // A later paste or copy took the saved clipboard over: it puts it back, this one must not.
     bool handedOver = false;
     bool finished = false;
+    // The front program, whether it asks for the list of types of each new clipboard, and how
+    // many lists it had asked for before the write; the keys wait for its list until the deadline.
+    std::string program;
+    int64_t listed = 0;
+    std::chrono::steady_clock::time_point listingDeadline;
+    bool keysSent = false;
+    // Copies begun before the keys went: they press their copy key after them.
+    std::vector<std::function<void()>> queued;
 
     void start();
 
@@ -143,6 +180,56 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
         handedOver = true;
         orvane::runAfter(std::chrono::milliseconds(0), [self = shared_from_this()] { self->finish(); });
         return saved;
+    }
+
+    // Presses the paste keys once the front program, where it watches the clipboard, has had
+    // the list of types of our text: it takes no paste before (GNOME Terminal).
+    void awaitListing()
+    {
+        std::optional<int64_t> listings = platform::pasteboard().listings();
+        const bool listedNow = listings && *listings != listed;
+        if (!listedNow && base::mainLoop().now() < listingDeadline) {
+            orvane::runAfter(kPastePollInterval, [self = shared_from_this()] { self->awaitListing(); });
+            return;
+        }
+        bool& watches = watchingPrograms()[program];
+        watches = watches || listedNow;
+        sendKeys();
+    }
+
+    void sendKeys()
+    {
+        keysSent = true;
+        bool pressed = exchange == Exchange::terminalSelection ? press(kKeyInsert, kShiftFlag)
+                                                               : pressShortcut(kKeyV, exchange);
+        awaitPaste(pressed);
+        for (auto& copy : std::exchange(queued, {}))
+            copy();
+    }
+
+    void awaitPaste(bool pressed)
+    {
+        // Nothing was pasted: the user's clipboard goes back at once.
+        if (!pressed) {
+            orvane::runAfter(std::chrono::milliseconds(0), [self = shared_from_this()] { self->finish(); });
+            return;
+        }
+        orvane::runAfter(kPasteKeysWait, [self = shared_from_this()] { self->keysMayFollow(); });
+        std::optional<int64_t> count = platform::pasteboard().fetches();
+        if (!count) {
+            orvane::runAfter(kPasteRestoreDelay, [self = shared_from_this()] { self->finish(); });
+            return;
+        }
+        fetched = *count;
+        deadline = base::mainLoop().now() + kPasteLongestWait;
+        orvane::runAfter(kPastePollInterval, [self = shared_from_this()] { self->poll(); });
+    }
+
+    // Programs seen asking for the list of types of a new clipboard of ours (true) or not.
+    static std::map<std::string, bool>& watchingPrograms()
+    {
+        static std::map<std::string, bool> programs;
+        return programs;
     }
 
     void letKeysFollow()
@@ -161,8 +248,8 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
 
     void startNext()
     {
-        if (auto queued = std::exchange(next, nullptr))
-            queued->start();
+        if (auto following = std::exchange(next, nullptr))
+            following->start();
     }
 
     void poll()
@@ -229,6 +316,18 @@ std::weak_ptr<PasteTask>& waitingPaste()
 {
     static std::weak_ptr<PasteTask> task;
     return task;
+}
+
+// A copy begun while a paste has yet to press its keys runs after them: the copy key would go to
+// the paste's target first. True when `start` was queued. (A later paste waits in the paste's own
+// line, until its target has asked.)
+bool queuedBehindEarlierPaste(std::function<void()> start)
+{
+    std::shared_ptr<PasteTask> earlier = waitingPaste().lock();
+    if (!earlier || earlier->keysSent)
+        return false;
+    earlier->queued.push_back(std::move(start));
+    return true;
 }
 
 // The user's clipboard, as a paste or a copy about to write must put it back. While an earlier
@@ -334,34 +433,34 @@ void PasteTask::start()
     ours = setTransient(text, html);
     waitingPaste() = shared_from_this();
     auto& board = platform::pasteboard();
-    bool pressed = false;
-    if (exchange == Exchange::terminalSelection) {
-        // Shift+Insert pastes the primary selection in the xterm family; the clipboard holds the
-        // same text for those set to paste from it.
+    // Shift+Insert pastes the primary selection in the xterm family; the clipboard holds the same
+    // text for those set to paste from it.
+    if (exchange == Exchange::terminalSelection)
         board.writeSelection(text);
-        pressed = press(kKeyInsert, kShiftFlag);
-    } else {
-        pressed = pressShortcut(kKeyV, exchange);
-    }
-    auto self = shared_from_this();
-    // Nothing was pasted: the user's clipboard goes back at once.
-    if (!pressed) {
-        orvane::runAfter(std::chrono::milliseconds(0), [self] { self->finish(); });
+    // Only terminals are known to take no paste before the list comes; the keys go to any other
+    // program at once, as the keys typed meanwhile wait for them.
+    std::optional<int64_t> listings = board.listings();
+    if (!listings || exchange == Exchange::shortcuts) {
+        sendKeys();
         return;
     }
-    orvane::runAfter(kPasteKeysWait, [self] { self->keysMayFollow(); });
-    std::optional<int64_t> count = board.fetches();
-    if (!count) {
-        orvane::runAfter(kPasteRestoreDelay, [self] { self->finish(); });
+    program = platform::activeWindow().frontWindowClass();
+    auto known = watchingPrograms().find(program);
+    if (known != watchingPrograms().end() && !known->second) {
+        sendKeys();
         return;
     }
-    fetched = *count;
-    deadline = base::mainLoop().now() + kPasteLongestWait;
-    orvane::runAfter(kPastePollInterval, [self] { self->poll(); });
+    listed = *listings;
+    const bool watches = known != watchingPrograms().end();
+    listingDeadline = base::mainLoop().now() + (watches ? kListingLongestWait : kListingWait);
+    // The answer to a request goes out as the loop turns: the keys wait at least that long.
+    orvane::runAfter(std::chrono::milliseconds(0), [self = shared_from_this()] { self->awaitListing(); });
 }
 
 void copySelection(std::chrono::milliseconds timeout, std::function<void(std::optional<Copied>)> done)
 {
+    if (queuedBehindEarlierPaste([timeout, done] { copySelection(timeout, done); }))
+        return;
     const Exchange exchange = currentExchange();
     if (exchange != Exchange::shortcuts) {
         // The terminal's selection is the primary one it holds. The xterm family's is read as it
@@ -383,12 +482,12 @@ void copySelection(std::chrono::milliseconds timeout, std::function<void(std::op
     }
     auto task = std::make_shared<CopyTask>();
     task->saved = usersClipboard(task->tookOver);
-    task->before = platform::pasteboard().changeCount();
+    auto& board = platform::pasteboard();
+    task->before = task->seen = board.changeCount();
+    task->seenOwner = board.owner();
     task->done = std::move(done);
     if (!pressShortcut(kKeyC, exchange)) {
-        if (task->tookOver)
-            restore(task->saved);
-        task->done(std::nullopt);
+        task->giveUp();
         return;
     }
     task->deadline = base::mainLoop().now() + timeout;

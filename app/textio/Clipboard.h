@@ -87,6 +87,11 @@ inline constexpr auto kPasteLongestWait = std::chrono::milliseconds(3000);
 // restore's whole wait.
 inline constexpr auto kPasteKeysWait = std::chrono::milliseconds(300);
 inline constexpr auto kPasteRestoreDelay = std::chrono::milliseconds(350);
+// Some terminals (GNOME Terminal) ask each new clipboard owner for its list of types and take no
+// paste before the answer: the keys to a terminal wait for its request, this long for one not yet
+// seen and at most `kListingLongestWait` for one seen asking; none for one seen not asking.
+inline constexpr auto kListingWait = std::chrono::milliseconds(150);
+inline constexpr auto kListingLongestWait = std::chrono::milliseconds(1000);
 inline constexpr auto kPastePollInterval = std::chrono::milliseconds(10);
 inline constexpr auto kCopyPollInterval = std::chrono::milliseconds(10);
 inline constexpr auto kCopySettleDelay = std::chrono::milliseconds(20);

@@ -63,6 +63,9 @@ public:
     // The clipboard's owner now, known before the count moves: another program's write changes
     // it. Always the same where the window system names no owner.
     virtual PasteboardOwner owner() { return {}; }
+    // Whether the clipboard's owner now is the program with the keyboard focus, by the window
+    // system's word, before the count moves. True where it names no owner or no focus.
+    virtual bool heldByFocusedProgram() { return true; }
     // Every item with every type whose data could be read; the window system's own
     // bookkeeping types are left out.
     virtual std::vector<PasteboardItem> items() = 0;
@@ -88,6 +91,9 @@ public:
     // sent then reaches a program that asked behind the text it asked for. At once where the window
     // system does not tell of requests.
     virtual void afterAnswers(std::function<void()> fn) { fn(); }
+    // How many times that program has asked for the list of types of what we hold, answered as
+    // `fetches` counts. None where the window system does not tell.
+    virtual std::optional<int64_t> listings() { return std::nullopt; }
 
     // The primary selection, where X11 terminals keep what is selected in them and from where
     // they paste with Shift+Insert. Its text while the active window holds it; none otherwise, or

@@ -4,6 +4,7 @@
 #include "platform/pasteboard/X11SelectionOwner.h"
 #include "platform/qt/X11ExactTargets.h"
 #include "platform/qt/X11SelectionFetches.h"
+#include "platform/x11/X11Clients.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QClipboard>
@@ -135,6 +136,17 @@ PasteboardOwner QtPasteboard::owner()
     return {owner.window, owner.time};
 }
 
+bool QtPasteboard::heldByFocusedProgram()
+{
+    if (!isX11() || !owners_.watching())
+        return true;
+    X11SelectionWatch::Owner owner = owners_.current();
+    Display* display = sharedX11Display();
+    unsigned long focus = x11FocusWindow(display);
+    // With the focus following the pointer, the program the keys go to is not known.
+    return focus == 0 || x11SameProgram(display, owner.window, focus);
+}
+
 bool QtPasteboard::holdsClipboard(const X11SelectionWatch::Owner& owner)
 {
     if (!QGuiApplication::clipboard()->ownsClipboard())
@@ -218,6 +230,12 @@ void QtPasteboard::write(const std::vector<PasteboardItem>& items)
 
 void QtPasteboard::restore(const PasteboardSnapshot& snapshot)
 {
+    // A clipboard that nobody owns is one a clipboard manager fills with the newest item it
+    // keeps, which may be the text we pasted in passing: an empty one stays ours, with no types.
+    if (snapshot.items.empty() && isX11()) {
+        write({PasteboardItem{}});
+        return;
+    }
     write(snapshot.items);
     if (snapshot.items.empty())
         return;
@@ -246,6 +264,13 @@ void QtPasteboard::afterAnswers(std::function<void()> fn)
         fetches_->afterAnswers(std::move(fn));
     else
         fn();
+}
+
+std::optional<int64_t> QtPasteboard::listings()
+{
+    if (!fetches_)
+        return std::nullopt;
+    return fetches_->listings();
 }
 
 std::optional<std::string> QtPasteboard::frontSelectionText()

@@ -29,6 +29,7 @@ public:
     int64_t changeCount() override;
     bool holdsOwnWrite(int64_t count) override;
     PasteboardOwner owner() override;
+    bool heldByFocusedProgram() override;
     std::vector<PasteboardItem> items() override { return snapshot().items; }
     PasteboardSnapshot snapshot() override;
     std::optional<std::string> dataOnly(const std::string& type) override;
@@ -36,6 +37,7 @@ public:
     void restore(const PasteboardSnapshot& snapshot) override;
     std::optional<int64_t> fetches() override;
     void afterAnswers(std::function<void()> fn) override;
+    std::optional<int64_t> listings() override;
     std::optional<std::string> frontSelectionText() override;
     void writeSelection(const std::string& text) override;
     void releaseSelection() override;

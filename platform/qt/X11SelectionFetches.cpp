@@ -42,14 +42,17 @@ std::unique_ptr<X11SelectionFetches> X11SelectionFetches::install()
         new X11SelectionFetches(atoms(display, {"CLIPBOARD", "PRIMARY"}),
             atoms(display,
                 {"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8",
-                    "text/html", "text/rtf"})));
+                    "text/html", "text/rtf"}),
+            atoms(display, {"TARGETS"}).front()));
     QCoreApplication::instance()->installNativeEventFilter(fetches.get());
     return fetches;
 }
 
-X11SelectionFetches::X11SelectionFetches(std::vector<uint32_t> selections, std::vector<uint32_t> textTargets)
+X11SelectionFetches::X11SelectionFetches(
+    std::vector<uint32_t> selections, std::vector<uint32_t> textTargets, uint32_t targets)
     : selections_(std::move(selections))
     , textTargets_(std::move(textTargets))
+    , targets_(targets)
 {
 }
 
@@ -114,9 +117,12 @@ bool X11SelectionFetches::nativeEventFilter(const QByteArray& eventType, void* m
     auto has = [](const std::vector<uint32_t>& list, uint32_t atom) {
         return std::find(list.begin(), list.end(), atom) != list.end();
     };
-    if (has(selections_, event->selection) && has(textTargets_, event->target)
-        && fromFocusedProgram(event->requestor))
+    if (!has(selections_, event->selection))
+        return false;
+    if (has(textTargets_, event->target) && fromFocusedProgram(event->requestor))
         ++count_;
+    else if (event->target == targets_ && fromFocusedProgram(event->requestor))
+        ++listings_;
     return false;
 }
 

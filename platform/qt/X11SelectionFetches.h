@@ -29,22 +29,27 @@ public:
     // reach their program behind them. A starved process may find such a request still unread
     // when its wait for one ends.
     void afterAnswers(std::function<void()> fn);
+    // How many times that program asked for the list of types: some watch the clipboard and take
+    // no paste of a new owner whose list has not come.
+    int64_t listings() const { return listings_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    X11SelectionFetches(std::vector<uint32_t> selections, std::vector<uint32_t> textTargets);
+    X11SelectionFetches(std::vector<uint32_t> selections, std::vector<uint32_t> textTargets, uint32_t targets);
     // Whether the request comes from the program the keys go to; with no window focused, any does.
     bool fromFocusedProgram(uint32_t requestor) const;
 
     std::vector<uint32_t> selections_;
     std::vector<uint32_t> textTargets_;
+    uint32_t targets_ = 0;
     int64_t count_ = 0;
     // A window of ours that the server sends a marker to behind the requests it has for us; the
     // calls waiting for their marker, in order.
     uint32_t marker_ = 0;
     uint32_t markerType_ = 0;
     std::deque<std::function<void()>> waiting_;
+    int64_t listings_ = 0;
 };
 
 } // namespace platform

@@ -397,6 +397,43 @@ protected:
     }
 
     // The clipboard as another program reads it, with time to spare.
+    // After a snippet the program owns the clipboard it put back; quitting hands it to the clipboard
+    // manager `path` (run in the desktop's home when `inHome`), so the text the user copied stays
+    // on the clipboard, and Qt never waits for the manager's answer.
+    void quitWithAManager(const std::string& path, bool inHome)
+    {
+        start(false);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        test::ChildProcess manager(path, inHome ? desktop_->homeEnvironment() : std::vector<std::string>{});
+        if (!inHome) {
+            ASSERT_EQ(manager.readLine(30), "ready");
+        }
+        Display* display = desktop_->display();
+        const Atom managerSelection = XInternAtom(display, "CLIPBOARD_MANAGER", False);
+        ASSERT_TRUE(test::spinUntil([&] { return XGetSelectionOwner(display, managerSelection) != None; }, 30))
+            << "the manager never took CLIPBOARD_MANAGER";
+        const std::string copied = "скопированный текст";
+        helper_->send("copy " + copied);
+        ASSERT_EQ(helper_->readLine(30), "copied");
+        focusHelper("focus line 11 11");
+        user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
+        ASSERT_TRUE(fieldShows(std::string("hello world") + kSnippetText)) << fieldReport();
+        // The paste's own text, then the user's copy put back by the program.
+        ASSERT_TRUE(test::spinUntil([&] { return clipboardText() == copied; }, 30)) << clipboardText();
+
+        ::kill(program_->pid(), SIGTERM);
+        std::optional<int> status = program_->waitForExit(30);
+        ASSERT_TRUE(status) << "SIGTERM did not end the program";
+        // The tests' own manager tells when it has saved the clipboard.
+        if (!inHome) {
+            EXPECT_EQ(manager.readLine(30), "saved " + std::to_string(copied.size())) << program_->output();
+        }
+        EXPECT_EQ(program_->output().find("Unable to receive an event from the clipboard manager"), std::string::npos)
+            << program_->output();
+        EXPECT_TRUE(test::spinUntil([&] { return clipboardText() == copied; }, 30)) << clipboardText();
+    }
+
     static std::string clipboardText()
     {
         platform::PasteboardSnapshot snapshot = platform::X11SelectionReader(test::x11TestEnvironment().displayName())
@@ -588,25 +625,16 @@ TEST_F(EndToEndX11Test, QuittingAfterTheSwitchersSoundEndsCleanly)
 // clipboard manager, so the text the user copied stays on the clipboard.
 TEST_F(EndToEndX11Test, QuittingLeavesTheRestoredClipboardWithTheClipboardManager)
 {
-    start(false);
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    test::ChildProcess manager("./clipboard_manager", {});
-    ASSERT_EQ(manager.readLine(30), "ready");
-    const std::string copied = "скопированный текст";
-    helper_->send("copy " + copied);
-    ASSERT_EQ(helper_->readLine(30), "copied");
-    focusHelper("focus line 11 11");
-    user_->type(";sig", lexora::BuiltinLayouts::us(), 0);
-    ASSERT_TRUE(fieldShows(std::string("hello world") + kSnippetText)) << fieldReport();
-    // The paste's own text, then the user's copy put back by the program.
-    ASSERT_TRUE(test::spinUntil([&] { return clipboardText() == copied; }, 30)) << clipboardText();
+    quitWithAManager("./clipboard_manager", false);
+}
 
-    ::kill(program_->pid(), SIGTERM);
-    std::optional<int> status = program_->waitForExit(30);
-    ASSERT_TRUE(status) << "SIGTERM did not end the program";
-    EXPECT_EQ(manager.readLine(30), "saved " + std::to_string(copied.size())) << program_->output();
-    EXPECT_EQ(clipboardText(), copied);
+// xfce4-clipman owns CLIPBOARD_MANAGER, reads what it is offered and never says it is done: the
+// program quits without waiting for that answer (Qt's own hand-over waits 5 s and warns), and the
+// manager has the clipboard afterwards.
+TEST_F(EndToEndX11Test, QuittingWithAManagerThatNeverAnswersLeavesItTheClipboardAtOnce)
+{
+    LEXORA_REQUIRE(std::filesystem::exists("/usr/bin/xfce4-clipman"), "xfce4-clipman is not installed");
+    quitWithAManager("/usr/bin/xfce4-clipman", true);
 }
 
 // A password manager's copy on the clipboard and nothing selected: the AI row that would take the

@@ -48,6 +48,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <csignal>
 #include <unistd.h>
 #include <vector>
 
@@ -239,6 +240,45 @@ TEST_F(TerminalX11, TheProgramInATerminalGetsThePastedTextAndNothingElse)
             std::string primary = QGuiApplication::clipboard()->text(QClipboard::Selection).toStdString();
             EXPECT_EQ(withoutLineEnds(primary), withoutLineEnds(selected));
         }
+    }
+}
+
+// GNOME Terminal asks each new clipboard owner for its list of types and takes no paste before
+// the answer comes; the other terminals paste at once. A paste reaches each, the first into a
+// program not seen before and the next alike. GNOME Terminal's window is its server's, started
+// on the session bus as a desktop session starts it.
+TEST_F(TerminalX11, EveryTerminalTakesThePaste)
+{
+    LEXORA_REQUIRE(!environment().busAddress().empty(), "dbus-daemon is not available");
+    // The session's services see the display and a UTF-8 locale, which GNOME Terminal requires.
+    ASSERT_EQ(std::system(("dbus-update-activation-environment DISPLAY=" + environment().displayName()
+                              + " LANG=C.UTF-8 LC_ALL=C.UTF-8")
+                              .c_str()),
+        0);
+    const struct {
+        const char* program;
+        const char* windowClass;
+    } terminals[] = {{"gnome-terminal", "Gnome-terminal"}, {"xfce4-terminal", "Xfce4-terminal"}, {"sakura", "Sakura"}};
+    for (const auto& terminal : terminals) {
+        SCOPED_TRACE(terminal.program);
+        const std::string path = std::string("/usr/bin/") + terminal.program;
+        LEXORA_REQUIRE(::access(path.c_str(), X_OK) == 0, path + " is not installed (scripts/setup)");
+        test::TempDir dir;
+        const auto record = dir / "input";
+        ASSERT_TRUE(startTerminal(terminal.program, terminal.windowClass, record));
+        auto front = active->frontApplication();
+        ASSERT_TRUE(front && front->pid);
+        std::string expected;
+        for (const std::string text : {"привет", " мир"}) {
+            bool pasted = false;
+            lexora::Clipboard::paste(text, std::nullopt, [&] { pasted = true; });
+            expected += text;
+            EXPECT_TRUE(test::spinUntil([&] { return pasted && contents(record).size() >= expected.size(); }, 30));
+            EXPECT_EQ(contents(record), expected);
+        }
+        // GNOME Terminal's window lives in its server, not in the program the test started.
+        if (*front->pid != running->pid())
+            ::kill(*front->pid, SIGTERM);
     }
 }
 

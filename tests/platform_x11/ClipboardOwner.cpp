@@ -14,7 +14,9 @@
 // every transfer it finished ("sent <bytes>") and of every X error it got ("error <code>").
 // "starve <pid> <ms>" stops that process for so long at each answer, from before it is sent
 // ("starved <target>" after); "starve <pid> <ms> early" stops it as each request comes, and
-// answers once it runs again ("starved").
+// answers once it runs again ("starved"). "focus" shows its window and gives it the keyboard focus,
+// as the program in front has it ("focused"); the focus goes back to the pointer when it exits.
+// "ping" answers "pong" once every request that came before it is told of.
 #include "tests/platform_x11/ClipboardOwnerText.h"
 
 #include <X11/Xatom.h>
@@ -78,6 +80,19 @@ public:
         XSetSelectionOwner(display_, clipboard_, window_, time);
         if (XGetSelectionOwner(display_, clipboard_) == window_)
             say("owned");
+    }
+
+    void focus()
+    {
+        XSelectInput(display_, window_, StructureNotifyMask);
+        XMapWindow(display_, window_);
+        XEvent mapped;
+        XWindowEvent(display_, window_, StructureNotifyMask, &mapped);
+        while (mapped.type != MapNotify)
+            XWindowEvent(display_, window_, StructureNotifyMask, &mapped);
+        XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+        XSync(display_, False);
+        say("focused");
     }
 
     void starve(pid_t reader, int ms, bool early)
@@ -319,6 +334,10 @@ int main()
                 unsigned long time = CurrentTime;
                 words >> bytes >> mode >> delayMs >> time;
                 owner.own(bytes, mode, delayMs, time);
+            } else if (verb == "ping") {
+                say("pong");
+            } else if (verb == "focus") {
+                owner.focus();
             } else if (verb == "starve") {
                 pid_t reader = 0;
                 int ms = 0;

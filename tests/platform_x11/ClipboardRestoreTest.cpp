@@ -1,6 +1,8 @@
 #include "app/textio/Clipboard.h"
 #include "platform/pasteboard/X11SelectionReader.h"
 #include "platform/qt/QtPasteboard.h"
+#include "platform/x11/X11Clients.h"
+#include "platform/x11/X11Connection.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,8 @@
 #include "tests/platform_x11/RealClipboardTest.h"
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
+
+#include <X11/Xlib.h>
 
 #include <future>
 #include <utility>
@@ -24,18 +28,24 @@ public:
     explicit WatchedPasteboard(Pasteboard& inner)
         : inner_(inner)
         , initial_(inner.changeCount())
+        , initialOwner_(inner.owner())
     {
     }
     int64_t changeCount() override
     {
         int64_t count = inner_.changeCount();
-        if (count != initial_ && onFirstChange) {
-            auto call = std::move(onFirstChange);
-            onFirstChange = nullptr;
-            call();
-        }
+        if (count != initial_)
+            firstChange();
         return count;
     }
+    platform::PasteboardOwner owner() override
+    {
+        platform::PasteboardOwner owner = inner_.owner();
+        if (owner != initialOwner_)
+            firstChange();
+        return owner;
+    }
+    bool heldByFocusedProgram() override { return inner_.heldByFocusedProgram(); }
     std::vector<platform::PasteboardItem> items() override { return inner_.items(); }
     platform::PasteboardSnapshot snapshot() override { return inner_.snapshot(); }
     void write(const std::vector<platform::PasteboardItem>& items) override { inner_.write(items); }
@@ -43,8 +53,15 @@ public:
     std::function<void()> onFirstChange;
 
 private:
+    void firstChange()
+    {
+        if (auto call = std::exchange(onFirstChange, nullptr))
+            call();
+    }
+
     Pasteboard& inner_;
     int64_t initial_;
+    platform::PasteboardOwner initialOwner_;
 };
 
 } // namespace
@@ -56,8 +73,17 @@ TEST(ClipboardRestore, AnotherProgramsWriteDuringTheCopyIsKept)
     LEXORA_REQUIRE(!test::x11TestEnvironment().displayName().empty(), "Xvfb is not available");
     test::ChildProcess front("./accessible_helper", {"QT_QPA_PLATFORM=xcb"});
     test::ChildProcess other("./accessible_helper", {"QT_QPA_PLATFORM=xcb"});
-    LEXORA_REQUIRE(front.readLine().starts_with("ready ") && other.readLine().starts_with("ready "),
+    const std::string frontReady = front.readLine();
+    LEXORA_REQUIRE(frontReady.starts_with("ready ") && other.readLine().starts_with("ready "),
         "the helpers did not start");
+    // The front program has the keyboard, as a window manager gives it: only its copy is the
+    // selection. Back to the pointer when it goes.
+    const unsigned long frontWindow = std::stoul(frontReady.substr(6));
+    Display* display = platform::sharedX11Display();
+    XSetInputFocus(display, frontWindow, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return platform::x11SameProgram(display, platform::x11FocusWindow(display), frontWindow); }, 30));
     platform::QtPasteboard real;
     // A first copy by each program, seen here, also brings this process's X clock up to theirs.
     for (auto* program : {&front, &other}) {
@@ -76,7 +102,8 @@ TEST(ClipboardRestore, AnotherProgramsWriteDuringTheCopyIsKept)
     // A generous time-out: a loaded machine must not turn this into a copy that never came.
     lexora::Clipboard::copySelection(30s, [&](auto copied) { result = copied; });
     ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, 60));
-    EXPECT_TRUE(result->has_value()) << "the copy never saw the front application's selection";
+    // The front program's copy may be gone before it is read; the other's is never taken for it.
+    EXPECT_TRUE(!*result || (*result)->text == "selected") << "the selection read: " << (*result)->text;
     EXPECT_FALSE(board.onFirstChange) << "the clipboard's change was never looked at";
     EXPECT_EQ(front.readLine(), "copied");
     EXPECT_EQ(other.readLine(), "copied");
@@ -98,21 +125,6 @@ namespace {
 
 class ClipboardRestoreTest : public test::RealClipboardTest {
 protected:
-    // The clipboard's text as another program reads it; this process serves meanwhile.
-    static std::string textFromOutside()
-    {
-        auto reading = std::async(std::launch::async, [] {
-            platform::X11SelectionReader reader(display());
-            return reader.readTypes(
-                {Pasteboard::kTextType}, {60s, platform::X11SelectionReader::kSizeCapBytes});
-        });
-        test::spinUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, 90);
-        platform::PasteboardSnapshot snapshot = reading.get();
-        if (snapshot.items.empty() || !snapshot.items[0].count(Pasteboard::kTextType))
-            return snapshot.missing;
-        return snapshot.items[0].at(Pasteboard::kTextType);
-    }
-
     // `other` takes the clipboard (`bytes` of its text) at a time past `before`'s, that of an
     // event Qt has already handled, and the server has granted it; this process's loop does not
     // turn meanwhile. False when it never did.
@@ -296,4 +308,73 @@ TEST_F(ClipboardRestoreTest, ACopyAfterTheCopiedOneQtHasNotToldOfYetIsKept)
     EXPECT_EQ(pastedByUs("next"), "next") << "our next write was refused";
     EXPECT_EQ(textFromOutside(), test::clipboardOwnerText(1000));
     platform::installPasteboard(&board_);
+}
+
+// The copy of the selection takes only the copy of the program in front: another program's copy
+// during the wait is kept and never read, whether or not a paste's saved clipboard was taken over,
+// and a copy marked as a password manager's secret is never fetched, whoever made it.
+TEST_F(ClipboardRestoreTest, OnlyTheFrontProgramsCopyIsTheSelection)
+{
+    const std::string users = "user's text";
+    const std::string frontsText = test::clipboardOwnerText(100);
+    const std::string othersText = test::clipboardOwnerText(1000);
+    struct Case {
+        const char* name;
+        // How the program in front and another program copy on the copy's keys; none: they don't.
+        const char* front;
+        const char* other;
+        // An earlier paste still waits to restore, and the other program copies at a time this
+        // process has handled, before its loop turns.
+        bool tookOver;
+        std::optional<std::string> selection;
+        std::string clipboard;
+    };
+    const Case cases[] = {
+        {"the front program copies", "serve", nullptr, false, frontsText, users},
+        {"the front program copies a secret", "secret", nullptr, false, std::nullopt, users},
+        {"another program copies", nullptr, "serve", false, std::nullopt, othersText},
+        {"another program copies a secret", nullptr, "secret", false, std::nullopt, othersText},
+        {"another program copies while a paste waits", nullptr, "serve", true, std::nullopt, othersText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board_.write({{{Pasteboard::kTextType, users}}});
+        test::ChildProcess front("./clipboard_owner", {});
+        test::ChildProcess other("./clipboard_owner", {});
+        front.send("focus");
+        ASSERT_EQ(front.readLine(60), "focused");
+        platform::X11SelectionWatch watch(display());
+        if (c.tookOver) {
+            // Its target never asks: it waits to restore.
+            lexora::Clipboard::paste("pasted", std::nullopt);
+        }
+        bool othersTook = false;
+        onShortcut = [&] {
+            if (c.front) {
+                front.send(std::string("own 100 ") + c.front);
+                EXPECT_EQ(front.readLine(60), "owned");
+            }
+            if (c.other && c.tookOver) {
+                othersTook = takeAtAHandledTime(other, 1000, watch, watch.current());
+                EXPECT_EQ(other.readLine(60), "owned");
+            } else if (c.other) {
+                other.send(std::string("own 1000 ") + c.other);
+                othersTook = other.readLine(60) == "owned";
+            }
+        };
+        std::optional<std::optional<lexora::Clipboard::Copied>> result;
+        lexora::Clipboard::copySelection(1s, [&](auto copied) { result = copied; });
+        ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, 60));
+        onShortcut = nullptr;
+        EXPECT_TRUE(othersTook || !c.other) << "the other program never took the clipboard";
+        EXPECT_EQ(result->has_value() ? std::optional((*result)->text) : std::nullopt, c.selection);
+
+        // Only the list of types and the mark were asked for, if anything.
+        for (test::ChildProcess* program : {&front, &other}) {
+            program->send("ping");
+            for (std::string line; (line = program->readLine(60)) != "pong";)
+                EXPECT_TRUE(line == "asked TARGETS" || line == "asked x-kde-passwordManagerHint") << line;
+        }
+        EXPECT_EQ(textFromOutside(), c.clipboard);
+    }
 }

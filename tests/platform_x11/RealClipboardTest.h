@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/textio/Clipboard.h"
+#include "platform/pasteboard/X11SelectionReader.h"
 #include "platform/qt/QtPasteboard.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include "tests/platform_x11/X11TestEnvironment.h"
 #include "tests/support/Requirement.h"
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 
 namespace test {
@@ -34,6 +37,21 @@ protected:
     }
 
     static const std::string& display() { return x11TestEnvironment().displayName(); }
+
+    // The clipboard's text as another program reads it; this process serves meanwhile.
+    static std::string textFromOutside()
+    {
+        auto reading = std::async(std::launch::async, [] {
+            platform::X11SelectionReader reader(display());
+            return reader.readTypes(
+                {platform::Pasteboard::kTextType}, {std::chrono::seconds(60), platform::X11SelectionReader::kSizeCapBytes});
+        });
+        test::spinUntil([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 90);
+        platform::PasteboardSnapshot snapshot = reading.get();
+        if (snapshot.items.empty() || !snapshot.items[0].count(platform::Pasteboard::kTextType))
+            return snapshot.missing;
+        return snapshot.items[0].at(platform::Pasteboard::kTextType);
+    }
 
     platform::QtPasteboard board_;
     std::function<void()> onShortcut;
