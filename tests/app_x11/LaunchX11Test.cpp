@@ -85,6 +85,23 @@ std::string describe(int status)
     return "status " + std::to_string(status);
 }
 
+// Whether the program's tray icon shows within the start's deadline, the program running on.
+::testing::AssertionResult showsItsIcon(const test::LexoraDesktop& desktop, test::LexoraProcess& program)
+{
+    test::spinUntil(
+        [&] {
+            return test::embeddedTrayIcon(desktop.display(), desktop.trayHost(), program.pid()) != 0
+                || program.waitForExit(0);
+        },
+        kStartSeconds);
+    if (std::optional<int> status = program.waitForExit(0))
+        return ::testing::AssertionFailure() << "the program ended, " << describe(*status) << "\n"
+                                             << program.output();
+    if (test::embeddedTrayIcon(desktop.display(), desktop.trayHost(), program.pid()) == 0)
+        return ::testing::AssertionFailure() << "no tray icon\n" << program.output();
+    return ::testing::AssertionSuccess();
+}
+
 // The program's process whose SIGTERM is blocked from before its start and already pending: it
 // reaches the program the moment its handling is in place, before anything else starts.
 std::unique_ptr<test::LexoraProcess> startWithPendingSigterm(
@@ -225,15 +242,7 @@ TEST(LaunchX11HostileFiles, PipesInPlaceOfItsFilesHoldNeitherTheStartNorTheSetti
     test::LexoraProcess program(
         desktop, service.url(), {}, test::Environment{{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
 
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            return test::embeddedTrayIcon(desktop.display(), desktop.trayHost(), program.pid()) != 0
-                || program.waitForExit(0);
-        },
-        kStartSeconds))
-        << "the start stopped at a pipe\n"
-        << program.output();
-    ASSERT_FALSE(program.waitForExit(0)) << program.output();
+    ASSERT_TRUE(showsItsIcon(desktop, program)) << "the start stopped at a pipe";
     EXPECT_NE(logOf(desktop).find("defaults.json не обычный файл, сохранён как"), std::string::npos)
         << logOf(desktop);
     bool setAside = false;
@@ -280,15 +289,7 @@ TEST(LaunchX11HostileFiles, FilesFarLargerThanAnyItWritesAreNotReadWhole)
     test::LexoraProcess program(
         desktop, service.url(), {}, test::Environment{{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
 
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            return test::embeddedTrayIcon(desktop.display(), desktop.trayHost(), program.pid()) != 0
-                || program.waitForExit(0);
-        },
-        kStartSeconds))
-        << "the program did not start\n"
-        << program.output();
-    ASSERT_FALSE(program.waitForExit(0)) << program.output();
+    ASSERT_TRUE(showsItsIcon(desktop, program));
     EXPECT_NE(logOf(desktop).find("defaults.json слишком велик, сохранён как"), std::string::npos)
         << logOf(desktop);
     openGeneralPage(desktop, program, service.url());
