@@ -1,3 +1,4 @@
+#include "platform/pasteboard/X11SelectionReader.h"
 #include "platform/qt/QtPasteboard.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,9 @@ TEST_F(QtPasteboardTest, AHungOwnerCostsAtMostTheDeadline)
     platform::X11SelectionReader reader(test::x11TestEnvironment().displayName());
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(reader.read().items.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    // The limit once, with room for a busy machine's delays (0.6 s seen at a load of 50 on two
+    // cores); Qt's 5 s wait, or none at all, is beyond it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, platform::X11SelectionReader::kTotalTimeout + 2s);
     ::kill(helper_->pid(), SIGCONT);
     // The woken owner first works through the requests it slept on; it answers again soon after.
     auto items = reader.read().items;
