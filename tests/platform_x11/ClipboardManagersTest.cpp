@@ -1,4 +1,5 @@
 #include "app/textio/Clipboard.h"
+#include "kit/diagnostics/DiagnosticsTesting.h"
 #include "platform/pasteboard/X11SelectionWatch.h"
 #include "platform/qt/ClipboardHandOver.h"
 #include "platform/x11/X11Clients.h"
@@ -66,6 +67,15 @@ private:
     test::TempDir home_;
 };
 
+// What the program logged since the log was last cleared, a line each.
+std::string loggedLines()
+{
+    std::string lines;
+    for (const auto& entry : orvane::DiagnosticsTesting::unifiedLogEntries())
+        lines += entry.message + "\n";
+    return lines;
+}
+
 } // namespace
 
 // Clipboard managers read each new clipboard and keep what they read: parcellite fills a clipboard
@@ -87,12 +97,13 @@ TEST_F(ClipboardManagersTest, NoneKeepsAnythingOfAPastesText)
     for (const auto& m : managers) {
         for (const std::string users : {"", "user's text, скопированный"}) {
             // xclipboard offers its last text again whenever it loses the clipboard to one without
-            // text: it keeps no clipboard empty.
+            // text: with it, no clipboard is ever empty.
             if (m.takesEachClipboard && users.empty())
                 continue;
             SCOPED_TRACE(std::string(m.program) + (users.empty() ? ", the clipboard empty" : ", the user's text"));
             const std::string path = std::string("/usr/bin/") + m.program;
             LEXORA_REQUIRE(std::filesystem::exists(path), path + " is not installed (scripts/setup)");
+            orvane::DiagnosticsTesting::clearUnifiedLog();
             OthersRequests requests;
             auto manager = startManager(path, m.arguments);
             platform::X11SelectionWatch watch(display());
@@ -140,7 +151,8 @@ TEST_F(ClipboardManagersTest, NoneKeepsAnythingOfAPastesText)
                         || (watch.current().window != 0 && !QGuiApplication::clipboard()->ownsClipboard());
                 },
                 30));
-            EXPECT_TRUE(test::spinUntil([&] { return textFromOutside() == users; }, 30)) << textFromOutside();
+            EXPECT_TRUE(test::spinUntil([&] { return textFromOutside() == users; }, 30)) << textFromOutside() << "\n"
+                                                                                        << loggedLines();
         }
     }
 }
