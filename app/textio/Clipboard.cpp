@@ -166,11 +166,15 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
     bool keysSent = false;
     // Copies begun before the keys went: they press their copy key after them.
     std::vector<std::function<void()>> queued;
+    // A clipboard manager that took this paste's text over and only serves it back (xclipboard
+    // takes each new clipboard): no copy of the user's, so the user's still goes back.
+    std::optional<platform::PasteboardOwner> relay;
 
     void start();
 
     // Whether the clipboard still holds this paste's text, the user's saved away.
     bool holdsTheClipboard() const { return started && !finished && platform::pasteboard().holdsOwnWrite(ours); }
+    bool relaysTheClipboard() const { return relay && !handedOver && platform::pasteboard().owner() == *relay; }
     // Whether a later paste's text would be read in place of this one's: it has not been written
     // yet, or its target has not asked for it yet.
     bool keepsTheClipboard() const { return !started || (!servedAt && holdsTheClipboard()); }
@@ -290,24 +294,61 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
         if (std::exchange(finished, true))
             return;
         // Handed over, the clipboard goes back with the later paste or copy.
-        if (!handedOver) {
-            if (platform::pasteboard().holdsOwnWrite(ours))
-                restore(saved);
-            else
-                logKept(saved);
-        }
+        const bool ownerChanged = !handedOver && !platform::pasteboard().holdsOwnWrite(ours);
+        if (!handedOver && !ownerChanged)
+            restore(saved);
         if (exchange == Exchange::terminalSelection)
             platform::pasteboard().releaseSelection();
-        auto ended = [self = shared_from_this()] {
+        auto ended = [self = shared_from_this(), ownerChanged] {
             self->letKeysFollow();
             if (self->done)
                 self->done();
+            if (ownerChanged)
+                self->judgeNewOwner();
         };
         if (typed)
             platform::pasteboard().afterAnswers(std::move(ended));
         else
             ended();
         startNext();
+    }
+
+    // The new owner is read once, after the keys: a slow one holds up nothing typed. A secret is
+    // not read to tell. The target may read from a relay as late as from us, and nobody tells when
+    // it does: the user's clipboard goes back once the target has had the longest wait.
+    void judgeNewOwner()
+    {
+        auto& board = platform::pasteboard();
+        const platform::PasteboardOwner owner = board.owner();
+        if (!handedOver && owner.id != 0 && !isConcealed()) {
+            const Snapshot current = board.snapshot();
+            const bool servesOurText = current.complete() && !current.items.empty()
+                && current.items.front().count(platform::Pasteboard::kTextType)
+                && current.items.front().at(platform::Pasteboard::kTextType) == text;
+            if (servesOurText && board.owner() == owner) {
+                relay = owner;
+                // A target seen taking the text from us has had it.
+                const auto left = servedAt ? std::chrono::milliseconds(0)
+                                           : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               deadline - base::mainLoop().now());
+                orvane::runAfter(std::max(left, std::chrono::milliseconds(0)),
+                    [self = shared_from_this()] { self->restoreRelayed(); });
+                return;
+            }
+        }
+        if (!handedOver)
+            logKept(saved);
+    }
+
+    void restoreRelayed()
+    {
+        if (handedOver)
+            return;
+        if (relaysTheClipboard())
+            restore(saved);
+        else
+            logKept(saved);
+        relay.reset();
     }
 };
 
@@ -331,11 +372,12 @@ bool queuedBehindEarlierPaste(std::function<void()> start)
 }
 
 // The user's clipboard, as a paste or a copy about to write must put it back. While an earlier
-// paste waits to restore, the clipboard holds that paste's text: the user's is what it saved.
-Snapshot usersClipboard(bool& tookOver)
+// paste waits to restore, the clipboard holds that paste's text: the user's is what it saved. A
+// paste takes it over from a clipboard manager's relay of that text too.
+Snapshot usersClipboard(bool& tookOver, bool fromRelay = false)
 {
     std::shared_ptr<PasteTask> earlier = waitingPaste().lock();
-    tookOver = earlier && earlier->holdsTheClipboard();
+    tookOver = earlier && (earlier->holdsTheClipboard() || (fromRelay && earlier->relaysTheClipboard()));
     return tookOver ? earlier->handOver() : snapshot();
 }
 
@@ -429,7 +471,7 @@ void PasteTask::start()
 {
     started = true;
     bool tookOver = false;
-    saved = usersClipboard(tookOver);
+    saved = usersClipboard(tookOver, true);
     ours = setTransient(text, html);
     waitingPaste() = shared_from_this();
     auto& board = platform::pasteboard();

@@ -1,4 +1,5 @@
 #include "app/textio/Clipboard.h"
+#include "kit/diagnostics/DiagnosticsTesting.h"
 #include "platform/pasteboard/X11SelectionWatch.h"
 #include "platform/qt/ClipboardHandOver.h"
 #include "platform/x11/X11Clients.h"
@@ -66,54 +67,93 @@ private:
     test::TempDir home_;
 };
 
+// What the program logged since the log was last cleared, a line each.
+std::string loggedLines()
+{
+    std::string lines;
+    for (const auto& entry : orvane::DiagnosticsTesting::unifiedLogEntries())
+        lines += entry.message + "\n";
+    return lines;
+}
+
 } // namespace
 
-// parcellite keeps what it reads, and fills a clipboard nobody owns with its newest item: the text a
-// paste passes among them (clipit and xfce4-clipman never look at a clipboard marked as a password
-// manager's). With the user's clipboard empty, nothing of the paste's text is left for the user's
-// next paste.
+// Clipboard managers read each new clipboard and keep what they read: parcellite fills a clipboard
+// nobody owns with its newest item, xclipboard takes each new clipboard over and serves it back,
+// CopyQ keeps nothing of a clipboard marked as a password manager's. Each sees a paste's text as it passes; nothing of it is left for the user's next
+// paste: an empty clipboard stays empty, and the user's text comes back.
 TEST_F(ClipboardManagersTest, NoneKeepsAnythingOfAPastesText)
 {
     const std::string passing = "passing text";
     const struct {
         const char* program;
         std::vector<std::string> arguments;
-    } managers[] = {{"parcellite", {"--no-icon"}}};
+        bool takesEachClipboard = false;
+    } managers[] = {
+        {"parcellite", {"--no-icon"}},
+        {"xclipboard", {}, true},
+        {"copyq", {}},
+    };
     for (const auto& m : managers) {
-        SCOPED_TRACE(m.program);
-        const std::string path = std::string("/usr/bin/") + m.program;
-        LEXORA_REQUIRE(std::filesystem::exists(path), path + " is not installed (scripts/setup)");
-        board_.write({});
-        // Qt has told of that change: told late, it would look like another program's copy.
-        ASSERT_NE(test::catchUpTimeWithXServer(), 0u);
-        OthersRequests requests;
-        auto manager = startManager(path, m.arguments);
+        for (const std::string users : {"", "user's text, скопированный"}) {
+            // xclipboard offers its last text again whenever it loses the clipboard to one without
+            // text: with it, no clipboard is ever empty.
+            if (m.takesEachClipboard && users.empty())
+                continue;
+            SCOPED_TRACE(std::string(m.program) + (users.empty() ? ", the clipboard empty" : ", the user's text"));
+            const std::string path = std::string("/usr/bin/") + m.program;
+            LEXORA_REQUIRE(std::filesystem::exists(path), path + " is not installed (scripts/setup)");
+            orvane::DiagnosticsTesting::clearUnifiedLog();
+            OthersRequests requests;
+            auto manager = startManager(path, m.arguments);
+            platform::X11SelectionWatch watch(display());
+            // The user's clipboard is written once the manager watches: it looks at it. An empty
+            // one is ours with no types, as the program leaves a clipboard nobody owned.
+            ASSERT_TRUE(test::spinUntil(
+                [&] {
+                    if (requests.count > 0)
+                        return true;
+                    board_.write({users.empty() ? platform::PasteboardItem{}
+                                                : platform::PasteboardItem{{Pasteboard::kTextType, users}}});
+                    return test::spinUntil([&] { return requests.count > 0; }, 1);
+                },
+                30))
+                << "the manager never looked at the user's clipboard";
+            if (m.takesEachClipboard) {
+                ASSERT_TRUE(test::spinUntil(
+                    [&] { return watch.current().window != 0 && !QGuiApplication::clipboard()->ownsClipboard(); }, 30))
+                    << "the manager never took the clipboard over";
+            }
+            // Qt's clock has reached the manager's last take: our next write is not refused for an
+            // older time.
+            ASSERT_NE(test::catchUpTimeWithXServer(), 0u);
 
-        // The target reads the text once the manager has looked at it too (one that sees the
-        // password manager's mark reads no more).
-        const int before = requests.count;
-        std::string pasted;
-        onShortcut = [&] {
-            EXPECT_TRUE(test::spinUntil([&] { return requests.count > before; }, 30))
-                << "the manager never looked at the paste's text";
-            pasted = textFromOutside();
-        };
-        bool finished = false;
-        lexora::Clipboard::paste(passing, std::nullopt, [&] { finished = true; });
-        ASSERT_TRUE(test::spinUntil([&] { return finished; }, 60));
-        onShortcut = nullptr;
-        EXPECT_EQ(pasted, passing);
+            // The target reads the text once the manager has looked at it too (one that sees the
+            // password manager's mark reads no more).
+            const int before = requests.count;
+            std::string pasted;
+            onShortcut = [&] {
+                EXPECT_TRUE(test::spinUntil([&] { return requests.count > before; }, 30))
+                    << "the manager never looked at the paste's text";
+                pasted = textFromOutside();
+            };
+            bool finished = false;
+            lexora::Clipboard::paste(passing, std::nullopt, [&] { finished = true; });
+            ASSERT_TRUE(test::spinUntil([&] { return finished; }, 60));
+            onShortcut = nullptr;
+            EXPECT_EQ(pasted, passing);
 
-        // The manager has looked at the clipboard since, or filled it.
-        const int asked = requests.count;
-        platform::X11SelectionWatch watch(display());
-        EXPECT_TRUE(test::spinUntil(
-            [&] {
-                return requests.count > asked
-                    || (watch.current().window != 0 && !QGuiApplication::clipboard()->ownsClipboard());
-            },
-            30));
-        EXPECT_EQ(textFromOutside(), "");
+            // The manager has looked at the clipboard since, or filled it, or taken it over.
+            const int asked = requests.count;
+            EXPECT_TRUE(test::spinUntil(
+                [&] {
+                    return requests.count > asked
+                        || (watch.current().window != 0 && !QGuiApplication::clipboard()->ownsClipboard());
+                },
+                30));
+            EXPECT_TRUE(test::spinUntil([&] { return textFromOutside() == users; }, 30)) << textFromOutside() << "\n"
+                                                                                        << loggedLines();
+        }
     }
 }
 
