@@ -525,7 +525,8 @@ TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
 // of its warnings.
 TEST_F(SettingsWindowX11, OnAScreenSmallerThanTheWindowEveryControlIsReachedAndSeen)
 {
-    services->app->storage->error().set("Не удалось прочитать сниппеты: тип значения не подходит для базы данных");
+    services->app->storage->error().set(
+        "Не удалось прочитать сниппеты: тип значения не подходит для базы данных");
     services->access.states[platform::Privacy::inputMonitoring] = platform::PrivacyState::denied;
     services->app->permissions.refresh();
     ASSERT_NO_FATAL_FAILURE(activate());

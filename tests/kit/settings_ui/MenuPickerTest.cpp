@@ -72,7 +72,8 @@ TEST(MenuPicker, AtItsOwnWidthTheWholeTitleShows)
         SCOPED_TRACE(title.toStdString());
         QWidget window;
         orvane::SettingsStyle::applyTo(&window);
-        auto* picker = orvane::menuPicker(0, std::vector<int>{0}, [&](int) { return title; }, [](int) {});
+        auto* picker = orvane::menuPicker(
+            0, std::vector<int>{0}, [&](int) { return title; }, [](int) {});
         picker->setParent(&window);
         window.show();
         picker->resize(picker->sizeHint());
