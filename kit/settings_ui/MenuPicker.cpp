@@ -5,9 +5,11 @@
 #include "kit/system/SymbolRegistry.h"
 
 #include <QActionGroup>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -69,16 +71,22 @@ void MenuPicker::open()
     menu->popup(mapToGlobal(QPoint(0, height())));
 }
 
+int MenuPicker::titleWidth() const
+{
+    // Rounded up: to the nearest pixel, a title's room may fall a fraction short of it, and the
+    // title is then cut short where the row has room to spare.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+}
+
 QSize MenuPicker::sizeHint() const
 {
-    int width = kMenuPadding + fontMetrics().horizontalAdvance(text()) + kMenuSpacing + kMenuChevronFont
-        + kMenuPadding;
+    int width = kMenuPadding + titleWidth() + kMenuSpacing + kMenuChevronFont + kMenuPadding;
     return {width, kMenuHeight};
 }
 
 QSize MenuPicker::minimumSizeHint() const
 {
-    int room = std::min(fontMetrics().horizontalAdvance(text()), kMenuMinTextWidth);
+    int room = std::min(titleWidth(), kMenuMinTextWidth);
     return {kMenuPadding + room + kMenuSpacing + kMenuChevronFont + kMenuPadding, kMenuHeight};
 }
 
@@ -87,7 +95,9 @@ int MenuPicker::textRoom() const
     return std::max(0, width() - kMenuPadding - kMenuSpacing - kMenuChevronFont - kMenuPadding);
 }
 
-bool MenuPicker::isElided() const { return fontMetrics().horizontalAdvance(text()) > textRoom(); }
+QString MenuPicker::shownText() const { return fontMetrics().elidedText(text(), Qt::ElideRight, textRoom()); }
+
+bool MenuPicker::isElided() const { return shownText() != text(); }
 
 void MenuPicker::updateTooltip() { setToolTip(isElided() ? text() : QString()); }
 
@@ -103,7 +113,7 @@ void MenuPicker::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(kPillDisabledOpacity);
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textRoom());
+    const QString shown = shownText();
     QRect textRect(kMenuPadding, 0, fontMetrics().horizontalAdvance(shown), height());
     painter.setPen(primary(palette()));
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);

@@ -32,6 +32,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The title as drawn at the present width, cut short with "…" where it must be.
+    QString shownText() const;
     // Whether the title is cut short at the present width.
     bool isElided() const;
 
@@ -41,6 +43,7 @@ protected:
 
 private:
     void open();
+    int titleWidth() const;
     int textRoom() const;
     void updateTooltip();
 

@@ -82,9 +82,35 @@ SettingsPage::SettingsPage(QWidget* parent)
     // Tab from the sidebar enters the page without passing the scroll area's own Tab handling,
     // which keeps the focused control in view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now && content_->isAncestorOf(now) && !(old && content_->isAncestorOf(old)))
+        if (now && content_->isAncestorOf(now) && !(old && content_->isAncestorOf(old))) {
             ensureWidgetVisible(now, 0, kRevealMargin);
+            showWholeWidth(now);
+        }
     });
+}
+
+bool SettingsPage::focusNextPrevChild(bool next)
+{
+    const bool moved = QScrollArea::focusNextPrevChild(next);
+    if (QWidget* focused = focusWidget(); moved && focused && content_->isAncestorOf(focused))
+        showWholeWidth(focused);
+    return moved;
+}
+
+void SettingsPage::showWholeWidth(QWidget* control)
+{
+    // The scroll area keeps a field's caret in view, not the field: on a page wider than the
+    // window the rest of it would stay under the edge.
+    const int left = control->mapTo(content_, QPoint()).x();
+    const int right = left + control->width();
+    QScrollBar* bar = horizontalScrollBar();
+    const int view = viewport()->width();
+    if (right - left > view)
+        return;
+    if (right > bar->value() + view)
+        bar->setValue(right - view);
+    else if (left < bar->value())
+        bar->setValue(left);
 }
 
 void SettingsPage::reveal(const QString& title)

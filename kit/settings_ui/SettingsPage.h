@@ -32,10 +32,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* placeOf(const QString& title) const;
     void scrollTo(QWidget* place);
+    // Scrolls sideways so that all of `control` is in view, where it fits.
+    void showWholeWidth(QWidget* control);
 
     QWidget* content_;
     QVBoxLayout* layout_;

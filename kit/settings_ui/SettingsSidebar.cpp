@@ -20,6 +20,9 @@ using namespace SettingsStyle;
 namespace {
 
 constexpr int kRowHeight = 30;
+// Room left of a row's tile and right of its title.
+constexpr int kTileInset = 6;
+constexpr int kTextInset = 4;
 constexpr int kBlockGap = 10;
 constexpr int kSectionRole = Qt::UserRole + 1;
 constexpr int kSymbolRole = Qt::UserRole + 2;
@@ -43,7 +46,7 @@ public:
             painter->fillPath(ground, withAlpha(primary(option.palette), 0.1));
         }
         double tileTop = row.center().y() - kSidebarTile / 2.0;
-        QRectF tile(row.left() + 6, tileTop, kSidebarTile, kSidebarTile);
+        QRectF tile(row.left() + kTileInset, tileTop, kSidebarTile, kSidebarTile);
         IconTile::paint(*painter, tile, index.data(kSymbolRole).toString().toStdString(),
             fromRgb(index.data(kTintRole).toUInt()), kTileCorner, kTileSymbol);
         // The list paints no focus of its own: the row the arrow keys move from shows it.
@@ -55,16 +58,19 @@ public:
         painter->setFont(SettingsStyle::font(kRowTitleFont));
         painter->setPen(primary(option.palette));
         QRectF text(tile.right() + kSidebarRowSpacing, row.top(),
-            row.right() - tile.right() - kSidebarRowSpacing - 4, row.height());
+            row.right() - tile.right() - kSidebarRowSpacing - kTextInset, row.height());
         painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
             painter->fontMetrics().elidedText(
                 index.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(text.width())));
         painter->restore();
     }
 
+    // A row takes the list's width, whatever it is: its title elides. Asking for more would lay
+    // rows out past a narrow list's edge, where the list, which has no sideways bar, shifts them.
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        return {kSidebarIdealWidth, index.data(kSectionRole).isValid() ? kRowHeight : kBlockGap};
+        return {kTileInset + kSidebarTile + kSidebarRowSpacing + kTextInset,
+            index.data(kSectionRole).isValid() ? kRowHeight : kBlockGap};
     }
 };
 

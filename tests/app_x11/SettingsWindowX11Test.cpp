@@ -3,6 +3,7 @@
 #include "app/settings/PreferencePages.h"
 #include "app/settings/SettingsSearch.h"
 #include "app/settings/SettingsView.h"
+#include "app/stores/Storage.h"
 #include "app/switcher/InputSources.h"
 #include "app/switcher/SwitcherMenuItems.h"
 #include "app/switcher/SwitcherModule.h"
@@ -520,11 +521,14 @@ TEST_F(SettingsWindowX11, EveryTabStopShowsItsFocus)
 // On a screen smaller than the window's least size (1366×768 at twice the scale leaves about
 // 683×340 for it once framed), the window gives way, and its content with it: every control of
 // every page is reached with Tab and wholly in view when it has the keyboard, scrolling sideways
-// where the page needs, and the sidebar scrolls to every section, with the wheel too.
-// Disabled until the sidebar scrolls in a window this small (its warnings and header leave the
-// sections' list no room) and the AI page's key field fits.
-TEST_F(SettingsWindowX11, DISABLED_OnAScreenSmallerThanTheWindowEveryControlIsReachedAndSeen)
+// where the page needs, and the sidebar scrolls to every section, with the wheel too, under both
+// of its warnings.
+TEST_F(SettingsWindowX11, OnAScreenSmallerThanTheWindowEveryControlIsReachedAndSeen)
 {
+    services->app->storage->error().set(
+        "Не удалось прочитать сниппеты: тип значения не подходит для базы данных");
+    services->access.states[platform::Privacy::inputMonitoring] = platform::PrivacyState::denied;
+    services->app->permissions.refresh();
     ASSERT_NO_FATAL_FAILURE(activate());
     const QSize small(683, 340);
     // What fitting the window to that screen does.

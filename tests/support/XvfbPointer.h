@@ -19,18 +19,31 @@ public:
 
     bool isAvailable() const { return device_.device() != nullptr; }
     // A left click at (x, y) of the root window.
-    void click(int x, int y) { press(x, y, 1); }
-    // One step of the wheel down at (x, y) of the root window.
-    void wheelDown(int x, int y) { press(x, y, 5); }
+    void click(int x, int y)
+    {
+        Display* display = moveTo(x, y);
+        XTestFakeDeviceButtonEvent(display, device_.device(), 1, True, nullptr, 0, CurrentTime);
+        XTestFakeDeviceButtonEvent(display, device_.device(), 1, False, nullptr, 0, CurrentTime);
+        XFlush(display);
+    }
+    // One step of the wheel down at (x, y) of the root window. Xvfb's own mouse has three buttons
+    // and the server drops a fifth from it: the wheel turns on the XTEST pointer.
+    void wheelDown(int x, int y)
+    {
+        Display* display = moveTo(x, y);
+        XTestFakeButtonEvent(display, kWheelDown, True, CurrentTime);
+        XTestFakeButtonEvent(display, kWheelDown, False, CurrentTime);
+        XFlush(display);
+    }
 
 private:
-    void press(int x, int y, unsigned button)
+    static constexpr unsigned kWheelDown = 5;
+
+    Display* moveTo(int x, int y)
     {
         Display* display = device_.display();
         XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
-        XTestFakeDeviceButtonEvent(display, device_.device(), button, True, nullptr, 0, CurrentTime);
-        XTestFakeDeviceButtonEvent(display, device_.device(), button, False, nullptr, 0, CurrentTime);
-        XFlush(display);
+        return display;
     }
 
     XvfbDevice device_;

@@ -62,3 +62,28 @@ TEST(MenuPicker, AnAmpersandInATitleIsShownAsItIs)
     delete menu;
     delete picker;
 }
+
+// Given the width it asks for, a picker shows its whole title, whatever fraction of a pixel the
+// title's width has; given less, it cuts the title short and its tooltip holds it whole.
+TEST(MenuPicker, AtItsOwnWidthTheWholeTitleShows)
+{
+    for (const QString title : {"Только вручную", "Автоматически", "Все категории", "Английский", "Русский",
+             "Opus — всегда новейшая", "Через буфер обмена", "Автоматически (Английская (США))"}) {
+        SCOPED_TRACE(title.toStdString());
+        QWidget window;
+        orvane::SettingsStyle::applyTo(&window);
+        auto* picker = orvane::menuPicker(
+            0, std::vector<int>{0}, [&](int) { return title; }, [](int) {});
+        picker->setParent(&window);
+        window.show();
+        picker->resize(picker->sizeHint());
+        EXPECT_EQ(picker->shownText().toStdString(), title.toStdString());
+        EXPECT_TRUE(picker->toolTip().isEmpty());
+
+        picker->resize(picker->minimumSizeHint().width(), picker->height());
+        if (picker->minimumSizeHint().width() < picker->sizeHint().width()) {
+            EXPECT_TRUE(picker->shownText().endsWith(QChar(0x2026))) << picker->shownText().toStdString();
+            EXPECT_EQ(picker->toolTip().toStdString(), title.toStdString());
+        }
+    }
+}
