@@ -386,9 +386,11 @@ void TerminalsX11::runCases(const Terminal& terminal)
 // built-in rules leave its commands to the conversion key; the key converts what was typed or
 // selected, and with nothing of either does nothing, never interrupting the shell; a snippet and
 // the panel's result arrive at the prompt, and the terminal takes keys after the panel.
-// Disabled until it passes every time: now and then the keys of a snippet typed at a prompt, right
-// after a key the switcher held during the conversion before, never reach the program's listeners
-// (seen in xterm and xfce4-terminal, passing alone).
+// Disabled until it passes every time. On a loaded machine, now and then: a paste-back that the
+// terminal never asks for within the paste's wait (Terminator); the conversion key after a word
+// just typed doing nothing (xterm); kitty taking the double-click for two clicks; before each case
+// waited for the conversion before, the keys of a snippet typed while a conversion ended never
+// reached the program (xterm, xfce4-terminal, Konsole).
 TEST_F(TerminalsX11, DISABLED_TheConversionKeySnippetsAndThePanelInEveryTerminal)
 {
     if (HasFatalFailure() || IsSkipped())
