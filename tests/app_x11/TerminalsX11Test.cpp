@@ -395,8 +395,8 @@ TEST_F(TerminalsX11, DISABLED_TheConversionKeySnippetsAndThePanelInEveryTerminal
 {
     if (HasFatalFailure() || IsSkipped())
         return;
-    // QTerminal takes no keys once the panel has been over it, until it is clicked; its later
-    // cases would fail with it.
+    // The panel's hotkey, a lone tap of Alt, reaches QTerminal too, whose menu bar then takes the
+    // keys typed after the panel until Escape; its later cases would fail with it.
     const Terminal terminals[] = {
         {"xterm", "XTerm", {"xterm", "-e"}, 8},
         {"urxvt", "URxvt", {"urxvt", "-e"}, 10},
