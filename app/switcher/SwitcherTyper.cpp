@@ -108,8 +108,10 @@ void SwitcherTyper::run(std::vector<Step> steps, int delayMs, std::function<void
     done_ = std::move(done);
     // The user's modifiers would change what the keys type: up for the run, and back afterwards
     // only where the user still holds them.
-    if (!steps_.empty())
+    if (!steps_.empty()) {
+        sender_.takeKeyboard();
         lifted_ = sender_.liftModifiers(kMark);
+    }
     next();
 }
 

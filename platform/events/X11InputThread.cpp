@@ -25,6 +25,7 @@
 #include <bitset>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <set>
@@ -42,9 +43,7 @@ constexpr double kClickFocusWait = 0.5;
 // keys for a fix (its watchdog, or a paste's patience), and short enough that a stuck fix gives the
 // mouse back within moments.
 constexpr double kClickHoldLimit = 3.0;
-// A key code no keyboard sends (the kernel's reserved key): its release types nothing, yet makes
-// the server's keyboard take the keymap of the device it comes from.
-constexpr uint32_t kNoKey = 8;
+constexpr uint32_t kNoKey = KeyCodes::kNoKey;
 
 } // namespace
 
@@ -427,18 +426,33 @@ struct X11InputThread::Impl {
     void handBack()
     {
         handBackDue = false;
-        std::optional<XkbStateRec> state;
-        if (userKeyboard == 0 || !readState(state) || state->locked_group == 0)
+        if (userKeyboard == 0)
             return;
-        X11ErrorTrap trap(display);
-        // The device may have gone meanwhile.
-        if (XDevice* device = XOpenDevice(display, static_cast<XID>(userKeyboard))) {
-            XTestFakeDeviceKeyEvent(display, device, kNoKey, False, nullptr, 0, CurrentTime);
-            XCloseDevice(display, device);
-            retellOnSwitch = true;
-        }
-        retellGroup(state->locked_group);
-        trap.sync();
+        withOthersHeld([&] {
+            std::optional<XkbStateRec> state;
+            if (!readState(state) || state->locked_group == 0)
+                return;
+            X11ErrorTrap trap(display);
+            // The device may have gone meanwhile.
+            if (XDevice* device = XOpenDevice(display, static_cast<XID>(userKeyboard))) {
+                XTestFakeDeviceKeyEvent(display, device, kNoKey, False, nullptr, 0, CurrentTime);
+                XCloseDevice(display, device);
+                retellOnSwitch = true;
+            }
+            retellGroup(state->locked_group);
+            trap.sync();
+        });
+    }
+
+    // The group is read and told again with no other client's request in between: a layout the
+    // user switches to meanwhile comes after ours, instead of being undone by a group read before.
+    void withOthersHeld(const std::function<void()>& fn)
+    {
+        std::lock_guard opening(x11OpeningLock());
+        XGrabServer(display);
+        fn();
+        XUngrabServer(display);
+        XFlush(display);
     }
 
     // The server's keyboard state, asked once per batch of replays: events not read yet may have
@@ -606,12 +620,12 @@ struct X11InputThread::Impl {
         // Ours, or no key at all. The hand-back's has now made the keyboard the user's: the group
         // is told again behind that change too, should the server have made it after the first.
         if (isKey && raw.detail == int(kNoKey)) {
-            if (std::exchange(retellOnSwitch, false) && !classifier.isXTestDevice(raw.sourceid)) {
-                std::optional<XkbStateRec> state;
-                if (readState(state) && state->locked_group != 0)
-                    retellGroup(state->locked_group);
-                XFlush(display);
-            }
+            if (std::exchange(retellOnSwitch, false) && !classifier.isXTestDevice(raw.sourceid))
+                withOthersHeld([&] {
+                    std::optional<XkbStateRec> state;
+                    if (readState(state) && state->locked_group != 0)
+                        retellGroup(state->locked_group);
+                });
             return;
         }
         if (isKey && !classifier.isXTestDevice(raw.sourceid))

@@ -8,6 +8,9 @@
 namespace platform::KeyCodes {
 
 inline constexpr uint32_t kXOffset = 8;
+// An X key code no keyboard sends (the kernel's reserved key): its release types nothing, yet makes
+// the server's keyboard take the keymap of the device it comes from.
+inline constexpr uint32_t kNoKey = 8;
 
 std::optional<uint32_t> evdevCode(int64_t keyCode);
 std::optional<int64_t> fromEvdev(uint32_t evdev);

@@ -18,6 +18,10 @@ public:
     virtual void press(int64_t keyCode, uint32_t modifiers, EventMark mark = EventMark::ownInput) = 0;
     // Locks the keyboard layout group; keys sent afterwards over the same connection type in it.
     virtual void lockGroup(uint32_t group) = 0;
+    // Before a run of presses: the keys sent next become the keyboard's own, and the locked group
+    // is told again, so a program that starts from the first group whenever the keyboard changes
+    // device (Qt 5) types them in the layout in force.
+    virtual void takeKeyboard() {}
     // Releases the modifier keys held now, before a run of presses; returns their positions.
     virtual std::vector<int64_t> liftModifiers(EventMark mark) = 0;
     // Presses again those of `lifted` that the user still holds on the keyboard itself; one

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -201,6 +202,31 @@ void X11KeySender::sync()
 {
     if (!X11Errors::isBroken(display_))
         XSync(display_, False);
+}
+
+void X11KeySender::takeKeyboard()
+{
+    if (X11Errors::isBroken(display_))
+        return;
+    // Read and told again with no other client in between: a layout the user switches to
+    // meanwhile is not undone.
+    auto retell = [this] {
+        XkbStateRec state{};
+        if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success || state.locked_group == 0)
+            return;
+        XTestFakeKeyEvent(display_, KeyCodes::kNoKey, False, CurrentTime);
+        XkbLockGroup(display_, XkbUseCoreKbd, 0);
+        XkbLockGroup(display_, XkbUseCoreKbd, state.locked_group);
+    };
+    if (pinned_) {
+        deliver(retell);
+        return;
+    }
+    std::lock_guard opening(x11OpeningLock());
+    XGrabServer(display_);
+    retell();
+    XUngrabServer(display_);
+    XFlush(display_);
 }
 
 void X11KeySender::lockGroup(uint32_t group)

@@ -26,6 +26,7 @@ public:
 
     void press(int64_t keyCode, uint32_t modifiers, EventMark mark = EventMark::ownInput) override;
     void lockGroup(uint32_t group) override;
+    void takeKeyboard() override;
     std::vector<int64_t> liftModifiers(EventMark mark) override;
     void restoreModifiers(const std::vector<int64_t>& lifted, EventMark mark) override;
     void sync() override;

@@ -1,12 +1,16 @@
 #include "app/switcher/FixRunner.h"
 #include "app/switcher/LiveSwitcher.h"
+#include "app/switcher/SwitcherTyper.h"
 #include "app/switcher/TapGate.h"
 #include "app/switcher/X11SwitcherTap.h"
 #include "base/MainLoop.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "kit/diagnostics/DiagnosticsTesting.h"
 #include "platform/accessibility/AtspiAccessibility.h"
+#include "platform/events/ExpectedEventQueue.h"
+#include "platform/input_sources/XkbKeyboardSources.h"
 #include "platform/keys/KeyCodes.h"
+#include "platform/keys/X11KeySender.h"
 #include "platform/windows/X11ActiveWindow.h"
 #include "platform/x11/X11Errors.h"
 
@@ -220,6 +224,33 @@ TEST_F(SwitcherFieldsX11Test, TheWordAfterAFixComesInTheLayoutTheFixSelected)
             EXPECT_TRUE(shows(c.shown));
             stop();
         }
+    }
+}
+
+// A conversion that selects its layout before its first key (a selected word: nothing is erased
+// first) types in that layout in every toolkit, though the user's key just before left the
+// keyboard on the user's device and the first of ours takes it over.
+TEST_F(SwitcherFieldsX11Test, TextTypedRightAfterTheLayoutIsSelectedComesInIt)
+{
+    for (const Field& field : kFields) {
+        SCOPED_TRACE(field.name);
+        ASSERT_NO_FATAL_FAILURE(startField(field));
+        platform::ExpectedEventQueue expected;
+        auto sender = platform::X11KeySender::open(name, expected);
+        auto keyboard = platform::XkbKeyboardSources::open(name);
+        ASSERT_TRUE(sender && keyboard);
+        press('a');
+        ASSERT_TRUE(shows("a"));
+        XkbLockGroup(display, XkbUseCoreKbd, 1);
+        XSync(display, False);
+        SwitcherTyper typer(*sender, SwitcherTyper::Services::onKeyboard(keyboard.get(), {}));
+        bool typed = false;
+        typer.type("привет", 0, [&] { typed = true; });
+        ASSERT_TRUE(test::spinUntil([&] { return typed; }, 30));
+        EXPECT_TRUE(shows("aпривет"));
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        XSync(display, False);
+        program.reset();
     }
 }
 

@@ -7,7 +7,7 @@
 #include "core/hotkeys/HotkeyBindings.h"
 #include "core/layout/BuiltinLayouts.h"
 #include "platform/accessibility/AtspiAccessibility.h"
-#include "platform/pasteboard/X11SelectionOwner.h"
+#include "platform/pasteboard/X11SelectionWatch.h"
 #include "platform/windows/X11ActiveWindow.h"
 
 #include <QClipboard>
@@ -37,6 +37,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,7 +45,7 @@ namespace {
 // The conversion key: a tap of the right Shift, as the switcher offers when first turned on.
 constexpr int64_t kConversionKey = 60;
 constexpr const char* kSnippetText = "Lexora snippet";
-constexpr auto kMultiClickTime = std::chrono::milliseconds(600);
+constexpr auto kMultiClickTime = std::chrono::milliseconds(700);
 
 std::string contents(const std::filesystem::path& path)
 {
@@ -191,56 +192,89 @@ protected:
         return QGuiApplication::clipboard()->text(QClipboard::Selection).toStdString();
     }
 
+    // Clicks below the word on the first line: the selection of before goes, as a double-click on
+    // a selected word may take its line.
+    void clickBelowTheWord(unsigned long window, int wordY) { click(window, wordY + 100, 1); }
+
+    // Ctrl+U, once the program in the terminal has it: every event sent before has reached the
+    // terminal.
+    ::testing::AssertionResult clearLine()
+    {
+        auto cleared = [&] { return std::ranges::count(contents(record_), '\x15'); };
+        const auto before = cleared();
+        pressWithControl(32);
+        if (!test::spinUntil([&] { return cleared() > before; }, 30))
+            return ::testing::AssertionFailure() << "the terminal did not take Ctrl+U";
+        // Some terminals time a double-click by when they read its clicks: those sent before were
+        // read by now at the latest.
+        if (std::exchange(clicksUnread_, false))
+            lastClicks_ = std::chrono::steady_clock::now();
+        return ::testing::AssertionSuccess();
+    }
+
     // Double-clicks the word on the first line and waits until the terminal has selected it.
     ::testing::AssertionResult selectFirstWord(unsigned long window, int wordY)
     {
-        // Clicks closer to the last than a toolkit's double-click time (GTK's and Qt's 400 ms,
-        // kitty's 500 ms) would count with them.
-        Display* display = desktop_->display();
-        const auto before = platform::selectionTime(display, "PRIMARY", std::chrono::milliseconds(250));
-        int x = 0, y = 0;
-        Window child = None;
-        // A click below first lets the selection of before go: a double-click on a selected word
-        // may take its line.
-        for (int clicks : {1, 2}) {
-            test::spinUntil(
-                [&] { return std::chrono::steady_clock::now() - lastClicks_ > kMultiClickTime; }, 30);
-            XTranslateCoordinates(display, window, DefaultRootWindow(display), 24,
-                clicks == 1 ? wordY + 100 : wordY, &x, &y, &child);
-            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-            for (int i = 0; i < clicks; ++i) {
-                XTestFakeButtonEvent(display, 1, True, CurrentTime);
-                XTestFakeButtonEvent(display, 1, False, CurrentTime);
-            }
-            XSync(display, False);
-            lastClicks_ = std::chrono::steady_clock::now();
-        }
+        // As the server tells each take: st and kitty tell no time of their own (TIMESTAMP).
+        platform::X11SelectionWatch watch(test::x11TestEnvironment().displayName(), "PRIMARY");
+        const auto before = watch.current();
+        click(window, wordY, 2);
         std::string selected;
         if (test::spinUntil(
                 [&] {
-                    auto taken = platform::selectionTime(display, "PRIMARY", std::chrono::milliseconds(250));
-                    return taken && taken != before && (selected = primary()) == "ghbdtn";
+                    const auto taken = watch.current();
+                    return taken.window != 0 && taken != before && (selected = primary()) == "ghbdtn";
                 },
                 30))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "selected \"" << selected << "\"";
     }
 
-    // The conversion key, once a press is taken again after the last conversion: that one ended
-    // when it had checked its text, at most its checks' time after the text arrived.
-    void pressConversionKey()
+    // `clicks` clicks at the left of `window` at `y`, apart from the clicks before by more than a
+    // toolkit's double-click time (GTK's and Qt's 400 ms, kitty's 500 ms, st's 600 ms for three).
+    void click(unsigned long window, int y, int clicks)
+    {
+        Display* display = desktop_->display();
+        test::spinUntil([&] { return std::chrono::steady_clock::now() - lastClicks_ > kMultiClickTime; }, 30);
+        int rootX = 0, rootY = 0;
+        Window child = None;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 24, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+        for (int i = 0; i < clicks; ++i) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        }
+        XSync(display, False);
+        lastClicks_ = std::chrono::steady_clock::now();
+        clicksUnread_ = true;
+    }
+
+    // The last conversion ended when it had checked its text, at most its checks' time after the
+    // text arrived, and a press is taken again after that.
+    void waitForTheLastConversion()
     {
         const auto ended = lastRead_ + lexora::SelectionConversion::kVerifyPoll * lexora::SelectionConversion::kVerifyPolls;
         test::spinUntil(
             [&] { return std::chrono::steady_clock::now() - ended > lexora::ManualConversion::kAfterFix; }, 30);
+    }
+
+    void pressConversionKey()
+    {
+        waitForTheLastConversion();
         user_->press(kConversionKey);
     }
 
-    // Taps the panel's hotkey and waits for the panel to take the keyboard.
+    // Taps the panel's hotkey and waits for the panel to take the keyboard: active, and with the
+    // focus, which the window manager gives it after telling it active.
     ::testing::AssertionResult openPanel()
     {
         user_->press(test::XvfbUser::kRightAlt);
-        if (test::spinUntil([&] { return test::activeWindowOf(desktop_->display(), program_->pid()); }, 60))
+        Display* display = desktop_->display();
+        auto hasKeyboard = [&] {
+            const unsigned long panel = test::activeWindowOf(display, program_->pid());
+            return panel != 0 && test::focusIsIn(display, panel);
+        };
+        if (test::spinUntil(hasKeyboard, 60))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the panel did not open\n" << program_->output();
     }
@@ -257,6 +291,7 @@ protected:
     pid_t recorder_ = -1;
     std::chrono::steady_clock::time_point lastRead_;
     std::chrono::steady_clock::time_point lastClicks_;
+    bool clicksUnread_ = false;
 };
 
 enum class Then { nothing, conversionKey, panelUppercase, panelEscape };
@@ -289,16 +324,21 @@ void TerminalsX11::runCases(const Terminal& terminal)
         {"a command typed, fixed by hotkey only", "", false, "echo ghbdtn 1", Then::nothing, "echo ghbdtn 1", ""},
     };
     const auto& us = lexora::BuiltinLayouts::us();
-    constexpr int64_t kU = 32;
+    bool afterConversion = false;
     for (const auto& c : cases) {
         if (std::find(terminal.open.begin(), terminal.open.end(), c.what) != terminal.open.end())
             continue;
         SCOPED_TRACE(c.what);
-        pressWithControl(kU);
-        ASSERT_TRUE(test::spinUntil([&] { return contents(record_).ends_with('\x15'); }, 30));
+        // A case begins once the conversion before has ended: it holds the keys and clicks made
+        // while it types, and lets the clicks go after the keys.
+        if (std::exchange(afterConversion, c.then == Then::conversionKey))
+            waitForTheLastConversion();
+        if (c.selectWord)
+            clickBelowTheWord(*window, terminal.wordY);
+        ASSERT_TRUE(clearLine());
         if (!c.typedBefore.empty()) {
             user_->type(c.typedBefore, us, 0);
-            pressWithControl(kU);
+            ASSERT_TRUE(clearLine());
         }
         if (c.selectWord) {
             if (auto selected = selectFirstWord(*window, terminal.wordY); !selected) {
@@ -346,30 +386,30 @@ void TerminalsX11::runCases(const Terminal& terminal)
 // built-in rules leave its commands to the conversion key; the key converts what was typed or
 // selected, and with nothing of either does nothing, never interrupting the shell; a snippet and
 // the panel's result arrive at the prompt, and the terminal takes keys after the panel.
-// Disabled until it passes every time: now and then a snippet typed at a prompt is not expanded
-// (seen in sakura and QTerminal, passing alone).
+// Disabled until it passes every time. On a loaded machine, now and then: a paste-back that the
+// terminal never asks for within the paste's wait (Terminator); the conversion key after a word
+// just typed doing nothing (xterm); kitty taking the double-click for two clicks; before each case
+// waited for the conversion before, the keys of a snippet typed while a conversion ended never
+// reached the program (xterm, xfce4-terminal, Konsole).
 TEST_F(TerminalsX11, DISABLED_TheConversionKeySnippetsAndThePanelInEveryTerminal)
 {
     if (HasFatalFailure() || IsSkipped())
         return;
-    // Qt 5's terminals type a double-clicked word back unconverted, and QTerminal takes no keys once
-    // the panel has been over it; GNOME Terminal takes no paste before it has our clipboard's list
-    // of types.
-    const std::vector<std::string> doubleClicked
-        = {"a double-clicked word, the conversion key", "a double-clicked word typed before, the conversion key"};
+    // The panel's hotkey, a lone tap of Alt, reaches QTerminal too, whose menu bar then takes the
+    // keys typed after the panel until Escape; its later cases would fail with it.
     const Terminal terminals[] = {
         {"xterm", "XTerm", {"xterm", "-e"}, 8},
         {"urxvt", "URxvt", {"urxvt", "-e"}, 10},
         {"sakura", "Sakura", {"sakura", "-e"}, 12},
-        {"gnome-terminal", "Gnome-terminal", {"gnome-terminal", "--wait", "--"}, 35,
-            {"a snippet", "the panel's paste-back"}},
+        {"gnome-terminal", "Gnome-terminal", {"gnome-terminal", "--wait", "--"}, 35},
         {"tilix", "Tilix", {"tilix", "-e"}, 96},
         {"xfce4-terminal", "Xfce4-terminal", {"xfce4-terminal", "-x"}, 35},
         {"terminator", "Terminator", {"terminator", "-x"}, 27},
         {"lxterminal", "Lxterminal", {"lxterminal", "-e"}, 35},
-        {"konsole", "konsole", {"konsole", "-e"}, 63, doubleClicked},
-        {"qterminal", "qterminal", {"qterminal", "-e"}, 66,
-            {"the panel closed with Escape", "the panel's paste-back", doubleClicked[0], doubleClicked[1]}},
+        {"konsole", "konsole", {"konsole", "-e"}, 63},
+        {"qterminal", "qterminal", {"qterminal", "-e"}, 66, {"the panel closed with Escape", "the panel's paste-back"}},
+        {"st", "st-256color", {"st", "-e"}, 8},
+        {"kitty", "kitty", {"kitty"}, 12},
     };
     for (const Terminal& terminal : terminals) {
         SCOPED_TRACE(terminal.name);
