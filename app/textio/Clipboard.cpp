@@ -150,6 +150,8 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
     // seen to be answered.
     int64_t fetched = 0;
     std::optional<std::chrono::steady_clock::time_point> servedAt;
+    // The target's requests for a form of the text we do not hold, as last counted.
+    int64_t refused = 0;
     // A paste made while this one waits for its target to ask: it writes its text once this one's
     // target has taken this one's, or has had its time.
     std::shared_ptr<PasteTask> next;
@@ -225,6 +227,7 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
             return;
         }
         fetched = *count;
+        refused = platform::pasteboard().refusals().value_or(0);
         deadline = base::mainLoop().now() + kPasteLongestWait;
         orvane::runAfter(kPastePollInterval, [self = shared_from_this()] { self->poll(); });
     }
@@ -247,7 +250,21 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
     {
         if (!typed || std::exchange(keysAsked, true))
             return;
-        platform::pasteboard().afterAnswers([self = shared_from_this()] { self->letKeysFollow(); });
+        platform::pasteboard().afterAnswers([self = shared_from_this()] { self->answered(); });
+    }
+    // Every request made so far is answered. A target refused one form of the text asks for
+    // another next: the keys wait for that request as they waited for the first.
+    void answered()
+    {
+        auto& board = platform::pasteboard();
+        const int64_t refusals = board.refusals().value_or(refused);
+        if (!servedAt && board.fetches().value_or(fetched) == fetched && refusals != refused) {
+            refused = refusals;
+            keysAsked = false;
+            orvane::runAfter(kPasteKeysWait, [self = shared_from_this()] { self->keysMayFollow(); });
+            return;
+        }
+        letKeysFollow();
     }
 
     void startNext()

@@ -86,6 +86,9 @@ public:
     // loop than a request, it counts that request answered. None where the window system does not
     // tell.
     virtual std::optional<int64_t> fetches() { return std::nullopt; }
+    // How many times that program has asked for a form of text that what we hold is not in: refused,
+    // it goes on to ask for another. Counted as `fetches` counts; none where `fetches` is none.
+    virtual std::optional<int64_t> refusals() { return std::nullopt; }
     // Calls `fn` on the main thread once every request for what we hold that was made before this
     // call has been answered, the answers ahead of anything the program sends after `fn`: a key
     // sent then reaches a program that asked behind the text it asked for. At once where the window

@@ -222,6 +222,13 @@ void QtPasteboard::write(const std::vector<PasteboardItem>& items)
             mime->setData(QString::fromStdString(type), QByteArray::fromStdString(bytes));
         clipboard->setMimeData(mime);
     }
+    if (fetches_) {
+        std::vector<std::string> types;
+        for (const auto& item : items)
+            for (const auto& [type, bytes] : item)
+                types.push_back(type);
+        fetches_->clipboardHolds(types);
+    }
     writing_ = false;
     // Every write counts once, whether or not Qt told of it.
     if (changesDuringWrite_ == 0)
@@ -256,6 +263,13 @@ std::optional<int64_t> QtPasteboard::fetches()
     if (!fetches_)
         return std::nullopt;
     return fetches_->count();
+}
+
+std::optional<int64_t> QtPasteboard::refusals()
+{
+    if (!fetches_)
+        return std::nullopt;
+    return fetches_->refusals();
 }
 
 void QtPasteboard::afterAnswers(std::function<void()> fn)

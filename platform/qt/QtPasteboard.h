@@ -36,6 +36,7 @@ public:
     void write(const std::vector<PasteboardItem>& items) override;
     void restore(const PasteboardSnapshot& snapshot) override;
     std::optional<int64_t> fetches() override;
+    std::optional<int64_t> refusals() override;
     void afterAnswers(std::function<void()> fn) override;
     std::optional<int64_t> listings() override;
     std::optional<std::string> frontSelectionText() override;

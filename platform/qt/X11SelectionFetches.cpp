@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -22,6 +24,13 @@ xcb_connection_t* qtConnection()
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
+
+// The forms Qt serves a text and its HTML in; a paste asks for one or several of them. Qt serves
+// the first four from text/plain, and none as COMPOUND_TEXT.
+constexpr const char* kTextTargets[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain", "COMPOUND_TEXT",
+    "text/plain;charset=utf-8", "text/html", "text/rtf"};
+constexpr size_t kFromPlainText = 4;
+constexpr const char* kPlainText = "text/plain";
 
 std::vector<uint32_t> atoms(Display* display, std::vector<const char*> names)
 {
@@ -37,12 +46,9 @@ std::unique_ptr<X11SelectionFetches> X11SelectionFetches::install()
     Display* display = sharedX11Display();
     if (!display || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
-    // The forms Qt serves a text and its HTML in; a paste asks for one or several of them.
     std::unique_ptr<X11SelectionFetches> fetches(
         new X11SelectionFetches(atoms(display, {"CLIPBOARD", "PRIMARY"}),
-            atoms(display,
-                {"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8",
-                    "text/html", "text/rtf"}),
+            atoms(display, std::vector<const char*>(std::begin(kTextTargets), std::end(kTextTargets))),
             atoms(display, {"TARGETS"}).front()));
     QCoreApplication::instance()->installNativeEventFilter(fetches.get());
     return fetches;
@@ -53,7 +59,24 @@ X11SelectionFetches::X11SelectionFetches(
     : selections_(std::move(selections))
     , textTargets_(std::move(textTargets))
     , targets_(targets)
+    , plainText_(textTargets_.begin(), textTargets_.begin() + kFromPlainText)
 {
+}
+
+void X11SelectionFetches::clipboardHolds(const std::vector<std::string>& types)
+{
+    auto has
+        = [&](std::string_view type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+    onClipboard_.clear();
+    for (size_t i = 0; i < textTargets_.size(); ++i)
+        if (has(kTextTargets[i]) || (i < kFromPlainText && has(kPlainText)))
+            onClipboard_.push_back(textTargets_[i]);
+}
+
+bool X11SelectionFetches::holds(uint32_t selection, uint32_t target) const
+{
+    const std::vector<uint32_t>& held = selection == selections_.front() ? onClipboard_ : plainText_;
+    return std::find(held.begin(), held.end(), target) != held.end();
 }
 
 X11SelectionFetches::~X11SelectionFetches()
@@ -120,7 +143,7 @@ bool X11SelectionFetches::nativeEventFilter(const QByteArray& eventType, void* m
     if (!has(selections_, event->selection))
         return false;
     if (has(textTargets_, event->target) && fromFocusedProgram(event->requestor))
-        ++count_;
+        ++(holds(event->selection, event->target) ? count_ : refusals_);
     else if (event->target == targets_ && fromFocusedProgram(event->requestor))
         ++listings_;
     return false;

@@ -770,26 +770,27 @@ TEST_F(EndToEndX11Test, PastesOneAfterAnotherLeaveTheUsersClipboard)
 }
 
 // The program kept short of processor time, as on a busy machine: the keys typed after a keyword
-// still come after the snippet's text, held by the running switcher or without it. Disabled until
-// it passes: now and then keys typed once the hold has begun still reach the field between the
-// keyword's Backspaces and the pasted text, with no hold deadline passed; with the switcher on,
-// keys it held for a word are also played after later ones.
+// still come after the snippet's text, held by the running switcher or without it. GTK asks for
+// text/plain;charset=utf-8 first, which the paste does not hold, and then for UTF8_STRING: the keys
+// wait for the answer to that one. Disabled with the switcher on until it passes beside another
+// load as well: there keys typed after the hold began still reach the field between the keyword's
+// Backspaces and the pasted text now and then.
 TEST_F(EndToEndX11Test, DISABLED_KeysTypedAfterAKeywordComeAfterItsTextWithTheProgramStarved)
 {
     typeAfterAKeywordStarved(true);
 }
 
-TEST_F(EndToEndX11Test, DISABLED_KeysTypedAfterAKeywordComeAfterItsTextWithTheProgramStarvedAndTheSwitcherOff)
+TEST_F(EndToEndX11Test, KeysTypedAfterAKeywordComeAfterItsTextWithTheProgramStarvedAndTheSwitcherOff)
 {
     typeAfterAKeywordStarved(false);
 }
 
 // A program that reads the clipboard late after each Ctrl+V, as a busy or remote one does, and two
 // pastes close together, snippets or the panel's paste-back, in either order: each read gets its
-// own paste's text, and the user's clipboard comes back after the last of them. Disabled until it
-// passes on a busy machine too: there a read made while the panel has the focus is not counted as
-// the paste's target's, so a later paste's text or the user's clipboard reaches it.
-TEST_F(EndToEndX11Test, DISABLED_EachOfTwoPastesCloseTogetherGetsItsOwnText)
+// own paste's text, and the user's clipboard comes back after the last of them. GTK's read asks for
+// a form the paste does not hold first: that refusal does not end the paste's wait, or its second
+// request, on a busy machine later, would get the next paste's text or the user's clipboard.
+TEST_F(EndToEndX11Test, EachOfTwoPastesCloseTogetherGetsItsOwnText)
 {
     startWithEntry();
     if (HasFatalFailure() || IsSkipped())

@@ -17,6 +17,7 @@ public:
     }
 
     std::optional<int64_t> fetches() override { return fetchCount; }
+    std::optional<int64_t> refusals() override { return refusalCount; }
     std::optional<std::string> frontSelectionText() override { return frontSelection; }
     void writeSelection(const std::string& text) override { selection = text; }
     void releaseSelection() override { selection.reset(); }
@@ -27,6 +28,8 @@ public:
     int writes = 0;
     // Set, the clipboard tells how often a program took our text, as the X11 one does.
     std::optional<int64_t> fetchCount;
+    // And how often it asked for a form of the text we do not hold.
+    std::optional<int64_t> refusalCount;
     // What the active window holds selected, and the selection we wrote.
     std::optional<std::string> frontSelection;
     std::optional<std::string> selection;

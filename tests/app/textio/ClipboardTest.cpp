@@ -68,7 +68,8 @@ TEST_F(ClipboardTest, PasteTypesTheTextAndRestoresTheClipboard)
 // Where the clipboard tells when a program took the text, the paste waits for that however late it
 // comes, then for a quiet spell, since a target may ask for several forms in turn; nobody asking,
 // the clipboard comes back after the longest wait. A later write ends the wait at once. Keys typed
-// meanwhile may follow once the target took the text, and never wait longer than a moment for it.
+// meanwhile may follow once the target took the text, and never wait longer than a moment for it;
+// a target refused a form of the text it asked for asks for another, and they wait for that too.
 TEST_F(ClipboardTest, PasteRestoresOnceTheTargetTookTheText)
 {
     using lexora::Clipboard::kPasteKeysWait;
@@ -79,15 +80,18 @@ TEST_F(ClipboardTest, PasteRestoresOnceTheTargetTookTheText)
         std::chrono::milliseconds doneAt;
         std::chrono::milliseconds typedAt;
         std::optional<std::chrono::milliseconds> writeAt = std::nullopt;
+        std::vector<std::chrono::milliseconds> refusalsAt = {};
     };
     const Case cases[] = {{{45ms}, 50ms + kPasteSettle, 50ms}, {{1495ms}, 1500ms + kPasteSettle, kPasteKeysWait},
         {{45ms, 195ms}, 200ms + kPasteSettle, 50ms}, {{}, kPasteLongestWait, kPasteKeysWait},
         {{2895ms}, kPasteLongestWait, kPasteKeysWait}, {{}, 700ms, kPasteKeysWait, 695ms},
-        {{}, 200ms, 200ms, 195ms}};
+        {{}, 200ms, 200ms, 195ms}, {{395ms}, 400ms + kPasteSettle, 400ms, std::nullopt, {45ms}},
+        {{}, kPasteLongestWait, 2 * kPasteKeysWait, std::nullopt, {45ms}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doneAt.count());
         pasteboard.writeText("user's text");
         pasteboard.fetchCount = 0;
+        pasteboard.refusalCount = 0;
         bool done = false;
         std::optional<std::chrono::milliseconds> typedAt;
         const auto start = loop.now();
@@ -97,6 +101,8 @@ TEST_F(ClipboardTest, PasteRestoresOnceTheTargetTookTheText)
         for (; !done && now < 2 * kPasteLongestWait; now += 5ms) {
             if (std::count(c.fetchesAt.begin(), c.fetchesAt.end(), now))
                 ++*pasteboard.fetchCount;
+            if (std::count(c.refusalsAt.begin(), c.refusalsAt.end(), now))
+                ++*pasteboard.refusalCount;
             if (c.writeAt == now)
                 pasteboard.writeText("copied meanwhile");
             loop.advance(5ms);
