@@ -203,25 +203,6 @@ struct X11InputThread::Impl {
         pointerHeld = false;
     }
 
-    // The top-level window (the window manager's frame) that holds `window`; 0 when none.
-    unsigned long topLevelOf(unsigned long window)
-    {
-        X11ErrorTrap trap(display);
-        const Window root = DefaultRootWindow(display);
-        while (window != 0) {
-            Window rootReturn = None, parent = None, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
-                return 0;
-            if (children)
-                XFree(children);
-            if (parent == root)
-                return window;
-            window = parent;
-        }
-        return 0;
-    }
-
     // Whether the pointer is over the top-level window the hold's keys were typed in: a click
     // there leaves the focus where it is.
     bool pointerOverHoldWindow()
@@ -232,7 +213,7 @@ struct X11InputThread::Impl {
         if (!XQueryPointer(
                 display, DefaultRootWindow(display), &rootReturn, &child, &rootX, &rootY, &x, &y, &mask))
             return false;
-        return child != None && child == topLevelOf(holdFocus);
+        return child != None && child == X11FocusPin::topLevelOf(display, holdFocus);
     }
 
     // Keys typed after a click go out once the click has taken effect: the frozen click is let

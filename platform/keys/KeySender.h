@@ -32,7 +32,8 @@ public:
     virtual void sync() {}
     // Keys sent from now on go to `window` (none: the window with the focus now), even once
     // another window has taken the focus; false, and nothing pinned, when the focus has left
-    // `window` already. Where windows cannot be told apart, keys go wherever the focus is.
+    // `window` already (a move to another window of its program's own is no leaving). Where
+    // windows cannot be told apart, keys go wherever the focus is.
     virtual bool pinFocus(std::optional<uint64_t> window)
     {
         (void)window;

@@ -19,6 +19,32 @@ std::optional<unsigned long> focus(Display* display)
     return window;
 }
 
+unsigned long topLevelOf(Display* display, unsigned long window)
+{
+    X11ErrorTrap trap(display);
+    const Window root = DefaultRootWindow(display);
+    while (window != None && window != PointerRoot) {
+        Window rootReturn = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+bool sameTopLevel(Display* display, unsigned long a, unsigned long b)
+{
+    if (a == b)
+        return true;
+    const unsigned long top = topLevelOf(display, a);
+    return top != 0 && top == topLevelOf(display, b);
+}
+
 bool sendTo(Display* display, unsigned long window, const std::function<void()>& send)
 {
     std::lock_guard opening(x11OpeningLock());
@@ -27,7 +53,7 @@ bool sendTo(Display* display, unsigned long window, const std::function<void()>&
     int revert = RevertToNone;
     XGetInputFocus(display, &focused, &revert);
     bool sent = true;
-    if (focused == window) {
+    if (sameTopLevel(display, focused, window)) {
         send();
     } else {
         // XTest hands each key to the focus as the server takes the request, so the focus can

@@ -137,7 +137,7 @@ bool X11KeySender::pinFocus(std::optional<uint64_t> window)
     if (X11Errors::isBroken(display_))
         return true;
     const auto focus = X11FocusPin::focus(display_);
-    if (window && focus != window)
+    if (window && !(focus && X11FocusPin::sameTopLevel(display_, *focus, *window)))
         return false;
     pinned_ = focus;
     return true;

@@ -9,6 +9,7 @@
 #include "platform/events/InputEvent.h"
 #include "platform/events/X11InputThread.h"
 #include "platform/keys/KeyCodes.h"
+#include "platform/keys/X11FocusPin.h"
 #include "platform/keys/X11KeySender.h"
 #include "platform/windows/X11ActiveWindow.h"
 
@@ -27,8 +28,10 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -136,6 +139,47 @@ private:
     X11SwitcherTap inner_;
 };
 
+// The focus-ins that windows get, as another program of the desktop sees them: on a connection of
+// its own, which reads them whenever asked.
+class FocusWatch {
+public:
+    FocusWatch(const std::string& displayName, std::vector<unsigned long> windows)
+        : display_(XOpenDisplay(displayName.c_str()))
+    {
+        if (!display_)
+            return;
+        for (unsigned long window : windows)
+            XSelectInput(display_, window, FocusChangeMask);
+        XSync(display_, False);
+    }
+    ~FocusWatch()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    FocusWatch(const FocusWatch&) = delete;
+    FocusWatch& operator=(const FocusWatch&) = delete;
+
+    // The windows that got the focus since the last call, in order.
+    std::vector<unsigned long> focusIns()
+    {
+        std::vector<unsigned long> windows;
+        if (!display_)
+            return windows;
+        XSync(display_, False);
+        while (XPending(display_) > 0) {
+            XEvent event{};
+            XNextEvent(display_, &event);
+            if (event.type == FocusIn)
+                windows.push_back(event.xfocus.window);
+        }
+        return windows;
+    }
+
+private:
+    Display* display_;
+};
+
 // The desktop of the issue: two GTK windows side by side under openbox, the user's keyboard and
 // mouse, and the switcher fixing words typed into window A.
 class SwitcherFocusX11Test : public ::testing::Test {
@@ -177,7 +221,7 @@ protected:
         auto pausing = std::make_unique<PausingTap>(*switcher.input);
         tap = pausing.get();
         ASSERT_TRUE(switcher.start(switcher.services(std::move(pausing), *watched, *accessibility)));
-        ASSERT_TRUE(toldOfA());
+        ASSERT_TRUE(toldOf("a"));
         // A takes keys: a letter shows, and Return, which leaves its text alone, starts a new word.
         typeSlowly("x");
         ASSERT_TRUE(holds("a", {"x"}));
@@ -231,12 +275,12 @@ protected:
         while (!focusReaches(target, std::chrono::seconds(1)) && std::chrono::steady_clock::now() < deadline);
         ASSERT_TRUE(test::focusIsIn(display, target));
     }
-    // The window manager's news of A is in, and the switcher has been told of every change of
-    // the active window before it. Else which of them is behind: the window manager, the
-    // switcher's reading of it, or the main loop.
-    ::testing::AssertionResult toldOfA()
+    // The window manager's news of window `which` ("a" or "b") is in, and the switcher has been
+    // told of every change of the active window before it. Else which of them is behind: the
+    // window manager, the switcher's reading of it, or the main loop.
+    ::testing::AssertionResult toldOf(const std::string& which)
     {
-        if (!test::spinUntil([&] { return window->frontWindowClass() == "window-a"; }, 30))
+        if (!test::spinUntil([&] { return window->frontWindowClass() == "window-" + which; }, 30))
             return ::testing::AssertionFailure()
                 << "the switcher sees \"" << window->frontWindowClass() << "\" in front; the window manager shows "
                 << test::activeWindow(display) << " (A is " << a << ", B " << b << "); the focus is in A: " << test::focusIsIn(display, a);
@@ -247,15 +291,23 @@ protected:
             return ::testing::AssertionFailure() << "the main loop did not run a call posted 30 s ago";
         return ::testing::AssertionSuccess();
     }
-    // A click of the user's mouse in the middle of `target`, or `x` pixels from its left edge.
-    void click(unsigned long target, std::optional<int> x = std::nullopt)
+    // The middle of `target`, or the point `x` pixels from its left edge halfway down (or `y`
+    // pixels down), on the root window.
+    std::pair<int, int> pointIn(
+        unsigned long target, std::optional<int> x = std::nullopt, std::optional<int> y = std::nullopt)
     {
         int left = 0, top = 0;
         Window child = None;
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, target, &attributes);
         XTranslateCoordinates(display, target, DefaultRootWindow(display), x.value_or(attributes.width / 2),
-            attributes.height / 2, &left, &top, &child);
+            y.value_or(attributes.height / 2), &left, &top, &child);
+        return {left, top};
+    }
+    // A click of the user's mouse in the middle of `target`, or `x` pixels from its left edge.
+    void click(unsigned long target, std::optional<int> x = std::nullopt)
+    {
+        const auto [left, top] = pointIn(target, x);
         mouse->click(left, top);
     }
     // Where the caret of window `which` is, in characters.
@@ -276,7 +328,7 @@ protected:
         watched->onPress = nullptr;
         switcher.onFixCheck = nullptr;
         activate(a);
-        ASSERT_TRUE(toldOfA());
+        ASSERT_TRUE(toldOf("a"));
         key(kReturn, true);
         key(kReturn, false);
         windows->send("reset");
@@ -522,6 +574,46 @@ TEST_F(SwitcherFocusX11Test, KeysTypedAfterAClickOnAnotherWindowGoThere)
         holds("a", {typed, fixed});
         backToA();
     }
+}
+
+// A word typed into A, then a click on B, whose program is slow to answer: the window manager has
+// focused B's window, and B moves the focus on to a window of its own only once the user's Space
+// has reached it. The keys held behind that Space, and the fix of the next word, stay in B as it
+// is: no window, A or B's own, gets the focus meanwhile, not even for a moment.
+TEST_F(SwitcherFocusX11Test, KeysHeldAsAProgramTakesTheFocusNeverMoveIt)
+{
+    typeSlowly("hello ");
+    ASSERT_TRUE(holds("a", {"hello "}));
+    ASSERT_TRUE(test::spinUntil([&] { return quiet(); }, 30));
+    FocusWatch watch(test::x11TestEnvironment().displayName(), {a, b});
+    ASSERT_EQ(::kill(windows->pid(), SIGSTOP), 0);
+    click(b);
+    // The window manager's part is done; B's program has not yet had a say.
+    const bool managed = waitFor([&] { return platform::X11FocusPin::focus(display) == b; });
+    key(kSpace, true);
+    // Without turning the main loop: the Space's hold lasts until the test lets it decide.
+    const bool held = waitFor([&] { return switcher.input->isHolding(); });
+    ::kill(windows->pid(), SIGCONT);
+    ASSERT_TRUE(managed) << "the window manager did not focus B";
+    ASSERT_TRUE(held) << "the Space was not held";
+    const bool taken = waitFor([&] {
+        const auto focus = platform::X11FocusPin::focus(display);
+        return focus && *focus != b && test::focusIsIn(display, b);
+    });
+    ASSERT_TRUE(taken) << "B did not move the focus to a window of its own";
+    watch.focusIns();
+    key(kSpace, false);
+    ASSERT_TRUE(test::spinUntil([&] { return quiet(); }, 30));
+    const Time before = switcher.live->runner().lastEnd();
+    typeSlowly("ghbdtn ");
+    ASSERT_TRUE(test::spinUntil([&] { return settledAfter(before); }, 30));
+    // B's entry, told of the focus and the click together, may select its text as it takes the
+    // focus: the Space then types over it.
+    holds("b", {"step привет ", " привет "});
+    holds("a", {"hello "});
+    const auto focusIns = watch.focusIns();
+    EXPECT_TRUE(focusIns.empty()) << "after B had the focus, A got it " << std::ranges::count(focusIns, a)
+                                  << " times, B's window " << std::ranges::count(focusIns, b) << " times";
 }
 
 // "ghbdtn" and Space typed into A, and a click that puts A's caret before the word within moments

@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -79,5 +81,67 @@ TEST(X11FocusPin, AConnectionOpenedDuringTheGrabWaitsForItsEnd)
     sender.join();
     opener.join();
     XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+// Keys sent for a window with the focus elsewhere: the focus is lent for them only when it is in
+// another top-level window. A program moves the focus among its own windows (GTK from the window
+// the window manager focused to a focus window of its own): lending it back there for a moment
+// tells the program it lost and regained the focus.
+TEST(X11FocusPin, TheFocusIsLentOnlyToAnotherTopLevelWindow)
+{
+    const std::string& name = test::x11TestEnvironment().displayName();
+    LEXORA_REQUIRE(!name.empty(), "Xvfb is not available");
+    Display* display = platform::openX11Display(name);
+    Display* watcher = platform::openX11Display(name);
+    ASSERT_TRUE(display && watcher);
+    const Window root = DefaultRootWindow(display);
+    const Window first = XCreateSimpleWindow(display, root, 0, 0, 40, 40, 0, 0, 0);
+    const Window inner = XCreateSimpleWindow(display, first, 0, 0, 10, 10, 0, 0, 0);
+    const Window second = XCreateSimpleWindow(display, root, 50, 0, 40, 40, 0, 0, 0);
+    XMapWindow(display, inner);
+    XMapWindow(display, first);
+    XMapWindow(display, second);
+    XSync(display, False);
+    for (Window window : {first, inner, second})
+        XSelectInput(watcher, window, FocusChangeMask);
+    XSync(watcher, False);
+
+    const struct {
+        const char* name;
+        Window focused, target;
+        bool lent;
+    } cases[] = {
+        {"the window itself", first, first, false},
+        {"a window inside its top-level", inner, first, false},
+        {"its top-level, the keys for a window inside", first, inner, false},
+        {"another top-level", second, first, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XSetInputFocus(display, c.focused, RevertToParent, CurrentTime);
+        XSync(display, False);
+        XSync(watcher, False);
+        while (XPending(watcher) > 0) {
+            XEvent event;
+            XNextEvent(watcher, &event);
+        }
+        bool sent = false;
+        EXPECT_TRUE(platform::X11FocusPin::sendTo(display, c.target, [&] { sent = true; }));
+        EXPECT_TRUE(sent);
+        XSync(watcher, False);
+        std::vector<Window> focusIns;
+        while (XPending(watcher) > 0) {
+            XEvent event;
+            XNextEvent(watcher, &event);
+            if (event.type == FocusIn)
+                focusIns.push_back(event.xfocus.window);
+        }
+        EXPECT_EQ(!focusIns.empty(), c.lent) << focusIns.size() << " focus-ins";
+        EXPECT_EQ(platform::X11FocusPin::focus(display), std::optional<unsigned long>(c.focused));
+    }
+    XDestroyWindow(display, second);
+    XDestroyWindow(display, first);
+    XCloseDisplay(watcher);
     XCloseDisplay(display);
 }
