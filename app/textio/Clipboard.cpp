@@ -338,11 +338,8 @@ struct PasteTask : std::enable_shared_from_this<PasteTask> {
         auto& board = platform::pasteboard();
         const platform::PasteboardOwner owner = board.owner();
         if (!handedOver && owner.id != 0 && !isConcealed()) {
-            const Snapshot current = board.snapshot();
-            const bool servesOurText = current.complete() && !current.items.empty()
-                && current.items.front().count(platform::Pasteboard::kTextType)
-                && current.items.front().at(platform::Pasteboard::kTextType) == text;
-            if (servesOurText && board.owner() == owner) {
+            // The text alone tells: the rest of a large clipboard is not fetched for it.
+            if (board.dataOnly(platform::Pasteboard::kTextType) == text && board.owner() == owner) {
                 relay = owner;
                 // A target seen taking the text from us has had it.
                 const auto left = servedAt ? std::chrono::milliseconds(0)
